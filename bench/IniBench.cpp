@@ -1,0 +1,102 @@
+// Load and save of a large settings store: one 4 MB hex line (a calibration
+// block) and 20,000 keys in 100 sections.
+#include "model/FastIni.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// A private temporary folder, removed when the benchmark ends.
+struct BenchDir {
+    std::string path;
+    BenchDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zl2650-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
+        path = pattern + "/";
+    }
+    ~BenchDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+std::string BenchFolder()
+{
+    static BenchDir dir;
+    return dir.path;
+}
+
+void Fill(zl::TFastIni& ini)
+{
+    std::vector<uint8_t> block(2 * 1024 * 1024);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<uint8_t>(i * 7 + 3);
+    ini.WriteBinaryStream("Calibration", "Data", block);
+    for (int s = 0; s < 100; ++s)
+        for (int k = 0; k < 200; ++k)
+            ini.WriteFloat("Section" + std::to_string(s), "Key" + std::to_string(k), s * 1000.0 + k / 7.0);
+}
+
+const std::string& BenchFile()
+{
+    static std::string path = [] {
+        std::string p = BenchFolder() + "large.cfg";
+        zl::TFastIni ini(p);
+        Fill(ini);
+        ini.UpdateFile();
+        return p;
+    }();
+    return path;
+}
+
+void BM_IniLoad(benchmark::State& state)
+{
+    const std::string& path = BenchFile();
+    for (auto _ : state) {
+        zl::TFastIni ini(path);
+        benchmark::DoNotOptimize(ini.ReadString("Section0", "Key0", ""));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(std::filesystem::file_size(path)));
+}
+
+void BM_IniLoadAndReadAllKeys(benchmark::State& state)
+{
+    const std::string& path = BenchFile();
+    for (auto _ : state) {
+        zl::TFastIni ini(path);
+        double sum = 0;
+        for (int s = 0; s < 100; ++s)
+            for (int k = 0; k < 200; ++k)
+                sum += ini.ReadFloat("Section" + std::to_string(s), "Key" + std::to_string(k), 0);
+        std::vector<uint8_t> block;
+        ini.ReadBinaryStream("Calibration", "Data", block);
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(block.data());
+    }
+}
+
+void BM_IniFillAndSave(benchmark::State& state)
+{
+    std::string path = BenchFolder() + "saved.cfg";
+    for (auto _ : state) {
+        zl::TFastIni ini(std::string{});
+        ini.Rename(path, false);
+        Fill(ini);
+        ini.UpdateFile();
+    }
+}
+
+BENCHMARK(BM_IniLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IniLoadAndReadAllKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IniFillAndSave)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,172 @@
+#include "model/CustomIniFile.h"
+
+#include "platform/NumberText.h"
+
+#include <cstring>
+
+namespace zl {
+
+namespace {
+
+std::string TrimControls(const std::string& s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= 32)
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32)
+        --e;
+    return s.substr(b, e - b);
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z')
+            x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z')
+            y = static_cast<char>(y - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ParseIniInteger(const std::string& raw, int32_t& value)
+{
+    std::string s = raw;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
+        s = "$" + s.substr(2);
+    size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        negative = s[i] == '-';
+        ++i;
+    }
+    if (i < s.size() && s[i] == '$') {
+        ++i;
+        if (i >= s.size() || s.size() - i > 8)
+            return false;
+        uint32_t v = 0;
+        for (; i < s.size(); ++i) {
+            int d = HexDigit(s[i]);
+            if (d < 0)
+                return false;
+            v = v * 16 + static_cast<uint32_t>(d);
+        }
+        // Hexadecimal covers all 32 bits: $FFFFFFFF is -1.
+        int32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        value = negative ? static_cast<int32_t>(0u - v) : bits;
+        return true;
+    }
+    auto parsed = TryParseInt32(s);
+    if (!parsed)
+        return false;
+    value = *parsed;
+    return true;
+}
+
+int32_t TCustomIniFile::ReadInteger(const std::string& section, const std::string& key, int32_t defaultValue) const
+{
+    int32_t value = 0;
+    return ParseIniInteger(ReadString(section, key, ""), value) ? value : defaultValue;
+}
+
+void TCustomIniFile::WriteInteger(const std::string& section, const std::string& key, int32_t value)
+{
+    WriteString(section, key, FormatInt(value));
+}
+
+bool TCustomIniFile::ReadBool(const std::string& section, const std::string& key, bool defaultValue) const
+{
+    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void TCustomIniFile::WriteBool(const std::string& section, const std::string& key, bool value)
+{
+    WriteString(section, key, value ? "1" : "0");
+}
+
+double TCustomIniFile::ReadFloat(const std::string& section, const std::string& key, double defaultValue) const
+{
+    std::string s = ReadString(section, key, "");
+    if (s.empty())
+        return defaultValue;
+    s = TrimControls(s);
+    for (char& c : s)
+        if (c == ',')
+            c = '.';
+    auto value = TryParseFloat(s);
+    return value ? *value : defaultValue;
+}
+
+void TCustomIniFile::WriteFloat(const std::string& section, const std::string& key, double value)
+{
+    WriteString(section, key, FormatFloatGeneral(value, 15));
+}
+
+void TCustomIniFile::WriteBinaryStream(const std::string& section, const std::string& key,
+                                       std::span<const uint8_t> bytes)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string text(bytes.size() * 2, '0');
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        text[2 * i] = digits[bytes[i] >> 4];
+        text[2 * i + 1] = digits[bytes[i] & 0x0F];
+    }
+    WriteString(section, key, text);
+}
+
+int TCustomIniFile::ReadBinaryStream(const std::string& section, const std::string& key,
+                                     std::vector<uint8_t>& stream) const
+{
+    std::string s = ReadString(section, key, "");
+    if (s.empty())
+        return 0;
+    size_t n = s.size() / 2;
+    size_t p = stream.size();
+    stream.resize(p + n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        int hi = HexDigit(s[2 * i]);
+        int lo = HexDigit(s[2 * i + 1]);
+        if (hi < 0 || lo < 0)
+            break;
+        stream[p + i] = static_cast<uint8_t>(hi * 16 + lo);
+    }
+    return static_cast<int>(n);
+}
+
+bool TCustomIniFile::SectionExists(const std::string& section) const
+{
+    std::vector<std::string> names;
+    ReadSection(section, names);
+    return !names.empty();
+}
+
+bool TCustomIniFile::ValueExists(const std::string& section, const std::string& key) const
+{
+    std::vector<std::string> names;
+    ReadSection(section, names);
+    for (const auto& name : names)
+        if (EqualNoCase(name, key))
+            return true;
+    return false;
+}
+
+} // namespace zl

@@ -1,0 +1,116 @@
+#include "model/Numeric.h"
+
+#include "platform/Errors.h"
+#include "platform/NumberText.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace zl {
+
+TComplex SmithDivide(const TComplex& a, const TComplex& b)
+{
+    double c = b.real(), d = b.imag();
+    if (std::fabs(c) >= std::fabs(d)) {
+        if (c == 0.0)
+            return TComplex(a.real() / c, a.imag() / c);
+        double r = d / c;
+        double den = c + d * r;
+        return TComplex((a.real() + a.imag() * r) / den, (a.imag() - a.real() * r) / den);
+    }
+    double r = c / d;
+    double den = c * r + d;
+    return TComplex((a.real() * r + a.imag()) / den, (a.imag() * r - a.real()) / den);
+}
+
+void RoundToStep(double& value, int steps, double minimumStep)
+{
+    if (!std::isfinite(value))
+        return;
+    double step = minimumStep;
+    int decade = 0;
+    bool decadeStep = false;
+    double magnitude = std::fabs(value);
+    if (magnitude > minimumStep) {
+        decade = static_cast<int>(std::floor(std::log10(magnitude))) - 1;
+        double candidate = std::pow(10.0, decade);
+        if (candidate > minimumStep) {
+            step = candidate;
+            decadeStep = true;
+        }
+    }
+    if (!(step > 0.0) || !std::isfinite(step))
+        return; // a zero step has no multiples: leave the value as it is
+    value += steps * step;
+    double count = std::floor(value / step + 0.5);
+    // Dividing by a power of ten keeps results like 0.12 exact to the last bit.
+    value = (decadeStep && decade < 0) ? count / std::pow(10.0, -decade) : count * step;
+}
+
+double ParseFloat(std::string_view text)
+{
+    size_t b = 0, e = text.size();
+    while (b < e && static_cast<unsigned char>(text[b]) <= 32)
+        ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32)
+        --e;
+    std::string s(text.substr(b, e - b));
+    for (char& c : s)
+        if (c == ',')
+            c = '.';
+    auto value = TryParseFloat(s);
+    if (!value)
+        throw ConvertError("'" + std::string(text) + "' is not a valid floating point value");
+    return *value;
+}
+
+void ParseNumberList(std::string_view line, std::vector<double>& numbers)
+{
+    numbers.clear();
+    auto isSeparator = [](char c) {
+        return c == ' ' || c == '\t' || c == '!' || c == ':' || c == ';' || c == '|' || c == '\r' || c == '\n';
+    };
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && isSeparator(line[i]))
+            ++i;
+        if (i >= line.size())
+            break;
+        size_t start = i;
+        while (i < line.size() && !isSeparator(line[i])) {
+            if (line[i] == '"' || line[i] == '\'') {
+                // A quoted stretch is not split; the token stays as written.
+                char quote = line[i++];
+                while (i < line.size() && line[i] != quote)
+                    ++i;
+                if (i < line.size())
+                    ++i;
+                continue;
+            }
+            ++i;
+        }
+        try {
+            numbers.push_back(ParseFloat(line.substr(start, i - start)));
+        } catch (const ConvertError&) {
+            return;
+        }
+    }
+}
+
+TComplex InterpolatePolar(const TComplex& a, const TComplex& b, double t)
+{
+    if (IsZero(a) || IsZero(b))
+        return TComplex(a.real() + t * (b.real() - a.real()), a.imag() + t * (b.imag() - a.imag()));
+    double pa = std::atan2(a.imag(), a.real());
+    double d = std::atan2(b.imag(), b.real()) - pa;
+    while (d > std::numbers::pi)
+        d -= 2 * std::numbers::pi;
+    while (d < -std::numbers::pi)
+        d += 2 * std::numbers::pi;
+    double phase = pa + t * d;
+    double ma = std::abs(a);
+    double magnitude = ma + t * (std::abs(b) - ma);
+    return TComplex(magnitude * std::cos(phase), magnitude * std::sin(phase));
+}
+
+} // namespace zl

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zl {
+
+// Fixed-width readout number: "% .9f", cut to digits + 2 characters (sign
+// position and decimal point included), then " unit" when a unit is given.
+std::string FormatValue(int digits, std::string_view unit, double value);
+
+// Appends `extension` (with its dot) when the name's file part has none.
+std::string& DefaultFileExt(std::string& name, std::string_view extension);
+
+// The folder of the program's own files (the data folder), ending in '/'.
+std::string ProgramFolder();
+std::string FixtureSimFolder();
+// A fixture network's file: ".s2p" by default, in FixtureSim unless it has a folder.
+std::string FixtureFilePath(std::string name);
+
+// `count` characters '0'/'1', bit first + count - 1 first.
+std::string IntToBitText(int32_t value, int firstBit, int count);
+// Character i sets ('1') or clears bit first + count - 1 - i; missing ones stay.
+void BitTextToInt(std::string_view text, int32_t& value, int firstBit, int count);
+
+} // namespace zl

@@ -1,0 +1,102 @@
+#include "platform/AtomicFile.h"
+
+#include "platform/Errors.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zl {
+
+namespace {
+
+std::string ErrnoText(const char* what)
+{
+    return std::string(what) + " (" + std::strerror(errno) + ")";
+}
+
+void WriteAll(int fd, std::string_view bytes, const std::string& path)
+{
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError(path, ErrnoText("Cannot write file"));
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+}
+
+} // namespace
+
+void WriteFileAtomic(const std::string& path, std::string_view bytes)
+{
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string tmp = folder + "/." + name + ".XXXXXX";
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0)
+        throw FileError(path, ErrnoText("Cannot create file"));
+    try {
+        // mkstemp makes the file private; give it the usual mode.
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+        WriteAll(fd, bytes, path);
+        if (::fsync(fd) != 0)
+            throw FileError(path, ErrnoText("Cannot flush file"));
+        if (::close(fd) != 0) {
+            fd = -1;
+            throw FileError(path, ErrnoText("Cannot close file"));
+        }
+        fd = -1;
+        if (::rename(tmp.c_str(), path.c_str()) != 0)
+            throw FileError(path, ErrnoText("Cannot replace file"));
+    } catch (...) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(tmp.c_str());
+        throw;
+    }
+}
+
+std::string ReadFileBytes(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw FileError(path, ErrnoText("Cannot open file"));
+    std::string data;
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        data.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            throw FileError(path, ErrnoText("Cannot read file"));
+        }
+        if (n == 0)
+            break;
+        data.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return data;
+}
+
+void RemoveFile(const std::string& path)
+{
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        throw FileError(path, ErrnoText("Cannot delete file"));
+}
+
+} // namespace zl

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zl {
+
+// Every file the program writes goes through here: the bytes go to a
+// temporary file in the same folder, are flushed, and the temporary file is
+// renamed over the target. A failure throws FileError and leaves the old
+// file as it was.
+void WriteFileAtomic(const std::string& path, std::string_view bytes);
+
+// Whole file as bytes. Throws FileError when it cannot be opened or read.
+std::string ReadFileBytes(const std::string& path);
+
+// Removes a file; a missing file is not an error. Throws FileError otherwise.
+void RemoveFile(const std::string& path);
+
+} // namespace zl

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/UiServices.h"
+
+#include <deque>
+
+namespace zl {
+
+// Scripted stand-in for dialogs: answers come from queues (defaults when a
+// queue is empty), and every text shown is recorded.
+class FakeUiServices final : public UiServices {
+public:
+    struct Shown {
+        std::string kind; // "ask", "inform", "error", "open", "save", "color", "shell", "clipboard"
+        std::string text;
+    };
+
+    bool AskYesNo(const std::string& text) override;
+    void Inform(const std::string& text) override;
+    void Error(const std::string& text) override;
+    std::optional<std::string> OpenFile(const FileDialogRequest& request) override;
+    std::optional<std::string> SaveFile(const FileDialogRequest& request) override;
+    std::optional<TColor> ChooseColor(TColor initial) override;
+    bool OpenWithApplication(const std::string& path) override;
+    void CopyImage(const ClipboardImage& image) override;
+
+    std::deque<bool> yesNoAnswers;             // default: no
+    std::deque<std::optional<std::string>> fileAnswers; // default: cancelled
+    std::deque<std::optional<TColor>> colorAnswers;     // default: cancelled
+    std::vector<Shown> shown;
+    std::vector<FileDialogRequest> fileRequests;
+    std::vector<ClipboardImage> clipboard;
+};
+
+} // namespace zl

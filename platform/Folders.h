@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Where the program finds and keeps its files. Every folder text ends in '/'.
+namespace zl {
+
+// Folder of the running executable: read-only files that come with the
+// program (boot image, logo) are looked up here only.
+std::string ExecutableFolder();
+
+// File name of the running executable without folder and extension.
+std::string ExecutableBaseName();
+
+// The data folder: $ZL2650_HOME when set, else the executable's folder when
+// writable, else $XDG_DATA_HOME/zl2650 (default ~/.local/share/zl2650).
+// Created when missing.
+std::string DataFolder();
+
+// A named folder inside the data folder ("State", "CSV", ...). The folder
+// "Touchstone" is matched without regard to letter case. With `create` the
+// folder is made when missing.
+std::string DataSubfolder(std::string_view name, bool create);
+
+// A name "has a folder" when it contains '/'.
+bool HasFolder(std::string_view name);
+
+// Per-user and machine-wide settings files standing in for the registry.
+std::string UserRegistryPath();
+std::string MachineRegistryPath();
+
+// Private per-user runtime folder (mode 0700) for lock files; created.
+// Empty when it exists but is not ours.
+std::string RuntimeFolder();
+
+// Creates a folder and its parents; true when it exists afterwards.
+bool MakeFolders(const std::string& path, unsigned mode = 0755);
+
+bool FileExists(const std::string& path);
+// Anything at that path (a file, a folder, ...).
+bool PathExists(const std::string& path);
+
+} // namespace zl

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Locale-free number text. The C library locale follows the environment once
+// Qt starts, so nothing in the core may format or parse numbers through
+// printf, strtod or iostreams: everything goes through these helpers.
+namespace zl {
+
+// Shortest text that reads back to the same double; '.' as separator.
+std::string FormatFloatShortest(double value);
+
+// The general format with `digits` significant digits, no trailing zeros,
+// fixed notation for 1e-5 <= |v| < 10^digits (and 0), otherwise "1.5E-7".
+std::string FormatFloatGeneral(double value, int digits = 15);
+
+// Fixed notation with `decimals` digits after '.', rounded half away from zero
+// as printf does ("%.*f").
+std::string FormatFixed(double value, int decimals);
+
+// Reads a whole text as a finite decimal number: optional sign, digits with
+// one '.', optional exponent. Refuses blanks, "nan", "inf", hexadecimal floats
+// and anything left over.
+std::optional<double> TryParseFloat(std::string_view text);
+
+// Whole text as a decimal 32-bit integer with optional sign.
+std::optional<int32_t> TryParseInt32(std::string_view text);
+std::optional<int64_t> TryParseInt64(std::string_view text);
+
+std::string FormatInt(int64_t value);
+
+} // namespace zl

@@ -1,0 +1,45 @@
+#include "platform/ScriptedModalWait.h"
+
+namespace zl {
+
+ModalResult ScriptedModalWait::Execute(const std::string& caption)
+{
+    captions.push_back(caption);
+    running_ = true;
+    result_.reset();
+    int64_t start = loop_.Clock().SteadyMs();
+    std::optional<int64_t> cancelAt;
+    if (cancelAfterMs)
+        cancelAt = start + *cancelAfterMs;
+    cancelAfterMs.reset();
+    while (!result_) {
+        int64_t now = loop_.Clock().SteadyMs();
+        if (cancelAt && now >= *cancelAt) {
+            result_ = ModalResult::Cancel;
+            break;
+        }
+        if (now - start >= giveUpAfterMs) {
+            result_ = ModalResult::Abort;
+            break;
+        }
+        if (threaded && !loop_.PumpOnce())
+            loop_.WaitForPost(5);
+        loop_.PumpFor(20);
+    }
+    running_ = false;
+    return *result_;
+}
+
+void ScriptedModalWait::End(ModalResult result)
+{
+    if (running_ && !result_)
+        result_ = result;
+}
+
+void ScriptedModalWait::SetProgress(int position, int maximum)
+{
+    lastPosition = position;
+    lastMaximum = maximum;
+}
+
+} // namespace zl

@@ -1,0 +1,38 @@
+# Sourced by run.sh and test.sh: installs the Debian packages the build and
+# the tests need, asking apt-get only for what is missing.
+ZL_PACKAGES=(
+  # build
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev libgl-dev libusb-1.0-0-dev zlib1g-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # tests: a session bus and its Python client, headless X, a comma locale
+  dbus dbus-bin python3 python3-dbus xvfb xauth locales
+  # fonts embedded into the program
+  fonts-dejavu-core fonts-dejavu-extra
+)
+
+zl_install_deps() {
+  local missing=()
+  for p in "${ZL_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null; then sudo="sudo"; else
+      echo "Missing packages and no root rights: ${missing[*]}" >&2; return 1
+    fi
+  fi
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# zl_build <build dir> [cmake options...]
+zl_build() {
+  local dir="$1"; shift
+  cmake -S "$ZL_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$(nproc)"
+}

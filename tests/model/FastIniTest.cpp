@@ -1,0 +1,174 @@
+#include "model/FastIni.h"
+#include "platform/Errors.h"
+#include "tests/support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace zl {
+namespace {
+
+TFastIni Parse(const std::string& text)
+{
+    TFastIni ini;
+    ini.SetText(text);
+    return ini;
+}
+
+TEST(FastIniTest, LaterLineWinsAndBothAreWritten)
+{
+    TFastIni ini;
+    ini.WriteString("S", "A", "1");
+    ini.WriteString("S", "A", "2");
+    EXPECT_EQ(ini.ReadString("S", "A", ""), "2");
+    EXPECT_EQ(ini.Text(), "[S]\r\nA=1\r\nA=2\r\n\r\n");
+}
+
+TEST(FastIniTest, KeysAndSectionsAreCaseSensitive)
+{
+    auto ini = Parse("[Range]\nNPoints=201\n");
+    EXPECT_EQ(ini.ReadInteger("Range", "NPoints", 0), 201);
+    EXPECT_EQ(ini.ReadInteger("Range", "npoints", -1), -1);
+    EXPECT_EQ(ini.ReadInteger("range", "NPoints", -1), -1);
+    EXPECT_TRUE(ini.ValueExists("Range", "npoints")); // this one ignores case
+    ini.SetCaseSensitive(false);
+    EXPECT_EQ(ini.ReadInteger("RANGE", "npoints", -1), 201);
+}
+
+TEST(FastIniTest, RepeatedSectionsCommentsAndStrayLines)
+{
+    auto ini = Parse("stray=1\r\n[A]\r\nx=1\r\n; c=3\r\n  key  =  spaced value  \r\nbare line\r\n"
+                     "[B]\ny=2\n[A]\nz=3\n");
+    std::vector<std::string> sections;
+    ini.ReadSections(sections);
+    EXPECT_EQ(sections, (std::vector<std::string>{"A", "B", "A"}));
+    // Reads see only the last section of a name.
+    EXPECT_EQ(ini.ReadString("A", "x", "none"), "none");
+    EXPECT_EQ(ini.ReadString("A", "z", ""), "3");
+    ini.EraseSection("A");
+    EXPECT_EQ(ini.ReadString("A", "key", ""), "spaced value");
+    EXPECT_EQ(ini.ReadString("A", "c", "none"), "none");
+    std::vector<std::string> names;
+    ini.ReadSection("A", names);
+    EXPECT_EQ(names, (std::vector<std::string>{"x", "key", ""}));
+    EXPECT_EQ(ini.ReadString("", "stray", "lost"), "lost");
+}
+
+TEST(FastIniTest, TypedReadsFallBackToDefaults)
+{
+    auto ini = Parse("[T]\nh1=0x1F\nh2=$1F\nbad=12abc\nb=2\nf1=1,5\nf2=1.5\nf3=abc\nf4=1.5,2\nneg=-$10\n"
+                     "empty=\nnan=NAN\nbig=99999999999\nall=$FFFFFFFF\n");
+    EXPECT_EQ(ini.ReadInteger("T", "h1", 0), 31);
+    EXPECT_EQ(ini.ReadInteger("T", "h2", 0), 31);
+    EXPECT_EQ(ini.ReadInteger("T", "neg", 0), -16);
+    EXPECT_EQ(ini.ReadInteger("T", "bad", 7), 7);
+    EXPECT_EQ(ini.ReadInteger("T", "big", 7), 7);
+    EXPECT_EQ(ini.ReadInteger("T", "all", 7), -1);
+    EXPECT_TRUE(ini.ReadBool("T", "b", false));
+    EXPECT_TRUE(ini.ReadBool("T", "missing", true));
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("T", "f1", 0), 1.5);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("T", "f2", 0), 1.5);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("T", "f3", 9), 9);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("T", "f4", 9), 9);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("T", "empty", 9), 9);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("T", "nan", 9), 9);
+}
+
+TEST(FastIniTest, FloatsAndBooleansRoundTrip)
+{
+    TFastIni ini;
+    const double values[] = {0.0, 1300.0, 0.3, -1e-9, 1.23456789012345e20, 2.0 / 3.0};
+    for (size_t i = 0; i < std::size(values); ++i)
+        ini.WriteFloat("F", "v" + std::to_string(i), values[i]);
+    ini.WriteBool("F", "on", true);
+    ini.WriteInteger("F", "n", -42);
+    TFastIni back;
+    back.SetText(ini.Text());
+    for (size_t i = 0; i < std::size(values); ++i)
+        EXPECT_NEAR(back.ReadFloat("F", "v" + std::to_string(i), 1), values[i], std::fabs(values[i]) * 1e-14);
+    EXPECT_EQ(back.ReadString("F", "on", ""), "1");
+    EXPECT_EQ(back.ReadInteger("F", "n", 0), -42);
+    EXPECT_EQ(back.ReadString("F", "v1", ""), "1300");
+}
+
+TEST(FastIniTest, HexBlocks)
+{
+    TFastIni ini;
+    const uint8_t bytes[] = {0x00, 0x7F, 0xFF};
+    ini.WriteBinaryStream("B", "k", bytes);
+    EXPECT_EQ(ini.ReadString("B", "k", ""), "007FFF");
+    std::vector<uint8_t> out;
+    EXPECT_EQ(ini.ReadBinaryStream("B", "k", out), 3);
+    EXPECT_EQ(out, (std::vector<uint8_t>{0x00, 0x7F, 0xFF}));
+
+    auto odd = Parse("[B]\nodd=007FF\nbad=01ZZ02\nlower=abcd\n");
+    out.clear();
+    EXPECT_EQ(odd.ReadBinaryStream("B", "odd", out), 2);
+    EXPECT_EQ(out, (std::vector<uint8_t>{0x00, 0x7F}));
+    out.clear();
+    EXPECT_EQ(odd.ReadBinaryStream("B", "bad", out), 3); // stops decoding, size as the text says
+    EXPECT_EQ(out, (std::vector<uint8_t>{0x01, 0x00, 0x00}));
+    out.clear();
+    EXPECT_EQ(odd.ReadBinaryStream("B", "lower", out), 2);
+    EXPECT_EQ(out, (std::vector<uint8_t>{0xAB, 0xCD}));
+    out.clear();
+    EXPECT_EQ(odd.ReadBinaryStream("B", "none", out), 0);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(FastIniTest, FilesEmptyStoresAndErrors)
+{
+    test::TempDir dir;
+    std::string path = dir.File("state.cfg");
+    {
+        TFastIni ini(path);
+        ini.UpdateFile(); // never written to: no file
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+    {
+        TFastIni ini(path);
+        ini.WriteString("S", "k", "v");
+        ini.UpdateFile();
+    }
+    EXPECT_EQ(test::ReadText(path), "[S]\r\nk=v\r\n\r\n");
+    {
+        TFastIni empty(dir.File("other.cfg"));
+        empty.Rename(path, false);
+        empty.UpdateFile(); // leaves the old file in place
+    }
+    EXPECT_EQ(TFastIni(path).ReadString("S", "k", ""), "v");
+    {
+        TFastIni replaced(dir.File("nothing.cfg"));
+        replaced.Rename(path, false);
+        SaveIniReplacing(replaced); // the old "delete, then write" leaves no file
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    std::filesystem::create_directories(dir.File("folder.cfg"));
+    try {
+        TFastIni unreadable(dir.File("folder.cfg"));
+        ADD_FAILURE() << "a folder is not a readable file";
+    } catch (const FileError&) {
+    } catch (...) {
+        ADD_FAILURE() << "wrong exception";
+    }
+}
+
+TEST(FastIniTest, HostileTextNeverCrashes)
+{
+    std::string text = "[S]\n";
+    text += std::string(100000, '=') + "\n";
+    text += "[\n]\n[]\n[[x]]\nk=" + std::string(1 << 20, 'Z') + "\n";
+    text += std::string("\0\0=\0\n", 5);
+    auto ini = Parse(text);
+    std::vector<uint8_t> out;
+    EXPECT_EQ(ini.ReadBinaryStream("[x]", "k", out), 1 << 19);
+    EXPECT_EQ(ini.ReadInteger("[x]", "k", 5), 5);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("[x]", "k", 5), 5);
+    EXPECT_EQ(ini.ReadString("S", "", "d"), std::string(99999, '='));
+}
+
+} // namespace
+} // namespace zl

@@ -1,0 +1,129 @@
+#include "model/Numeric.h"
+#include "platform/Errors.h"
+#include "tests/support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace zl {
+namespace {
+
+TEST(RoundToStepTest, StepsWithinTheValuesDecade)
+{
+    struct Case {
+        double value;
+        int steps;
+        double minimum;
+        double expected;
+    };
+    const Case cases[] = {
+        {123.4, +1, 0.001, 130.0}, {100.0, -1, 0.001, 90.0}, {90.0, -1, 0.001, 89.0},
+        {0.0004, +1, 0.001, 0.001}, {0.123456, 0, 0.001, 0.12}, {-2.5, -1, 0.01, -2.6},
+        {0.3, +1, 0.00001, 0.31}, {1300.0, +1, 0.00001, 1400.0},
+        // the minimum is larger than the decade step
+        {0.05, +1, 0.01, 0.06}, {0.001, +1, 0.001, 0.002}, {0.0, +1, 0.01, 0.01}, {-0.004, -1, 0.01, -0.01},
+    };
+    for (const Case& c : cases) {
+        double v = c.value;
+        RoundToStep(v, c.steps, c.minimum);
+        EXPECT_DOUBLE_EQ(v, c.expected) << c.value << " steps " << c.steps << " minimum " << c.minimum;
+    }
+}
+
+TEST(RoundToStepEdgeTest, ZeroMinimumAndZeroValueStaysFinite)
+{
+    double v = 0.0;
+    RoundToStep(v, 1, 0.0);
+    EXPECT_TRUE(std::isfinite(v));
+    v = 5.0;
+    RoundToStep(v, 1, 0.0);
+    EXPECT_DOUBLE_EQ(v, 5.1);
+}
+
+TEST(ParseFloatTest, TolerantOfBlanksAndCommas)
+{
+    EXPECT_DOUBLE_EQ(ParseFloat("  2,5 \t"), 2.5);
+    EXPECT_DOUBLE_EQ(ParseFloat("1.5"), 1.5);
+    EXPECT_DOUBLE_EQ(ParseFloat("-1e-3"), -0.001);
+    EXPECT_THROW(ParseFloat("abc"), ConvertError);
+    EXPECT_THROW(ParseFloat("1,000.5"), ConvertError);
+    EXPECT_THROW(ParseFloat("nan"), ConvertError);
+    EXPECT_THROW(ParseFloat("inf"), ConvertError);
+    EXPECT_THROW(ParseFloat("0x10"), ConvertError);
+    EXPECT_THROW(ParseFloat(""), ConvertError);
+}
+
+TEST(ParseFloatTest, IgnoresTheProcessLocale)
+{
+    ASSERT_TRUE(test::UseCommaLocale()) << "a locale with a decimal comma is needed (package locales)";
+    EXPECT_DOUBLE_EQ(ParseFloat("1.25"), 1.25);
+    EXPECT_DOUBLE_EQ(ParseFloat("1,25"), 1.25);
+    test::UseClassicLocale();
+}
+
+TEST(ParseNumberListTest, SplitsAndStopsAtTheFirstWord)
+{
+    struct Case {
+        const char* line;
+        std::vector<double> numbers;
+    };
+    const Case cases[] = {
+        {"1.0 2.5 -3 ! comment", {1.0, 2.5, -3.0}},
+        {"1;2|3:4", {1, 2, 3, 4}},
+        {"", {}},
+        {"   \t  ", {}},
+        {"word 1 2", {}},
+        {"100\t0,5  7 ! 8", {100, 0.5, 7, 8}},
+        {"1 2 three 4", {1, 2}},
+        {"1 \"2 3\" 4", {1}},
+        {"5 ! 6 7", {5, 6, 7}}, // a comment that begins with a number is read on
+    };
+    std::vector<double> out{99};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ParseNumberList(c.line, out);
+        EXPECT_EQ(out, c.numbers);
+    }
+}
+
+TEST(InterpolatePolarTest, MagnitudeAndShorterPhase)
+{
+    using namespace std::complex_literals;
+    TComplex mid = InterpolatePolar(1.0, 1.0i, 0.5);
+    EXPECT_NEAR(std::abs(mid), 1.0, 1e-15);
+    EXPECT_NEAR(std::arg(mid), std::numbers::pi / 4, 1e-15);
+
+    // A difference of exactly pi is not wrapped: the phase goes up to +90 degrees.
+    TComplex half = InterpolatePolar(1.0, -1.0, 0.5);
+    EXPECT_NEAR(std::arg(half), std::numbers::pi / 2, 1e-15);
+
+    // Across the negative real axis the shorter way is taken.
+    TComplex a = std::polar(1.0, std::numbers::pi * 0.9), b = std::polar(3.0, -std::numbers::pi * 0.9);
+    TComplex across = InterpolatePolar(a, b, 0.5);
+    EXPECT_NEAR(std::abs(across), 2.0, 1e-14);
+    EXPECT_NEAR(std::fabs(std::arg(across)), std::numbers::pi, 1e-14);
+
+    EXPECT_NEAR(std::abs(InterpolatePolar(0.0, 2.0, 0.5) - TComplex(1.0)), 0.0, 1e-15);
+    // Beyond the samples it extrapolates.
+    TComplex beyond = InterpolatePolar(1.0, 2.0, 2.0);
+    EXPECT_NEAR(beyond.real(), 3.0, 1e-14);
+    EXPECT_NEAR(beyond.imag(), 0.0, 1e-14);
+}
+
+TEST(ComplexHelpersTest, NearEqualityAndZero)
+{
+    EXPECT_TRUE(NearlyEqual(1000.0, 1000.0 + 1e-10));
+    EXPECT_FALSE(NearlyEqual(1000.0, 1000.0 + 1e-8));
+    EXPECT_FALSE(NearlyEqual(0.0, 1e-300));
+    EXPECT_TRUE(NearlyEqual(0.0, 0.0));
+    EXPECT_TRUE(IsZero(TComplex(1e-13, -1e-13)));
+    EXPECT_FALSE(IsZero(TComplex(1e-13, 1e-11)));
+    TComplex q = SmithDivide(TComplex(1e300, 1e300), TComplex(1e300, 1e300));
+    EXPECT_NEAR(q.real(), 1.0, 1e-15);
+    EXPECT_NEAR(q.imag(), 0.0, 1e-15);
+}
+
+} // namespace
+} // namespace zl

@@ -1,0 +1,78 @@
+#include "platform/NumberText.h"
+#include "tests/support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace zl {
+namespace {
+
+TEST(FormatFloatGeneralTest, WritesFifteenSignificantDigits)
+{
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.0, "0"}, {1.5, "1.5"}, {-12.25, "-12.25"}, {1300.0, "1300"}, {0.3, "0.3"}, {0.1 + 0.2, "0.3"},
+        {1e-5, "0.00001"}, {1e-6, "1E-6"}, {-2.5e-7, "-2.5E-7"}, {1e15, "1E15"},
+        {999999999999999.0, "999999999999999"}, {123456789.123456789, "123456789.123457"}, {1e-300, "1E-300"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatFloatGeneral(c.value, 15), c.text);
+}
+
+TEST(TryParseFloatTest, AcceptsDecimalNumbersOnly)
+{
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"1.5", 1.5},      {"-2", -2.0},        {"+3.25", 3.25},      {".5", 0.5},       {"7.", 7.0},
+        {"1e3", 1000.0},   {"-2.5E-3", -0.0025}, {"1E+2", 100.0},     {"1e-400", 0.0},   {"", std::nullopt},
+        {" 1", std::nullopt}, {"1 ", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt},
+        {"-Infinity", std::nullopt}, {"0x1p3", std::nullopt}, {"1e", std::nullopt}, {"1,5", std::nullopt},
+        {"1.2.3", std::nullopt}, {"1e999", std::nullopt}, {"-", std::nullopt}, {".", std::nullopt},
+        {"+-1", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TryParseFloat(c.text), c.value);
+    }
+}
+
+TEST(TryParseIntTest, WholeTextOnly)
+{
+    EXPECT_EQ(TryParseInt32("42"), 42);
+    EXPECT_EQ(TryParseInt32("+7"), 7);
+    EXPECT_EQ(TryParseInt32("-2147483648"), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(TryParseInt32("2147483648"), std::nullopt);
+    EXPECT_EQ(TryParseInt32("12abc"), std::nullopt);
+    EXPECT_EQ(TryParseInt32("+-1"), std::nullopt);
+    EXPECT_EQ(TryParseInt32(""), std::nullopt);
+}
+
+TEST(NumberTextLocaleTest, CommaLocaleCannotLeakIn)
+{
+    ASSERT_TRUE(test::UseCommaLocale()) << "a locale with a decimal comma is needed (package locales)";
+    EXPECT_EQ(FormatFloatGeneral(1.5), "1.5");
+    EXPECT_EQ(FormatFixed(-2.25, 3), "-2.250");
+    EXPECT_EQ(TryParseFloat("2.5"), 2.5);
+    EXPECT_EQ(TryParseFloat("2,5"), std::nullopt);
+    EXPECT_EQ(FormatFloatShortest(0.1), "0.1");
+    test::UseClassicLocale();
+}
+
+TEST(FormatFixedTest, RoundsLikePrintf)
+{
+    EXPECT_EQ(FormatFixed(1.23456, 2), "1.23");
+    EXPECT_EQ(FormatFixed(-0.5, 0), "-0");
+    EXPECT_EQ(FormatFixed(1e20, 1), "100000000000000000000.0");
+    EXPECT_EQ(FormatFixed(2.0 / 3.0, 9), "0.666666667");
+}
+
+} // namespace
+} // namespace zl
