@@ -1,0 +1,125 @@
+#include "display/FontInstaller.h"
+#include "display/LangModule.h"
+#include "model/IniRegistry.h"
+#include "platform/Errors.h"
+#include "platform/Folders.h"
+#include "tests/support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace zl {
+namespace {
+
+std::string RegistryFile(const std::optional<std::string>& language)
+{
+    if (!language)
+        return "[Software\\Other]\nLanguage=RU\n"; // the value exists, but under another program's key
+    return "[" + TLangModule::RegistryKey().substr(1) + "]\nLanguage=" + *language + "\n";
+}
+
+TEST(LangModuleTest, LanguageDecision)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> machine; // nullopt: no value for us in that hive
+        std::optional<std::string> user;
+        bool englishSwitch;
+        bool english;
+    };
+    const Case cases[] = {
+        {"nothing anywhere", std::nullopt, std::nullopt, false, true},
+        {"machine RU", "RU", std::nullopt, false, false},
+        {"user RU", std::nullopt, "RU", false, false},
+        {"user ru in lower case", std::nullopt, "ru", false, true},
+        {"machine value other than RU hides the user's RU", "EN", "RU", false, true},
+        {"machine value empty hides the user's RU", "", "RU", false, true},
+        {"machine RU wins over user EN", "RU", "EN", false, false},
+        {"RU with a suffix", "RUS", std::nullopt, false, true},
+        {"English switch overrides", "RU", "RU", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FreshHome home;
+        MakeFolders(home.Root() + "config/zl2650");
+        test::WriteText(MachineRegistryPath(), RegistryFile(c.machine));
+        test::WriteText(UserRegistryPath(), RegistryFile(c.user));
+        IniRegistry registry;
+        TLangModule lang;
+        lang.DataModuleCreate(registry, c.englishSwitch);
+        EXPECT_EQ(lang.UseEnglish, c.english);
+        // The table is loaded for the Russian interface only.
+        EXPECT_EQ(lang.SourceTexts().empty(), c.english);
+        EXPECT_EQ(lang.Translate("Ready"), c.english ? "Ready" : "Готов");
+    }
+}
+
+class FailingRegistry final : public IRegistry {
+public:
+    std::optional<std::string> ReadString(RegistryHive, std::string_view, std::string_view) override
+    {
+        throw FileError("registry", "unreadable");
+    }
+    void WriteString(RegistryHive, std::string_view, std::string_view, std::string_view) override {}
+};
+
+TEST(LangModuleTest, FailingRegistryMeansEnglish)
+{
+    FailingRegistry registry;
+    EXPECT_TRUE(TLangModule::DecideEnglish(registry, false));
+}
+
+class RecordingFontInstaller final : public IFontInstaller {
+public:
+    std::vector<std::string> calls;
+    void InstallFont(std::string_view resource, std::string_view face) override
+    {
+        calls.push_back("install " + std::string(resource) + " as " + std::string(face));
+    }
+    void RemoveFont(std::string_view resource, std::string_view face) override
+    {
+        calls.push_back("remove " + std::string(resource) + " as " + std::string(face));
+    }
+};
+
+TEST(LangModuleTest, FontsLiveFromCreateToDestroyInEitherLanguage)
+{
+    for (bool russian : {false, true}) {
+        SCOPED_TRACE(russian ? "Russian" : "English");
+        test::FreshHome home;
+        test::WriteText(MachineRegistryPath(), RegistryFile(russian ? "RU" : "EN"));
+        RecordingFontInstaller fonts;
+        FontInstaller = &fonts;
+        {
+            IniRegistry registry;
+            TLangModule lang;
+            lang.DataModuleCreate(registry, false);
+            EXPECT_EQ(fonts.calls, (std::vector<std::string>{"install KavelTahoma as Kavel Tahoma",
+                                                             "install KavelLucida as Kavel Lucida"}));
+            lang.DataModuleDestroy();
+        } // destroying the module does not remove them a second time
+        EXPECT_EQ(fonts.calls, (std::vector<std::string>{
+                                   "install KavelTahoma as Kavel Tahoma", "install KavelLucida as Kavel Lucida",
+                                   "remove KavelTahoma as Kavel Tahoma", "remove KavelLucida as Kavel Lucida"}));
+        FontInstaller = nullptr;
+    }
+}
+
+TEST(LangModuleTest, DestroyingTheModuleRemovesItsFonts)
+{
+    RecordingFontInstaller fonts;
+    FontInstaller = &fonts;
+    {
+        FailingRegistry registry;
+        TLangModule lang;
+        lang.DataModuleCreate(registry, false);
+    }
+    FontInstaller = nullptr;
+    ASSERT_EQ(fonts.calls.size(), 4u);
+    EXPECT_EQ(fonts.calls[2], "remove KavelTahoma as Kavel Tahoma");
+}
+
+} // namespace
+} // namespace zl
