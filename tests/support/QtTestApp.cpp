@@ -1,5 +1,7 @@
 #include "tests/support/QtTestApp.h"
 
+#include "tests/support/TestEnv.h"
+
 #include <QApplication>
 
 #include <cstdlib>
@@ -15,7 +17,10 @@ void EnsureQApplication()
     static int argc = 1;
     static char name[] = "zl2650-tests";
     static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv); // lives until the process ends
+    new QApplication(argc, argv);
+    // Freed before main returns: never freed, the font state it owns shows as
+    // leaks under the sanitizers.
+    AtEndOfTests([] { delete QApplication::instance(); });
 }
 
 } // namespace zl::test

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 
 namespace zl::test {
 
@@ -88,5 +89,25 @@ bool UseCommaLocale()
 }
 
 void UseClassicLocale() { std::setlocale(LC_ALL, "C"); }
+
+namespace {
+std::vector<std::function<void()>>& EndOfTestsWork()
+{
+    static std::vector<std::function<void()>> work;
+    return work;
+}
+} // namespace
+
+void AtEndOfTests(std::function<void()> work) { EndOfTestsWork().push_back(std::move(work)); }
+
+void RunEndOfTests()
+{
+    auto& work = EndOfTestsWork();
+    while (!work.empty()) {
+        auto next = std::move(work.back());
+        work.pop_back();
+        next();
+    }
+}
 
 } // namespace zl::test

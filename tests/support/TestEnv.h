@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -54,5 +55,11 @@ void WriteText(const std::string& path, const std::string& text);
 // with localedef on first use); false when that is impossible here.
 bool UseCommaLocale();
 void UseClassicLocale();
+
+// Work for the end of the run (freeing the QApplication, ...): the test main
+// does it after the last test, while the fresh home still exists, last
+// registered first.
+void AtEndOfTests(std::function<void()> work);
+void RunEndOfTests();
 
 } // namespace zl::test

@@ -8,5 +8,7 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     zl::test::FreshHome home;
-    return RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
+    zl::test::RunEndOfTests();
+    return result;
 }
