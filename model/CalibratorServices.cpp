@@ -1,0 +1,7 @@
+#include "model/CalibratorServices.h"
+
+namespace zl {
+
+ICalibratorServices* CalibratorServices = nullptr;
+
+} // namespace zl

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "model/BasePoint.h"
+#include "model/Complex.h"
+
+#include <array>
+#include <cstdint>
+
+namespace zl {
+
+// The synthesizer settings of a point: 0..9 the signal synthesizer, 10..19
+// the heterodyne synthesizer (each div, INT, FRAC, MOD, R of the low-band
+// loop, then of the high-band loop), 20..29 and 30..39 two preset blocks,
+// 40..51 reserved.
+using TPointSettings = std::array<int32_t, 52>;
+
+// Settings with both synthesizers empty and the preset blocks filled.
+TPointSettings PresetPointSettings();
+
+// A receiver value that nothing was measured into yet; too small to be
+// averaged, so the first measured value is stored as it is.
+constexpr double kFreshPointValue = 1e-10;
+// PowerLevel of a point the power meter has not read.
+constexpr double kPowerNotMeasured = -100.0;
+
+// One live sweep point of a TRange, created only by the range's rebuild.
+class TFPoint final : public TBasePoint {
+public:
+    TFPoint(TFObject* owner, double frequency, double power, int32_t ifbw, const TPointSettings& settings)
+        : TBasePoint(owner, frequency, power, ifbw), Settings(settings)
+    {
+    }
+
+    TPointSettings Settings;
+    // Receiver A (0) and B (1).
+    std::array<TComplex, 2> AbsValue{TComplex(kFreshPointValue, 0.0), TComplex(kFreshPointValue, 0.0)};
+    // S11 (0) and S21 (1).
+    std::array<TComplex, 2> SParam{TComplex(kFreshPointValue, 0.0), TComplex(kFreshPointValue, 0.0)};
+    // Reference receiver R.
+    TComplex RefValue{kFreshPointValue, 0.0};
+    double PowerLevel = kPowerNotMeasured; // dBm
+
+protected:
+    void Init() override {}
+};
+
+} // namespace zl

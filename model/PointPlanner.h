@@ -1,0 +1,46 @@
+#pragma once
+
+namespace zl {
+
+class TRange;
+
+// What a range needs of the instrument's synthesizer: its frequency limits
+// and the point plan. Start-up installs the synthesizer's planner in
+// PointPlanner; while none is installed ranges use a TPlainPointPlanner
+// with the default limits.
+class IPointPlanner {
+public:
+    virtual ~IPointPlanner() = default;
+
+    // MHz.
+    virtual double LowerFrequencyLimit() const = 0;
+    virtual double UpperFrequencyLimit() const = 0;
+    virtual double FrequencyResolution() const = 0;
+    virtual double IFAccuracy() const = 0;
+    virtual double IntermediateFrequency() const = 0;
+
+    // Called by TRange::Rebuild on the emptied range, its frequencies and
+    // powers already clamped: creates the points in sweep order with
+    // TRange::AddPoint and records gaps in TRange::FailedPoints.
+    virtual void BuildPoints(TRange& range) = 0;
+};
+
+// Not owned; null means the plain planner.
+extern IPointPlanner* PointPlanner;
+
+// The installed planner, or the plain one.
+IPointPlanner& ActivePointPlanner();
+
+// Installs a planner for the lifetime of the object (tests).
+class ScopedPointPlanner {
+public:
+    explicit ScopedPointPlanner(IPointPlanner* planner) : old_(PointPlanner) { PointPlanner = planner; }
+    ~ScopedPointPlanner() { PointPlanner = old_; }
+    ScopedPointPlanner(const ScopedPointPlanner&) = delete;
+    ScopedPointPlanner& operator=(const ScopedPointPlanner&) = delete;
+
+private:
+    IPointPlanner* old_;
+};
+
+} // namespace zl

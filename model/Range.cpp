@@ -1,0 +1,378 @@
+#include "model/Range.h"
+
+#include "model/PointPlanner.h"
+#include "platform/ProgramClock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zl {
+
+namespace {
+
+void KeepFinite(double& value, double fallback)
+{
+    if (!std::isfinite(value))
+        value = fallback;
+}
+
+void KeepFinite(std::array<double, 2>& values, const std::array<double, 2>& fallback)
+{
+    for (size_t i = 0; i < values.size(); ++i)
+        KeepFinite(values[i], fallback[i]);
+}
+
+// Limits a set that may come from a file so that nothing in it can break
+// the sweep: non-finite values fall back to `current`.
+void LimitIncoming(RangeParam& p, const RangeParam& current)
+{
+    KeepFinite(p.MinFrequency, current.MinFrequency);
+    KeepFinite(p.MaxFrequency, current.MaxFrequency);
+    KeepFinite(p.CommonDelay, current.CommonDelay);
+    KeepFinite(p.OutputPower, current.OutputPower);
+    KeepFinite(p.PowerSlope, current.PowerSlope);
+    KeepFinite(p.MinPower, current.MinPower);
+    KeepFinite(p.MaxPower, current.MaxPower);
+    KeepFinite(p.FixedFreq, current.FixedFreq);
+    KeepFinite(p.FOMOffset, current.FOMOffset);
+    KeepFinite(p.FOMAdjValue, current.FOMAdjValue);
+    KeepFinite(p.ZConvValue, current.ZConvValue);
+
+    p.NPoints = std::clamp(p.NPoints, kMinPoints, kMaxPoints);
+    p.CommonIFBW = std::max(p.CommonIFBW, kMinIFBandwidth);
+    p.CommonDelay = std::clamp(p.CommonDelay, 0.0, kMaxMeasDelay);
+    for (auto& m : p.FOMMultiplier)
+        m = std::clamp(m, -kMaxFomFactor, kMaxFomFactor);
+    for (auto& d : p.FOMDivider)
+        d = std::clamp(d, 1, kMaxFomFactor);
+    p.FOMAdjPort = std::clamp(p.FOMAdjPort, 0, 1);
+    p.AverageFactor = std::clamp(p.AverageFactor, kMinAverageFactor, kMaxAverageFactor);
+}
+
+bool SameDoubles(const std::array<double, 2>& a, const std::array<double, 2>& b)
+{
+    return NearlyEqual(a[0], b[0]) && NearlyEqual(a[1], b[1]);
+}
+
+bool SameFom(const RangeParam& a, const RangeParam& b)
+{
+    return SameDoubles(a.FOMOffset, b.FOMOffset) && a.FOMMultiplier == b.FOMMultiplier &&
+           a.FOMDivider == b.FOMDivider && a.FOMAdjust == b.FOMAdjust && a.FOMAdjPort == b.FOMAdjPort &&
+           SameDoubles(a.FOMAdjValue, b.FOMAdjValue) && a.FOMAutoAdjust == b.FOMAutoAdjust &&
+           a.FOMAdjPeriod == b.FOMAdjPeriod;
+}
+
+bool SameFixture(const RangeParam& a, const RangeParam& b)
+{
+    return a.ZConvEnabled == b.ZConvEnabled && SameDoubles(a.ZConvValue, b.ZConvValue) &&
+           a.DeembEnabled == b.DeembEnabled && a.DeembFile == b.DeembFile && a.EmbEnabled == b.EmbEnabled &&
+           a.EmbFile == b.EmbFile;
+}
+
+// Restores Busy also when a subscriber throws.
+class BusyScope {
+public:
+    explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
+    ~BusyScope() { busy_ = false; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    bool& busy_;
+};
+
+} // namespace
+
+// ---- Construction and teardown ---------------------------------------------
+
+RangeParam TRange::DefaultParams()
+{
+    RangeParam p;
+    const double lower = GetLowerFrequencyLimit();
+    const double upper = GetUpperFrequencyLimit();
+    p.MinFrequency = lower;
+    p.MaxFrequency = upper;
+    p.FixedFreq = (lower + upper) / 2;
+    return p;
+}
+
+TRange::TRange(TFObject* owner)
+    : TFContainer(owner), params_(DefaultParams()), segments_{DefaultSegment(GetLowerFrequencyLimit())}
+{
+}
+
+TRange::TRange(TFObject* owner, TSegments segments, RangeParam params) : TFContainer(owner)
+{
+    LimitIncoming(params, DefaultParams());
+    params.CommonDelay = 0.0;
+    params.AverageEnabled = false;
+    params.AverageFactor = 10;
+    NormalizeSegments(segments, GetLowerFrequencyLimit(), GetUpperFrequencyLimit());
+    params_ = std::move(params);
+    segments_ = std::move(segments);
+}
+
+TRange::TRange(TFObject* owner, const TRange& source) : TRange(owner, source.segments_, source.params_) {}
+
+TRange::~TRange() = default;
+
+void TRange::RunCreationHooks()
+{
+    TFContainer::RunCreationHooks();
+    Rebuild();
+}
+
+void TRange::BeforeDestruction()
+{
+    SetEnabled(false);
+    TSegments().swap(segments_);
+    TFContainer::BeforeDestruction();
+}
+
+// ---- Parameter set ------------------------------------------------------------
+
+void TRange::GetParams(RangeParam& params, TSegments& segments) const
+{
+    params = params_;
+    segments = segments_;
+}
+
+bool TRange::ParamsDiffer(const TSegments& segments, const RangeParam& p) const
+{
+    const RangeParam& r = params_;
+    if (p.SweepMode != r.SweepMode)
+        return true;
+
+    switch (r.SweepMode) {
+    case kSweepPow:
+        if (!NearlyEqual(p.MinPower, r.MinPower) || !NearlyEqual(p.MaxPower, r.MaxPower) ||
+            !NearlyEqual(p.FixedFreq, r.FixedFreq) || p.NPoints != r.NPoints || p.CommonIFBW != r.CommonIFBW ||
+            !NearlyEqual(p.CommonDelay, r.CommonDelay))
+            return true;
+        break;
+    case kSweepSegm:
+        if (segments.size() != segments_.size())
+            return true;
+        for (size_t i = 0; i < segments.size(); ++i) {
+            const Segment& a = segments[i];
+            const Segment& b = segments_[i];
+            if (!NearlyEqual(a.Start, b.Start) || !NearlyEqual(a.Stop, b.Stop) || a.Points != b.Points ||
+                !NearlyEqual(a.Power, b.Power) || a.IFBW != b.IFBW || !NearlyEqual(a.Delay, b.Delay))
+                return true;
+        }
+        if (p.SegmentListIFBW != r.SegmentListIFBW || p.SegmentListPower != r.SegmentListPower ||
+            p.SegmentListDelay != r.SegmentListDelay || !NearlyEqual(p.CommonDelay, r.CommonDelay))
+            return true;
+        // The common values the segments fall back to (a set read from a
+        // state file must not lose them).
+        if (!r.SegmentListIFBW && p.CommonIFBW != r.CommonIFBW)
+            return true;
+        if (!r.SegmentListPower && !NearlyEqual(p.OutputPower, r.OutputPower))
+            return true;
+        break;
+    default:
+        if (p.NPoints != r.NPoints || p.CommonIFBW != r.CommonIFBW || !NearlyEqual(p.CommonDelay, r.CommonDelay) ||
+            !NearlyEqual(p.MinFrequency, r.MinFrequency) || !NearlyEqual(p.MaxFrequency, r.MaxFrequency) ||
+            !NearlyEqual(p.OutputPower, r.OutputPower) || !NearlyEqual(p.PowerSlope, r.PowerSlope))
+            return true;
+        break;
+    }
+
+    if (p.FOMState != r.FOMState)
+        return true;
+    if (r.FOMState && !SameFom(p, r))
+        return true;
+    if (!SameFixture(p, r))
+        return true;
+    return p.AverageEnabled != r.AverageEnabled || p.AverageFactor != r.AverageFactor;
+}
+
+void TRange::ApplyParams(bool force, TSegments segments, RangeParam params)
+{
+    SweepTime = 0.0;
+    SweepTimeCount = 0;
+    LimitIncoming(params, params_);
+    NormalizeSegments(segments, GetLowerFrequencyLimit(), GetUpperFrequencyLimit());
+    if (!force && !ParamsDiffer(segments, params))
+        return;
+
+    params_ = std::move(params);
+    segments_ = std::move(segments);
+    Rebuild();
+    RaisePlanEvents();
+    Raise(OnChange, this);
+}
+
+bool TRange::SameParams(const TSegments& segments, const RangeParam& p) const
+{
+    const RangeParam& r = params_;
+    if (p.SweepMode != r.SweepMode)
+        return false;
+
+    switch (r.SweepMode) {
+    case kSweepLin:
+    case kSweepLog:
+        if (p.NPoints != r.NPoints || p.CommonIFBW != r.CommonIFBW || !NearlyEqual(p.MinFrequency, r.MinFrequency) ||
+            !NearlyEqual(p.MaxFrequency, r.MaxFrequency) || !NearlyEqual(p.OutputPower, r.OutputPower) ||
+            !NearlyEqual(p.PowerSlope, r.PowerSlope))
+            return false;
+        break;
+    case kSweepSegm:
+        if (segments.size() != segments_.size())
+            return false;
+        for (size_t i = 0; i < segments.size(); ++i) {
+            const Segment& a = segments[i];
+            const Segment& b = segments_[i];
+            if (!NearlyEqual(a.Start, b.Start) || !NearlyEqual(a.Stop, b.Stop) || a.Points != b.Points)
+                return false;
+            if (r.SegmentListPower && !NearlyEqual(a.Power, b.Power))
+                return false;
+            if (r.SegmentListIFBW && a.IFBW != b.IFBW)
+                return false;
+            if (r.SegmentListDelay && !NearlyEqual(a.Delay, b.Delay))
+                return false;
+        }
+        if (!r.SegmentListIFBW && p.CommonIFBW != r.CommonIFBW)
+            return false;
+        if (!r.SegmentListPower && p.OutputPower != r.OutputPower)
+            return false;
+        if (!r.SegmentListDelay && p.CommonDelay != r.CommonDelay)
+            return false;
+        break;
+    case kSweepPow:
+        if (!NearlyEqual(p.MinPower, r.MinPower) || !NearlyEqual(p.MaxPower, r.MaxPower) ||
+            !NearlyEqual(p.FixedFreq, r.FixedFreq) || p.NPoints != r.NPoints || p.CommonIFBW != r.CommonIFBW)
+            return false;
+        break;
+    default:
+        break;
+    }
+
+    if (p.FOMState != r.FOMState)
+        return false;
+    if (r.FOMState && !SameFom(p, r))
+        return false;
+    return SameFixture(p, r);
+}
+
+// ---- Points --------------------------------------------------------------------
+
+void TRange::Rebuild()
+{
+    CurrentPoint = 0;
+    averageCount_ = 0;
+    const double lower = GetLowerFrequencyLimit();
+    const double upper = GetUpperFrequencyLimit();
+    params_.MinFrequency = std::min(upper, std::max(params_.MinFrequency, lower));
+    params_.MaxFrequency = std::min(upper, std::max(params_.MaxFrequency, lower));
+    params_.MinPower = std::min(kMaxSourcePower, std::max(params_.MinPower, kMinSourcePower));
+    params_.MaxPower = std::min(kMaxSourcePower, std::max(params_.MaxPower, kMinSourcePower));
+
+    Clear();
+    FailedPoints.clear();
+    ZConvActive = false;
+    DeembActive = false;
+    EmbActive = false;
+
+    ActivePointPlanner().BuildPoints(*this);
+    FOMLastAdjustTime = TimeGetTime();
+}
+
+TFPoint* TRange::Point(int i) const
+{
+    if (i < 0 || i >= PointCount())
+        return nullptr;
+    return dynamic_cast<TFPoint*>(Members()[static_cast<size_t>(i)]);
+}
+
+TBasePoint* TRange::BasePoint(int i) const
+{
+    if (i < 0 || i >= PointCount())
+        return nullptr;
+    return dynamic_cast<TBasePoint*>(Members()[static_cast<size_t>(i)]);
+}
+
+TFPoint* TRange::AddPoint(double frequency, double power, int32_t ifbw, const TPointSettings& settings)
+{
+    return TFObject::Create<TFPoint>(this, frequency, power, ifbw, settings);
+}
+
+double TRange::SlopedPower(double frequency) const
+{
+    return params_.OutputPower + (frequency - params_.MinFrequency) * params_.PowerSlope * 0.001;
+}
+
+// ---- Run state and averaging ---------------------------------------------------
+
+void TRange::SetEnabled(bool on)
+{
+    if (on == enabled_)
+        return;
+    enabled_ = on;
+    averageCount_ = 0;
+}
+
+void TRange::RaisePlanEvents()
+{
+    if (!enabled_)
+        return;
+    BusyScope busy(busy_);
+    Raise(OnPlanChange, this);
+    Raise(OnPointsChange, this);
+}
+
+void TRange::RaisePlanChangeOnly()
+{
+    if (!enabled_)
+        return;
+    BusyScope busy(busy_);
+    Raise(OnPlanChange, this);
+}
+
+void TRange::SetAverageEnabled(bool on)
+{
+    if (on == params_.AverageEnabled)
+        return;
+    params_.AverageEnabled = on;
+    averageCount_ = 0;
+    RaisePlanChangeOnly();
+    Raise(OnChange, this);
+}
+
+void TRange::SetAverageFactor(int factor)
+{
+    factor = std::clamp(factor, kMinAverageFactor, kMaxAverageFactor);
+    if (factor == params_.AverageFactor)
+        return;
+    params_.AverageFactor = factor;
+    averageCount_ = 0;
+    if (params_.AverageEnabled)
+        RaisePlanChangeOnly();
+    Raise(OnChange, this);
+}
+
+void TRange::SetAverageCount(int count)
+{
+    averageCount_ = std::clamp(count, 0, params_.AverageFactor);
+    if (params_.AverageEnabled)
+        RaisePlanChangeOnly();
+}
+
+TComplex TRange::AverageValue(const TComplex& previous, const TComplex& value) const
+{
+    // A fresh point holds kFreshPointValue: its first value is taken as it is.
+    if (!params_.AverageEnabled || std::abs(previous) <= kFreshPointValue || std::abs(value) <= kFreshPointValue)
+        return value;
+    const double n = averageCount_;
+    return TComplex((n * previous.real() + value.real()) / (n + 1), (n * previous.imag() + value.imag()) / (n + 1));
+}
+
+// ---- Limits ----------------------------------------------------------------------
+
+double TRange::GetLowerFrequencyLimit() { return ActivePointPlanner().LowerFrequencyLimit(); }
+double TRange::GetUpperFrequencyLimit() { return ActivePointPlanner().UpperFrequencyLimit(); }
+double TRange::GetFrequencyResolution() { return ActivePointPlanner().FrequencyResolution(); }
+double TRange::GetIFAccuracy() { return ActivePointPlanner().IFAccuracy(); }
+double TRange::GetIntermediateFrequency() { return ActivePointPlanner().IntermediateFrequency(); }
+
+} // namespace zl

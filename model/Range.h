@@ -1,0 +1,309 @@
+#pragma once
+
+#include "model/Complex.h"
+#include "model/Events.h"
+#include "model/FObject.h"
+#include "model/FPoint.h"
+#include "model/RangeParam.h"
+#include "model/Segment.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zl {
+
+// The sweep of one channel: every stimulus setting, the segment table, the
+// frequency-offset mode, the fixture settings, averaging, and one TFPoint
+// member per sweep point.
+//
+// Create it with TFObject::Create<TRange>(owner, ...) or CreateOwned: the
+// creation step rebuilds the point list, so a new range always has its
+// points. Units: MHz, dBm, dB per GHz, Hz, ms.
+//
+// Changing settings. Every change goes through a setter; numeric setters
+// clamp (and round where they have a step) and never fail; NaN and infinity
+// are taken as "no change"; an unchanged value raises nothing. Most setters
+// take the whole set (GetParams), change it and hand it to ApplyParams,
+// which compares it with the range in the fields that matter for the sweep
+// type in effect, and when it differs stores it, rebuilds the points and
+// raises, in this order:
+//   1. OnPlanChange   } only while Enabled, with Busy set around both
+//   2. OnPointsChange }
+//   3. OnChange         always
+// SetIFBandwidth, SetOutputPower and SetPowerSlope update the points in
+// place with the same three events. Segment edits rebuild (and raise the two
+// plan events) only while the sweep type is SEGM; OnChange comes always.
+//
+// Main thread only.
+class TRange : public TFContainer {
+public:
+    // A range with the defaults and the instrument's current limits.
+    explicit TRange(TFObject* owner);
+    // A range from a stored set. CommonDelay starts at 0 and averaging off
+    // with factor 10; an empty table gets the default segment.
+    TRange(TFObject* owner, TSegments segments, RangeParam params);
+    // A range with the settings of `source` (same exceptions as above); no
+    // run-time state is copied.
+    TRange(TFObject* owner, const TRange& source);
+    ~TRange() override;
+
+    // The settings of a new range under the instrument's current limits.
+    static RangeParam DefaultParams();
+
+    // ---- Whole parameter set -------------------------------------------
+
+    // Every setting, read-only. Change them through the setters.
+    const RangeParam& Params() const { return params_; }
+    const TSegments& Segments() const { return segments_; }
+
+    // Copies every setting and the segment table out.
+    void GetParams(RangeParam& params, TSegments& segments) const;
+    // Applies a whole set (see the class comment). `force` makes it count as
+    // changed. SweepTime and SweepTimeCount restart even when nothing
+    // changes. Values that could break the sweep are limited first: points
+    // 2..10001, IF bandwidth at least 10 Hz, delay 0..320 ms, the
+    // frequency-offset multipliers, dividers and port to their ranges,
+    // averaging factor 1..999, NaN and infinity replaced by the current
+    // value, and the segment table brought into its invariants.
+    void ApplyParams(bool force, TSegments segments, RangeParam params);
+    // True when the set describes the same sweep as the range, as far as a
+    // calibration is concerned.
+    bool SameParams(const TSegments& segments, const RangeParam& params) const;
+
+    // ---- Points ----------------------------------------------------------
+
+    // Rebuilds the point list from the settings through the point planner
+    // (PointPlanner.h): frequencies and powers are clamped to the limits
+    // first, CurrentPoint and AverageCount restart. Raises no event: its
+    // callers do. Calibration and memory ranges override it with nothing.
+    virtual void Rebuild();
+
+    int PointCount() const { return static_cast<int>(Count()); }
+    // Point i, or null when i is outside the list (or the member is not a
+    // live point, as in calibration and memory ranges).
+    TFPoint* Point(int i) const;
+    // Point i of any range whose members are points; null outside the list.
+    TBasePoint* BasePoint(int i) const;
+    // For the point planner: appends a point.
+    TFPoint* AddPoint(double frequency, double power, int32_t ifbw, const TPointSettings& settings);
+    // The source level of a frequency-sweep point at `frequency`:
+    // OutputPower + (frequency - MinFrequency) * PowerSlope / 1000.
+    double SlopedPower(double frequency) const;
+
+    // ---- Run state -------------------------------------------------------
+
+    // The range takes part in the scanner's sweep. Changing it restarts the
+    // averaging count and raises no event: whoever switches ranges rebuilds
+    // the scan list.
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool on);
+    // Set while OnPlanChange and OnPointsChange run; the reply path leaves
+    // the range alone meanwhile.
+    bool Busy() const { return busy_; }
+    // Sets Busy and raises OnPlanChange, then OnPointsChange, when Enabled.
+    void RaisePlanEvents();
+
+    // ---- Averaging -------------------------------------------------------
+
+    // Passes already averaged, 0..AverageFactor.
+    int AverageCount() const { return averageCount_; }
+    void SetAverageEnabled(bool on);
+    void SetAverageFactor(int factor); // 1..999
+    // Always stored (clamped to 0..AverageFactor); 0 restarts averaging.
+    void SetAverageCount(int count);
+    // The running average of one point value: (n * previous + value) / (n + 1)
+    // with n = AverageCount, while averaging is on and both values are above
+    // the fresh-point magnitude; otherwise `value`.
+    TComplex AverageValue(const TComplex& previous, const TComplex& value) const;
+
+    // ---- Instrument limits (read afresh on every call) -------------------
+
+    static double GetLowerFrequencyLimit();
+    static double GetUpperFrequencyLimit();
+    static double GetFrequencyResolution();
+    static double GetIFAccuracy();
+    static double GetIntermediateFrequency();
+
+    // ---- Stimulus setters ------------------------------------------------
+
+    // Start, stop, centre and span move together and stay inside the
+    // limits; a span below resolution x (points - 1) collapses to zero.
+    // Start and stop clear CenterPriority, centre and span set it (even when
+    // nothing else changes).
+    void SetStartFrequency(double mhz);
+    void SetStopFrequency(double mhz);
+    void SetCenterFrequency(double mhz);
+    void SetSpanFrequency(double mhz);
+    void SetCWFrequency(double mhz);
+    // Power sweep ends, rounded to 0.05 dB (span to 0.1 dB) within -55..+3 dBm.
+    void SetStartPower(double dbm);
+    void SetStopPower(double dbm);
+    void SetCenterPower(double dbm);
+    void SetSpanPower(double db);
+    // 2..10001, and no more than the frequency span allows at the resolution.
+    void SetPoints(int points);
+    // The code is stored as given.
+    void SetSweepType(uint8_t sweepType);
+    // "LIN", "LOG", "SEGM" or "POW", any letter case, longer texts that begin
+    // with one allowed. Throws AbortError 206 otherwise (nothing changes).
+    void SetSweepTypeText(std::string_view text);
+    // Rounded to 0.005 ms within 0..320 ms.
+    void SetMeasDelay(double ms);
+    // In place. Never below 10 Hz; otherwise stored as given.
+    void SetIFBandwidth(int hz);
+    // In place. Rounded to 0.05 dB within -55..+3 dBm; -10 dBm in demo mode.
+    void SetOutputPower(double dbm);
+    // In place. Rounded to 0.05 within 0..2 dB per GHz, then lowered so the
+    // stop frequency stays at or below +3 dBm; 0 in demo mode.
+    void SetPowerSlope(double dbPerGhz);
+    // The plot's axis labels (centre/span or start/stop); OnChange only.
+    void SetCenterPriority(bool on);
+    void SetPowerCenterPriority(bool on);
+
+    bool CenterPriority() const { return centerPriority_; }
+    bool PowerCenterPriority() const { return powerCenterPriority_; }
+    double GetCenterFrequency() const;
+    double GetSpanFrequency() const;
+    double GetCenterPower() const;
+    double GetSpanPower() const;
+    // "LIN", "LOG", "SEGM", "POW", or "" for any other code.
+    std::string GetSweepTypeText() const;
+    // The measurement delay of point i, ms: the segment's own in a segment
+    // sweep with SegmentListDelay, CommonDelay otherwise.
+    double GetPointDelay(int i) const;
+
+    // ---- Frequency-offset mode -------------------------------------------
+
+    // All through ApplyParams; while FOMState is off only SetFOMState
+    // changes anything. Ports are 0 (source) and 1 (receiver); other port
+    // numbers change nothing.
+    void SetFOMState(bool on);
+    void SetFOMMultiplier(int port, int multiplier); // -1000..1000
+    void SetFOMDivider(int port, int divider);       // 1..1000
+    void SetFOMOffset(int port, double mhz);         // 1 Hz steps, -upper..upper limit
+    void SetFOMAdjust(bool on);
+    void SetFOMAdjPort(int port);                    // 0..1
+    void SetFOMAdjValue(int port, double mhz);       // 1 Hz steps, -0.5..0.5 MHz
+    void SetFOMAutoAdjust(bool on);
+    void SetFOMAdjPeriod(uint8_t period);            // index 0..4, stored as given
+
+    // The frequency port `port` works at for stimulus frequency f, within
+    // the limits (f itself while the mode is off).
+    double FOMPortFrequency(int port, double f) const;
+    // The adjustment shifting `port`: FOMAdjValue[port] when FOMAdjust is on
+    // and `port` is FOMAdjPort, else 0. Applies also while the mode is off.
+    double GetFOMAdjValueForPort(int port) const;
+    // The stimulus frequency at which `port` would work at x, adjustment
+    // taken off, within the limits. A multiplier of 0 has no inverse: x is
+    // then taken unscaled.
+    double FOMBaseFrequency(int port, double x) const;
+    // Called after a completed pass: runs the calibrator's adjustment when
+    // the automatic adjustment is on and its period has passed since the
+    // last rebuild or adjustment. True while an adjustment is running (the
+    // caller must not move on to the next scan item).
+    bool CheckFOMAutoAdjust();
+
+    // ---- Segment table ---------------------------------------------------
+    //
+    // Kept ordered and inside the limits: segment i lies between the stop
+    // of segment i - 1 (the lower limit for the first) and the start of
+    // segment i + 1 (the upper limit for the last); at most 10001 points in
+    // all; at least 2 points a segment, 1 for a zero-span segment when there
+    // are several. Indices outside the table read as 0 and change nothing.
+
+    int GetSegmentCount() const { return static_cast<int>(segments_.size()); }
+    double GetSegmentLowerLimit(int i) const;
+    double GetSegmentUpperLimit(int i) const;
+    double GetSegmentStart(int i) const;
+    double GetSegmentStop(int i) const;
+    double GetSegmentCenter(int i) const;
+    double GetSegmentSpan(int i) const;
+    int GetSegmentPoints(int i) const;
+    int GetSegmentIFBW(int i) const;
+    double GetSegmentDelay(int i) const;
+    double GetSegmentPower(int i) const;
+    int GetSegmentMinPoints(int i) const;
+    int GetSegmentMaxPoints(int i) const;
+    int GetSegmentTotalPoints() const;
+
+    // Start and stop clear SegmentCenterPriority, centre and span set it.
+    void SetSegmentStart(int i, double mhz);
+    void SetSegmentStop(int i, double mhz);
+    void SetSegmentCenter(int i, double mhz);
+    void SetSegmentSpan(int i, double mhz);
+    void SetSegmentPoints(int i, int points);
+    // Snapped to the nearest of 10, 30, 100 ... 30000 Hz.
+    void SetSegmentIFBW(int i, int hz);
+    void SetSegmentDelay(int i, double ms);
+    void SetSegmentPower(int i, double dbm);
+    void SetSegmentListIFBW(bool on);
+    void SetSegmentListPower(bool on);
+    void SetSegmentListDelay(bool on);
+    // Raises OnPointsChange (no rebuild) in an enabled segment sweep, then OnChange.
+    void SetSegmentCenterPriority(bool on);
+    // Inserts after segment i a zero-span segment at its stop with its
+    // settings and as many of its points as still fit; false when none fit.
+    bool InsertSegment(int i);
+    // Removes segment i unless it is the only one.
+    void DeleteSegment(int i);
+
+    // ---- Events (one subscriber each, raised only when set) ---------------
+
+    TNotifyEvent OnChange;       // last, after every stored change
+    TNotifyEvent OnPlanChange;   // new point plan or averaging (the scanner)
+    TNotifyEvent OnPointsChange; // points rebuilt or changed (the channel window)
+    TNotifyEvent OnPoint;        // a point was stored (CurrentPoint)
+    TNotifyEvent OnContinue;     // next step of a point-by-point sweep
+    TNotifyEvent OnSweepEnd;     // a pass ended
+    TIntEvent OnMissedPoints;    // replies or power readings were missed
+    TNotifyEvent OnDataArrived;  // raised by the scanner after a batch of replies
+
+    // ---- Sweep bookkeeping -------------------------------------------------
+    // Maintained by the point-data operations, the point plan and the scanner.
+
+    int CurrentPoint = 0;        // index of the point processed last
+    double SweepStartTime = 0.0; // ms clock at point 0 of the running pass
+    double SweepTime = 0.0;      // running average duration of a pass, ms
+    int SweepTimeCount = 0;      // passes in SweepTime, 0..50
+    std::vector<bool> ReceivedPoints;
+    // For each run of points that could not be planned: the index of the
+    // last point before it.
+    std::vector<int> FailedPoints;
+    bool UserCorrection = true;
+    bool PowerMeterMode = false;
+    bool StepMode = false;
+    int StepPoint = 0;
+    int FailedReadings = 0;
+    uint32_t FOMLastAdjustTime = 0; // TimeGetTime at the last rebuild or adjustment
+    bool ZConvActive = false;
+    bool DeembActive = false;
+    bool EmbActive = false;
+
+protected:
+    void RunCreationHooks() override;
+    void BeforeDestruction() override;
+
+private:
+    template <typename Edit>
+    void EditParams(Edit edit);
+    template <typename UpdatePoints>
+    void ChangeInPlace(UpdatePoints update);
+    bool ParamsDiffer(const TSegments& segments, const RangeParam& params) const;
+    void RaisePlanChangeOnly();
+    Segment* SegmentAt(int i);
+    const Segment* SegmentAt(int i) const;
+    // Rebuild in a segment sweep, then the events of a segment edit.
+    void NotifySegmentChange();
+
+    RangeParam params_;
+    TSegments segments_;
+    bool enabled_ = false;
+    bool busy_ = false;
+    int averageCount_ = 0;
+    bool centerPriority_ = false;
+    bool powerCenterPriority_ = false;
+};
+
+} // namespace zl

@@ -1,0 +1,260 @@
+#include "model/Range.h"
+#include "model/RangeEdit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zl {
+
+Segment* TRange::SegmentAt(int i)
+{
+    return i >= 0 && i < GetSegmentCount() ? &segments_[static_cast<size_t>(i)] : nullptr;
+}
+
+const Segment* TRange::SegmentAt(int i) const
+{
+    return i >= 0 && i < GetSegmentCount() ? &segments_[static_cast<size_t>(i)] : nullptr;
+}
+
+void TRange::NotifySegmentChange()
+{
+    if (params_.SweepMode == kSweepSegm) {
+        Rebuild();
+        RaisePlanEvents();
+    }
+    Raise(OnChange, this);
+}
+
+// ---- Queries -----------------------------------------------------------------------
+
+double TRange::GetSegmentLowerLimit(int i) const
+{
+    const Segment* before = SegmentAt(i - 1);
+    return before && SegmentAt(i) ? before->Stop : GetLowerFrequencyLimit();
+}
+
+double TRange::GetSegmentUpperLimit(int i) const
+{
+    const Segment* after = SegmentAt(i + 1);
+    return after && SegmentAt(i) ? after->Start : GetUpperFrequencyLimit();
+}
+
+double TRange::GetSegmentStart(int i) const { return SegmentAt(i) ? SegmentAt(i)->Start : 0.0; }
+double TRange::GetSegmentStop(int i) const { return SegmentAt(i) ? SegmentAt(i)->Stop : 0.0; }
+double TRange::GetSegmentCenter(int i) const { return (GetSegmentStart(i) + GetSegmentStop(i)) / 2; }
+double TRange::GetSegmentSpan(int i) const { return GetSegmentStop(i) - GetSegmentStart(i); }
+int TRange::GetSegmentPoints(int i) const { return SegmentAt(i) ? SegmentAt(i)->Points : 0; }
+int TRange::GetSegmentIFBW(int i) const { return SegmentAt(i) ? SegmentAt(i)->IFBW : 0; }
+double TRange::GetSegmentDelay(int i) const { return SegmentAt(i) ? SegmentAt(i)->Delay : 0.0; }
+double TRange::GetSegmentPower(int i) const { return SegmentAt(i) ? SegmentAt(i)->Power : 0.0; }
+
+int TRange::GetSegmentMinPoints(int i) const
+{
+    return SegmentAt(i) ? SegmentMinPoints(segments_, static_cast<size_t>(i)) : 0;
+}
+
+int TRange::GetSegmentMaxPoints(int i) const
+{
+    return SegmentAt(i) ? kMaxPoints - (GetSegmentTotalPoints() - SegmentAt(i)->Points) : 0;
+}
+
+int TRange::GetSegmentTotalPoints() const
+{
+    int total = 0;
+    for (const Segment& s : segments_)
+        total += s.Points;
+    return total;
+}
+
+// ---- Frequencies -----------------------------------------------------------------------
+
+void TRange::SetSegmentStart(int i, double x)
+{
+    Segment* s = SegmentAt(i);
+    if (!s || !std::isfinite(x))
+        return;
+    params_.SegmentCenterPriority = false;
+    const double lower = GetSegmentLowerLimit(i);
+    const double upper = GetSegmentUpperLimit(i);
+    const double v = std::min(upper, std::max(x, lower));
+    if (NearlyEqual(v, s->Start))
+        return;
+    s->Start = v;
+    s->Stop = std::min(upper, std::max(s->Stop, v));
+    if (s->Points == 1)
+        s->Stop = s->Start;
+    NotifySegmentChange();
+}
+
+void TRange::SetSegmentStop(int i, double x)
+{
+    Segment* s = SegmentAt(i);
+    if (!s || !std::isfinite(x))
+        return;
+    params_.SegmentCenterPriority = false;
+    const double lower = GetSegmentLowerLimit(i);
+    const double upper = GetSegmentUpperLimit(i);
+    const double v = std::min(upper, std::max(x, lower));
+    if (NearlyEqual(v, s->Stop))
+        return;
+    s->Stop = v;
+    s->Start = std::min(v, std::max(s->Start, lower));
+    if (s->Points == 1)
+        s->Start = s->Stop;
+    NotifySegmentChange();
+}
+
+void TRange::SetSegmentCenter(int i, double x)
+{
+    Segment* s = SegmentAt(i);
+    if (!s || !std::isfinite(x))
+        return;
+    params_.SegmentCenterPriority = true;
+    const double lower = GetSegmentLowerLimit(i);
+    const double upper = GetSegmentUpperLimit(i);
+    const double c = std::min(upper, std::max(x, lower));
+    if (NearlyEqual(c, GetSegmentCenter(i)))
+        return;
+    // The span stays unless it no longer fits around the new centre.
+    const double span = std::min(s->Stop - s->Start, 2 * std::min(upper - c, c - lower));
+    // Halving and adding can miss a limit by a rounding step: clamp.
+    s->Start = std::max(lower, c - span / 2);
+    s->Stop = std::min(upper, std::max(s->Start, c + span / 2));
+    NotifySegmentChange();
+}
+
+void TRange::SetSegmentSpan(int i, double x)
+{
+    Segment* s = SegmentAt(i);
+    if (!s || !std::isfinite(x))
+        return;
+    params_.SegmentCenterPriority = true;
+    const double lower = GetSegmentLowerLimit(i);
+    const double upper = GetSegmentUpperLimit(i);
+    double span = std::min(upper - lower, std::max(x, 0.0));
+    if (s->Points == 1)
+        span = 0.0;
+    if (NearlyEqual(span, s->Stop - s->Start))
+        return;
+    const double c = std::min(upper - span / 2, std::max(GetSegmentCenter(i), lower + span / 2));
+    s->Start = std::max(lower, c - span / 2);
+    s->Stop = std::min(upper, std::max(s->Start, c + span / 2));
+    NotifySegmentChange();
+}
+
+// ---- Per-segment values ------------------------------------------------------------------
+
+void TRange::SetSegmentPoints(int i, int points)
+{
+    Segment* s = SegmentAt(i);
+    if (!s)
+        return;
+    points = std::max(points, GetSegmentMinPoints(i));
+    points = std::min(points, GetSegmentMaxPoints(i));
+    if (points == s->Points)
+        return;
+    s->Points = points;
+    NotifySegmentChange();
+}
+
+void TRange::SetSegmentIFBW(int i, int hz)
+{
+    Segment* s = SegmentAt(i);
+    if (!s)
+        return;
+    hz = NearestSegmentIFBW(hz);
+    if (hz == s->IFBW)
+        return;
+    s->IFBW = hz;
+    NotifySegmentChange();
+}
+
+void TRange::SetSegmentDelay(int i, double ms)
+{
+    Segment* s = SegmentAt(i);
+    if (!s || !std::isfinite(ms))
+        return;
+    ms = std::clamp(RoundDelay(ms), 0.0, kMaxMeasDelay);
+    if (NearlyEqual(ms, s->Delay))
+        return;
+    s->Delay = ms;
+    NotifySegmentChange();
+}
+
+void TRange::SetSegmentPower(int i, double dbm)
+{
+    Segment* s = SegmentAt(i);
+    if (!s || !std::isfinite(dbm))
+        return;
+    dbm = std::max(kMinSourcePower, std::min(kMaxSourcePower, RoundPower(dbm)));
+    if (NearlyEqual(dbm, s->Power))
+        return;
+    s->Power = dbm;
+    NotifySegmentChange();
+}
+
+// ---- Table switches ----------------------------------------------------------------------
+
+void TRange::SetSegmentListIFBW(bool on)
+{
+    if (on == params_.SegmentListIFBW)
+        return;
+    params_.SegmentListIFBW = on;
+    NotifySegmentChange();
+}
+
+void TRange::SetSegmentListPower(bool on)
+{
+    if (on == params_.SegmentListPower)
+        return;
+    params_.SegmentListPower = on;
+    NotifySegmentChange();
+}
+
+void TRange::SetSegmentListDelay(bool on)
+{
+    if (on == params_.SegmentListDelay)
+        return;
+    params_.SegmentListDelay = on;
+    NotifySegmentChange();
+}
+
+void TRange::SetSegmentCenterPriority(bool on)
+{
+    if (on == params_.SegmentCenterPriority)
+        return;
+    params_.SegmentCenterPriority = on;
+    if (params_.SweepMode == kSweepSegm && enabled_)
+        Raise(OnPointsChange, this);
+    Raise(OnChange, this);
+}
+
+// ---- Insertion and deletion -----------------------------------------------------------------
+
+bool TRange::InsertSegment(int i)
+{
+    const Segment* s = SegmentAt(i);
+    if (!s)
+        return false;
+    const int points = std::min(s->Points, kMaxPoints - GetSegmentTotalPoints());
+    if (points <= 0)
+        return false;
+    Segment inserted = *s;
+    inserted.Start = s->Stop;
+    inserted.Points = points;
+    segments_.insert(segments_.begin() + i + 1, inserted);
+    NotifySegmentChange();
+    return true;
+}
+
+void TRange::DeleteSegment(int i)
+{
+    if (GetSegmentCount() <= 1 || !SegmentAt(i))
+        return;
+    segments_.erase(segments_.begin() + i);
+    if (segments_.size() == 1)
+        segments_[0].Points = std::max(segments_[0].Points, 2);
+    NotifySegmentChange();
+}
+
+} // namespace zl
