@@ -290,10 +290,15 @@ private:
     void EditParams(Edit edit);
     template <typename UpdatePoints>
     void ChangeInPlace(UpdatePoints update);
+    void SetFrequencyRange(double start, double stop);
+    void SetPowerRange(double start, double stop);
     bool ParamsDiffer(const TSegments& segments, const RangeParam& params) const;
     void RaisePlanChangeOnly();
     Segment* SegmentAt(int i);
     const Segment* SegmentAt(int i) const;
+    // Null for a bad index or value; otherwise sets SegmentCenterPriority
+    // and gives the segment's limits.
+    Segment* BeginSegmentFrequencyEdit(int i, double x, bool centerPriority, double& lower, double& upper);
     // Rebuild in a segment sweep, then the events of a segment edit.
     void NotifySegmentChange();
 

@@ -68,77 +68,80 @@ int TRange::GetSegmentTotalPoints() const
 
 // ---- Frequencies -----------------------------------------------------------------------
 
-void TRange::SetSegmentStart(int i, double x)
+namespace {
+
+// Halving and adding can miss a limit by a rounding step: clamp.
+void PlaceAround(Segment& s, double lower, double upper, double centre, double span)
+{
+    s.Start = std::max(lower, centre - span / 2);
+    s.Stop = std::min(upper, std::max(s.Start, centre + span / 2));
+}
+
+} // namespace
+
+Segment* TRange::BeginSegmentFrequencyEdit(int i, double x, bool centerPriority, double& lower, double& upper)
 {
     Segment* s = SegmentAt(i);
     if (!s || !std::isfinite(x))
+        return nullptr;
+    params_.SegmentCenterPriority = centerPriority;
+    lower = GetSegmentLowerLimit(i);
+    upper = GetSegmentUpperLimit(i);
+    return s;
+}
+
+void TRange::SetSegmentStart(int i, double x)
+{
+    double lower, upper;
+    Segment* s = BeginSegmentFrequencyEdit(i, x, false, lower, upper);
+    if (!s)
         return;
-    params_.SegmentCenterPriority = false;
-    const double lower = GetSegmentLowerLimit(i);
-    const double upper = GetSegmentUpperLimit(i);
     const double v = std::min(upper, std::max(x, lower));
     if (NearlyEqual(v, s->Start))
         return;
     s->Start = v;
-    s->Stop = std::min(upper, std::max(s->Stop, v));
-    if (s->Points == 1)
-        s->Stop = s->Start;
+    s->Stop = s->Points == 1 ? v : std::min(upper, std::max(s->Stop, v));
     NotifySegmentChange();
 }
 
 void TRange::SetSegmentStop(int i, double x)
 {
-    Segment* s = SegmentAt(i);
-    if (!s || !std::isfinite(x))
+    double lower, upper;
+    Segment* s = BeginSegmentFrequencyEdit(i, x, false, lower, upper);
+    if (!s)
         return;
-    params_.SegmentCenterPriority = false;
-    const double lower = GetSegmentLowerLimit(i);
-    const double upper = GetSegmentUpperLimit(i);
     const double v = std::min(upper, std::max(x, lower));
     if (NearlyEqual(v, s->Stop))
         return;
     s->Stop = v;
-    s->Start = std::min(v, std::max(s->Start, lower));
-    if (s->Points == 1)
-        s->Start = s->Stop;
+    s->Start = s->Points == 1 ? v : std::min(v, std::max(s->Start, lower));
     NotifySegmentChange();
 }
 
 void TRange::SetSegmentCenter(int i, double x)
 {
-    Segment* s = SegmentAt(i);
-    if (!s || !std::isfinite(x))
+    double lower, upper;
+    Segment* s = BeginSegmentFrequencyEdit(i, x, true, lower, upper);
+    if (!s)
         return;
-    params_.SegmentCenterPriority = true;
-    const double lower = GetSegmentLowerLimit(i);
-    const double upper = GetSegmentUpperLimit(i);
     const double c = std::min(upper, std::max(x, lower));
     if (NearlyEqual(c, GetSegmentCenter(i)))
         return;
     // The span stays unless it no longer fits around the new centre.
-    const double span = std::min(s->Stop - s->Start, 2 * std::min(upper - c, c - lower));
-    // Halving and adding can miss a limit by a rounding step: clamp.
-    s->Start = std::max(lower, c - span / 2);
-    s->Stop = std::min(upper, std::max(s->Start, c + span / 2));
+    PlaceAround(*s, lower, upper, c, std::min(s->Stop - s->Start, 2 * std::min(upper - c, c - lower)));
     NotifySegmentChange();
 }
 
 void TRange::SetSegmentSpan(int i, double x)
 {
-    Segment* s = SegmentAt(i);
-    if (!s || !std::isfinite(x))
+    double lower, upper;
+    Segment* s = BeginSegmentFrequencyEdit(i, x, true, lower, upper);
+    if (!s)
         return;
-    params_.SegmentCenterPriority = true;
-    const double lower = GetSegmentLowerLimit(i);
-    const double upper = GetSegmentUpperLimit(i);
-    double span = std::min(upper - lower, std::max(x, 0.0));
-    if (s->Points == 1)
-        span = 0.0;
+    const double span = s->Points == 1 ? 0.0 : std::min(upper - lower, std::max(x, 0.0));
     if (NearlyEqual(span, s->Stop - s->Start))
         return;
-    const double c = std::min(upper - span / 2, std::max(GetSegmentCenter(i), lower + span / 2));
-    s->Start = std::max(lower, c - span / 2);
-    s->Stop = std::min(upper, std::max(s->Start, c + span / 2));
+    PlaceAround(*s, lower, upper, std::min(upper - span / 2, std::max(GetSegmentCenter(i), lower + span / 2)), span);
     NotifySegmentChange();
 }
 

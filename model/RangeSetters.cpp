@@ -22,6 +22,14 @@ bool StartsWithKeyword(std::string_view text, std::string_view keyword)
     return true;
 }
 
+// The instrument's frequency limits as one reading.
+struct FrequencyLimits {
+    double lower = TRange::GetLowerFrequencyLimit();
+    double upper = TRange::GetUpperFrequencyLimit();
+    double resolution = TRange::GetFrequencyResolution();
+    double Clamp(double f) const { return std::min(upper, std::max(f, lower)); }
+};
+
 // Sweep types whose points follow OutputPower and PowerSlope.
 bool IsFrequencySweep(uint8_t mode) { return mode != kSweepSegm && mode != kSweepPow; }
 
@@ -29,22 +37,33 @@ bool IsFrequencySweep(uint8_t mode) { return mode != kSweepSegm && mode != kSwee
 
 // ---- Frequency sweep -------------------------------------------------------------
 
+void TRange::SetFrequencyRange(double start, double stop)
+{
+    EditParams([&](RangeParam& p) {
+        p.MinFrequency = start;
+        p.MaxFrequency = stop;
+    });
+}
+
+void TRange::SetPowerRange(double start, double stop)
+{
+    EditParams([&](RangeParam& p) {
+        p.MinPower = start;
+        p.MaxPower = stop;
+    });
+}
+
 void TRange::SetStartFrequency(double v)
 {
     if (!std::isfinite(v))
         return;
     centerPriority_ = false;
-    const double lower = GetLowerFrequencyLimit();
-    const double upper = GetUpperFrequencyLimit();
-    const double minSpan = GetFrequencyResolution() * (params_.NPoints - 1);
-    double start = std::min(upper, std::max(v, lower));
-    const double stop = std::min(upper, std::max(params_.MaxFrequency, start));
-    if (stop - start < minSpan)
+    const FrequencyLimits limits;
+    double start = limits.Clamp(v);
+    const double stop = limits.Clamp(std::max(params_.MaxFrequency, start));
+    if (stop - start < limits.resolution * (params_.NPoints - 1))
         start = stop;
-    EditParams([&](RangeParam& p) {
-        p.MinFrequency = start;
-        p.MaxFrequency = stop;
-    });
+    SetFrequencyRange(start, stop);
 }
 
 void TRange::SetStopFrequency(double v)
@@ -52,17 +71,12 @@ void TRange::SetStopFrequency(double v)
     if (!std::isfinite(v))
         return;
     centerPriority_ = false;
-    const double lower = GetLowerFrequencyLimit();
-    const double upper = GetUpperFrequencyLimit();
-    const double minSpan = GetFrequencyResolution() * (params_.NPoints - 1);
-    double stop = std::max(lower, std::min(upper, v));
-    const double start = std::max(lower, std::min(params_.MinFrequency, stop));
-    if (stop - start < minSpan)
+    const FrequencyLimits limits;
+    double stop = std::max(limits.lower, std::min(limits.upper, v));
+    const double start = std::max(limits.lower, std::min(params_.MinFrequency, stop));
+    if (stop - start < limits.resolution * (params_.NPoints - 1))
         stop = start;
-    EditParams([&](RangeParam& p) {
-        p.MinFrequency = start;
-        p.MaxFrequency = stop;
-    });
+    SetFrequencyRange(start, stop);
 }
 
 void TRange::SetCenterFrequency(double c)
@@ -70,16 +84,12 @@ void TRange::SetCenterFrequency(double c)
     if (!std::isfinite(c))
         return;
     centerPriority_ = true;
-    const double lower = GetLowerFrequencyLimit();
-    const double upper = GetUpperFrequencyLimit();
-    c = std::min(upper, std::max(c, lower));
-    double span = std::min(GetSpanFrequency(), 2 * std::min(upper - c, c - lower));
-    if (span < GetFrequencyResolution() * (params_.NPoints - 1))
+    const FrequencyLimits limits;
+    c = limits.Clamp(c);
+    double span = std::min(GetSpanFrequency(), 2 * std::min(limits.upper - c, c - limits.lower));
+    if (span < limits.resolution * (params_.NPoints - 1))
         span = 0.0;
-    EditParams([&](RangeParam& p) {
-        p.MinFrequency = c - span / 2;
-        p.MaxFrequency = c + span / 2;
-    });
+    SetFrequencyRange(c - span / 2, c + span / 2);
 }
 
 void TRange::SetSpanFrequency(double s)
@@ -87,23 +97,18 @@ void TRange::SetSpanFrequency(double s)
     if (!std::isfinite(s))
         return;
     centerPriority_ = true;
-    const double lower = GetLowerFrequencyLimit();
-    const double upper = GetUpperFrequencyLimit();
-    const double minSpan = s == 0.0 ? 0.0 : GetFrequencyResolution() * (params_.NPoints - 1);
-    s = std::min(upper - lower, std::max(s, minSpan));
-    double c = GetCenterFrequency();
-    c = std::min(upper - s / 2, std::max(c, lower + s / 2));
-    EditParams([&](RangeParam& p) {
-        p.MinFrequency = c - s / 2;
-        p.MaxFrequency = c + s / 2;
-    });
+    const FrequencyLimits limits;
+    const double minSpan = s == 0.0 ? 0.0 : limits.resolution * (params_.NPoints - 1);
+    s = std::min(limits.upper - limits.lower, std::max(s, minSpan));
+    const double c = std::min(limits.upper - s / 2, std::max(GetCenterFrequency(), limits.lower + s / 2));
+    SetFrequencyRange(c - s / 2, c + s / 2);
 }
 
 void TRange::SetCWFrequency(double f)
 {
     if (!std::isfinite(f))
         return;
-    f = std::min(GetUpperFrequencyLimit(), std::max(f, GetLowerFrequencyLimit()));
+    f = FrequencyLimits().Clamp(f);
     EditParams([&](RangeParam& p) { p.FixedFreq = f; });
 }
 
@@ -129,10 +134,7 @@ void TRange::SetStartPower(double v)
     powerCenterPriority_ = false;
     const double minPower = std::min(kMaxSourcePower, std::max(RoundPower(v), kMinSourcePower));
     const double maxPower = std::min(kMaxSourcePower, std::max(params_.MaxPower, minPower));
-    EditParams([&](RangeParam& p) {
-        p.MinPower = minPower;
-        p.MaxPower = maxPower;
-    });
+    SetPowerRange(minPower, maxPower);
 }
 
 void TRange::SetStopPower(double v)
@@ -142,10 +144,7 @@ void TRange::SetStopPower(double v)
     powerCenterPriority_ = false;
     const double maxPower = std::min(kMaxSourcePower, std::max(RoundPower(v), kMinSourcePower));
     const double minPower = std::max(kMinSourcePower, std::min(params_.MinPower, maxPower));
-    EditParams([&](RangeParam& p) {
-        p.MinPower = minPower;
-        p.MaxPower = maxPower;
-    });
+    SetPowerRange(minPower, maxPower);
 }
 
 void TRange::SetCenterPower(double c)
@@ -155,10 +154,7 @@ void TRange::SetCenterPower(double c)
     powerCenterPriority_ = true;
     c = std::min(kMaxSourcePower, std::max(RoundPower(c), kMinSourcePower));
     const double span = std::min(GetSpanPower(), 2 * std::min(kMaxSourcePower - c, c - kMinSourcePower));
-    EditParams([&](RangeParam& p) {
-        p.MinPower = c - span / 2;
-        p.MaxPower = c + span / 2;
-    });
+    SetPowerRange(c - span / 2, c + span / 2);
 }
 
 void TRange::SetSpanPower(double s)
@@ -170,10 +166,7 @@ void TRange::SetSpanPower(double s)
     s = std::min(kMaxSourcePower - kMinSourcePower, s); // negative spans step downwards
     double c = GetCenterPower();
     c = std::min(kMaxSourcePower - s / 2, std::max(c, kMinSourcePower + s / 2));
-    EditParams([&](RangeParam& p) {
-        p.MinPower = c - s / 2;
-        p.MaxPower = c + s / 2;
-    });
+    SetPowerRange(c - s / 2, c + s / 2);
 }
 
 // ---- Other settings ------------------------------------------------------------------

@@ -41,6 +41,16 @@ struct RangeSettersTest : testing::Test {
     }
 };
 
+// A setter called on a sweep from start0 to stop0, and the ends and centre
+// priority it should leave.
+struct EndsCase {
+    const char* name;
+    double start0, stop0;
+    std::function<void(TRange&)> set;
+    double start, stop;
+    bool centerPriority;
+};
+
 class ScopedDemoMode {
 public:
     ScopedDemoMode() : old_(GetModeFlags())
@@ -57,13 +67,7 @@ private:
 
 TEST_F(RangeSettersTest, FrequencySettersLinkAndClamp)
 {
-    const struct {
-        const char* name;
-        double start0, stop0;
-        std::function<void(TRange&)> set;
-        double start, stop;
-        bool centerPriority;
-    } cases[] = {
+    const EndsCase cases[] = {
         {"start above the upper limit", 0.3, 1300, [](TRange& r) { r.SetStartFrequency(2000); }, 1300, 1300, false},
         {"start above the stop", 100, 200, [](TRange& r) { r.SetStartFrequency(500); }, 500, 500, false},
         {"start closer to the stop than the points allow", 50, 100.0001,
@@ -169,13 +173,7 @@ TEST_F(RangeSettersTest, PointsAreClampedAndLimitedByTheSpan)
 
 TEST_F(RangeSettersTest, PowerSweepSettersRoundAndClamp)
 {
-    const struct {
-        const char* name;
-        double start0, stop0;
-        std::function<void(TRange&)> set;
-        double start, stop;
-        bool centerPriority;
-    } cases[] = {
+    const EndsCase cases[] = {
         {"start rounds up to 3.05 then clamps", -30, -20, [](TRange& r) { r.SetStartPower(3.03); }, 3, 3, false},
         {"start below the lowest level", -30, -20, [](TRange& r) { r.SetStartPower(-60); }, -55, -20, false},
         {"start above the stop", -30, -20, [](TRange& r) { r.SetStartPower(0); }, 0, 0, false},
