@@ -1,0 +1,18 @@
+#pragma once
+
+namespace zl {
+
+// What the synthesizer settings need of the sweep sequencer when a change
+// makes every point plan stale: stop, replan every range, start again.
+class ISweepControl {
+public:
+    virtual ~ISweepControl() = default;
+    virtual void StopSweep() = 0;
+    virtual void RebuildAllRanges() = 0;
+    virtual void StartSweep(int item) = 0;
+};
+
+// Set by start-up (the sequencer) or a test; null means there is nothing to restart.
+extern ISweepControl* SweepControl;
+
+} // namespace zl

@@ -1,0 +1,7 @@
+#include "acquisition/SynthesizerBase.h"
+
+namespace zl {
+
+TSynthesizerBase* SynthesizerBase = nullptr;
+
+} // namespace zl
