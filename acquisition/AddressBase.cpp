@@ -34,8 +34,12 @@ void TAddressBase::BuildAddressTable(const TMultiplierBase* multipliers, double 
     }
     // Twice the mean spacing of adjacent fractions, in Hz.
     double sum = 0;
-    for (int i = 1; i < count; ++i)
-        sum += (multipliers->Ratio(i) - multipliers->Ratio(i - 1)) * frequency;
+    double previous = multipliers->Ratio(0);
+    for (int i = 1; i < count; ++i) {
+        const double ratio = multipliers->Ratio(i);
+        sum += (ratio - previous) * frequency;
+        previous = ratio;
+    }
     double step = count > 1 ? sum / (count - 1) * 2 : frequency;
     if (!(step > 0) || !std::isfinite(step))
         step = frequency;
