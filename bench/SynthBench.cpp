@@ -1,10 +1,16 @@
 // The synthesizer lookup tables: build time of the fraction table and of its
 // bucket index, and the memory they hold and need at the peak of a build.
+// The point plan: rebuild time of 10001-point ranges planned by the
+// synthesizer, with the gaps it found.
+#include "acquisition/SynthPointPlanner.h"
 #include "acquisition/SynthesizerBase.h"
+#include "acquisition/SynthesizerZL2650.h"
+#include "model/Range.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <memory>
 #include <cstdlib>
 #include <malloc.h>
 #include <new>
@@ -99,7 +105,73 @@ void BM_BuildAddressTable(benchmark::State& state)
     state.counters["build_peak_MB"] = static_cast<double>(peak) / kMB;
 }
 
+// The start-up tables, the synthesizer parameters and their planner, installed once.
+struct Instrument {
+    zl::TSynthesizerBase tables;
+    zl::FOwned<zl::TSynthesizerZL2650> synth;
+    std::unique_ptr<zl::TSynthPointPlanner> planner;
+
+    Instrument()
+    {
+        tables.BuildStartupTable();
+        zl::SynthesizerBase = &tables;
+        synth = zl::CreateOwned<zl::TSynthesizerZL2650>(nullptr);
+        zl::SynthesizerZL2650 = synth.get();
+        synth->UpdateChannels();
+        planner = std::make_unique<zl::TSynthPointPlanner>(*synth);
+        zl::PointPlanner = planner.get();
+    }
+};
+
+void UseInstrument()
+{
+    static Instrument instrument;
+}
+
+enum class Sweep { Lin, Segm };
+
+zl::FOwned<zl::TRange> MakeRange(Sweep sweep, bool offsetMode)
+{
+    UseInstrument();
+    auto range = zl::CreateOwned<zl::TRange>(nullptr);
+    zl::RangeParam p;
+    zl::TSegments segments;
+    range->GetParams(p, segments);
+    p.NPoints = 10001;
+    p.MinFrequency = 0.3;
+    p.MaxFrequency = 1300;
+    if (sweep == Sweep::Segm) {
+        p.SweepMode = zl::kSweepSegm;
+        segments = {zl::Segment{0.3, 100, 2500, 10000, 0, -10}, zl::Segment{100.1, 400, 2500, 10000, 0, -10},
+                    zl::Segment{400.1, 900, 2500, 10000, 0, -10}, zl::Segment{900.1, 1300, 2501, 10000, 0, -10}};
+    }
+    if (offsetMode) {
+        // The receiver at half the source frequency.
+        p.FOMState = true;
+        p.FOMMultiplier = {1, 1};
+        p.FOMDivider = {1, 2};
+    }
+    range->ApplyParams(true, segments, p);
+    return range;
+}
+
+void BM_Rebuild(benchmark::State& state, Sweep sweep, bool offsetMode)
+{
+    auto range = MakeRange(sweep, offsetMode);
+    for (auto _ : state)
+        range->Rebuild();
+    const int planned = sweep == Sweep::Lin ? range->Params().NPoints : range->GetSegmentTotalPoints();
+    state.counters["planned"] = planned;
+    state.counters["points"] = range->PointCount();
+    state.counters["missing"] = planned - range->PointCount();
+    state.counters["gaps"] = static_cast<double>(range->FailedPoints.size());
+}
+
 BENCHMARK(BM_BuildFractionTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildAddressTable)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Rebuild, Lin10001, Sweep::Lin, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Rebuild, Segm10001, Sweep::Segm, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Rebuild, Lin10001OffsetMode, Sweep::Lin, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Rebuild, Segm10001OffsetMode, Sweep::Segm, true)->Unit(benchmark::kMillisecond);
 
 } // namespace

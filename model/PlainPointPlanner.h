@@ -5,10 +5,9 @@
 
 namespace zl {
 
-// Points without synthesizer settings: every planned point exists, at its
-// nominal stimulus, with empty synthesizer settings (the preset blocks only).
-// Serves where no synthesizer is present and in tests; the calibration grid
-// is planned as a linear sweep here.
+// Points without synthesizer settings: every point plans, with empty
+// synthesizer settings (the preset blocks only). Serves where no synthesizer
+// is present and in tests.
 class TPlainPointPlanner : public IPointPlanner {
 public:
     double lowerLimit = kDefaultLowerFrequency;
@@ -22,7 +21,8 @@ public:
     double FrequencyResolution() const override { return resolution; }
     double IFAccuracy() const override { return ifAccuracy; }
     double IntermediateFrequency() const override { return intermediateFrequency; }
-    void BuildPoints(TRange& range) override;
+    bool PlanPointSettings(const TRange& range, double frequency, double accuracy,
+                           TPointSettings& settings) override;
 };
 
 } // namespace zl

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "model/FPoint.h"
+
 namespace zl {
 
 class TRange;
 
 // What a range needs of the instrument's synthesizer: its frequency limits
-// and the point plan. Start-up installs the synthesizer's planner in
-// PointPlanner; while none is installed ranges use a TPlainPointPlanner
-// with the default limits.
+// and the settings of one sweep point. The range decides which points it
+// wants (TRange::Rebuild); the planner finds their synthesizer settings.
+// Start-up installs the synthesizer's planner in PointPlanner; while none is
+// installed ranges use a TPlainPointPlanner with the default limits.
 class IPointPlanner {
 public:
     virtual ~IPointPlanner() = default;
@@ -19,10 +22,11 @@ public:
     virtual double IFAccuracy() const = 0;
     virtual double IntermediateFrequency() const = 0;
 
-    // Called by TRange::Rebuild on the emptied range, its frequencies and
-    // powers already clamped: creates the points in sweep order with
-    // TRange::AddPoint and records gaps in TRange::FailedPoints.
-    virtual void BuildPoints(TRange& range) = 0;
+    // The settings of a point of `range` at stimulus `frequency`, the signal
+    // synthesizer within `accuracy` (both MHz). False when none can be found:
+    // the range then leaves the point out.
+    virtual bool PlanPointSettings(const TRange& range, double frequency, double accuracy,
+                                   TPointSettings& settings) = 0;
 };
 
 // Not owned; null means the plain planner.

@@ -1,7 +1,6 @@
 #include "model/Range.h"
 
 #include "model/PointPlanner.h"
-#include "platform/ProgramClock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -256,27 +255,6 @@ bool TRange::SameParams(const TSegments& segments, const RangeParam& p) const
 }
 
 // ---- Points --------------------------------------------------------------------
-
-void TRange::Rebuild()
-{
-    CurrentPoint = 0;
-    averageCount_ = 0;
-    const double lower = GetLowerFrequencyLimit();
-    const double upper = GetUpperFrequencyLimit();
-    params_.MinFrequency = std::min(upper, std::max(params_.MinFrequency, lower));
-    params_.MaxFrequency = std::min(upper, std::max(params_.MaxFrequency, lower));
-    params_.MinPower = std::min(kMaxSourcePower, std::max(params_.MinPower, kMinSourcePower));
-    params_.MaxPower = std::min(kMaxSourcePower, std::max(params_.MaxPower, kMinSourcePower));
-
-    Clear();
-    FailedPoints.clear();
-    ZConvActive = false;
-    DeembActive = false;
-    EmbActive = false;
-
-    ActivePointPlanner().BuildPoints(*this);
-    FOMLastAdjustTime = TimeGetTime();
-}
 
 TFPoint* TRange::Point(int i) const
 {

@@ -74,11 +74,28 @@ public:
 
     // ---- Points ----------------------------------------------------------
 
-    // Rebuilds the point list from the settings through the point planner
-    // (PointPlanner.h): frequencies and powers are clamped to the limits
-    // first, CurrentPoint and AverageCount restart. Raises no event: its
-    // callers do. Calibration and memory ranges override it with nothing.
+    // Rebuilds the point list from the settings: frequencies and powers are
+    // clamped to the limits first, CurrentPoint and AverageCount restart,
+    // and every point the sweep type asks for gets its synthesizer settings
+    // from the point planner (PointPlanner.h). A point without settings is
+    // left out, and each run of such points is recorded in FailedPoints.
+    // The ends of a frequency sweep, the first segment point and the CW
+    // point of a power sweep are searched instead: a coarser plan slightly
+    // off the frequency is accepted, within kMaxWidenings widenings.
+    // Raises no event: its callers do. Calibration and memory ranges
+    // override it with nothing.
     virtual void Rebuild();
+    static constexpr int kMaxWidenings = 150;
+
+    // The nominal frequency of point i for the sweep type, within the
+    // limits: spread linearly or logarithmically from MinFrequency to
+    // MaxFrequency, the fixed frequencies of the calibration grid,
+    // FixedFreq in a power sweep, MinFrequency in a segment sweep.
+    double GetPointFrequency(int i) const;
+    // The synthesizer settings of a point at stimulus f (MHz), the signal
+    // within `accuracy` (MHz), from the point planner; the point's frequency
+    // is f. False when there are none.
+    bool PlanPointSettings(double f, double accuracy, double& pointFrequency, TPointSettings& settings) const;
 
     int PointCount() const { return static_cast<int>(Count()); }
     // Point i, or null when i is outside the list (or the member is not a

@@ -1,0 +1,216 @@
+// The point plan of a range: which points each sweep type asks for, and
+// their synthesizer settings from the point planner.
+#include "model/PointPlanner.h"
+#include "model/Range.h"
+#include "platform/ProgramClock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zl {
+
+namespace {
+
+// Keeps FailedPoints: one entry per run of points that could not be
+// planned, the index of the last point created before the run (-1 when the
+// run starts the sweep).
+class GapRecorder {
+public:
+    explicit GapRecorder(TRange& range) : range_(range) {}
+    void Planned(bool ok)
+    {
+        if (!ok && !previousFailed_)
+            range_.FailedPoints.push_back(range_.PointCount() - 1);
+        previousFailed_ = !ok;
+    }
+
+private:
+    TRange& range_;
+    bool previousFailed_ = false;
+};
+
+// The fixed grid of the power calibration, MHz.
+double CalibrationGridFrequency(int i)
+{
+    if (i < 14)
+        return 0.3 + 0.05 * i;
+    if (i < 34)
+        return 1.0 + 0.1 * (i - 14);
+    if (i < 131)
+        return 3.0 + 1.0 * (i - 34);
+    if (i < 231)
+        return 100.0 + 2.0 * (i - 131);
+    return 300.0 + 5.0 * (i - 231);
+}
+
+// Searches the settings of a point that must exist where possible: starting
+// at `base` with the IF accuracy, each failed attempt widens the accuracy by
+// 10 % and moves the point by the widening (towards `sign`), so a point that
+// plans at once stays exactly at `base`. Gives up after kMaxWidenings.
+bool SearchPointSettings(const TRange& range, double base, double sign, double& frequency, TPointSettings& settings)
+{
+    const double initial = TRange::GetIFAccuracy();
+    double accuracy = initial;
+    for (int widening = 0; widening <= TRange::kMaxWidenings; ++widening) {
+        frequency = base + sign * (accuracy - initial);
+        double planned;
+        if (range.PlanPointSettings(frequency, accuracy, planned, settings))
+            return true;
+        accuracy *= 1.1;
+    }
+    return false;
+}
+
+int PlannedPoints(const RangeParam& p) { return std::clamp(p.NPoints, kMinPoints, kMaxPoints); }
+
+void BuildPowerSweep(TRange& range)
+{
+    const RangeParam& p = range.Params();
+    GapRecorder gaps(range);
+    double cw;
+    TPointSettings settings;
+    const bool ok = SearchPointSettings(range, p.FixedFreq, +1, cw, settings);
+    gaps.Planned(ok);
+    if (!ok)
+        return;
+    const int n = PlannedPoints(p);
+    for (int i = 0; i < n; ++i) {
+        const double power = std::clamp(p.MinPower + (p.MaxPower - p.MinPower) / (n - 1) * i, kMinSourcePower,
+                                        kMaxSourcePower);
+        range.AddPoint(cw, power, p.CommonIFBW, settings);
+    }
+}
+
+void BuildSegmentSweep(TRange& range)
+{
+    const RangeParam& p = range.Params();
+    const TSegments& segments = range.Segments();
+    if (segments.empty())
+        return;
+    GapRecorder gaps(range);
+    const double resolution = TRange::GetFrequencyResolution();
+    TPointSettings settings;
+    for (size_t s = 0; s < segments.size(); ++s) {
+        const Segment& segment = segments[s];
+        const int32_t ifbw = p.SegmentListIFBW ? segment.IFBW : p.CommonIFBW;
+        const double power = p.SegmentListPower ? segment.Power : p.OutputPower;
+        for (int k = 0; k < segment.Points; ++k) {
+            double f;
+            bool ok;
+            if (s == 0 && k == 0) {
+                ok = SearchPointSettings(range, segment.Start, +1, f, settings);
+            } else {
+                f = segment.Points == 1 ? segment.Start
+                                        : segment.Start + k * (segment.Stop - segment.Start) / (segment.Points - 1);
+                double planned;
+                ok = range.PlanPointSettings(f, resolution, planned, settings);
+            }
+            if (ok)
+                range.AddPoint(f, power, ifbw, settings);
+            gaps.Planned(ok);
+        }
+    }
+}
+
+// LIN, LOG, the calibration grid and any code not known.
+void BuildFrequencySweep(TRange& range)
+{
+    const RangeParam& p = range.Params();
+    GapRecorder gaps(range);
+    const double resolution = TRange::GetFrequencyResolution();
+
+    // The stop point is searched first and created last.
+    double stop;
+    TPointSettings stopSettings;
+    const bool stopOk = SearchPointSettings(range, p.MaxFrequency, +1, stop, stopSettings);
+
+    double start;
+    TPointSettings settings;
+    const bool startOk = SearchPointSettings(range, p.MinFrequency, -1, start, settings);
+    if (startOk)
+        range.AddPoint(start, p.OutputPower, p.CommonIFBW, settings);
+    gaps.Planned(startOk);
+
+    const int n = PlannedPoints(p);
+    for (int i = 1; i < n - 1; ++i) {
+        const double f = range.GetPointFrequency(i);
+        double planned;
+        const bool ok = range.PlanPointSettings(f, resolution, planned, settings);
+        if (ok)
+            range.AddPoint(f, range.SlopedPower(f), p.CommonIFBW, settings);
+        gaps.Planned(ok);
+    }
+
+    if (stopOk)
+        range.AddPoint(stop, range.SlopedPower(p.MaxFrequency), p.CommonIFBW, stopSettings);
+    gaps.Planned(stopOk);
+    range.FOMLastAdjustTime = TimeGetTime();
+}
+
+} // namespace
+
+void TRange::Rebuild()
+{
+    CurrentPoint = 0;
+    averageCount_ = 0;
+    const double lower = GetLowerFrequencyLimit();
+    const double upper = GetUpperFrequencyLimit();
+    params_.MinFrequency = std::min(upper, std::max(params_.MinFrequency, lower));
+    params_.MaxFrequency = std::min(upper, std::max(params_.MaxFrequency, lower));
+    params_.MinPower = std::min(kMaxSourcePower, std::max(params_.MinPower, kMinSourcePower));
+    params_.MaxPower = std::min(kMaxSourcePower, std::max(params_.MaxPower, kMinSourcePower));
+
+    Clear();
+    FailedPoints.clear();
+    ZConvActive = false;
+    DeembActive = false;
+    EmbActive = false;
+
+    switch (params_.SweepMode) {
+    case kSweepPow:
+        BuildPowerSweep(*this);
+        break;
+    case kSweepSegm:
+        BuildSegmentSweep(*this);
+        break;
+    default:
+        BuildFrequencySweep(*this);
+        break;
+    }
+}
+
+double TRange::GetPointFrequency(int i) const
+{
+    const double lo = params_.MinFrequency;
+    const double hi = params_.MaxFrequency;
+    const int n = PlannedPoints(params_);
+    const double t = static_cast<double>(i) / (n - 1);
+    double f;
+    switch (params_.SweepMode) {
+    case kSweepLog:
+        // Without a positive span to take the logarithm of, it spreads linearly.
+        f = lo > 0 && hi > 0 ? lo * std::exp2(std::log2(hi / lo) * t) : lo + i * (hi - lo) / (n - 1);
+        break;
+    case kSweepCalGrid:
+        f = CalibrationGridFrequency(i);
+        break;
+    case kSweepPow:
+        f = params_.FixedFreq;
+        break;
+    case kSweepSegm:
+        f = lo;
+        break;
+    default:
+        f = lo + i * (hi - lo) / (n - 1);
+        break;
+    }
+    return std::min(GetUpperFrequencyLimit(), std::max(f, GetLowerFrequencyLimit()));
+}
+
+bool TRange::PlanPointSettings(double f, double accuracy, double& pointFrequency, TPointSettings& settings) const
+{
+    pointFrequency = f;
+    return ActivePointPlanner().PlanPointSettings(*this, f, accuracy, settings);
+}
+
+} // namespace zl

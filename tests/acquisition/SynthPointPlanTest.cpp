@@ -1,0 +1,178 @@
+#include "acquisition/IFSpurCheck.h"
+#include "acquisition/SynthPointPlanner.h"
+#include "acquisition/SynthesizerZL2650.h"
+#include "model/Range.h"
+#include "tests/acquisition/StartupTables.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace zl {
+namespace {
+
+class SynthPointPlanTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        SynthesizerBase = &test::StartupTables();
+        synth = CreateOwned<TSynthesizerZL2650>(nullptr);
+        SynthesizerZL2650 = synth.get();
+        synth->UpdateChannels();
+        planner = std::make_unique<TSynthPointPlanner>(*synth);
+        installed = std::make_unique<ScopedPointPlanner>(planner.get());
+        range = CreateOwned<TRange>(nullptr);
+    }
+    void TearDown() override
+    {
+        range.reset();
+        installed.reset();
+        SynthesizerZL2650 = nullptr;
+        SynthesizerBase = nullptr;
+    }
+
+    void Apply(const std::function<void(RangeParam&)>& edit)
+    {
+        RangeParam p;
+        TSegments s;
+        range->GetParams(p, s);
+        edit(p);
+        range->ApplyParams(true, s, p);
+    }
+
+    static TSynthSetting Part(const TPointSettings& settings, int first)
+    {
+        TSynthSetting s;
+        std::copy(settings.begin() + first, settings.begin() + first + 10, s.begin());
+        return s;
+    }
+
+    using Mapping = std::function<double(double)>;
+    static double Same(double f) { return f; }
+
+    // Each point's signal plan gives the `source` frequency of the point
+    // (the IF accuracy at the ends, the resolution elsewhere), the
+    // heterodyne's lies one IF above the `receiver` frequency of what the
+    // signal gives, and the pair puts no spur on the IF.
+    void ExpectPointsPlanned(const Mapping& source = Same, const Mapping& receiver = Same)
+    {
+        const double intermediate = synth->GetIntermediateFrequency();
+        for (int i = 0; i < range->PointCount(); ++i) {
+            SCOPED_TRACE(i);
+            const TFPoint& point = *range->Point(i);
+            const TSynthSetting signal = Part(point.Settings, 0);
+            const TSynthSetting heterodyne = Part(point.Settings, 10);
+            const bool end = i == 0 || i == range->PointCount() - 1;
+            const double tolerance = end ? synth->IFAccuracy : synth->MinStep;
+            ASSERT_NEAR(synth->OutputFrequency(signal), source(point.Frequency), tolerance * 1.0001);
+            ASSERT_NEAR(synth->OutputFrequency(heterodyne), receiver(synth->OutputFrequency(signal)) + intermediate,
+                        synth->IFAccuracy * 1.0001);
+            ASSERT_FALSE(IFSpurCheck(*synth, synth->WbsFrequency(signal), synth->NbsFrequency(signal),
+                                     synth->WbhFrequency(heterodyne), synth->NbhFrequency(heterodyne)));
+            ASSERT_EQ(signal[0], 2);
+            ASSERT_EQ(heterodyne[5], 2);
+            ASSERT_EQ(point.Settings[23], 220); // the preset blocks follow
+            ASSERT_EQ(point.Settings[40], 0);
+        }
+    }
+
+    FOwned<TSynthesizerZL2650> synth;
+    std::unique_ptr<TSynthPointPlanner> planner;
+    std::unique_ptr<ScopedPointPlanner> installed;
+    FOwned<TRange> range;
+};
+
+TEST_F(SynthPointPlanTest, EveryPointOfTheDefaultSweepPlans)
+{
+    ASSERT_EQ(range->PointCount(), 201);
+    EXPECT_EQ(range->Point(0)->Frequency, 0.3);
+    EXPECT_EQ(range->Point(200)->Frequency, 1300.0);
+    EXPECT_TRUE(range->FailedPoints.empty());
+    ExpectPointsPlanned();
+}
+
+TEST_F(SynthPointPlanTest, SignalOnTheIFIsAGapInsideAndMovesAtAnEnd)
+{
+    struct Case {
+        double min, max;
+        int points;
+        int planned;
+        std::vector<int> gaps;
+    } cases[] = {
+        {5.027, 5.047, 21, 20, {9}},    // point 10 at 5.037 MHz
+        {10.064, 10.084, 21, 20, {9}},  // point 10 at twice the IF
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.min);
+        Apply([&](RangeParam& p) {
+            p.MinFrequency = c.min;
+            p.MaxFrequency = c.max;
+            p.NPoints = c.points;
+        });
+        EXPECT_EQ(range->PointCount(), c.planned);
+        EXPECT_EQ(range->FailedPoints, c.gaps);
+        ExpectPointsPlanned();
+    }
+    Apply([](RangeParam& p) {
+        p.MinFrequency = 5.037;
+        p.MaxFrequency = 6;
+    });
+    ASSERT_EQ(range->PointCount(), 21);
+    EXPECT_LT(range->Point(0)->Frequency, 5.037);
+    EXPECT_GT(range->Point(0)->Frequency, 5.037 - 1e-6);
+}
+
+TEST_F(SynthPointPlanTest, FrequencyOffsetModeMovesTheReceiver)
+{
+    // The receiver at the second harmonic of the source.
+    Apply([](RangeParam& p) {
+        p.MinFrequency = 100;
+        p.MaxFrequency = 600;
+        p.NPoints = 101;
+        p.FOMState = true;
+        p.FOMMultiplier = {1, 2};
+        p.FOMDivider = {1, 1};
+    });
+    ASSERT_EQ(range->PointCount(), 101);
+    ExpectPointsPlanned(Same, [](double f) { return 2 * f; });
+
+    // A source offset: the signal runs 10 MHz above the sweep frequency.
+    Apply([](RangeParam& p) {
+        p.FOMMultiplier = {1, 1};
+        p.FOMOffset = {10, 0};
+    });
+    ASSERT_EQ(range->PointCount(), 101);
+    ExpectPointsPlanned([](double f) { return f + 10; }, [](double f) { return f - 10; });
+}
+
+TEST_F(SynthPointPlanTest, LimitsComeFromTheSynthesizer)
+{
+    synth->MinFrequency = 1;
+    synth->MaxFrequency = 1000;
+    synth->MinStep = 1e-5;
+    EXPECT_EQ(TRange::GetLowerFrequencyLimit(), 1);
+    EXPECT_EQ(TRange::GetUpperFrequencyLimit(), 1000);
+    EXPECT_EQ(TRange::GetFrequencyResolution(), 1e-5);
+    synth->MirrorIF2 = true;
+    EXPECT_DOUBLE_EQ(TRange::GetIntermediateFrequency(), 4.963);
+    range->Rebuild();
+    EXPECT_EQ(range->Params().MinFrequency, 1);
+    EXPECT_EQ(range->Params().MaxFrequency, 1000);
+    EXPECT_EQ(range->Point(range->PointCount() - 1)->Frequency, 1000);
+}
+
+TEST_F(SynthPointPlanTest, WithoutTablesNothingPlansAndTheRebuildEnds)
+{
+    SynthesizerBase = nullptr;
+    auto early = CreateOwned<TSynthesizerZL2650>(nullptr);
+    early->UpdateChannels();
+    TSynthPointPlanner earlyPlanner(*early);
+    ScopedPointPlanner use(&earlyPlanner);
+    range->Rebuild();
+    EXPECT_EQ(range->PointCount(), 0);
+    EXPECT_EQ(range->FailedPoints, std::vector<int>{-1});
+}
+
+} // namespace
+} // namespace zl
