@@ -11,7 +11,6 @@
 namespace zl {
 
 TSynthesizerZL2650* SynthesizerZL2650 = nullptr;
-ISweepControl* SweepControl = nullptr;
 
 namespace {
 
@@ -341,6 +340,16 @@ void TSynthesizerZL2650::LoadSynthSettings(const TCustomIniFile& ini)
     ValidateSettings();
     if (!(wasDefault && IsDefault()))
         ApplySettings();
+}
+
+void PrepareFrequencyPlan()
+{
+    if (!SynthesizerBase || !SynthesizerZL2650)
+        return;
+    SynthesizerBase->BuildStartupTable();
+    SynthesizerZL2650->UpdateChannels();
+    SynthesizerBase->Addresses.BuildAddressTable(&SynthesizerBase->Multipliers,
+                                                 SynthesizerZL2650->ComparisonFrequencyHz());
 }
 
 } // namespace zl

@@ -325,6 +325,25 @@ TEST_F(SynthesizerTest, ANewReferenceFrequencyRebuildsTheBucketIndex)
     EXPECT_NEAR(synth->OutputFrequency(s), 432.1, 1e-6);
 }
 
+TEST(FrequencyPlanStartupTest, PreparesTablesAndChannels)
+{
+    TSynthesizerBase tables;
+    auto synth = CreateOwned<TSynthesizerZL2650>(nullptr);
+    synth->PlanSignalSynth(100);
+    EXPECT_FALSE(synth->SignalChannel->Succeeded);
+    SynthesizerBase = &tables;
+    SynthesizerZL2650 = synth.get();
+    PrepareFrequencyPlan();
+    SynthesizerBase = nullptr;
+    SynthesizerZL2650 = nullptr;
+    EXPECT_EQ(tables.Multipliers.Count(), 1845501);
+    EXPECT_EQ(tables.Addresses.Frequency(), 10e6);
+    EXPECT_TRUE(synth->SignalChannel->Planner->Prepared());
+    EXPECT_TRUE(synth->HeterodyneChannel->Planner->Prepared());
+    synth->PlanSignalSynth(100);
+    EXPECT_TRUE(synth->SignalChannel->Succeeded);
+}
+
 TEST_F(SynthesizerTest, PlansWaitForTheTables)
 {
     SynthesizerBase = nullptr;

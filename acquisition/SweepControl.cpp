@@ -1,0 +1,7 @@
+#include "acquisition/SweepControl.h"
+
+namespace zl {
+
+ISweepControl* SweepControl = nullptr;
+
+} // namespace zl
