@@ -28,6 +28,13 @@ export ZL2650_HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" \
        QT_QPA_PLATFORM=offscreen
 export ZL2650_TEST_OUTPUT="$dir/test-output"
 mkdir -p "$ZL2650_TEST_OUTPUT"
+# A locale with a decimal comma, built once, for the tests that prove the
+# process locale cannot leak into numbers.
+if [ ! -d "$dir/locale/de_DE.UTF-8" ]; then
+  mkdir -p "$dir/locale"
+  localedef -i de_DE -f UTF-8 -c "$dir/locale/de_DE.UTF-8" >/dev/null 2>&1 || true
+fi
+export ZL2650_TEST_LOCPATH="$dir/locale"
 
 cd "$dir"
 dbus-run-session -- ctest --output-on-failure -j "$(nproc)" "$@"

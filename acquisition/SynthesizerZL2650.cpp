@@ -18,6 +18,9 @@ constexpr const char* kModeKeys[] = {"rbStandartCalibration", "rbConstantCode", 
                                      "rbDACRamp",             "rbAttMeandr",    "rbAttRamp"};
 
 // A double that is not finite becomes its default, then at least `lowest`.
+// Tightest plan tolerance (MHz) that still plans a 10001-point sweep in well under a second.
+constexpr double kLowestTolerance = 1e-8;
+
 void AtLeast(double& value, double lowest, double fallback)
 {
     if (!std::isfinite(value))
@@ -234,8 +237,10 @@ void TSynthesizerZL2650::ApplySettings()
 void TSynthesizerZL2650::ValidateSettings()
 {
     const TSynthParams defaults;
-    AtLeast(MinStep, 0, defaults.MinStep);
-    AtLeast(IFAccuracy, 0, defaults.IFAccuracy);
+    // A tolerance of 0 makes nearly every plan fail, each after a full
+    // search: a 10001-point rebuild would take minutes.
+    AtLeast(MinStep, kLowestTolerance, defaults.MinStep);
+    AtLeast(IFAccuracy, kLowestTolerance, defaults.IFAccuracy);
     AtLeast(ReferenceFreq, 1, defaults.ReferenceFreq);
     AtLeast(IntermediateFreq, 1, defaults.IntermediateFreq);
     AtLeast(MinFrequency, 0, defaults.MinFrequency);

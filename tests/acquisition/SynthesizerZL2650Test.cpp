@@ -168,6 +168,7 @@ TEST_F(SynthesizerTest, ValidationCorrectsOutOfRangeValues)
     synth->MinFrequency = 0.3;
     synth->MaxFrequency = 0.2;
     synth->MinStep = -1;
+    synth->IFAccuracy = 0;
     synth->ReferenceFreq = 0.5;
     synth->ConstantCode = -7;
     synth->MeasureDelay = std::nan("");
@@ -177,8 +178,9 @@ TEST_F(SynthesizerTest, ValidationCorrectsOutOfRangeValues)
     synth->ValidateSettings();
     EXPECT_EQ(synth->UpCode, 500);
     EXPECT_EQ(synth->DownCode, 300);
-    EXPECT_EQ(synth->MinStep, 0);
-    EXPECT_DOUBLE_EQ(synth->MaxFrequency, 0.3);
+    EXPECT_EQ(synth->MinStep, 1e-8);
+    EXPECT_EQ(synth->IFAccuracy, 1e-8);
+    EXPECT_DOUBLE_EQ(synth->MaxFrequency, 0.3 + 1e-8);
     EXPECT_EQ(synth->ReferenceFreq, 1);
     EXPECT_EQ(synth->ConstantCode, 0);
     EXPECT_EQ(synth->MeasureDelay, 90);

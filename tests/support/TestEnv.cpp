@@ -77,7 +77,12 @@ bool UseCommaLocale()
         if (std::setlocale(LC_ALL, name) && std::localeconv()->decimal_point[0] == ',')
             return true;
     }
-    // Not installed system-wide: build one into a private folder.
+    // Not installed system-wide: use the one test.sh built, else build one.
+    if (const char* prepared = std::getenv("ZL2650_TEST_LOCPATH"); prepared && *prepared) {
+        ::setenv("LOCPATH", prepared, 1);
+        if (std::setlocale(LC_ALL, "de_DE.UTF-8") && std::localeconv()->decimal_point[0] == ',')
+            return true;
+    }
     static TempDir* folder = new TempDir();
     std::string target = folder->Path() + "de_DE.UTF-8";
     if (!fs::exists(target)) {
