@@ -34,7 +34,7 @@ void ChirpZForTimeDomain(std::span<const TComplex> u, std::span<TComplex> y, dou
         d *= wInverse;
     }
     std::fill(data.begin() + n, data.end(), TComplex());
-    FftRadix2(data.data(), r, false);
+    FftToBitReversed(data.data(), r);
 
     // b_k = W^(k^2/2) for k < M and b_(L-k) = W^(k^2/2) for k < N; its
     // spectrum depends on W and the sizes only.
@@ -56,7 +56,7 @@ void ChirpZForTimeDomain(std::span<const TComplex> u, std::span<TComplex> y, dou
             c *= d;
             d *= w;
         }
-        FftRadix2(b.data(), r, false);
+        FftToBitReversed(b.data(), r);
         const double scale = 1.0 / static_cast<double>(size);
         for (TComplex& v : b)
             v *= scale;
@@ -67,7 +67,7 @@ void ChirpZForTimeDomain(std::span<const TComplex> u, std::span<TComplex> y, dou
 
     for (size_t k = 0; k < size; ++k)
         data[k] *= b[k];
-    FftRadix2(data.data(), r, true);
+    InverseFftFromBitReversed(data.data(), r);
 
     c = std::pow(a, k0);
     d = std::pow(w, -k0 - 0.5);

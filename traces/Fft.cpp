@@ -22,7 +22,8 @@ struct ChirpEntry {
     int n = 0;
     int r = 0; // padded size 2^r >= 2n - 1
     std::vector<TComplex> chirp; // exp(i pi k^2 / n), k < n
-    std::vector<TComplex> filter; // spectrum of conj(chirp) spread over +-k, divided by 2^r
+    // Spectrum of conj(chirp) spread over +-k, divided by 2^r, in bit-reversed order.
+    std::vector<TComplex> filter;
     uint64_t lastUse = 0;
 };
 
@@ -56,6 +57,7 @@ void EnsureTwiddles(size_t size)
     }
 }
 
+// Decimation in time: bit-reversed input, natural output.
 template <bool Conjugate>
 void Butterflies(TComplex* a, size_t size)
 {
@@ -77,6 +79,29 @@ void Butterflies(TComplex* a, size_t size)
                 lo[j] = lo[j] + v;
             }
         }
+    }
+}
+
+// Decimation in frequency: natural input, bit-reversed output.
+void ButterfliesToBitReversed(TComplex* a, size_t size)
+{
+    const TComplex* t = caches.twiddles.data();
+    for (size_t h = size / 2; h >= 2; h /= 2) {
+        const TComplex* w = t + h;
+        for (size_t start = 0; start < size; start += 2 * h) {
+            TComplex* lo = a + start;
+            TComplex* hi = lo + h;
+            for (size_t j = 0; j < h; ++j) {
+                TComplex u = lo[j];
+                lo[j] = u + hi[j];
+                hi[j] = Mul(u - hi[j], w[j]);
+            }
+        }
+    }
+    for (size_t i = 0; i + 1 < size; i += 2) {
+        TComplex u = a[i];
+        a[i] = u + a[i + 1];
+        a[i + 1] = u - a[i + 1];
     }
 }
 
@@ -114,7 +139,7 @@ ChirpEntry& EntryFor(int n)
         entry->filter[k] = std::conj(entry->chirp[k]);
         entry->filter[size - k] = entry->filter[k];
     }
-    FftRadix2(entry->filter.data(), entry->r, false);
+    FftToBitReversed(entry->filter.data(), entry->r);
     const double scale = 1.0 / static_cast<double>(size);
     for (TComplex& f : entry->filter)
         f *= scale;
@@ -151,6 +176,24 @@ void FftRadix2(TComplex* a, int r, bool conjugate)
         Butterflies<false>(a, size);
 }
 
+void FftToBitReversed(TComplex* a, int r)
+{
+    const size_t size = size_t{1} << r;
+    if (size < 2)
+        return;
+    EnsureTwiddles(size);
+    ButterfliesToBitReversed(a, size);
+}
+
+void InverseFftFromBitReversed(TComplex* a, int r)
+{
+    const size_t size = size_t{1} << r;
+    if (size < 2)
+        return;
+    EnsureTwiddles(size);
+    Butterflies<true>(a, size);
+}
+
 // With c_k = exp(i pi k^2 / n): km = (k^2 + m^2 - (k - m)^2) / 2, so
 // X_k = c_k sum_m (x_m c_m) conj(c_(k-m)), a convolution done by FFT.
 // The negative sign conjugates every chirp; the filter is even in k, so its
@@ -171,10 +214,10 @@ void ChirpZTransform(std::span<TComplex> x, bool positive)
     for (int m = 0; m < n; ++m)
         w[m] = Mul(x[m], positive ? c[m] : std::conj(c[m]));
     std::fill(w + n, w + size, TComplex());
-    FftRadix2(w, entry.r, false);
+    FftToBitReversed(w, entry.r);
     for (size_t k = 0; k < size; ++k)
         w[k] = Mul(w[k], positive ? f[k] : std::conj(f[k]));
-    FftRadix2(w, entry.r, true);
+    InverseFftFromBitReversed(w, entry.r);
     for (int k = 0; k < n; ++k)
         x[k] = Mul(w[k], positive ? c[k] : std::conj(c[k]));
 }

@@ -11,6 +11,13 @@ namespace zl {
 // so far are kept per thread and serve every smaller size.
 void FftRadix2(TComplex* a, int r, bool conjugate);
 
+// The two halves of a convolution by FFT without reordering: the forward
+// transform (exp(-...)) leaves its result in bit-reversed order, and the
+// inverse (exp(+...), unscaled) takes its input in that order. A spectrum
+// multiplied in between must be in the same order.
+void FftToBitReversed(TComplex* a, int r);
+void InverseFftFromBitReversed(TComplex* a, int r);
+
 // In-place discrete Fourier transform of any length, unscaled:
 // X[k] = sum x[m] exp(s 2 pi i km/n), s = +1 when `positive`, else -1.
 // One sign followed by the other gives n times the input.

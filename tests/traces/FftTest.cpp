@@ -165,5 +165,33 @@ TEST(FftRadix2Test, EqualsTheDefinitionInBothDirections)
     }
 }
 
+size_t BitReversed(size_t i, int r)
+{
+    size_t j = 0;
+    for (int b = 0; b < r; ++b)
+        j |= ((i >> b) & 1) << (r - 1 - b);
+    return j;
+}
+
+TEST(FftRadix2Test, ScrambledHalvesOfAConvolution)
+{
+    for (int r : {0, 1, 2, 3, 6, 11}) {
+        const size_t n = size_t{1} << r;
+        const std::vector<TComplex> x = RandomVector(n, 11);
+        const std::vector<TComplex> roots = Roots(n);
+        std::vector<TComplex> y = x;
+        FftToBitReversed(y.data(), r);
+        double worst = 0.0;
+        for (size_t k = 0; k < n; ++k)
+            worst = std::max(worst, std::abs(y[BitReversed(k, r)] - NaiveBin(x, k, -1, roots)));
+        EXPECT_LE(worst, 1e-12 * static_cast<double>(n)) << "size " << n;
+        InverseFftFromBitReversed(y.data(), r);
+        worst = 0.0;
+        for (size_t i = 0; i < n; ++i)
+            worst = std::max(worst, std::abs(y[i] / static_cast<double>(n) - x[i]));
+        EXPECT_LE(worst, 1e-13) << "size " << n;
+    }
+}
+
 } // namespace
 } // namespace zl
