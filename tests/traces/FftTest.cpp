@@ -1,24 +1,16 @@
 #include "traces/Fft.h"
+#include "tests/traces/RandomVector.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
-#include <random>
 #include <vector>
 
 namespace zl {
 namespace {
 
-std::vector<TComplex> RandomVector(size_t n, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> dist(-1.0, 1.0);
-    std::vector<TComplex> v(n);
-    for (TComplex& z : v)
-        z = TComplex(dist(gen), dist(gen));
-    return v;
-}
+using test::RandomVector;
 
 // The transform by its definition; the angles are reduced exactly (km mod n)
 // so that the reference itself is accurate at every length.

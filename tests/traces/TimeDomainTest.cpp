@@ -1,10 +1,10 @@
 #include "traces/TimeDomain.h"
+#include "tests/traces/RandomVector.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
-#include <random>
 #include <vector>
 
 namespace zl {
@@ -39,15 +39,7 @@ std::vector<TComplex> Reflections(const std::vector<double>& frequencies,
     return x;
 }
 
-std::vector<TComplex> RandomVector(size_t n, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> dist(-1.0, 1.0);
-    std::vector<TComplex> v(n);
-    for (TComplex& z : v)
-        z = TComplex(dist(gen), dist(gen));
-    return v;
-}
+using test::RandomVector;
 
 TEST(ApplyGatingTest, AnAllPassGateReturnsTheInput)
 {
