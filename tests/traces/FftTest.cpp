@@ -1,5 +1,5 @@
-#include "traces/Fft.h"
 #include "tests/traces/RandomVector.h"
+#include "traces/Fft.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "traces/TimeDomain.h"
 #include "tests/traces/RandomVector.h"
+#include "traces/TimeDomain.h"
 
 #include <gtest/gtest.h>
 
