@@ -1,5 +1,7 @@
 #include "traces/TimeLimits.h"
 
+#include "model/Range.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -47,6 +49,20 @@ double TimeFromDisplay(double value, int metricSystem, double velocityFactor)
     default:
         return value * 1e-9;
     }
+}
+
+double GetTimeMax(const TRange& range) { return TimeDomainLimit(range.PointCount(), range.GetSpanFrequency()); }
+
+double GetTimeMin(const TRange& range) { return -GetTimeMax(range); }
+
+double GetTimeMinDisplay(const TRange& range, int metricSystem, double velocityFactor)
+{
+    return TimeToDisplay(GetTimeMin(range), metricSystem, velocityFactor);
+}
+
+double GetTimeMaxDisplay(const TRange& range, int metricSystem, double velocityFactor)
+{
+    return TimeToDisplay(GetTimeMax(range), metricSystem, velocityFactor);
 }
 
 } // namespace zl

@@ -2,6 +2,8 @@
 
 namespace zl {
 
+class TRange;
+
 // The highest time of the transform and the gate (the lowest is its
 // negative): (N - 1) / span over a sweep of N points; 1e5 s for a zero span.
 // Seconds, from a span in MHz.
@@ -13,5 +15,12 @@ enum class MetricSystem { Time = 0, Metric = 1, Imperial = 2 };
 
 double TimeToDisplay(double seconds, int metricSystem, double velocityFactor);
 double TimeFromDisplay(double value, int metricSystem, double velocityFactor);
+
+// The time limits of the transform and the gate over a channel's sweep, in
+// seconds and in the display unit.
+double GetTimeMin(const TRange& range);
+double GetTimeMax(const TRange& range);
+double GetTimeMinDisplay(const TRange& range, int metricSystem, double velocityFactor);
+double GetTimeMaxDisplay(const TRange& range, int metricSystem, double velocityFactor);
 
 } // namespace zl

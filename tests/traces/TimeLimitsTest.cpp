@@ -1,3 +1,4 @@
+#include "tests/model/SweepRange.h"
 #include "traces/TimeLimits.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,20 @@ TEST(TimeDisplayTest, SecondsToEachUnitAndBack)
         EXPECT_DOUBLE_EQ(TimeToDisplay(c.seconds, c.metricSystem, c.velocityFactor), c.shown);
         EXPECT_DOUBLE_EQ(TimeFromDisplay(c.shown, c.metricSystem, c.velocityFactor), c.seconds);
     }
+}
+
+TEST(TimeLimitsTest, FromTheChannelsSweep)
+{
+    FOwned<TRange> range = test::SweepRange(kSweepLin, 100, 200, 201);
+    EXPECT_DOUBLE_EQ(GetTimeMax(*range), 2e-6);
+    EXPECT_DOUBLE_EQ(GetTimeMin(*range), -2e-6);
+    EXPECT_DOUBLE_EQ(GetTimeMaxDisplay(*range, 0, 1.0), 2000.0);
+    EXPECT_DOUBLE_EQ(GetTimeMaxDisplay(*range, 1, 0.66), 2e-6 * kLight * 0.66);
+    EXPECT_DOUBLE_EQ(GetTimeMinDisplay(*range, 2, 0.66), -2e-6 * kLight * 0.66 / 0.3048);
+
+    FOwned<TRange> zeroSpan = test::SweepRange(kSweepLin, 100, 100, 201);
+    EXPECT_EQ(GetTimeMax(*zeroSpan), 1e5);
+    EXPECT_EQ(GetTimeMin(*zeroSpan), -1e5);
 }
 
 } // namespace
