@@ -21,7 +21,7 @@ void InverseFftFromBitReversed(TComplex* a, int r);
 // In-place discrete Fourier transform of any length, unscaled:
 // X[k] = sum x[m] exp(s 2 pi i km/n), s = +1 when `positive`, else -1.
 // One sign followed by the other gives n times the input.
-// Bluestein's method over FftRadix2; the chirp and its filter spectrum are
+// Bluestein's method over the power-of-two FFT; the chirp and its filter spectrum are
 // cached per length (a few lengths at once, since channels with different
 // point counts alternate), per thread.
 void ChirpZTransform(std::span<TComplex> x, bool positive);
