@@ -1,0 +1,81 @@
+#include "model/CalRange.h"
+
+#include "model/Numeric.h"
+#include "model/PointIndex.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zl {
+namespace {
+
+bool IsPort(int index) { return index == 0 || index == 1; }
+
+} // namespace
+
+TCalRange::TCalRange(TFObject* owner, const TRange& source) : TRange(owner, source)
+{
+    for (int i = 0; i < source.PointCount(); ++i)
+        if (const TBasePoint* p = source.BasePoint(i))
+            TFObject::Create<TCalPoint>(this, p->Frequency);
+}
+
+TCalPoint* TCalRange::CalPoint(int i) const
+{
+    if (i < 0 || i >= PointCount())
+        return nullptr;
+    return dynamic_cast<TCalPoint*>(Members()[static_cast<size_t>(i)]);
+}
+
+TCalRange::Interval TCalRange::IntervalAt(double f) const
+{
+    const int n = PointCount();
+    if (n == 0)
+        return {};
+    if (n == 1 || Params().SweepMode == kSweepPow)
+        return {CalPoint(0), CalPoint(0), 0.0};
+    // Another sweep type than those with an estimate: the nearest interval below.
+    const int k = std::clamp(FindPointIndex(*this, f), 0, n - 2);
+    Interval in{CalPoint(k), CalPoint(k + 1), 0.0};
+    const double step = in.hi->Frequency - in.lo->Frequency;
+    if (step != 0.0 && std::isfinite(f))
+        in.x = (f - in.lo->Frequency) / step;
+    return in;
+}
+
+TCalTerms TCalRange::CalTermsAt(int r, int t, double f) const
+{
+    TCalTerms terms;
+    const Interval in = IntervalAt(f);
+    if (!in.lo)
+        return terms;
+    if (IsPort(r)) {
+        const size_t i = static_cast<size_t>(r);
+        terms.ReflectionTracking = InterpolatePolar(in.lo->ReflectionTracking[i], in.hi->ReflectionTracking[i], in.x);
+        terms.Directivity = InterpolatePolar(in.lo->Directivity[i], in.hi->Directivity[i], in.x);
+        terms.SourceMatch = InterpolatePolar(in.lo->SourceMatch[i], in.hi->SourceMatch[i], in.x);
+    }
+    if (IsPort(t)) {
+        const size_t i = static_cast<size_t>(t);
+        terms.TransmissionTracking =
+            InterpolatePolar(in.lo->TransmissionTracking[i], in.hi->TransmissionTracking[i], in.x);
+    }
+    return terms;
+}
+
+TNormTerms TCalRange::NormTermsAt(int a, int b, int c, double f) const
+{
+    TNormTerms terms;
+    const Interval in = IntervalAt(f);
+    if (!in.lo)
+        return terms;
+    if (IsPort(a))
+        terms.A = InterpolatePolar(in.lo->AbsNormA[static_cast<size_t>(a)], in.hi->AbsNormA[static_cast<size_t>(a)], in.x);
+    if (IsPort(b))
+        terms.B = InterpolatePolar(in.lo->AbsNormB[static_cast<size_t>(b)], in.hi->AbsNormB[static_cast<size_t>(b)], in.x);
+    if (c >= 0)
+        terms.R = InterpolatePolar(in.lo->AbsNormR, in.hi->AbsNormR, in.x);
+    return terms;
+}
+
+} // namespace zl

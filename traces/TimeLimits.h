@@ -1,0 +1,26 @@
+#pragma once
+
+namespace zl {
+
+class TRange;
+
+// The highest time of the transform and the gate (the lowest is its
+// negative): (N - 1) / span over a sweep of N points; 1e5 s for a zero span.
+// Seconds, from a span in MHz.
+double TimeDomainLimit(int points, double spanMHz);
+
+// Display units of times: 0 ns, 1 metres, 2 feet (distance by the velocity
+// factor, taken within 0.001..1 as its setter clamps it).
+enum class MetricSystem { Time = 0, Metric = 1, Imperial = 2 };
+
+double TimeToDisplay(double seconds, int metricSystem, double velocityFactor);
+double TimeFromDisplay(double value, int metricSystem, double velocityFactor);
+
+// The time limits of the transform and the gate over a channel's sweep, in
+// seconds and in the display unit.
+double GetTimeMin(const TRange& range);
+double GetTimeMax(const TRange& range);
+double GetTimeMinDisplay(const TRange& range, int metricSystem, double velocityFactor);
+double GetTimeMaxDisplay(const TRange& range, int metricSystem, double velocityFactor);
+
+} // namespace zl
