@@ -1,5 +1,6 @@
 #include "model/CustomIniFile.h"
 
+#include "model/TextRoutines.h"
 #include "platform/NumberText.h"
 
 #include <cstring>
@@ -16,17 +17,6 @@ std::string TrimControls(const std::string& s)
     while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32)
         --e;
     return s.substr(b, e - b);
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 bool EqualNoCase(const std::string& a, const std::string& b)
@@ -64,7 +54,7 @@ bool ParseIniInteger(const std::string& raw, int32_t& value)
             return false;
         uint32_t v = 0;
         for (; i < s.size(); ++i) {
-            int d = HexDigit(s[i]);
+            int d = HexDigitValue(s[i]);
             if (d < 0)
                 return false;
             v = v * 16 + static_cast<uint32_t>(d);
@@ -143,8 +133,8 @@ int TCustomIniFile::ReadBinaryStream(const std::string& section, const std::stri
     size_t p = stream.size();
     stream.resize(p + n, 0);
     for (size_t i = 0; i < n; ++i) {
-        int hi = HexDigit(s[2 * i]);
-        int lo = HexDigit(s[2 * i + 1]);
+        int hi = HexDigitValue(s[2 * i]);
+        int lo = HexDigitValue(s[2 * i + 1]);
         if (hi < 0 || lo < 0)
             break;
         stream[p + i] = static_cast<uint8_t>(hi * 16 + lo);

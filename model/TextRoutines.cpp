@@ -68,4 +68,15 @@ void BitTextToInt(std::string_view text, int32_t& value, int firstBit, int count
     value = static_cast<int32_t>(bits);
 }
 
+int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 } // namespace zl

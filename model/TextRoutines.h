@@ -19,6 +19,9 @@ std::string FixtureSimFolder();
 // A fixture network's file: ".s2p" by default, in FixtureSim unless it has a folder.
 std::string FixtureFilePath(std::string name);
 
+// 0..15 for a hexadecimal digit of either case, -1 for anything else.
+int HexDigitValue(char c);
+
 // `count` characters '0'/'1', bit first + count - 1 first.
 std::string IntToBitText(int32_t value, int firstBit, int count);
 // Character i sets ('1') or clears bit first + count - 1 - i; missing ones stay.

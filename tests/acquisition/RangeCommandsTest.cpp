@@ -1,0 +1,162 @@
+#include "acquisition/CommandBuilder.h"
+
+#include "acquisition/Device.h"
+#include "acquisition/PowerCorrection.h"
+#include "model/PlainPointPlanner.h"
+#include "model/Range.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zl {
+namespace {
+
+// Plain points with synthesizer settings we choose: point k's signal
+// high-band loop is INT 300 + k (bit 8 set), FRAC 1000 k, MOD 4000; its
+// heterodyne high-band loop INT 311 + k.
+class KnownSettingsPlanner final : public TPlainPointPlanner {
+public:
+    void BuildPoints(TRange& range) override
+    {
+        TPlainPointPlanner::BuildPoints(range);
+        for (int k = 0; k < range.PointCount(); ++k) {
+            const int32_t values[20] = {2, 100, 0, 1, 0, 2, 300 + k, 1000 * k, 4000, 0,
+                                        2, 101, 0, 1, 0, 2, 311 + k, 0, 1, 0};
+            std::copy(std::begin(values), std::end(values), range.Point(k)->Settings.begin());
+        }
+    }
+};
+
+std::string Hex(const TCmdRequest& r)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (uint8_t b : r.Bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+class RangeCommandsTest : public ::testing::Test {
+protected:
+    RangeCommandsTest() : planner(&known), device(false)
+    {
+        Device = &device;
+        range = CreateOwned<TRange>(nullptr);
+        range->SetStartFrequency(100);
+        range->SetStopFrequency(300);
+        range->SetPoints(3);
+        range->SetIFBandwidth(1000);
+        range->SetMeasDelay(0.5); // 100 steps on every record
+        settings.ControlWords = [](const TSynthSetting& signal, const TSynthSetting&) {
+            return TControlWords{0x0070, static_cast<uint16_t>(signal[kHighBandLoop + 1] >= 301 ? 0x3E80 : 0x3E60), 0x0070, 0x3E60};
+        };
+    }
+    ~RangeCommandsTest() override { Device = nullptr; }
+
+    std::vector<std::string> Build(TCommandBuilder& builder)
+    {
+        TCmdList list{MakeCommand(CmdCode::Arm)}; // emptied first
+        builder.BuildRangeCommands(*range, settings, list);
+        std::vector<std::string> hex;
+        for (const TCmdRequest& r : list)
+            hex.push_back(Hex(r));
+        return hex;
+    }
+
+    KnownSettingsPlanner known;
+    ScopedPointPlanner planner;
+    TDevice device;
+    FOwned<TRange> range;
+    TRecordSettings settings;
+};
+
+const std::string kZeros44(44, '0'), kZeros48(48, '0');
+// PLL control words 0x0070 0x3E60 / 0x3E80 0x0070 0x3E60.
+const std::string kPll0 = "fdff" "7000" "603e" "7000" "603e" + kZeros44;
+const std::string kPll1 = "fdff" "7000" "803e" "7000" "603e" + kZeros44;
+// Timing: delay steps, IF 1000 Hz = 0x020A, attenuator 0.
+std::string Timing(const std::string& delay) { return "fcff" + delay + "0a02" "0000" + kZeros48; }
+// Index, signal low and high word, heterodyne low and high word, DAC 800, zeros.
+const std::string kPoint0 = "0000" "640400000100" "2c050000a00f" "650400000100" "370500000100" "2003" "00000000";
+const std::string kPoint1 = "0100" "640400000100" "2d05e803a00f" "650400000100" "380500000100" "2003" "00000000";
+const std::string kPoint2 = "0200" "640400000100" "2e05d007a00f" "650400000100" "390500000100" "2003" "00000000";
+const std::string kClosing = "ffff" + kPoint0.substr(4);
+
+TEST_F(RangeCommandsTest, GoldenRecordsOfAThreePointRange)
+{
+    TCommandBuilder builder;
+    std::vector<std::string> expected{
+        kPll0, Timing("9600"),  // 18 + switching to 50, + 100 steps of point delay
+        kPoint0,
+        kPll1, Timing("7600"),  // back to 18 + 100
+        kPoint1,
+        kPoint2,                // nothing changed
+        kPll0, Timing("2c01"),  // flyback 200 + 100
+        kClosing,
+    };
+    EXPECT_EQ(Build(builder), expected);
+
+    // A second range like it still starts with both records.
+    auto again = Build(builder);
+    EXPECT_EQ(again, expected);
+}
+
+TEST_F(RangeCommandsTest, StepModeSendsTheStepPointOnlyWithoutClosingRecord)
+{
+    range->StepMode = true;
+    range->StepPoint = 1;
+    TCommandBuilder builder;
+    EXPECT_EQ(Build(builder), (std::vector<std::string>{kPll1, Timing("7600"), kPoint1}));
+}
+
+TEST_F(RangeCommandsTest, NothingForAnotherModel)
+{
+    device.ModelIndex = 1;
+    TCommandBuilder builder;
+    EXPECT_TRUE(Build(builder).empty());
+}
+
+class LevelRecorder final : public IPowerCorrection {
+public:
+    bool PowerCorrectionOff() const override { return false; }
+    bool IsPowerCalibrationMissing() const override { return false; }
+    void DacCodeForLevel(int&, int& dacCode, double level, double frequency) const override
+    {
+        asked.emplace_back(level, frequency);
+        dacCode = 0x123;
+    }
+    mutable std::vector<std::pair<double, double>> asked;
+};
+
+TEST_F(RangeCommandsTest, PowerCodesAreLookedUpAtTheSourcePortsFrequency)
+{
+    LevelRecorder table;
+    IPowerCorrection* saved = PowerCorrection;
+    PowerCorrection = &table;
+    range->SetOutputPower(-12);
+    // The source port works at 2 f + 0.5 MHz, adjusted by 0.25 MHz.
+    range->SetFOMState(true);
+    range->SetFOMMultiplier(0, 2);
+    range->SetFOMOffset(0, 0.5);
+    range->SetFOMAdjust(true);
+    range->SetFOMAdjPort(0);
+    range->SetFOMAdjValue(0, 0.25);
+    TCommandBuilder builder;
+    auto hex = Build(builder);
+    PowerCorrection = saved;
+
+    ASSERT_EQ(table.asked.size(), 4u);
+    const double expected[] = {200.75, 400.75, 600.75, 200.75};
+    for (size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_DOUBLE_EQ(table.asked[k].first, -12);
+        EXPECT_DOUBLE_EQ(table.asked[k].second, expected[k]);
+    }
+    EXPECT_EQ(hex.back().substr(52, 4), "2301");
+}
+
+} // namespace
+} // namespace zl
