@@ -31,6 +31,26 @@ uint16_t RecordDelaySteps(const TRecordSettings& settings, bool closing, bool at
     return static_cast<uint16_t>(std::min<int64_t>(d, 65535));
 }
 
+TRecordSettings RecordSettingsOf(const TSynthesizerZL2650& synth)
+{
+    TRecordSettings s;
+    s.MeasureDelay = synth.MeasureDelay;
+    s.BackScanDelay = synth.BackScanDelay;
+    s.SwitchDelay = synth.SwitchDelay;
+    s.AttenuatorCode = synth.AttenuatorCode();
+    s.DacMode = synth.DacMode;
+    s.ConstantCode = synth.ConstantCode;
+    s.UpCode = synth.UpCode;
+    s.DownCode = synth.DownCode;
+    s.ControlWords = [&synth](const TSynthSetting& signal, const TSynthSetting& heterodyne) {
+        return TControlWords{static_cast<uint16_t>(synth.NbsControlWord(signal)),
+                             static_cast<uint16_t>(synth.WbsControlWord(signal)),
+                             static_cast<uint16_t>(synth.NbhControlWord(heterodyne)),
+                             static_cast<uint16_t>(synth.WbhControlWord(heterodyne))};
+    };
+    return s;
+}
+
 void TCommandBuilder::PowerCodeForPoint(int i, int pointCount, int& attenuator, int& dacCode, double level,
                                         double frequency, const TRecordSettings& s)
 {

@@ -2,6 +2,7 @@
 
 #include "acquisition/CmdRecords.h"
 #include "acquisition/SynthSetting.h"
+#include "acquisition/SynthesizerZL2650.h"
 
 #include <array>
 #include <cstdint>
@@ -11,13 +12,10 @@ namespace zl {
 
 class TRange;
 
-// How the DAC and attenuator codes of the points are chosen: from the power
-// table, or one of the service test patterns.
-enum class TDacMode { StandardCalibration, ConstantCode, DACMeandr, DACRamp, AttMeandr, AttRamp };
-
 using TControlWords = std::array<uint16_t, 4>;
 
 // What the records take from the synthesizer parameters and the scanner.
+// RecordSettingsOf fills the synthesizer's part; the scanner adds its own.
 struct TRecordSettings {
     double MeasureDelay = 90;    // us before each measurement
     double BackScanDelay = 1000; // us of flyback before the closing record's point
@@ -72,6 +70,11 @@ public:
     uint16_t CachedDelay = 0;
     uint16_t CachedAttenuator = 0;
 };
+
+// The synthesizer parameters' part of the record settings: delays,
+// attenuator, DAC mode and codes, and the four control words (low 16 bits)
+// of the loops. `synth` must outlive the settings.
+TRecordSettings RecordSettingsOf(const TSynthesizerZL2650& synth);
 
 // Delay steps of 5 us: the measuring delay, the flyback delay before the
 // closing record, the switching delay after an attenuator change, plus the

@@ -2,29 +2,33 @@
 
 #include "acquisition/Device.h"
 #include "acquisition/PowerCorrection.h"
+#include "acquisition/SynthesizerZL2650.h"
 #include "model/PlainPointPlanner.h"
 #include "model/Range.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace zl {
 namespace {
 
-// Plain points with synthesizer settings we choose: point k's signal
-// high-band loop is INT 300 + k (bit 8 set), FRAC 1000 k, MOD 4000; its
-// heterodyne high-band loop INT 311 + k.
+// Plain points at 100, 200 and 300 MHz with synthesizer settings we choose.
+// Signal loops: low 20 / 2 x 100 = 1000 MHz; high 20 / 2 x (INT + FRAC / 4000)
+// with INT 300, 270, 271 (bit 8 set) and FRAC 0, 1000, 2000: 3000, 2702.5 and
+// 2715 MHz. Heterodyne loops: low 1010 MHz, high 3110, 3120, 3130 MHz.
 class KnownSettingsPlanner final : public TPlainPointPlanner {
 public:
-    void BuildPoints(TRange& range) override
+    bool PlanPointSettings(const TRange& range, double frequency, double accuracy, TPointSettings& settings) override
     {
-        TPlainPointPlanner::BuildPoints(range);
-        for (int k = 0; k < range.PointCount(); ++k) {
-            const int32_t values[20] = {2, 100, 0, 1, 0, 2, 300 + k, 1000 * k, 4000, 0,
-                                        2, 101, 0, 1, 0, 2, 311 + k, 0, 1, 0};
-            std::copy(std::begin(values), std::end(values), range.Point(k)->Settings.begin());
-        }
+        TPlainPointPlanner::PlanPointSettings(range, frequency, accuracy, settings);
+        const int k = static_cast<int>(std::lround((frequency - 100) / 100));
+        const int32_t highInt[3] = {300, 270, 271};
+        const int32_t values[20] = {2, 100, 0, 1, 0, 2, highInt[k], 1000 * k, 4000, 0,
+                                    2, 101, 0, 1, 0, 2, 311 + k, 0, 1, 0};
+        std::copy(std::begin(values), std::end(values), settings.begin());
+        return true;
     }
 };
 
@@ -50,9 +54,8 @@ protected:
         range->SetPoints(3);
         range->SetIFBandwidth(1000);
         range->SetMeasDelay(0.5); // 100 steps on every record
-        settings.ControlWords = [](const TSynthSetting& signal, const TSynthSetting&) {
-            return TControlWords{0x0070, static_cast<uint16_t>(signal[kHighBandLoop + 1] >= 301 ? 0x3E80 : 0x3E60), 0x0070, 0x3E60};
-        };
+        synth = CreateOwned<TSynthesizerZL2650>(nullptr);
+        settings = RecordSettingsOf(*synth); // the synthesizer parameters at their defaults
     }
     ~RangeCommandsTest() override { Device = nullptr; }
 
@@ -70,19 +73,23 @@ protected:
     ScopedPointPlanner planner;
     TDevice device;
     FOwned<TRange> range;
+    FOwned<TSynthesizerZL2650> synth;
     TRecordSettings settings;
 };
 
 const std::string kZeros44(44, '0'), kZeros48(48, '0');
-// PLL control words 0x0070 0x3E60 / 0x3E80 0x0070 0x3E60.
-const std::string kPll0 = "fdff" "7000" "603e" "7000" "603e" + kZeros44;
-const std::string kPll1 = "fdff" "7000" "803e" "7000" "603e" + kZeros44;
+// PLL control words from the default masks 112 and 15968 with the charge-pump
+// current of each loop's band: low-band loops below 1500 MHz take current 4
+// (0x0090); high-band loops at 2800 MHz and above take 5 (0x3EA0), from 2700
+// to 2800 MHz 4 (0x3E80).
+const std::string kPll0 = "fdff" "9000" "a03e" "9000" "a03e" + kZeros44;
+const std::string kPll1 = "fdff" "9000" "803e" "9000" "a03e" + kZeros44;
 // Timing: delay steps, IF 1000 Hz = 0x020A, attenuator 0.
 std::string Timing(const std::string& delay) { return "fcff" + delay + "0a02" "0000" + kZeros48; }
 // Index, signal low and high word, heterodyne low and high word, DAC 800, zeros.
 const std::string kPoint0 = "0000" "640400000100" "2c050000a00f" "650400000100" "370500000100" "2003" "00000000";
-const std::string kPoint1 = "0100" "640400000100" "2d05e803a00f" "650400000100" "380500000100" "2003" "00000000";
-const std::string kPoint2 = "0200" "640400000100" "2e05d007a00f" "650400000100" "390500000100" "2003" "00000000";
+const std::string kPoint1 = "0100" "640400000100" "0e05e803a00f" "650400000100" "380500000100" "2003" "00000000";
+const std::string kPoint2 = "0200" "640400000100" "0f05d007a00f" "650400000100" "390500000100" "2003" "00000000";
 const std::string kClosing = "ffff" + kPoint0.substr(4);
 
 TEST_F(RangeCommandsTest, GoldenRecordsOfAThreePointRange)
