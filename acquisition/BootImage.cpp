@@ -136,6 +136,9 @@ bool LoadBootImage(UsbHandle handle, std::string_view resourceName, const std::s
     };
     if (!UsbBackend)
         return report(UploadFailedText());
+    // The demo instrument only notes that its upload happened.
+    if (Device && Device->DemoMode)
+        return UsbBackend->UploadBootImage(handle, {}, true);
     TBootImage image = ReadBootImage(resourceName, programFolder);
     if (!image.Problem.empty())
         return report(image.Problem);
