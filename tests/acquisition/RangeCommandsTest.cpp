@@ -24,6 +24,8 @@ public:
     {
         TPlainPointPlanner::PlanPointSettings(range, frequency, accuracy, settings);
         const int k = static_cast<int>(std::lround((frequency - 100) / 100));
+        if (k < 0 || k > 2) // the default range the test starts from
+            return true;
         const int32_t highInt[3] = {300, 270, 271};
         const int32_t values[20] = {2, 100, 0, 1, 0, 2, highInt[k], 1000 * k, 4000, 0,
                                     2, 101, 0, 1, 0, 2, 311 + k, 0, 1, 0};
