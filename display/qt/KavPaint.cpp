@@ -97,6 +97,11 @@ void Frame(QPainter& canvas, const TKavPaintParams& p)
     }
 }
 
+// Texts are centred; only a caption with word wrap is broken into lines. A
+// text cut to the width stays on one line: the line breaker counts glyph
+// bearings that the cut does not.
+int TextFlags(bool wordWrap) { return Qt::AlignHCenter | Qt::AlignTop | (wordWrap ? Qt::TextWordWrap : 0); }
+
 } // namespace
 
 void DrawTransparent(QPainter& canvas, int x, int y, const QImage& picture)
@@ -145,7 +150,7 @@ TKavTextLayout KavLayoutTexts(const TKavPaintParams& p)
             DropLastCharacter(layout.Caption);
     const int h1 = layout.Caption.isEmpty()
                        ? 0
-                       : metrics.boundingRect(QRect(0, 0, textWidth, 0x7FFF), Qt::AlignHCenter | Qt::TextWordWrap,
+                       : metrics.boundingRect(QRect(0, 0, textWidth, 0x7FFF), TextFlags(p.WordWrap),
                                               layout.Caption)
                              .height();
     if (!p.SubCaption.isEmpty()) {
@@ -179,7 +184,6 @@ QRect KavPaintButton(QPainter& canvas, const QColor& background, const TKavPaint
     const TKavTextLayout layout = KavLayoutTexts(p);
     canvas.setFont(p.Font);
     const QColor text = ToQColor(KeyTextColor(c, p.Enabled));
-    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
 
     if (!layout.ValueBox.isEmpty()) {
         const QRect& box = layout.ValueBox;
@@ -188,11 +192,11 @@ QRect KavPaintButton(QPainter& canvas, const QColor& background, const TKavPaint
         DrawPolyline(canvas, Shade(c, 75), {QPoint(l, b - 1), QPoint(l, t), QPoint(r - 1, t), QPoint(r - 1, b - 1)});
         DrawPolyline(canvas, Shade(c, 130), {QPoint(l, b - 1), QPoint(r - 1, b - 1), QPoint(r - 1, t)});
         canvas.setPen(text);
-        canvas.drawText(box.translated(1, 1), flags, layout.SubCaption);
+        canvas.drawText(box.translated(1, 1), TextFlags(false), layout.SubCaption);
     }
     if (!layout.Caption.isEmpty()) {
         canvas.setPen(text);
-        canvas.drawText(layout.CaptionBox.translated(1, 0), flags, layout.Caption);
+        canvas.drawText(layout.CaptionBox.translated(1, 0), TextFlags(p.WordWrap), layout.Caption);
     }
 
     if (p.NumGlyphs == 1 && !p.Glyph.isNull())
