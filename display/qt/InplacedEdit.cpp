@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
+#include <QValidator>
 
 #include <algorithm>
 
@@ -21,6 +22,18 @@ namespace zl {
 namespace {
 
 constexpr int kMaxNumberLength = 15;
+
+// Holds what the user types to kMaxNumberLength characters. Unlike
+// QLineEdit::setMaxLength it leaves texts set by code whole: a value shown
+// with 16 characters ("-1.234567890123k") must not lose its prefix letter.
+class TypedLengthLimit : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& text, int&) const override
+    {
+        return QStringView(text).toUcs4().size() <= kMaxNumberLength ? Acceptable : Invalid;
+    }
+};
 
 const TColor kButtonFace = MakeColor(216, 212, 200);
 const TColor kButtonLight = MakeColor(255, 254, 244);
@@ -144,7 +157,7 @@ void TInplacedEdit::CommonCreate(const QRect& place, TColor color, const QString
 void TInplacedEdit::DigitCreate(TNumberEditing editing, const QRect& buttonPlace, TColor face, TColor shadow,
                                 bool lowered)
 {
-    setMaxLength(kMaxNumberLength);
+    setValidator(new TypedLengthLimit(this));
     tracking_ = mouseOverButton_ = false;
     stepDirection_ = 0;
     stepper_.OnGetValue = std::move(editing.OnGetValue);

@@ -71,6 +71,8 @@ void TKavButton::TranslateTexts(const TLangModule& lang)
 {
     SetCaption(Translate(lang, caption_));
     SetSubCaption(Translate(lang, subCaption_));
+    if (!toolTip().isEmpty())
+        setToolTip(Translate(lang, toolTip()));
 }
 
 bool TKavButton::event(QEvent* event)
@@ -108,8 +110,7 @@ void TKavButton::paintEvent(QPaintEvent*)
         p.Checked = checked_;
         QImage image(size(), QImage::Format_RGB32);
         QPainter canvas(&image);
-        const QWidget* back = parentWidget() ? parentWidget() : this;
-        KavPaintButton(canvas, back->palette().color(back->backgroundRole()), p);
+        KavPaintButton(canvas, ParentBrush(*this), p);
         canvas.end();
         QPainter(this).drawImage(0, 0, image);
     });

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -103,6 +104,12 @@ void Frame(QPainter& canvas, const TKavPaintParams& p)
 int TextFlags(bool wordWrap) { return Qt::AlignHCenter | Qt::AlignTop | (wordWrap ? Qt::TextWordWrap : 0); }
 
 } // namespace
+
+QColor ParentBrush(const QWidget& key)
+{
+    const QWidget* back = key.parentWidget() ? key.parentWidget() : &key;
+    return back->palette().color(back->backgroundRole());
+}
 
 void DrawTransparent(QPainter& canvas, int x, int y, const QImage& picture)
 {

@@ -9,6 +9,7 @@
 #include <QString>
 
 class QPainter;
+class QWidget;
 
 namespace zl {
 
@@ -51,6 +52,9 @@ QRect KavPaintButton(QPainter& canvas, const QColor& background, const TKavPaint
 // An embossed triangle with its tip at (x, y) and its base 2 * size high,
 // pointing right (lit from the left) or left.
 void EmbTriangle(QPainter& canvas, bool pointingRight, int x, int y, int size, TColor color);
+
+// What shows around a key's rounded corners: its parent's background.
+QColor ParentBrush(const QWidget& key);
 
 // Draws a picture with the colour of its bottom-left pixel left out.
 void DrawTransparent(QPainter& canvas, int x, int y, const QImage& picture);

@@ -207,13 +207,14 @@ void TKavSpeedButton::TranslateTexts(const TLangModule& lang)
     SetCaption(Translate(lang, caption_));
     SetSubCaption(Translate(lang, subCaption_));
     SetShortSubCaption(Translate(lang, shortSubCaption_));
+    if (!toolTip().isEmpty())
+        setToolTip(Translate(lang, toolTip()));
 }
 
 void TKavSpeedButton::paintEvent(QPaintEvent*)
 {
     RunGuarded([this] {
-        const QWidget* back = parentWidget() ? parentWidget() : this;
-        const QColor background = back->palette().color(back->backgroundRole());
+        const QColor background = ParentBrush(*this);
         QImage image(size(), QImage::Format_RGB32);
         image.fill(background);
         QPainter canvas(&image);

@@ -114,9 +114,24 @@ TEST_F(InplacedEditTest, OpensOverTheValueWithTheFocusAndTheValueSelected)
     EXPECT_EQ(editor->geometry(), QRect(10, 10, 86, 17));
     ASSERT_NE(editor->ScrollButton(), nullptr);
     EXPECT_EQ(editor->ScrollButton()->geometry(), QRect(96, 11, 11, 16));
-    EXPECT_EQ(editor->maxLength(), 15);
     EXPECT_EQ(editor->palette().color(QPalette::Base), QColor(255, 255, 255));
     EXPECT_EQ(editor->palette().color(QPalette::Text), QColor(0, 0, 0));
+}
+
+TEST_F(InplacedEditTest, TypingStopsAtFifteenCharactersButShownValuesStayWhole)
+{
+    setting.value = -1234.567890123;
+    TInplacedEdit::TNumberEditing editing = setting.Editing();
+    editing.UseSuffixes = true;
+    OpenValueEditor(std::move(editing));
+    EXPECT_EQ(editor->text(), "-1.234567890123k"); // 16 characters
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_EQ(setting.applied.size(), 1u);
+    EXPECT_DOUBLE_EQ(setting.applied[0], -1234.567890123);
+
+    OpenValueEditor(setting.Editing());
+    QTest::keyClicks(editor, "12345678901234567890");
+    EXPECT_EQ(editor->text(), "123456789012345");
 }
 
 TEST_F(InplacedEditTest, APrefixLetterAppliesAtOnceAndCloses)
@@ -329,7 +344,6 @@ TEST_F(InplacedEditTest, TextEditorWithLabelGrowsInItsDirection)
     EXPECT_GT(editor->width(), 30);
     EXPECT_EQ(editor->x() + editor->width(), right);   // grows to the left
     EXPECT_EQ(label->geometry().right() + 1, editor->x()); // the label follows
-    EXPECT_EQ(editor->maxLength(), 32767);             // texts are not held to 15 characters
 
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(log, (std::vector<std::string>{"enter", "exit", "set A much longer channel title"}));

@@ -1,6 +1,9 @@
+#include "display/LangModule.h"
 #include "display/qt/KavButtonBar.h"
 #include "display/qt/KavButton.h"
 #include "display/qt/KavSpeedButton.h"
+#include "display/qt/TranslateComponent.h"
+#include "platform/ResourceFile.h"
 #include "tests/display/qt/SoftKeyColumn.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/QtTestApp.h"
@@ -330,6 +333,27 @@ TEST_F(KavButtonBarTest, LastKeyOfATagAndChoicesThatClimbTheTree)
     EXPECT_EQ(column.Page("bbSmith")->TopButton()->GetSubCaption(), "");
     EXPECT_EQ(smith->GetSubCaption(), "");
     EXPECT_EQ(format->GetSubCaption(), "Phase");
+}
+
+TEST_F(KavButtonBarTest, TranslatingTheFormReachesEveryKeyText)
+{
+    SoftKeyColumn column(StimulusPages(), 455);
+    column.Key("bbStimulus", "Power")->setToolTip("Power");
+    column.Key("bbSweepMode", "Log Freq")->SetShortSubCaption("Segment");
+    column.Page("bbSweepMode")->CheckButtonByTag(1);
+    TLangModule lang;
+    lang.UseEnglish = false;
+    TResourceFile table("English");
+    lang.LoadTable(table);
+    TranslateComponent(lang, &column.window);
+
+    EXPECT_EQ(column.Page("bbStimulus")->TopButton()->GetCaption(), "Стимул");
+    EXPECT_NE(column.Key("bbStimulus", "Начало"), nullptr);
+    EXPECT_EQ(column.Key("bbStimulus", "Мощность")->toolTip(), "Мощность");
+    EXPECT_EQ(column.Key("bbSweepMode", "Лог. частота")->GetShortSubCaption(), "Сегмент");
+    // The exported choice follows the translated texts.
+    EXPECT_EQ(column.Page("bbSweepMode")->TopButton()->GetSubCaption(), "Лог. частота");
+    EXPECT_EQ(column.Key("bbStimulus", "Тип развертки")->GetSubCaption(), "Лог. частота");
 }
 
 } // namespace
