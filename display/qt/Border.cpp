@@ -1,5 +1,6 @@
 #include "display/qt/Border.h"
 
+#include "display/qt/GdiLines.h"
 #include "display/qt/QtColor.h"
 #include "platform/ExceptionGuard.h"
 
@@ -20,29 +21,6 @@ TColor ShiftColor(TColor color, int delta)
 {
     auto shift = [delta](int channel) { return static_cast<uint8_t>(std::clamp(channel + delta, 0, 255)); };
     return MakeColor(shift(ColorRed(color)), shift(ColorGreen(color)), shift(ColorBlue(color)));
-}
-
-// A line as the old canvas drew it: from the start point up to, but not
-// including, the end point. Only horizontal and vertical runs occur here.
-void DrawRun(QPainter& painter, const QColor& color, QPoint from, QPoint to)
-{
-    if (from.x() == to.x()) {
-        int top = from.y() < to.y() ? from.y() : to.y() + 1;
-        painter.fillRect(from.x(), top, 1, std::abs(to.y() - from.y()), color);
-    } else {
-        int left = from.x() < to.x() ? from.x() : to.x() + 1;
-        painter.fillRect(left, from.y(), std::abs(to.x() - from.x()), 1, color);
-    }
-}
-
-void DrawPolyline(QPainter& painter, const QColor& color, std::initializer_list<QPoint> points)
-{
-    const QPoint* previous = nullptr;
-    for (const QPoint& point : points) {
-        if (previous)
-            DrawRun(painter, color, *previous, point);
-        previous = &point;
-    }
 }
 
 } // namespace
