@@ -1,0 +1,235 @@
+#include "model/FixtParam.h"
+
+#include "model/Numeric.h"
+#include "model/TextRoutines.h"
+#include "platform/AtomicFile.h"
+#include "platform/Errors.h"
+#include "platform/Folders.h"
+
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <numbers>
+#include <string_view>
+
+namespace zl {
+
+namespace {
+
+constexpr size_t kMaxLineLength = 639;
+constexpr char kEndOfFile = 26;
+
+// The lines of a file's text: a line ends at LF, a CR right before the LF is
+// dropped, and the character 26 ends the text.
+class LineReader {
+public:
+    explicit LineReader(std::string_view text) : text_(text.substr(0, text.find(kEndOfFile))) {}
+
+    // False at the end of the text.
+    bool Next(std::string_view& line)
+    {
+        if (pos_ >= text_.size())
+            return false;
+        size_t end = text_.find('\n', pos_);
+        if (end == std::string_view::npos)
+            end = text_.size();
+        line = text_.substr(pos_, end - pos_);
+        if (end < text_.size() && !line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        pos_ = end + 1;
+        return true;
+    }
+
+private:
+    std::string_view text_;
+    size_t pos_ = 0;
+};
+
+// The next line that is neither empty nor a comment ('!' first; nothing is
+// trimmed). An overlong line ends the reading: cutting it could make a
+// different number of it.
+bool ReadDataLine(LineReader& in, std::string_view& line)
+{
+    while (in.Next(line)) {
+        if (line.size() > kMaxLineLength)
+            return false;
+        if (!line.empty() && line.front() != '!')
+            return true;
+    }
+    return false;
+}
+
+// Tokens split at blanks and tabs; quotes group what stands between them.
+std::vector<std::string> SplitOptionLine(std::string_view line)
+{
+    std::vector<std::string> tokens;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        if (i >= line.size())
+            break;
+        std::string token;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') {
+            if (line[i] == '"' || line[i] == '\'') {
+                size_t close = line.find(line[i], i + 1);
+                if (close == std::string_view::npos)
+                    close = line.size();
+                token.append(line.substr(i + 1, close - i - 1));
+                i = close < line.size() ? close + 1 : close;
+                continue;
+            }
+            token += line[i++];
+        }
+        tokens.push_back(std::move(token));
+    }
+    return tokens;
+}
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+enum class DataFormat { RealImag, MagAngle, DbAngle };
+
+struct Options {
+    double factor = 1.0; // to Hz
+    DataFormat format = DataFormat::RealImag;
+};
+
+bool ParseOptionLine(std::string_view line, Options& options)
+{
+    const std::vector<std::string> tokens = SplitOptionLine(line);
+    if (tokens.size() != 6 || tokens[0] != "#" || tokens[2] != "S")
+        return false;
+    const std::string unit = Upper(tokens[1]);
+    if (unit == "HZ")
+        options.factor = 1.0;
+    else if (unit == "KHZ")
+        options.factor = 1e3;
+    else if (unit == "MHZ")
+        options.factor = 1e6;
+    else if (unit == "GHZ")
+        options.factor = 1e9;
+    else
+        return false;
+    const std::string format = Upper(tokens[3]);
+    if (format == "RI")
+        options.format = DataFormat::RealImag;
+    else if (format == "MA")
+        options.format = DataFormat::MagAngle;
+    else if (format == "DB")
+        options.format = DataFormat::DbAngle;
+    else
+        return false;
+    return true;
+}
+
+TComplex MakeValue(DataFormat format, double a, double b)
+{
+    switch (format) {
+    case DataFormat::RealImag:
+        return {a, b};
+    case DataFormat::MagAngle:
+        return std::polar(1.0, b * std::numbers::pi / 180.0) * a;
+    case DataFormat::DbAngle:
+        return std::polar(1.0, b * std::numbers::pi / 180.0) * std::pow(10.0, a * 0.05);
+    }
+    return {};
+}
+
+bool IsFinite(const TComplex& z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
+
+} // namespace
+
+void TFixtParam::Clear()
+{
+    Frequencies.clear();
+    S11.clear();
+    S21.clear();
+    S12.clear();
+    S22.clear();
+}
+
+void TFixtParam::LoadTouchstone2Port(const std::string& fileName) { Load(fileName, 0); }
+
+void TFixtParam::LoadTouchstone1Port(const std::string& fileName, int parameter) { Load(fileName, parameter); }
+
+// `parameter` 0 reads a two-port file.
+void TFixtParam::Load(const std::string& fileName, int parameter)
+{
+    Clear();
+    const std::string path = FixtureFilePath(fileName);
+    if (!FileExists(path))
+        return;
+    std::string bytes;
+    try {
+        bytes = ReadFileBytes(path);
+    } catch (const FileError&) {
+        return;
+    }
+
+    LineReader in(bytes);
+    std::string_view line;
+    Options options;
+    if (!ReadDataLine(in, line) || !ParseOptionLine(line, options))
+        return;
+
+    const bool twoPort = parameter == 0;
+    const size_t expected = twoPort ? 9 : 3;
+    std::vector<double> numbers;
+    while (ReadDataLine(in, line)) {
+        ParseNumberList(line, numbers);
+        if (numbers.size() != expected)
+            continue;
+        const double f = numbers[0] * options.factor / 1e6;
+        if (!std::isfinite(f))
+            continue;
+        if (!Frequencies.empty() && NearlyEqual(f, Frequencies.back()))
+            continue;
+        std::array<TComplex, 4> s{};
+        if (twoPort) {
+            for (size_t k = 0; k < 4; ++k)
+                s[k] = MakeValue(options.format, numbers[1 + 2 * k], numbers[2 + 2 * k]);
+        } else {
+            const TComplex value = MakeValue(options.format, numbers[1], numbers[2]);
+            switch (parameter) {
+            case 11: s[0] = value; break;
+            case 21: s[1] = value; break;
+            case 12: s[2] = value; break;
+            case 22: s[3] = value; break;
+            default: break;
+            }
+        }
+        if (!IsFinite(s[0]) || !IsFinite(s[1]) || !IsFinite(s[2]) || !IsFinite(s[3]))
+            continue;
+        Frequencies.push_back(f);
+        S11.push_back(s[0]);
+        S21.push_back(s[1]);
+        S12.push_back(s[2]);
+        S22.push_back(s[3]);
+    }
+}
+
+void TFixtParam::InterpolateNetwork(double f, TComplex& s11, TComplex& s21, TComplex& s12, TComplex& s22) const
+{
+    s11 = s21 = s12 = s22 = TComplex();
+    const size_t n = Frequencies.size();
+    if (n < 2)
+        return;
+    size_t i = 1;
+    while (i < n - 1 && f >= Frequencies[i])
+        ++i;
+    const double span = Frequencies[i] - Frequencies[i - 1];
+    // Equal neighbours only come from a file that repeats a frequency later on.
+    const double t = span != 0.0 ? (f - Frequencies[i - 1]) / span : 0.0;
+    s11 = InterpolatePolar(S11[i - 1], S11[i], t);
+    s21 = InterpolatePolar(S21[i - 1], S21[i], t);
+    s12 = InterpolatePolar(S12[i - 1], S12[i], t);
+    s22 = InterpolatePolar(S22[i - 1], S22[i], t);
+}
+
+} // namespace zl

@@ -1,0 +1,154 @@
+#include "model/FixtParam.h"
+
+#include "platform/Folders.h"
+#include "tests/support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace zl {
+namespace {
+
+struct FixtParamTest : testing::Test {
+    test::FreshHome home;
+    test::TempDir dir;
+    TFixtParam net;
+
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        const std::string path = dir.File(name);
+        test::WriteText(path, text);
+        return path;
+    }
+};
+
+void ExpectNear(const TComplex& actual, const TComplex& expected)
+{
+    EXPECT_NEAR(actual.real(), expected.real(), 1e-12);
+    EXPECT_NEAR(actual.imag(), expected.imag(), 1e-12);
+}
+
+TEST_F(FixtParamTest, OnePortLineGoesToTheChosenParameter)
+{
+    const std::string path = Write("a.s1p", "! comment\n# GHz S DB R 50\n1.5 -20 90\n");
+    net.LoadTouchstone1Port(path, 11);
+    ASSERT_EQ(net.Frequencies.size(), 1u);
+    EXPECT_DOUBLE_EQ(net.Frequencies[0], 1500.0);
+    ExpectNear(net.S11[0], TComplex(0.0, 0.1));
+    EXPECT_EQ(net.S21[0], TComplex());
+    EXPECT_EQ(net.S12[0], TComplex());
+    EXPECT_EQ(net.S22[0], TComplex());
+
+    net.LoadTouchstone1Port(path, 21);
+    ASSERT_EQ(net.Frequencies.size(), 1u);
+    EXPECT_EQ(net.S11[0], TComplex());
+    ExpectNear(net.S21[0], TComplex(0.0, 0.1));
+}
+
+TEST_F(FixtParamTest, TwoPortLineFillsTheFourParametersInFileOrder)
+{
+    const std::string path = Write("b.s2p", "# mhz S ri R 50\r\n"
+                                            "100 1 0 2 0 3 0 4 0\r\n"
+                                            "200 0 1 0 2 0 3 0 4\r\n");
+    net.LoadTouchstone2Port(path);
+    ASSERT_EQ(net.Frequencies.size(), 2u);
+    EXPECT_EQ(net.Frequencies[1], 200.0);
+    EXPECT_EQ(net.S11[0], TComplex(1, 0));
+    EXPECT_EQ(net.S21[0], TComplex(2, 0));
+    EXPECT_EQ(net.S12[0], TComplex(3, 0));
+    EXPECT_EQ(net.S22[1], TComplex(0, 4));
+}
+
+TEST_F(FixtParamTest, OptionLineMustHaveSixTokensAndAKnownUnitAndFormat)
+{
+    struct Case {
+        const char* option;
+        bool accepted;
+    } cases[] = {
+        {"# Hz S MA R 50", true},
+        {"# khz S db R 50", true},
+        {"#\tMHz  S   RI\tR 75", true},
+        {"# Hz s MA R 50", false},          // lower-case s
+        {"# Hz S MA R 50 ! note", false},   // eight tokens
+        {"# Hz S MA", false},               // four tokens
+        {"# THz S MA R 50", false},
+        {"# Hz S XY R 50", false},
+        {" ! comment before the options", false}, // a leading blank makes it the option line
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        const std::string path = Write("c.s1p", std::string(c.option) + "\n# Hz S MA R 50\n10 1 0\n");
+        net.LoadTouchstone1Port(path, 11);
+        EXPECT_EQ(net.HasData(), c.accepted);
+    }
+}
+
+TEST_F(FixtParamTest, DataLinesAreFilteredByCountAndRepeatedFrequency)
+{
+    const std::string path = Write("d.s1p", "# MHz S RI R 50\n"
+                                             "100 1 0 ! three numbers and a note\n"
+                                             "100 2 0\n"            // same frequency in a row
+                                             "150 1 0 7\n"          // four numbers
+                                             "200 3 0\n"
+                                             "100 4 0\n"            // again after another one
+                                             "300 1e400 0\n"        // not a finite number
+                                             "400 1 0\x1a"
+                                             "500 1 0\n");          // after the end-of-file mark
+    net.LoadTouchstone1Port(path, 11);
+    ASSERT_EQ(net.Frequencies, (std::vector<double>{100, 200, 100, 400}));
+    EXPECT_EQ(net.S11[2], TComplex(4, 0));
+}
+
+TEST_F(FixtParamTest, OverlongLineEndsTheReading)
+{
+    const std::string path =
+        Write("e.s1p", "# MHz S RI R 50\n100 1 0\n200 1 0" + std::string(700, ' ') + "\n300 1 0\n");
+    net.LoadTouchstone1Port(path, 11);
+    EXPECT_EQ(net.Frequencies, (std::vector<double>{100}));
+}
+
+TEST_F(FixtParamTest, FailedLoadLeavesTheNetworkEmpty)
+{
+    net.LoadTouchstone2Port(Write("f.s2p", "# MHz S RI R 50\n1 0 0 1 0 1 0 0 0\n"));
+    ASSERT_TRUE(net.HasData());
+    net.LoadTouchstone2Port(dir.File("missing.s2p"));
+    EXPECT_FALSE(net.HasData());
+    EXPECT_TRUE(net.S11.empty() && net.S21.empty() && net.S12.empty() && net.S22.empty());
+}
+
+TEST_F(FixtParamTest, BareNameIsTakenFromTheFixtureFolderWithS2pAdded)
+{
+    const std::string folder = DataSubfolder("FixtureSim", true);
+    test::WriteText(folder + "net.s2p", "# MHz S RI R 50\n1 0 0 1 0 1 0 0 0\n");
+    net.LoadTouchstone2Port("net");
+    EXPECT_EQ(net.Frequencies.size(), 1u);
+}
+
+TEST_F(FixtParamTest, InterpolatesPolarBetweenNeighboursAndExtrapolatesAtTheEnds)
+{
+    net.Frequencies = {100, 200, 300};
+    net.S11 = {TComplex(1, 0), TComplex(0, 1), TComplex(-2, 0)};
+    net.S21 = net.S12 = net.S22 = net.S11;
+    TComplex s11, s21, s12, s22;
+
+    net.InterpolateNetwork(150, s11, s21, s12, s22);
+    ExpectNear(s11, std::polar(1.0, std::numbers::pi / 4));
+    ExpectNear(s22, s11);
+    net.InterpolateNetwork(200, s11, s21, s12, s22);
+    ExpectNear(s11, TComplex(0, 1));
+    net.InterpolateNetwork(50, s11, s21, s12, s22);
+    ExpectNear(s11, std::polar(1.0, -std::numbers::pi / 4));
+    net.InterpolateNetwork(400, s11, s21, s12, s22);
+    ExpectNear(s11, std::polar(3.0, 3 * std::numbers::pi / 2));
+
+    net.Frequencies = {100};
+    net.S11 = net.S21 = net.S12 = net.S22 = {TComplex(1, 1)};
+    net.InterpolateNetwork(100, s11, s21, s12, s22);
+    EXPECT_EQ(s11, TComplex());
+    EXPECT_EQ(s21, TComplex());
+}
+
+} // namespace
+} // namespace zl
