@@ -6,7 +6,8 @@ fixture files next to this script, which the calibration tests compare with:
 
   skrf_standards.txt  actual responses of kit standards (scikit-rf media:
                       lossy line of impedance Zc embedded in the 50 ohm system,
-                      terminated by a series inductor or capacitor to a short)
+                      terminated by the reflection of an inductance,
+                      capacitance or 50 ohm)
   skrf_solt.txt       a synthetic forward error box measuring Short, Open,
                       Load, Thru and a device; OnePort and EnhancedResponse
                       (TwoPortOnePath) terms and corrected device values
@@ -80,12 +81,14 @@ def standard(freq, kind, p):
     line = media.line(1, "m", z0=zc, embed=True)
     if kind == "thru":
         return line
+    # Terminations from their impedance against the system's.
     if kind == "short":
-        term = system.inductor(poly(p["L"], freq.f)) ** system.short()
+        zl = 1j * freq.w * poly(p["L"], freq.f)
     elif kind == "open":
-        term = system.capacitor(poly(p["C"], freq.f)) ** system.short()
+        zl = 1 / (1j * freq.w * poly(p["C"], freq.f))
     else:
-        term = system.match()
+        zl = ZR * np.ones(len(freq))
+    term = system.load(rf.tlineFunctions.load_impedance_2_reflection_coefficient(ZR, zl))
     return line ** term
 
 

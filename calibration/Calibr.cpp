@@ -1,0 +1,167 @@
+#include "calibration/Calibr.h"
+
+#include <algorithm>
+
+namespace zl {
+
+namespace {
+
+// A complex value counts only above this magnitude (compared squared).
+constexpr double kUsableNorm = 1e-18 * 1e-18;
+
+bool Usable(const TComplex& z) { return std::norm(z) > kUsableNorm; }
+
+size_t Index(int i) { return static_cast<size_t>(i); }
+
+} // namespace
+
+TCalibr::TCalibr() = default;
+TCalibr::~TCalibr() = default;
+
+void TCalibr::Clear()
+{
+    ErrorTerms.reset();
+    DropAllStandards();
+    Method = {};
+}
+
+void TCalibr::DropStandard(int type, int port)
+{
+    Standards[Index(type)][Index(port)].reset();
+    Stored[Index(type)][Index(port)] = false;
+}
+
+void TCalibr::DropAllStandards()
+{
+    for (int type = 0; type < CalStdType::Count; ++type)
+        for (int port = 0; port < kCalPorts; ++port) {
+            DropStandard(type, port);
+            Measured[Index(type)][Index(port)] = false;
+        }
+}
+
+void TCalibr::ClearMeasuredStandards() { Measured = {}; }
+
+bool TCalibr::IsStandardMeasured(int type, int port) const
+{
+    return IsCalSlot(type, port) && Measured[Index(type)][Index(port)];
+}
+
+void TCalibr::SetStandardMeasured(int type, int port, bool on)
+{
+    if (IsCalSlot(type, port))
+        Measured[Index(type)][Index(port)] = on;
+}
+
+bool TCalibr::IsStandardStored(int type, int port) const
+{
+    return IsCalSlot(type, port) && Stored[Index(type)][Index(port)] && Standards[Index(type)][Index(port)];
+}
+
+TDateTime TCalibr::EarliestStandardTime() const
+{
+    bool any = false;
+    TDateTime earliest = 0.0;
+    for (int type = 0; type < CalStdType::Count; ++type)
+        for (int port = 0; port < kCalPorts; ++port) {
+            if (!Standards[Index(type)][Index(port)])
+                continue;
+            const TDateTime t = StandardTime[Index(type)][Index(port)];
+            if (!any || t < earliest)
+                earliest = t;
+            any = true;
+        }
+    return earliest;
+}
+
+std::string TCalibr::GetMethodTag(int port) const
+{
+    if (port < 0 || port >= kCalPorts)
+        return {};
+    switch (Method[Index(port)]) {
+    case CalMethod::RespT: return "RT";
+    case CalMethod::RespO: return "RO";
+    case CalMethod::RespS: return "RS";
+    case CalMethod::Solt1: return "F1";
+    case CalMethod::OnePath: return "OP";
+    default: return {};
+    }
+}
+
+void TCalibr::SetCollectionMethod(int port, int method)
+{
+    if (port < 0 || port >= kCalPorts)
+        return;
+    CollectMethod[Index(port)] = static_cast<uint8_t>(method);
+    CurrentPort = port;
+}
+
+void TCalibr::StoreStandard(int type, int port, TDateTime time, const TRange& range)
+{
+    if (!IsCalSlot(type, port))
+        return;
+    StandardTime[Index(type)][Index(port)] = time;
+    if (!range.SameParams(Segments, Params)) {
+        DropAllStandards();
+        Method = {};
+    }
+    range.GetParams(Params, Segments);
+
+    FOwned<TRange>& copy = Standards[Index(type)][Index(port)];
+    if (!copy) {
+        copy = CreateOwned<TRange>(nullptr, range);
+        Stored[Index(type)][Index(port)] = true;
+    }
+    const int n = std::min(range.PointCount(), copy->PointCount());
+    for (int i = 0; i < n; ++i) {
+        const TFPoint* from = range.Point(i);
+        TFPoint* to = copy->Point(i);
+        if (!from || !to)
+            continue;
+        to->AbsValue = from->AbsValue;
+        to->RefValue = from->RefValue;
+        to->SParam = from->SParam;
+    }
+}
+
+void TCalibr::CorrectPoint(int r, TComplex& m11, TComplex& m21, int t, double mhz) const
+{
+    if (!ErrorTerms)
+        return;
+    const TCalTerms e = ErrorTerms->CalTermsAt(r, t, mhz);
+    const TComplex m11In = m11;
+    if (r >= 0) {
+        const TComplex d = m11 - e.Directivity;
+        const TComplex den = e.ReflectionTracking + e.SourceMatch * d;
+        if (Usable(den)) {
+            const TComplex x = d / den;
+            if (Usable(x))
+                m11 = x;
+        }
+    }
+    if (t >= 0 && Usable(e.TransmissionTracking)) {
+        TComplex y = (m21 - e.Isolation) / e.TransmissionTracking;
+        // Takes the source match seen through the thru out; 1 for response
+        // calibrations, skipped without reflection terms.
+        if (r >= 0 && r < kCalPorts && ReferenceOk[Index(r)] && Usable(e.ReflectionTracking))
+            y /= 1.0 + e.SourceMatch * (m11In - e.Directivity) / e.ReflectionTracking;
+        if (Usable(y))
+            m21 = y;
+    }
+}
+
+void TCalibr::NormalizeReadings(int a, TComplex& readingA, int b, TComplex& readingB, int c, TComplex& readingR,
+                                double mhz) const
+{
+    if (!ErrorTerms)
+        return;
+    const TNormTerms n = ErrorTerms->NormTermsAt(a, b, c, mhz);
+    if (a >= 0 && Usable(n.A))
+        readingA /= n.A;
+    if (b >= 0 && Usable(n.B))
+        readingB /= n.B;
+    if (c >= 0 && Usable(n.R))
+        readingR /= n.R;
+}
+
+} // namespace zl

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "calibration/CalTypes.h"
+#include "calibration/DateTime.h"
+#include "model/CalRange.h"
+#include "model/Complex.h"
+#include "model/FObject.h"
+#include "model/Range.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zl {
+
+// How reading a calibration stream or file went.
+enum class CalReadResult {
+    Missing,      // no such file
+    Empty,        // an empty stream: nothing changed
+    Refused,      // damaged or not a calibration: nothing changed
+    Loaded,       // terms, methods and settings taken
+    NoMatchingTerms, // methods and settings taken, but the terms did not fit the sweep
+};
+
+// One calibration data set: the readings of the measured standards, the
+// sweep settings they were measured with, the error terms of every
+// calibration point and the method of each port. Serves both the user and
+// the factory calibration. Main thread only.
+class TCalibr {
+public:
+    TCalibr();
+    ~TCalibr();
+    TCalibr(const TCalibr&) = delete;
+    TCalibr& operator=(const TCalibr&) = delete;
+
+    template <typename T>
+    using PerStandard = std::array<std::array<T, kCalPorts>, CalStdType::Count>;
+
+    // Null when the set holds no calibration. One point per point of the
+    // standards' sweep.
+    FOwned<TCalRange> ErrorTerms;
+    TDateTime CalTime = 0.0;
+    // [standard type][port]: the readings of the sweep a standard was measured in.
+    PerStandard<FOwned<TRange>> Standards;
+    PerStandard<TDateTime> StandardTime{};
+    RangeParam Params;
+    TSegments Segments;
+    std::string KitName;
+    std::array<uint8_t, kCalPorts> Method{};
+    std::array<uint8_t, kCalPorts> CollectMethod{};
+    int CurrentPort = 0;
+    std::array<bool, kCalPorts> ReferenceOk{};
+    PerStandard<bool> Measured{};
+    PerStandard<bool> Stored{};
+
+    // Drops the terms and every standard; flags and methods back to
+    // nothing. Times, settings, kit name, collection method and reference
+    // flags stay.
+    void Clear();
+    void ClearMeasuredStandards();
+    // Types outside 0..3 and ports outside 0..1 read false / change nothing.
+    bool IsStandardMeasured(int type, int port) const;
+    void SetStandardMeasured(int type, int port, bool on);
+    bool IsStandardStored(int type, int port) const;
+    // The earliest time of the standards held, 0 when none.
+    TDateTime EarliestStandardTime() const;
+    // "RT", "RO", "RS", "F1", "OP", or "" (no method, or an unknown code).
+    std::string GetMethodTag(int port) const;
+    // Ports 0 and 1 only; any code is kept.
+    void SetCollectionMethod(int port, int method);
+
+    // Keeps the readings of a finished calibration sweep as standard
+    // (type, port). A sweep with other settings than the set's drops every
+    // standard held before (the terms stay until the next computation).
+    void StoreStandard(int type, int port, TDateTime time, const TRange& range);
+
+    // Settles the methods of the reflection port r and the transmission
+    // port t (negative: left out) from the standards held and computes the
+    // terms of every calibration point. `method` is a CalMethod code; any
+    // other code keeps the methods and recomputes their terms. `ideal`
+    // takes measured values as the terms of the response methods. A port
+    // whose terms come out infinite or NaN (degenerate standards) gets
+    // method 0 and nothing stored; a set whose two ports end at 0 has no
+    // terms.
+    void ComputeErrorTerms(int r, int t, int method, bool ideal);
+
+    // The correction of one point with this set's terms at `mhz`, in
+    // place: reflection m11 of port r, transmission m21 of port t (a
+    // negative index leaves its value alone). Does nothing without terms.
+    void CorrectPoint(int r, TComplex& m11, TComplex& m21, int t, double mhz) const;
+    // Divides the receiver readings by their normalisation terms.
+    void NormalizeReadings(int a, TComplex& readingA, int b, TComplex& readingB, int c, TComplex& readingR,
+                           double mhz) const;
+
+    // The calibration stream (see CalStream.h).
+    std::vector<uint8_t> WriteCalStream() const;
+    // Takes a stream that comes from outside; a refused one changes nothing.
+    CalReadResult ReadCalStream(std::span<const uint8_t> stream);
+    // Writes the stream to the file (name as given) only when the set has
+    // terms: a set without them could never be read back. Throws FileError.
+    bool SaveToFile(const std::string& fileName) const;
+    // Missing file: nothing happens. Throws FileError when it cannot be read.
+    CalReadResult LoadFromFile(const std::string& fileName);
+
+private:
+    void DropStandard(int type, int port);
+    void DropAllStandards();
+};
+
+// Valid standard type and port.
+inline bool IsCalSlot(int type, int port)
+{
+    return type >= 0 && type < CalStdType::Count && port >= 0 && port < kCalPorts;
+}
+
+} // namespace zl

@@ -1,0 +1,134 @@
+// A calibration set to and from its stream and ".cal" files.
+#include "calibration/Calibr.h"
+
+#include "calibration/CalStream.h"
+#include "platform/AtomicFile.h"
+#include "platform/Errors.h"
+#include "platform/Folders.h"
+
+#include <cmath>
+#include <filesystem>
+#include <string_view>
+
+namespace zl {
+
+namespace {
+
+// Far above the largest set (10001 points and as many segments).
+constexpr uintmax_t kMaxCalFileSize = 64u << 20;
+constexpr double kStimulusTolerance = 0.00001; // MHz
+
+} // namespace
+
+std::vector<uint8_t> TCalibr::WriteCalStream() const
+{
+    CalStreamContent c;
+    c.DateText = DateTimeText(CalTime);
+    c.KitName = KitName;
+    c.Params = Params;
+    c.Segments = Segments;
+    for (size_t port = 0; port < kCalPorts; ++port) {
+        c.Method[port] = Method[port];
+        c.ReferenceOk[port] = ReferenceOk[port];
+    }
+    if (ErrorTerms) {
+        c.Items.resize(static_cast<size_t>(ErrorTerms->PointCount()));
+        for (int i = 0; i < ErrorTerms->PointCount(); ++i) {
+            const TCalPoint* p = ErrorTerms->CalPoint(i);
+            ExItems& item = c.Items[static_cast<size_t>(i)];
+            // The point's frequency also in a power sweep (the CW frequency):
+            // that is what a reader compares it with.
+            item.Stimulus = p->Frequency;
+            item.ER = p->ReflectionTracking;
+            item.ED = p->Directivity;
+            item.ES = p->SourceMatch;
+            item.ET = p->TransmissionTracking;
+        }
+    }
+    return EncodeCalStream(c);
+}
+
+CalReadResult TCalibr::ReadCalStream(std::span<const uint8_t> stream)
+{
+    CalStreamContent c;
+    switch (DecodeCalStream(stream, c)) {
+    case CalStreamStatus::Empty:
+        return CalReadResult::Empty;
+    case CalStreamStatus::Refused:
+        return CalReadResult::Refused;
+    case CalStreamStatus::Accepted:
+    case CalStreamStatus::Legacy:
+        break;
+    }
+
+    CalTime = NowDateTime();
+    KitName = c.KitName;
+    for (size_t port = 0; port < kCalPorts; ++port) {
+        Method[port] = static_cast<uint8_t>(c.Method[port]);
+        ReferenceOk[port] = c.ReferenceOk[port];
+    }
+
+    // The settings on top of those of a new range; a grid stream carries
+    // only its header's.
+    FOwned<TRange> range = CreateOwned<TRange>(nullptr);
+    RangeParam params;
+    TSegments segments;
+    range->GetParams(params, segments);
+    if (c.Params.SweepMode == kSweepCalGrid) {
+        params.MinFrequency = c.Params.MinFrequency;
+        params.MaxFrequency = c.Params.MaxFrequency;
+        params.NPoints = c.Params.NPoints;
+        params.CommonIFBW = c.Params.CommonIFBW;
+        params.SweepMode = c.Params.SweepMode;
+    } else {
+        params = c.Params;
+        if (!c.Segments.empty())
+            segments = c.Segments;
+    }
+    range->ApplyParams(true, segments, params);
+    // What the range made of them: values from outside are limited there.
+    range->GetParams(Params, Segments);
+
+    ErrorTerms = CreateOwned<TCalRange>(nullptr, *range);
+    bool match = static_cast<size_t>(ErrorTerms->PointCount()) == c.Items.size();
+    for (size_t i = 0; match && i < c.Items.size(); ++i) {
+        TCalPoint* p = ErrorTerms->CalPoint(static_cast<int>(i));
+        const ExItems& item = c.Items[i];
+        if (!(std::fabs(item.Stimulus - p->Frequency) <= kStimulusTolerance)) {
+            match = false;
+            break;
+        }
+        p->ReflectionTracking = item.ER;
+        p->Directivity = item.ED;
+        p->SourceMatch = item.ES;
+        p->TransmissionTracking = item.ET;
+    }
+    if (!match) {
+        ErrorTerms.reset();
+        return CalReadResult::NoMatchingTerms;
+    }
+    return CalReadResult::Loaded;
+}
+
+bool TCalibr::SaveToFile(const std::string& fileName) const
+{
+    if (!ErrorTerms || ErrorTerms->PointCount() == 0)
+        return false;
+    const std::vector<uint8_t> stream = WriteCalStream();
+    WriteFileAtomic(fileName, std::string_view(reinterpret_cast<const char*>(stream.data()), stream.size()));
+    return true;
+}
+
+CalReadResult TCalibr::LoadFromFile(const std::string& fileName)
+{
+    if (!FileExists(fileName))
+        return CalReadResult::Missing;
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(fileName, error);
+    if (!error && size > kMaxCalFileSize)
+        return CalReadResult::Refused;
+    const std::string bytes = ReadFileBytes(fileName);
+    return ReadCalStream({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+}
+
+} // namespace zl

@@ -1,0 +1,196 @@
+#include "calibration/CalibratorModule.h"
+
+#include "acquisition/Device.h"
+#include "calibration/CalKits.h"
+#include "calibration/CalKitsModule.h"
+#include "display/LangModule.h"
+#include "model/ReceiverIndices.h"
+#include "model/TextRoutines.h"
+#include "platform/Errors.h"
+#include "platform/NumberText.h"
+#include "platform/Registry.h"
+
+namespace zl {
+
+TCalibratorModule* CalibratorModule = nullptr;
+
+namespace {
+
+int ReflectionReceiver() { return Device ? Device->ReflectionReceiver : kReflectionReceiver; }
+int TransmissionReceiver() { return Device ? Device->TransmissionReceiver : kTransmissionReceiver; }
+int ReferenceReceiver() { return Device ? Device->ReferenceReceiver : kReferenceReceiver; }
+bool HasReceiver(int receiver) { return Device ? Device->HasReceiver(receiver) : receiver >= 0 && receiver <= 2; }
+
+size_t Index(int i) { return static_cast<size_t>(i); }
+
+} // namespace
+
+TCalibratorModule::TCalibratorModule(IRegistry* registry)
+    : TFObject(nullptr), UserCalibration(std::make_unique<TCalibr>()),
+      FactoryCalibration(std::make_unique<TCalibr>()), registry_(registry)
+{
+}
+
+TCalibratorModule::~TCalibratorModule() = default;
+
+void TCalibratorModule::DataModuleCreate()
+{
+    OnChange = nullptr;
+    OnFailureChange = nullptr;
+    if (registry_ && CalKitsModule && CalKitsModule->Kits) {
+        try {
+            const auto text = registry_->ReadString(RegistryHive::CurrentUser, TLangModule::RegistryKey(),
+                                                    "CalKitNumber");
+            if (text)
+                if (const auto index = TryParseInt32(*text))
+                    CalKitsModule->Kits->SetCurrentKit(*index);
+        } catch (const std::exception&) {
+            // A registry that fails leaves the current kit.
+        }
+    }
+    SystemCorrectionOff = false;
+    UserCorrectionOff = false;
+    LoadFactoryCalibrationFile();
+    PowerCorrectionOff = false;
+}
+
+void TCalibratorModule::DataModuleDestroy()
+{
+    UserCalibration->Clear();
+    FactoryCalibration->Clear();
+}
+
+bool TCalibratorModule::CanMeasureStandard(int type, int port) const
+{
+    switch (type) {
+    case CalStdType::Thru:
+        return port == TransmissionReceiver();
+    case CalStdType::Short:
+    case CalStdType::Open:
+        return port == ReflectionReceiver() || port == ReferenceReceiver();
+    case CalStdType::Load:
+        return port == ReflectionReceiver() && HasReceiver(port);
+    default:
+        return false;
+    }
+}
+
+void TCalibratorModule::ClearStandardSelection() { SelectedStandards = {}; }
+
+bool TCalibratorModule::IsStandardSelected(int type, int port) const
+{
+    return IsCalSlot(type, port) && SelectedStandards[Index(type)][Index(port)];
+}
+
+void TCalibratorModule::SelectStandard(int type, int port, bool on)
+{
+    if (type < 0 || type >= CalStdType::Count)
+        return;
+    if (on && !CanMeasureStandard(type, port))
+        throw AbortError(0, "Invalid argument in method Calibrate");
+    if (port == 0 || port == 1)
+        SelectedStandards[Index(type)][Index(port)] = on;
+}
+
+void TCalibratorModule::Changed() { Raise(OnChange, this); }
+
+void TCalibratorModule::ClearUserCalibration()
+{
+    UserCalibration->Clear();
+    Changed();
+}
+
+void TCalibratorModule::ClearFactoryCalibration()
+{
+    FactoryCalibration->Clear();
+    Changed();
+}
+
+void TCalibratorModule::Preset()
+{
+    UserCalibration->Clear();
+    SystemCorrectionOff = false;
+    UserCorrectionOff = false;
+    PowerCorrectionOff = false;
+    Changed();
+}
+
+void TCalibratorModule::SetSystemCorrectionOff(bool off)
+{
+    if (off == SystemCorrectionOff)
+        return;
+    SystemCorrectionOff = off;
+    Changed();
+}
+
+void TCalibratorModule::SetUserCorrectionOff(bool off)
+{
+    if (off == UserCorrectionOff)
+        return;
+    UserCorrectionOff = off;
+    Changed();
+}
+
+void TCalibratorModule::SetPowerCorrectionOff(bool off)
+{
+    if (off == PowerCorrectionOff)
+        return;
+    PowerCorrectionOff = off;
+    Changed();
+}
+
+void TCalibratorModule::ApplySystemCorrection(int reflectionReceiver, TComplex& reflection, TComplex& transmission,
+                                              int transmissionReceiver, double frequency) const
+{
+    if (!SystemCorrectionOff)
+        FactoryCalibration->CorrectPoint(reflectionReceiver, reflection, transmission, transmissionReceiver,
+                                         frequency);
+}
+
+void TCalibratorModule::ApplyUserCorrection(int reflectionReceiver, TComplex& reflection, TComplex& transmission,
+                                            int transmissionReceiver, double frequency) const
+{
+    if (!UserCorrectionOff)
+        UserCalibration->CorrectPoint(reflectionReceiver, reflection, transmission, transmissionReceiver, frequency);
+}
+
+void TCalibratorModule::ApplyReceiverCorrection(int reflectionReceiver, TComplex& reflectionMagnitude,
+                                                TComplex& referenceMagnitude, int referenceReceiver,
+                                                TComplex& transmissionMagnitude, int transmissionReceiver,
+                                                double frequency) const
+{
+    if (!UserCorrectionOff)
+        UserCalibration->NormalizeReadings(reflectionReceiver, reflectionMagnitude, transmissionReceiver,
+                                           transmissionMagnitude, referenceReceiver, referenceMagnitude, frequency);
+}
+
+bool TCalibratorModule::SaveUserCalibration(const std::string& fileName)
+{
+    return UserCalibration->SaveToFile(fileName);
+}
+
+CalReadResult TCalibratorModule::LoadUserCalibration(const std::string& fileName)
+{
+    const CalReadResult result = UserCalibration->LoadFromFile(fileName);
+    if (result == CalReadResult::Refused || result == CalReadResult::Empty)
+        throw FileError(fileName, UseEnglishTexts() ? "Damaged or invalid calibration file"
+                                                    : "Файл калибровки повреждён или недопустим");
+    if (result == CalReadResult::Loaded || result == CalReadResult::NoMatchingTerms)
+        Changed();
+    return result;
+}
+
+std::string TCalibratorModule::FactoryCalibrationPath() { return ProgramFolder() + "FCZL2650.dat"; }
+
+CalReadResult TCalibratorModule::LoadFactoryCalibrationFile()
+{
+    if (Device && Device->ModelIndex != 0)
+        return CalReadResult::Missing;
+    try {
+        return FactoryCalibration->LoadFromFile(FactoryCalibrationPath());
+    } catch (const FileError&) {
+        return CalReadResult::Refused;
+    }
+}
+
+} // namespace zl

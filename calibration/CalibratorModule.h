@@ -1,0 +1,105 @@
+#pragma once
+
+#include "calibration/CalTypes.h"
+#include "calibration/Calibr.h"
+#include "model/Complex.h"
+#include "model/Events.h"
+#include "model/FObject.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace zl {
+
+class IRegistry;
+
+// The application object that owns the calibration state: the user and the
+// factory calibration sets, the standards the next calibration run
+// measures, the correction switches, and the correction of every measured
+// point. Main thread only.
+class TCalibratorModule final : public TFObject {
+public:
+    // `registry` (may be null) gives the remembered kit ("CalKitNumber").
+    explicit TCalibratorModule(IRegistry* registry = nullptr);
+    ~TCalibratorModule() override;
+
+    std::unique_ptr<TCalibr> UserCalibration;
+    std::unique_ptr<TCalibr> FactoryCalibration;
+    bool FactoryRun = false;
+    // [standard type][port]: what the next calibration run measures.
+    TCalibr::PerStandard<bool> SelectedStandards{};
+    bool SystemCorrectionOff = false;
+    bool UserCorrectionOff = false; // also the receiver normalisation
+    bool PowerCorrectionOff = false;
+    // Set while the frequency-offset adjustment runs.
+    bool FomAdjustBusy = false;
+    // After the calibration state changed (sender: the module).
+    TNotifyEvent OnChange;
+    // After the instrument memory's factory data were read or written.
+    TNotifyEvent OnFailureChange;
+
+    // Selects the remembered kit, switches every correction on and reads
+    // the factory calibration file (model 0 only).
+    void DataModuleCreate();
+    // Frees both sets.
+    void DataModuleDestroy();
+
+    TCalibr& GetUserCalibration() { return *UserCalibration; }
+    TCalibr& GetFactoryCalibration() { return *FactoryCalibration; }
+
+    // Thru at the transmission port; Short and Open at the reflection port
+    // or the reference receiver's index; Load at the reflection port when
+    // its receiver exists.
+    bool CanMeasureStandard(int type, int port) const;
+    void ClearStandardSelection();
+    bool IsStandardSelected(int type, int port) const;
+    // Selecting a pair the instrument cannot measure throws AbortError
+    // "Invalid argument in method Calibrate" and changes nothing; a type
+    // outside 0..3 does nothing.
+    void SelectStandard(int type, int port, bool on);
+
+    // Clear a set, then OnChange.
+    void ClearUserCalibration();
+    void ClearFactoryCalibration();
+    // Clears the user set and switches every correction on, then OnChange.
+    void Preset();
+    // OnChange when the value changed.
+    void SetSystemCorrectionOff(bool off);
+    void SetUserCorrectionOff(bool off);
+    void SetPowerCorrectionOff(bool off);
+
+    // The corrections of one measured point, in place, at `frequency`
+    // (MHz); an index below 0 leaves its value alone. With the factory set,
+    // unless switched off or missing:
+    void ApplySystemCorrection(int reflectionReceiver, TComplex& reflection, TComplex& transmission,
+                               int transmissionReceiver, double frequency) const;
+    // The same with the user set, unless switched off or missing.
+    void ApplyUserCorrection(int reflectionReceiver, TComplex& reflection, TComplex& transmission,
+                             int transmissionReceiver, double frequency) const;
+    // Divides the receiver magnitudes by the user set's normalisation terms.
+    void ApplyReceiverCorrection(int reflectionReceiver, TComplex& reflectionMagnitude, TComplex& referenceMagnitude,
+                                 int referenceReceiver, TComplex& transmissionMagnitude, int transmissionReceiver,
+                                 double frequency) const;
+
+    // A ".cal" file of the user set. Saving writes nothing and gives false
+    // when the set has no terms; loading a damaged file throws FileError
+    // (nothing changes), an accepted one raises OnChange. Both throw
+    // FileError when the file system fails.
+    bool SaveUserCalibration(const std::string& fileName);
+    CalReadResult LoadUserCalibration(const std::string& fileName);
+    // "FCZL2650.dat" in the program's folder into the factory set; a
+    // missing, unreadable or damaged file leaves the set empty.
+    CalReadResult LoadFactoryCalibrationFile();
+    static std::string FactoryCalibrationPath();
+
+private:
+    void Changed();
+
+    IRegistry* registry_;
+};
+
+// The application's calibrator; set by start-up, not owned.
+extern TCalibratorModule* CalibratorModule;
+
+} // namespace zl

@@ -1,0 +1,232 @@
+#include "calibration/Calibr.h"
+
+#include "calibration/CalStream.h"
+#include "platform/ByteCodec.h"
+#include "platform/Errors.h"
+#include "platform/Folders.h"
+#include "platform/ProgramClock.h"
+#include "tests/calibration/CalFixture.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+namespace zl {
+namespace {
+
+struct CalFileTest : test::CalFixture {
+    ManualClock clock;
+
+    CalFileTest()
+    {
+        clock.SetWall({2025, 6, 7, 8, 9, 10, 0});
+        SetProgramClock(&clock);
+    }
+    ~CalFileTest() override { SetProgramClock(nullptr); }
+
+    // A set calibrated with `method` over `sweep`.
+    void Calibrate(TCalibr& target, const TRange& sweep, int method)
+    {
+        StoreAll(target, sweep);
+        target.ComputeErrorTerms(0, 1, method, false);
+    }
+
+    static void ExpectSameTerms(const TCalRange& a, const TCalRange& b)
+    {
+        ASSERT_EQ(a.PointCount(), b.PointCount());
+        for (int i = 0; i < a.PointCount(); ++i) {
+            const TCalPoint* p = a.CalPoint(i);
+            const TCalPoint* q = b.CalPoint(i);
+            EXPECT_EQ(p->Frequency, q->Frequency);
+            EXPECT_EQ(p->ReflectionTracking, q->ReflectionTracking);
+            EXPECT_EQ(p->Directivity, q->Directivity);
+            EXPECT_EQ(p->SourceMatch, q->SourceMatch);
+            EXPECT_EQ(p->TransmissionTracking, q->TransmissionTracking);
+        }
+    }
+};
+
+TEST_F(CalFileTest, StreamOfA201PointSet)
+{
+    FOwned<TRange> sweep = Sweep(201, 0.3, 1300.0);
+    Calibrate(set, *sweep, CalMethod::OnePath);
+    const std::vector<uint8_t> bytes = set.WriteCalStream();
+    const size_t crc1 = 82 + 136 * 201;
+    const size_t crc2 = crc1 + 4 + 208 + 40; // one segment in a new range's table
+    ASSERT_EQ(bytes.size(), crc2 + 4);
+    ByteReader in(bytes);
+    in.Seek(crc1);
+    EXPECT_EQ(in.U32(), crc32_z(0, bytes.data(), crc1));
+    in.Seek(crc2);
+    EXPECT_EQ(in.U32(), crc32_z(0, bytes.data(), crc2));
+    in.Seek(78);
+    EXPECT_EQ(in.I32(), 201);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data())), "2023-03-15");
+}
+
+TEST_F(CalFileTest, EveryMethodRoundTripsThroughAFile)
+{
+    module.Kits->SetCurrentKit(6);
+    FOwned<TRange> sweep = Sweep(51, 50.0, 900.0);
+    const std::string path = home.DataFolder() + "round.cal";
+    for (int method : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(method);
+        TCalibr original;
+        Calibrate(original, *sweep, method);
+        ASSERT_TRUE(original.ErrorTerms);
+        ASSERT_TRUE(original.SaveToFile(path));
+
+        TCalibr back;
+        EXPECT_EQ(back.LoadFromFile(path), CalReadResult::Loaded);
+        EXPECT_EQ(back.Method, original.Method);
+        EXPECT_EQ(back.ReferenceOk, original.ReferenceOk);
+        EXPECT_EQ(back.KitName, "Agil. 85032B -F-");
+        EXPECT_EQ(back.CalTime, EncodeDateTime(clock.Now()));
+        EXPECT_TRUE(back.Params.DeembFile[0].empty());
+        EXPECT_EQ(back.Params.NPoints, 51);
+        EXPECT_EQ(back.Params.MinFrequency, 50.0);
+        ExpectSameTerms(*back.ErrorTerms, *original.ErrorTerms);
+        // Normalisation terms do not travel.
+        EXPECT_EQ(back.ErrorTerms->CalPoint(3)->AbsNormA[0], TComplex());
+        EXPECT_EQ(back.ErrorTerms->CalPoint(3)->AbsNormB[1], TComplex());
+        EXPECT_FALSE(back.IsStandardStored(CalStdType::Thru, 1));
+    }
+}
+
+TEST_F(CalFileTest, SegmentSweepBringsItsTableBack)
+{
+    FOwned<TRange> sweep = Sweep();
+    RangeParam p;
+    TSegments s;
+    sweep->GetParams(p, s);
+    p.SweepMode = kSweepSegm;
+    p.SegmentListIFBW = true;
+    s = {Segment{10, 100, 11, 300, 0, -10}, Segment{200, 400, 21, 1000, 0, -10}};
+    sweep->ApplyParams(false, s, p);
+    Calibrate(set, *sweep, CalMethod::Solt1);
+    ASSERT_EQ(set.ErrorTerms->PointCount(), 32);
+
+    TCalibr back;
+    EXPECT_EQ(back.ReadCalStream(set.WriteCalStream()), CalReadResult::Loaded);
+    EXPECT_EQ(back.Params.SweepMode, kSweepSegm);
+    EXPECT_TRUE(back.Params.SegmentListIFBW);
+    EXPECT_EQ(back.Segments, s);
+    ExpectSameTerms(*back.ErrorTerms, *set.ErrorTerms);
+}
+
+TEST_F(CalFileTest, RefusedStreamsLeaveTheSetAsItWas)
+{
+    FOwned<TRange> sweep = Sweep();
+    Calibrate(set, *sweep, CalMethod::Solt1);
+    const TCalRange* terms = set.ErrorTerms.get();
+    const std::vector<uint8_t> good = set.WriteCalStream();
+
+    TCalibr target;
+    Calibrate(target, *Sweep(11), CalMethod::OnePath);
+    const TCalRange* kept = target.ErrorTerms.get();
+    const TDateTime time = target.CalTime;
+    std::vector<uint8_t> damaged = good;
+    damaged[82 + 136 * 21] ^= 1; // the first CRC
+    EXPECT_EQ(target.ReadCalStream(damaged), CalReadResult::Refused);
+    EXPECT_EQ(target.ReadCalStream({}), CalReadResult::Empty);
+    damaged = good;
+    damaged.resize(damaged.size() - 1);
+    EXPECT_EQ(target.ReadCalStream(damaged), CalReadResult::Refused);
+    EXPECT_EQ(target.ErrorTerms.get(), kept);
+    EXPECT_EQ(target.Method, (std::array<uint8_t, 2>{5, 5}));
+    EXPECT_EQ(target.CalTime, time);
+    EXPECT_EQ(target.Params.NPoints, 11);
+    EXPECT_EQ(set.ErrorTerms.get(), terms);
+}
+
+TEST_F(CalFileTest, TermsThatDoNotFitTheSweepAreDropped)
+{
+    FOwned<TRange> sweep = Sweep();
+    Calibrate(set, *sweep, CalMethod::OnePath);
+    CalStreamContent c;
+    ASSERT_EQ(DecodeCalStream(set.WriteCalStream(), c), CalStreamStatus::Accepted);
+    const double stimulus = c.Items[7].Stimulus;
+    c.Items[7].Stimulus = stimulus + 0.000011;
+    TCalibr back;
+    EXPECT_EQ(back.ReadCalStream(EncodeCalStream(c)), CalReadResult::NoMatchingTerms);
+    EXPECT_FALSE(back.ErrorTerms);
+    EXPECT_EQ(back.Method, (std::array<uint8_t, 2>{5, 5}));
+    EXPECT_EQ(back.Params.NPoints, 21);
+
+    c.Items[7].Stimulus = stimulus + 0.000009;
+    EXPECT_EQ(back.ReadCalStream(EncodeCalStream(c)), CalReadResult::Loaded);
+    c.Items.pop_back();
+    EXPECT_EQ(back.ReadCalStream(EncodeCalStream(c)), CalReadResult::NoMatchingTerms);
+}
+
+TEST_F(CalFileTest, LegacyFactoryStreamLandsOnTheCalibrationGrid)
+{
+    FOwned<TRange> grid = CreateOwned<TRange>(nullptr);
+    RangeParam p;
+    TSegments s;
+    grid->GetParams(p, s);
+    p.SweepMode = kSweepCalGrid;
+    p.NPoints = kLegacyPoints;
+    grid->ApplyParams(false, s, p);
+    ASSERT_EQ(grid->PointCount(), 432);
+
+    // 521 items: the grid with one extra item at index 14 and 88 after the grid's end.
+    CalStreamContent c;
+    c.KitName = "factory";
+    c.Params.SweepMode = kSweepCalGrid;
+    c.Params.NPoints = kLegacyHeaderPoints;
+    c.Params.CommonIFBW = 300;
+    c.Method = {5, 5};
+    c.ReferenceOk = {true, true};
+    for (int i = 0; i < kLegacyItems; ++i) {
+        const int point = i < 14 ? i : i - 1;
+        ExItems item;
+        item.Stimulus = point < 432 ? grid->Point(point)->Frequency : 5000.0 + i;
+        if (i == 14)
+            item.Stimulus = 0.97;
+        item.ER[0] = TComplex(i, 1);
+        item.ET[1] = TComplex(1, -i);
+        c.Items.push_back(item);
+    }
+    TCalibr factory;
+    EXPECT_EQ(factory.ReadCalStream(EncodeCalStream(c)), CalReadResult::Loaded);
+    ASSERT_TRUE(factory.ErrorTerms);
+    EXPECT_EQ(factory.ErrorTerms->PointCount(), 432);
+    EXPECT_EQ(factory.Params.NPoints, 432);
+    EXPECT_EQ(factory.Params.SweepMode, kSweepCalGrid);
+    EXPECT_EQ(factory.Params.CommonIFBW, 300);
+    EXPECT_EQ(factory.ErrorTerms->CalPoint(13)->ReflectionTracking[0], TComplex(13, 1));
+    EXPECT_EQ(factory.ErrorTerms->CalPoint(14)->ReflectionTracking[0], TComplex(15, 1));
+    EXPECT_EQ(factory.ErrorTerms->CalPoint(431)->TransmissionTracking[1], TComplex(1, -432));
+    EXPECT_EQ(factory.Method, (std::array<uint8_t, 2>{5, 5}));
+
+    // Written again it is a plain 432-point grid stream.
+    const std::vector<uint8_t> again = factory.WriteCalStream();
+    EXPECT_EQ(again.size(), 86u + 136 * 432);
+    TCalibr back;
+    EXPECT_EQ(back.ReadCalStream(again), CalReadResult::Loaded);
+    ExpectSameTerms(*back.ErrorTerms, *factory.ErrorTerms);
+}
+
+TEST_F(CalFileTest, KitNameIsCutToNineteenBytes)
+{
+    Kit(0).SetName("A kit name of 25 chars..");
+    FOwned<TRange> sweep = Sweep();
+    Calibrate(set, *sweep, CalMethod::Solt1);
+    EXPECT_EQ(set.KitName, "A kit name of 25 chars..");
+    TCalibr back;
+    ASSERT_EQ(back.ReadCalStream(set.WriteCalStream()), CalReadResult::Loaded);
+    EXPECT_EQ(back.KitName, "A kit name of 25 ch");
+}
+
+TEST_F(CalFileTest, FileSystemErrorsReachTheCaller)
+{
+    FOwned<TRange> sweep = Sweep();
+    Calibrate(set, *sweep, CalMethod::Solt1);
+    EXPECT_THROW(set.SaveToFile(home.DataFolder() + "no/such/folder/x.cal"), FileError);
+    EXPECT_EQ(set.LoadFromFile(home.DataFolder() + "missing.cal"), CalReadResult::Missing);
+    MakeFolders(home.DataFolder() + "folder.cal");
+    EXPECT_EQ(set.LoadFromFile(home.DataFolder() + "folder.cal"), CalReadResult::Missing);
+}
+
+} // namespace
+} // namespace zl

@@ -1,0 +1,297 @@
+#include "calibration/Calibr.h"
+
+#include "calibration/ErrorTermSolvers.h"
+#include "tests/calibration/CalFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <utility>
+
+namespace zl {
+namespace {
+
+using test::ExpectComplexNear;
+
+struct CalibrTest : test::CalFixture {
+    FOwned<TRange> sweep = Sweep();
+
+    void ExpectFinite(const TCalRange& terms)
+    {
+        auto finite = [](const TComplex& z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); };
+        for (int i = 0; i < terms.PointCount(); ++i) {
+            const TCalPoint* p = terms.CalPoint(i);
+            for (size_t k = 0; k < 2; ++k)
+                ASSERT_TRUE(finite(p->ReflectionTracking[k]) && finite(p->Directivity[k]) &&
+                            finite(p->SourceMatch[k]) && finite(p->TransmissionTracking[k]) &&
+                            finite(p->AbsNormA[k]) && finite(p->AbsNormB[k]) && finite(p->AbsNormR));
+        }
+    }
+};
+
+using Slot = std::pair<int, int>; // standard type, port
+constexpr Slot kShort{CalStdType::Short, 0}, kOpen{CalStdType::Open, 0}, kLoad{CalStdType::Load, 0},
+    kThru{CalStdType::Thru, 1};
+
+TEST_F(CalibrTest, FreshSetHoldsNothing)
+{
+    for (int port : {0, 1, 2, -1})
+        EXPECT_EQ(set.GetMethodTag(port), "");
+    EXPECT_EQ(set.EarliestStandardTime(), 0.0);
+    EXPECT_FALSE(set.ErrorTerms);
+    EXPECT_FALSE(set.IsStandardStored(CalStdType::Short, 0));
+    EXPECT_FALSE(set.IsStandardStored(4, 0));
+    EXPECT_FALSE(set.IsStandardMeasured(0, 2));
+    set.SetStandardMeasured(-1, 0, true);
+    set.SetStandardMeasured(0, 2, true);
+    EXPECT_EQ(set.Measured, TCalibr::PerStandard<bool>{});
+}
+
+TEST_F(CalibrTest, MethodTagsFollowTheCodes)
+{
+    const char* tags[] = {"", "RT", "RO", "RS", "F1", "OP", ""};
+    for (uint8_t code = 0; code < 7; ++code) {
+        set.Method[1] = code;
+        EXPECT_EQ(set.GetMethodTag(1), tags[code]);
+    }
+}
+
+TEST_F(CalibrTest, StoringAStandardCopiesItsReadingsAndOtherSettingsStartAfresh)
+{
+    Store(CalStdType::Short, 0, *sweep, 45001.5);
+    Store(CalStdType::Open, 0, *sweep, 45000.25);
+    ASSERT_TRUE(set.IsStandardStored(CalStdType::Short, 0));
+    const TFPoint* p = set.Standards[CalStdType::Short][0]->Point(5);
+    EXPECT_EQ(p->SParam[0], box.Reflect(p->Frequency, Actual(CalStdType::Short, p->Frequency)));
+    EXPECT_EQ(p->RefValue, TComplex(0.7, 0.0));
+    EXPECT_EQ(set.Params.NPoints, 21);
+    EXPECT_EQ(set.EarliestStandardTime(), 45000.25);
+
+    set.Method = {2, 1};
+    FOwned<TRange> other = Sweep(31);
+    Store(CalStdType::Load, 0, *other, 45002.0);
+    EXPECT_FALSE(set.IsStandardStored(CalStdType::Short, 0));
+    EXPECT_FALSE(set.IsStandardStored(CalStdType::Open, 0));
+    EXPECT_TRUE(set.IsStandardStored(CalStdType::Load, 0));
+    EXPECT_FALSE(set.IsStandardMeasured(CalStdType::Open, 0));
+    EXPECT_EQ(set.Method, (std::array<uint8_t, 2>{0, 0}));
+    EXPECT_EQ(set.Params.NPoints, 31);
+    EXPECT_EQ(set.EarliestStandardTime(), 45002.0);
+}
+
+TEST_F(CalibrTest, ClearKeepsTimesSettingsAndTheCollectionChoice)
+{
+    StoreAll(set, *sweep);
+    set.SetCollectionMethod(1, 5);
+    set.SetCollectionMethod(2, 3);
+    set.ComputeErrorTerms(0, 1, CalMethod::OnePath, false);
+    ASSERT_TRUE(set.ErrorTerms);
+    set.Clear();
+    EXPECT_FALSE(set.ErrorTerms);
+    EXPECT_EQ(set.Method, (std::array<uint8_t, 2>{0, 0}));
+    EXPECT_FALSE(set.IsStandardStored(CalStdType::Thru, 1));
+    EXPECT_EQ(set.CollectMethod, (std::array<uint8_t, 2>{0, 5}));
+    EXPECT_EQ(set.CurrentPort, 1);
+    EXPECT_EQ(set.CalTime, 45000.0);
+    EXPECT_EQ(set.Params.NPoints, 21);
+    EXPECT_TRUE(set.ReferenceOk[0]);
+}
+
+TEST_F(CalibrTest, MethodsAreSettledFromTheStandardsHeld)
+{
+    struct Case {
+        const char* what;
+        std::vector<Slot> held;
+        std::vector<Slot> measuredBefore; // measured before the last computation
+        std::array<uint8_t, 2> before;
+        int method;
+        std::array<uint8_t, 2> after;
+        std::vector<Slot> heldAfter;
+        bool terms;
+    } cases[] = {
+        {"RESPO drops a Short", {kOpen, kShort}, {}, {0, 0}, 2, {2, 0}, {kOpen}, true},
+        {"RESPO keeps a Load just measured", {kOpen, kLoad}, {}, {0, 0}, 2, {2, 0}, {kOpen, kLoad}, true},
+        {"RESPO drops an older Load", {kOpen, kLoad}, {kLoad}, {0, 0}, 2, {2, 0}, {kOpen}, true},
+        {"RESPS drops an Open, keeps the Thru", {kShort, kOpen, kThru}, {}, {0, 0}, 3, {3, 1}, {kShort, kThru}, true},
+        {"RESPO without an Open", {kShort}, {}, {2, 0}, 2, {0, 0}, {}, false},
+        {"SOLT1 needs all three", {kShort, kOpen}, {}, {0, 0}, 4, {0, 0}, {kShort, kOpen}, false},
+        {"SOLT1 with a Thru", {kShort, kOpen, kLoad, kThru}, {}, {0, 0}, 4, {4, 1}, {kShort, kOpen, kLoad, kThru}, true},
+        {"SOLT1 after 1PATH drops the Thru", {kShort, kOpen, kLoad, kThru}, {}, {5, 5}, 4, {4, 0},
+         {kShort, kOpen, kLoad}, true},
+        {"1PATH", {kShort, kOpen, kLoad, kThru}, {}, {0, 0}, 5, {5, 5}, {kShort, kOpen, kLoad, kThru}, true},
+        {"1PATH without the Thru", {kShort, kOpen, kLoad}, {}, {4, 0}, 5, {0, 0}, {kShort, kOpen, kLoad}, false},
+        {"RESPT after 1PATH drops the reflection port", {kShort, kOpen, kLoad, kThru}, {}, {5, 5}, 1, {0, 1},
+         {kThru}, true},
+        {"RESPT keeps a one-port", {kShort, kOpen, kLoad, kThru}, {}, {4, 1}, 1, {4, 1},
+         {kShort, kOpen, kLoad, kThru}, true},
+        {"RESPT falls back to the Open", {kOpen, kShort}, {}, {0, 0}, 1, {2, 0}, {kOpen, kShort}, true},
+        {"RESPT falls back to the Short", {kShort}, {}, {0, 0}, 1, {3, 0}, {kShort}, true},
+        {"RESPT alone", {kThru}, {}, {0, 0}, 1, {0, 1}, {kThru}, true},
+        {"method 0 drops every standard", {kShort, kOpen, kLoad, kThru}, {}, {5, 5}, 0, {0, 0}, {}, false},
+        {"an unknown code keeps the methods", {kShort, kOpen, kLoad, kThru}, {}, {4, 1}, 9, {4, 1},
+         {kShort, kOpen, kLoad, kThru}, true},
+        {"an unknown code without methods", {kShort, kOpen, kLoad, kThru}, {}, {0, 0}, 7, {0, 0},
+         {kShort, kOpen, kLoad, kThru}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TCalibr s;
+        for (const Slot& slot : c.held)
+            Store(s, slot.first, slot.second, *sweep);
+        for (const Slot& slot : c.measuredBefore)
+            s.SetStandardMeasured(slot.first, slot.second, false);
+        s.Method = c.before;
+        s.ComputeErrorTerms(0, 1, c.method, false);
+
+        EXPECT_EQ(s.Method, c.after);
+        std::set<Slot> expected(c.heldAfter.begin(), c.heldAfter.end());
+        for (int type = 0; type < CalStdType::Count; ++type)
+            for (int port = 0; port < 2; ++port)
+                EXPECT_EQ(s.IsStandardStored(type, port), expected.count({type, port}) == 1)
+                    << "type " << type << " port " << port;
+        EXPECT_EQ(bool(s.ErrorTerms), c.terms);
+        EXPECT_EQ(s.Measured, TCalibr::PerStandard<bool>{});
+        if (s.ErrorTerms)
+            ExpectFinite(*s.ErrorTerms);
+    }
+}
+
+TEST_F(CalibrTest, WithoutTheReferenceReceiverNoFullOnePort)
+{
+    device.ModelIndex = 1;
+    StoreAll(set, *sweep);
+    set.ComputeErrorTerms(0, 1, CalMethod::OnePath, false);
+    EXPECT_EQ(set.Method, (std::array<uint8_t, 2>{0, 0}));
+    EXPECT_FALSE(set.ReferenceOk[0]);
+    set.ComputeErrorTerms(0, 1, CalMethod::Solt1, false);
+    EXPECT_EQ(set.Method, (std::array<uint8_t, 2>{0, 1}));
+    set.ComputeErrorTerms(0, 1, CalMethod::RespT, false);
+    EXPECT_EQ(set.Method, (std::array<uint8_t, 2>{2, 1}));
+}
+
+TEST_F(CalibrTest, OnePathTermsRecoverTheErrorBox)
+{
+    module.Kits->SetCurrentKit(4); // standards with offsets, loss and capacitance
+    StoreAll(set, *sweep);
+    set.ComputeErrorTerms(0, 1, CalMethod::OnePath, false);
+    ASSERT_TRUE(set.ErrorTerms);
+    ASSERT_EQ(set.ErrorTerms->PointCount(), 21);
+    for (int i = 0; i < 21; ++i) {
+        const TCalPoint* p = set.ErrorTerms->CalPoint(i);
+        const double f = p->Frequency;
+        SCOPED_TRACE(f);
+        ExpectComplexNear(p->Directivity[0], box.ED(f), 1e-10);
+        ExpectComplexNear(p->SourceMatch[0], box.ES(f), 1e-10);
+        ExpectComplexNear(p->ReflectionTracking[0], box.ER(f), 1e-12);
+        ExpectComplexNear(p->TransmissionTracking[1], box.ET(f), 1e-12);
+        EXPECT_EQ(p->AbsNormA[0], TComplex());
+        EXPECT_EQ(p->AbsNormB[1], TComplex());
+    }
+    EXPECT_EQ(set.KitName, "H4.7 Type-N -F-");
+    EXPECT_EQ(set.CalTime, 45000.0);
+}
+
+TEST_F(CalibrTest, IdealMeasurementsGiveIdealTerms)
+{
+    const ReflectionTerms t = SolveThreeStandards(Kit(0), TComplex(0, 0), TComplex(1, 0), TComplex(-1, 0), 500.0);
+    EXPECT_EQ(t.ED, TComplex(0, 0));
+    EXPECT_EQ(t.ER, TComplex(1, 0));
+    EXPECT_EQ(t.ES, TComplex(0, 0));
+}
+
+TEST_F(CalibrTest, ResponseTermsAndReceiverNormalisation)
+{
+    box.ES = [](double) { return TComplex(); }; // what a response calibration can remove exactly
+    module.Kits->SetCurrentKit(3);
+    Store(CalStdType::Open, 0, *sweep);
+    Store(CalStdType::Load, 0, *sweep);
+    Store(CalStdType::Thru, 1, *sweep);
+    set.ComputeErrorTerms(0, 1, CalMethod::RespO, false);
+    ASSERT_EQ(set.Method, (std::array<uint8_t, 2>{2, 1}));
+    for (int i : {0, 7, 20}) {
+        const TCalPoint* p = set.ErrorTerms->CalPoint(i);
+        const TFPoint* open = set.Standards[CalStdType::Open][0]->Point(i);
+        const TFPoint* thru = set.Standards[CalStdType::Thru][1]->Point(i);
+        const double f = p->Frequency;
+        ExpectComplexNear(p->ReflectionTracking[0], box.ER(f));
+        ExpectComplexNear(p->Directivity[0], box.ED(f), 1e-10);
+        EXPECT_EQ(p->SourceMatch[0], TComplex());
+        ExpectComplexNear(p->TransmissionTracking[1], box.ET(f));
+        EXPECT_EQ(p->AbsNormA[0], TComplex(std::abs(open->AbsValue[0]), 0));
+        EXPECT_EQ(p->AbsNormR, TComplex(std::abs(open->RefValue), 0));
+        EXPECT_EQ(p->AbsNormB[1], TComplex(std::abs(thru->AbsValue[1]), 0));
+    }
+
+    // Without the Load (measured before the last computation now): ER alone.
+    Store(CalStdType::Open, 0, *sweep);
+    set.ComputeErrorTerms(0, 1, CalMethod::RespO, false);
+    EXPECT_FALSE(set.IsStandardStored(CalStdType::Load, 0));
+    const TCalPoint* p = set.ErrorTerms->CalPoint(3);
+    const TFPoint* open = set.Standards[CalStdType::Open][0]->Point(3);
+    ExpectComplexNear(p->ReflectionTracking[0], open->SParam[0] / Actual(CalStdType::Open, p->Frequency));
+    EXPECT_EQ(p->Directivity[0], TComplex());
+
+    // The ideal flag takes the readings as they are.
+    set.ComputeErrorTerms(0, 1, CalMethod::RespO, true);
+    p = set.ErrorTerms->CalPoint(3);
+    EXPECT_EQ(p->ReflectionTracking[0], open->SParam[0]);
+    EXPECT_EQ(p->TransmissionTracking[1], set.Standards[CalStdType::Thru][1]->Point(3)->SParam[1]);
+}
+
+TEST_F(CalibrTest, TransmissionResponseAloneCopiesTheThruSweep)
+{
+    FOwned<TRange> power = Sweep(11);
+    RangeParam p;
+    TSegments s;
+    power->GetParams(p, s);
+    p.SweepMode = kSweepPow;
+    power->ApplyParams(false, s, p);
+    Store(CalStdType::Thru, 1, *power);
+    set.ComputeErrorTerms(0, 1, CalMethod::RespT, false);
+    ASSERT_TRUE(set.ErrorTerms);
+    EXPECT_EQ(set.ErrorTerms->Params().SweepMode, kSweepPow);
+    EXPECT_EQ(set.ErrorTerms->PointCount(), 11);
+    for (int i = 0; i < 11; ++i) {
+        const TCalPoint* point = set.ErrorTerms->CalPoint(i);
+        EXPECT_EQ(point->ReflectionTracking[0], TComplex());
+        EXPECT_EQ(point->Directivity[0], TComplex());
+        EXPECT_EQ(point->SourceMatch[0], TComplex());
+        EXPECT_NE(point->TransmissionTracking[1], TComplex());
+    }
+}
+
+TEST_F(CalibrTest, DegenerateStandardsGiveNoTermsForTheirPort)
+{
+    // An Open read exactly like the Short: the three-standard solution divides by zero.
+    StoreAll(set, *sweep);
+    TRange& open = *set.Standards[CalStdType::Open][0];
+    for (int i = 0; i < open.PointCount(); ++i)
+        open.Point(i)->SParam[0] = set.Standards[CalStdType::Short][0]->Point(i)->SParam[0];
+
+    set.ComputeErrorTerms(0, 1, CalMethod::Solt1, false);
+    EXPECT_EQ(set.Method, (std::array<uint8_t, 2>{0, 1}));
+    ASSERT_TRUE(set.ErrorTerms);
+    ExpectFinite(*set.ErrorTerms);
+    EXPECT_EQ(set.ErrorTerms->CalPoint(4)->ReflectionTracking[0], TComplex());
+
+    set.ComputeErrorTerms(0, 1, CalMethod::OnePath, false);
+    EXPECT_EQ(set.Method, (std::array<uint8_t, 2>{0, 0}));
+    EXPECT_FALSE(set.ErrorTerms);
+
+    // A kit Open that answers 0: a data standard with a single frequency.
+    test::TempDir dir;
+    test::WriteText(dir.File("open.s1p"), "# MHz S RI R 50\n100 1 0\n");
+    TCalStd& kitOpen = Std(0, kKitOpen);
+    kitOpen.SetTouchstoneFile(dir.File("open.s1p"));
+    kitOpen.SetUseDatabaseStd(true);
+    ASSERT_EQ(OpenResponse(Kit(0), 1e8), TComplex());
+    TCalibr response;
+    Store(response, CalStdType::Open, 0, *sweep);
+    response.ComputeErrorTerms(0, 1, CalMethod::RespO, false);
+    EXPECT_EQ(response.Method, (std::array<uint8_t, 2>{0, 0}));
+    EXPECT_FALSE(response.ErrorTerms);
+}
+
+} // namespace
+} // namespace zl

@@ -1,0 +1,189 @@
+#include "calibration/CalibratorModule.h"
+
+#include "display/LangModule.h"
+#include "model/IniRegistry.h"
+#include "platform/Errors.h"
+#include "platform/Folders.h"
+#include "tests/calibration/CalFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zl {
+namespace {
+
+struct CalibratorModuleTest : test::CalFixture {
+    IniRegistry registry;
+    TCalibratorModule cal{&registry};
+    int changes = 0;
+
+    CalibratorModuleTest()
+    {
+        cal.DataModuleCreate();
+        cal.OnChange = [this](TFObject* sender) {
+            EXPECT_EQ(sender, &cal);
+            ++changes;
+        };
+    }
+};
+
+TEST_F(CalibratorModuleTest, FreshModuleAppliesEveryCorrectionAndHoldsNoCalibration)
+{
+    EXPECT_FALSE(cal.GetUserCalibration().ErrorTerms);
+    EXPECT_FALSE(cal.GetFactoryCalibration().ErrorTerms);
+    EXPECT_EQ(cal.GetUserCalibration().GetMethodTag(0), "");
+    EXPECT_EQ(cal.GetFactoryCalibration().GetMethodTag(1), "");
+    EXPECT_FALSE(cal.SystemCorrectionOff);
+    EXPECT_FALSE(cal.UserCorrectionOff);
+    EXPECT_FALSE(cal.PowerCorrectionOff);
+    EXPECT_FALSE(cal.FomAdjustBusy);
+}
+
+TEST_F(CalibratorModuleTest, SwitchesRaiseOnlyOnChange)
+{
+    cal.SetUserCorrectionOff(true);
+    cal.SetUserCorrectionOff(true);
+    EXPECT_EQ(changes, 1);
+    cal.SetSystemCorrectionOff(false);
+    cal.SetPowerCorrectionOff(true);
+    cal.SetPowerCorrectionOff(false);
+    EXPECT_EQ(changes, 3);
+}
+
+TEST_F(CalibratorModuleTest, WhichStandardsCanBeMeasuredWhere)
+{
+    struct Case {
+        int type, port;
+        bool can;
+    } cases[] = {
+        {CalStdType::Thru, 1, true},  {CalStdType::Thru, 0, false}, {CalStdType::Short, 0, true},
+        {CalStdType::Short, 2, true}, {CalStdType::Open, 2, true},  {CalStdType::Open, 1, false},
+        {CalStdType::Load, 0, true},  {CalStdType::Load, 1, false}, {CalStdType::Load, 2, false},
+        {4, 0, false},                {-1, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " at " << c.port);
+        EXPECT_EQ(cal.CanMeasureStandard(c.type, c.port), c.can);
+    }
+    device.ModelIndex = 1; // no receivers
+    EXPECT_FALSE(cal.CanMeasureStandard(CalStdType::Load, 0));
+}
+
+TEST_F(CalibratorModuleTest, SelectingAnImpossiblePairIsAnError)
+{
+    cal.SelectStandard(CalStdType::Thru, 1, true);
+    try {
+        cal.SelectStandard(CalStdType::Thru, 0, true);
+        FAIL() << "no error";
+    } catch (const AbortError& e) {
+        EXPECT_EQ(e.text(), "Invalid argument in method Calibrate");
+    }
+    EXPECT_FALSE(cal.IsStandardSelected(CalStdType::Thru, 0));
+    EXPECT_TRUE(cal.IsStandardSelected(CalStdType::Thru, 1));
+    cal.SelectStandard(CalStdType::Thru, 0, false);
+    cal.SelectStandard(CalStdType::Thru, 1, false);
+    cal.SelectStandard(7, 0, true);
+    cal.SelectStandard(CalStdType::Short, 2, true); // measurable, but no slot to keep it in
+    EXPECT_EQ(cal.SelectedStandards, TCalibr::PerStandard<bool>{});
+    EXPECT_FALSE(cal.IsStandardSelected(CalStdType::Short, 2));
+}
+
+TEST_F(CalibratorModuleTest, PresetClearsOnlyTheUserSet)
+{
+    FOwned<TRange> sweep = Sweep();
+    StoreAll(*cal.UserCalibration, *sweep);
+    StoreAll(*cal.FactoryCalibration, *sweep);
+    cal.UserCalibration->ComputeErrorTerms(0, 1, CalMethod::OnePath, false);
+    cal.FactoryCalibration->ComputeErrorTerms(0, 1, CalMethod::OnePath, false);
+    module.Kits->SetCurrentKit(5);
+    cal.SystemCorrectionOff = cal.UserCorrectionOff = cal.PowerCorrectionOff = true;
+
+    cal.Preset();
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(cal.UserCalibration->ErrorTerms);
+    EXPECT_FALSE(cal.UserCalibration->IsStandardStored(CalStdType::Thru, 1));
+    EXPECT_TRUE(cal.FactoryCalibration->ErrorTerms);
+    EXPECT_EQ(module.Kits->CurrentKitIndex, 5);
+    EXPECT_FALSE(cal.SystemCorrectionOff || cal.UserCorrectionOff || cal.PowerCorrectionOff);
+
+    cal.ClearFactoryCalibration();
+    EXPECT_FALSE(cal.FactoryCalibration->ErrorTerms);
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(CalibratorModuleTest, CreationSelectsTheRememberedKit)
+{
+    struct Case {
+        const char* value;
+        int kit;
+    } cases[] = {{"6", 6}, {"12", 0}, {"-1", 0}, {"six", 0}, {"1", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        module.Kits->SetCurrentKit(0);
+        registry.WriteString(RegistryHive::CurrentUser, TLangModule::RegistryKey(), "CalKitNumber", c.value);
+        TCalibratorModule next(&registry);
+        next.DataModuleCreate();
+        EXPECT_EQ(module.Kits->CurrentKitIndex, c.kit);
+    }
+    EXPECT_EQ(module.SystemZ0, 75.0); // kit 1's Load
+}
+
+TEST_F(CalibratorModuleTest, FactoryFileIsReadAtCreationForModelZeroOnly)
+{
+    FOwned<TRange> sweep = Sweep();
+    TCalibr factory;
+    StoreAll(factory, *sweep);
+    factory.ComputeErrorTerms(0, 1, CalMethod::OnePath, false);
+    ASSERT_TRUE(factory.SaveToFile(TCalibratorModule::FactoryCalibrationPath()));
+    EXPECT_EQ(TCalibratorModule::FactoryCalibrationPath(), home.DataFolder() + "FCZL2650.dat");
+
+    TCalibratorModule next;
+    next.DataModuleCreate();
+    ASSERT_TRUE(next.FactoryCalibration->ErrorTerms);
+    EXPECT_EQ(next.FactoryCalibration->Method, (std::array<uint8_t, 2>{5, 5}));
+
+    device.ModelIndex = 1;
+    TCalibratorModule other;
+    other.DataModuleCreate();
+    EXPECT_FALSE(other.FactoryCalibration->ErrorTerms);
+    device.ModelIndex = 0;
+
+    // A damaged file leaves the set empty.
+    std::string bytes = test::ReadText(TCalibratorModule::FactoryCalibrationPath());
+    bytes[100] ^= 1;
+    test::WriteText(TCalibratorModule::FactoryCalibrationPath(), bytes);
+    TCalibratorModule damaged;
+    damaged.DataModuleCreate();
+    EXPECT_FALSE(damaged.FactoryCalibration->ErrorTerms);
+}
+
+TEST_F(CalibratorModuleTest, UserFilesSaveOnlyWithTermsAndRefuseDamage)
+{
+    const std::string path = home.DataFolder() + "user.cal";
+    EXPECT_FALSE(cal.SaveUserCalibration(path));
+    EXPECT_FALSE(FileExists(path));
+
+    FOwned<TRange> sweep = Sweep();
+    StoreAll(*cal.UserCalibration, *sweep);
+    cal.UserCalibration->ComputeErrorTerms(0, 1, CalMethod::Solt1, false);
+    ASSERT_TRUE(cal.SaveUserCalibration(path));
+    cal.ClearUserCalibration();
+    changes = 0;
+
+    EXPECT_EQ(cal.LoadUserCalibration(path), CalReadResult::Loaded);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(cal.UserCalibration->Method, (std::array<uint8_t, 2>{4, 1}));
+
+    std::string bytes = test::ReadText(path);
+    bytes[bytes.size() - 1] ^= 0x10; // the second CRC
+    test::WriteText(path, bytes);
+    const TCalRange* before = cal.UserCalibration->ErrorTerms.get();
+    EXPECT_THROW(cal.LoadUserCalibration(path), FileError);
+    EXPECT_EQ(cal.UserCalibration->ErrorTerms.get(), before);
+    EXPECT_EQ(changes, 1);
+
+    EXPECT_EQ(cal.LoadUserCalibration(home.DataFolder() + "none.cal"), CalReadResult::Missing);
+    EXPECT_EQ(cal.UserCalibration->ErrorTerms.get(), before);
+}
+
+} // namespace
+} // namespace zl
