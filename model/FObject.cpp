@@ -1,6 +1,7 @@
 #include "model/FObject.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace zl {
 
@@ -51,9 +52,10 @@ void TFContainer::Add(TFObject* object)
 
 void TFContainer::Remove(TFObject* object)
 {
-    auto it = std::find(members_.begin(), members_.end(), object);
-    if (it != members_.end())
-        members_.erase(it);
+    // Members leave last first (Clear, teardown): search from the back.
+    auto it = std::find(members_.rbegin(), members_.rend(), object);
+    if (it != members_.rend())
+        members_.erase(std::next(it).base());
 }
 
 void TFContainer::Clear()
