@@ -1,0 +1,208 @@
+// Error terms of a one-port and a one-path two-port calibration, the
+// correction of a whole pass with the factory and the user set, and a
+// 10001-point ".cal" file saved and read.
+#include "acquisition/Device.h"
+#include "calibration/CalKits.h"
+#include "calibration/CalKitsModule.h"
+#include "calibration/CalibratorModule.h"
+#include "calibration/StandardResponses.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+using namespace zl;
+
+// Kits and a device for the whole run; kit 4 has offsets, loss and capacitance.
+struct Setup {
+    TCalKitsModule kits;
+    TDevice device{false};
+    Setup()
+    {
+        kits.CreateBuiltInKits();
+        kits.Kits->SetCurrentKit(4);
+        CalKitsModule = &kits;
+        Device = &device;
+    }
+};
+
+Setup& Environment()
+{
+    static Setup setup;
+    return setup;
+}
+
+TComplex Reflect(double f, const TComplex& g)
+{
+    const TComplex ed = std::polar(0.04, 0.3 + f * 0.004);
+    const TComplex es = std::polar(0.08, 1.0 + f * 0.003);
+    const TComplex er = std::polar(0.9 - f * 1e-5, -f * 0.012);
+    return ed + er * g / (1.0 - es * g);
+}
+
+FOwned<TRange> Sweep(int points, uint8_t sweepMode = kSweepLin)
+{
+    FOwned<TRange> range = CreateOwned<TRange>(nullptr);
+    RangeParam p;
+    TSegments s;
+    range->GetParams(p, s);
+    p.NPoints = points;
+    p.SweepMode = sweepMode;
+    range->ApplyParams(false, s, p);
+    return range;
+}
+
+// Short, Open and Load at port 0 and the Thru at port 1, read through an error box.
+void StoreStandards(TCalibr& set, const TRange& sweep)
+{
+    const TCalKit& kit = *CalKitsModule->CurrentKit();
+    for (int type : {CalStdType::Short, CalStdType::Open, CalStdType::Load, CalStdType::Thru}) {
+        FOwned<TRange> m = CreateOwned<TRange>(nullptr, sweep);
+        for (int i = 0; i < m->PointCount(); ++i) {
+            TFPoint* p = m->Point(i);
+            const double f = p->Frequency;
+            const double hz = f * 1e6;
+            const TComplex actual = type == CalStdType::Short  ? ShortResponse(kit, hz)
+                                    : type == CalStdType::Open ? OpenResponse(kit, hz)
+                                    : type == CalStdType::Load ? LoadResponse(kit, hz)
+                                                               : TComplex();
+            p->SParam[0] = Reflect(f, actual);
+            p->SParam[1] = std::polar(0.8, -f * 0.02) * ThruResponse(kit, hz);
+            p->AbsValue = {TComplex(0.5, 0), TComplex(0.4, 0)};
+            p->RefValue = TComplex(0.7, 0);
+        }
+        set.StoreStandard(type, type == CalStdType::Thru ? 1 : 0, 45000.0, *m);
+    }
+}
+
+// Seconds per point, printed with its SI prefix.
+benchmark::Counter PerPoint(int points)
+{
+    return benchmark::Counter(points, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void Terms(benchmark::State& state, int method)
+{
+    Environment();
+    const int points = static_cast<int>(state.range(0));
+    FOwned<TRange> sweep = Sweep(points);
+    TCalibr set;
+    StoreStandards(set, *sweep);
+    for (auto _ : state) {
+        set.ComputeErrorTerms(0, 1, method, false);
+        benchmark::DoNotOptimize(set.ErrorTerms.get());
+    }
+    if (set.Method[0] != method)
+        state.SkipWithError("method not reached");
+    state.counters["per_point"] = PerPoint(points);
+}
+
+void BM_OnePortTerms(benchmark::State& state) { Terms(state, CalMethod::Solt1); }
+void BM_OnePathTwoPortTerms(benchmark::State& state) { Terms(state, CalMethod::OnePath); }
+BENCHMARK(BM_OnePortTerms)->Arg(1601)->Arg(10001)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnePathTwoPortTerms)->Arg(1601)->Arg(10001)->Unit(benchmark::kMillisecond);
+
+// A calibrator with a factory one-path calibration on the 432-point grid
+// and a user one-path calibration of 10001 points.
+struct Calibrated {
+    TCalibratorModule cal;
+    Calibrated()
+    {
+        Environment();
+        FOwned<TRange> grid = Sweep(432, kSweepCalGrid);
+        StoreStandards(*cal.FactoryCalibration, *grid);
+        cal.FactoryCalibration->ComputeErrorTerms(0, 1, CalMethod::OnePath, false);
+        FOwned<TRange> user = Sweep(10001);
+        StoreStandards(*cal.UserCalibration, *user);
+        cal.UserCalibration->ComputeErrorTerms(0, 1, CalMethod::OnePath, false);
+    }
+};
+
+const TCalibratorModule& Calibrator()
+{
+    static Calibrated calibrated;
+    return calibrated.cal;
+}
+
+void BM_CorrectPass10001BothSets(benchmark::State& state)
+{
+    const TCalibratorModule& cal = Calibrator();
+    FOwned<TRange> pass = Sweep(10001);
+    std::vector<double> f(10001);
+    for (int i = 0; i < 10001; ++i)
+        f[static_cast<size_t>(i)] = pass->Point(i)->Frequency;
+    for (auto _ : state) {
+        for (double mhz : f) {
+            TComplex s11(0.3, 0.1), s21(0.2, -0.4);
+            cal.ApplySystemCorrection(0, s11, s21, 1, mhz);
+            TComplex u11 = s11, u21 = s21;
+            cal.ApplyUserCorrection(0, u11, u21, 1, mhz);
+            TComplex a(0.5, 0), b(0.4, 0), r(0.7, 0);
+            cal.ApplyReceiverCorrection(0, a, r, 2, b, 1, mhz);
+            benchmark::DoNotOptimize(u11);
+            benchmark::DoNotOptimize(u21);
+            benchmark::DoNotOptimize(a);
+        }
+    }
+    state.counters["per_point"] = PerPoint(10001);
+}
+BENCHMARK(BM_CorrectPass10001BothSets)->Unit(benchmark::kMillisecond);
+
+// A private temporary folder, removed when the benchmarks end.
+struct BenchDir {
+    std::string path;
+    BenchDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zl2650-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
+        path = pattern + "/";
+    }
+    ~BenchDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+const std::string& CalFile()
+{
+    static BenchDir dir;
+    static const std::string path = dir.path + "user.cal";
+    return path;
+}
+
+// The stream alone, without the file system.
+void BM_WriteCalStream10001(benchmark::State& state)
+{
+    const TCalibratorModule& cal = Calibrator();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cal.UserCalibration->WriteCalStream());
+}
+BENCHMARK(BM_WriteCalStream10001)->Unit(benchmark::kMillisecond);
+
+void BM_SaveCal10001(benchmark::State& state)
+{
+    const TCalibratorModule& cal = Calibrator();
+    for (auto _ : state)
+        cal.UserCalibration->SaveToFile(CalFile());
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(CalFile()));
+}
+BENCHMARK(BM_SaveCal10001)->Unit(benchmark::kMillisecond);
+
+void BM_ReadCal10001(benchmark::State& state)
+{
+    const TCalibratorModule& cal = Calibrator();
+    cal.UserCalibration->SaveToFile(CalFile());
+    TCalibr set;
+    for (auto _ : state)
+        if (set.LoadFromFile(CalFile()) != CalReadResult::Loaded)
+            state.SkipWithError("not loaded");
+}
+BENCHMARK(BM_ReadCal10001)->Unit(benchmark::kMillisecond);
+
+} // namespace
