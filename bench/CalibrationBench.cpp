@@ -2,16 +2,16 @@
 // correction of a whole pass with the factory and the user set, and a
 // 10001-point ".cal" file saved and read.
 #include "acquisition/Device.h"
+#include "bench/BenchDir.h"
 #include "calibration/CalKits.h"
 #include "calibration/CalKitsModule.h"
 #include "calibration/CalibratorModule.h"
 #include "calibration/StandardResponses.h"
+#include "tests/model/SweepRange.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -46,14 +46,7 @@ TComplex Reflect(double f, const TComplex& g)
 
 FOwned<TRange> Sweep(int points, uint8_t sweepMode = kSweepLin)
 {
-    FOwned<TRange> range = CreateOwned<TRange>(nullptr);
-    RangeParam p;
-    TSegments s;
-    range->GetParams(p, s);
-    p.NPoints = points;
-    p.SweepMode = sweepMode;
-    range->ApplyParams(false, s, p);
-    return range;
+    return test::SweepRange(sweepMode, kDefaultLowerFrequency, kDefaultUpperFrequency, points);
 }
 
 // Short, Open and Load at port 0 and the Thru at port 1, read through an error box.
@@ -152,26 +145,9 @@ void BM_CorrectPass10001BothSets(benchmark::State& state)
 }
 BENCHMARK(BM_CorrectPass10001BothSets)->Unit(benchmark::kMillisecond);
 
-// A private temporary folder, removed when the benchmarks end.
-struct BenchDir {
-    std::string path;
-    BenchDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zl2650-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        path = pattern + "/";
-    }
-    ~BenchDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
 const std::string& CalFile()
 {
-    static BenchDir dir;
+    static bench::BenchDir dir;
     static const std::string path = dir.path + "user.cal";
     return path;
 }

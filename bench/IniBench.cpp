@@ -1,36 +1,17 @@
 // Load and save of a large settings store: one 4 MB hex line (a calibration
 // block) and 20,000 keys in 100 sections.
+#include "bench/BenchDir.h"
 #include "model/FastIni.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-// A private temporary folder, removed when the benchmark ends.
-struct BenchDir {
-    std::string path;
-    BenchDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zl2650-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        path = pattern + "/";
-    }
-    ~BenchDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
 std::string BenchFolder()
 {
-    static BenchDir dir;
+    static zl::bench::BenchDir dir;
     return dir.path;
 }
 

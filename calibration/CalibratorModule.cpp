@@ -115,29 +115,17 @@ void TCalibratorModule::Preset()
     Changed();
 }
 
-void TCalibratorModule::SetSystemCorrectionOff(bool off)
+void TCalibratorModule::SetSwitch(bool& flag, bool value)
 {
-    if (off == SystemCorrectionOff)
+    if (value == flag)
         return;
-    SystemCorrectionOff = off;
+    flag = value;
     Changed();
 }
 
-void TCalibratorModule::SetUserCorrectionOff(bool off)
-{
-    if (off == UserCorrectionOff)
-        return;
-    UserCorrectionOff = off;
-    Changed();
-}
-
-void TCalibratorModule::SetPowerCorrectionOff(bool off)
-{
-    if (off == PowerCorrectionOff)
-        return;
-    PowerCorrectionOff = off;
-    Changed();
-}
+void TCalibratorModule::SetSystemCorrectionOff(bool off) { SetSwitch(SystemCorrectionOff, off); }
+void TCalibratorModule::SetUserCorrectionOff(bool off) { SetSwitch(UserCorrectionOff, off); }
+void TCalibratorModule::SetPowerCorrectionOff(bool off) { SetSwitch(PowerCorrectionOff, off); }
 
 void TCalibratorModule::ApplySystemCorrection(int reflectionReceiver, TComplex& reflection, TComplex& transmission,
                                               int transmissionReceiver, double frequency) const

@@ -95,6 +95,7 @@ public:
 
 private:
     void Changed();
+    void SetSwitch(bool& flag, bool value);
 
     IRegistry* registry_;
 };

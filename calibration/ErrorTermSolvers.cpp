@@ -8,6 +8,15 @@ namespace {
 
 constexpr double kHzPerMHz = 1e6;
 
+// ER and ED from the Load and one other standard (measured m, actual a).
+ReflectionTerms SolveWithLoad(const TComplex& mL, const TComplex& L, const TComplex& m, const TComplex& a)
+{
+    ReflectionTerms t;
+    t.ER = (m - mL) / (a - L);
+    t.ED = mL - t.ER * L;
+    return t;
+}
+
 } // namespace
 
 ReflectionTerms SolveThreeStandards(const TCalKit& kit, const TComplex& mL, const TComplex& mO, const TComplex& mS,
@@ -29,23 +38,13 @@ ReflectionTerms SolveThreeStandards(const TCalKit& kit, const TComplex& mL, cons
 ReflectionTerms SolveOpenLoad(const TCalKit& kit, const TComplex& mL, const TComplex& mO, double mhz)
 {
     const double hz = mhz * kHzPerMHz;
-    const TComplex O = OpenResponse(kit, hz);
-    const TComplex L = LoadResponse(kit, hz);
-    ReflectionTerms t;
-    t.ER = (mO - mL) / (O - L);
-    t.ED = mL - t.ER * L;
-    return t;
+    return SolveWithLoad(mL, LoadResponse(kit, hz), mO, OpenResponse(kit, hz));
 }
 
 ReflectionTerms SolveShortLoad(const TCalKit& kit, const TComplex& mL, const TComplex& mS, double mhz)
 {
     const double hz = mhz * kHzPerMHz;
-    const TComplex S = ShortResponse(kit, hz);
-    const TComplex L = LoadResponse(kit, hz);
-    ReflectionTerms t;
-    t.ER = (mS - mL) / (S - L);
-    t.ED = mL - t.ER * L;
-    return t;
+    return SolveWithLoad(mL, LoadResponse(kit, hz), mS, ShortResponse(kit, hz));
 }
 
 TComplex SolveOpen(const TCalKit& kit, const TComplex& mO, double mhz)

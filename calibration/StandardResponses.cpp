@@ -53,6 +53,18 @@ TComplex DataResponse(const TCalStd& std, double hz, bool transmission)
 
 double Polynomial(const std::array<double, 4>& c, double f) { return c[0] + f * (c[1] + f * (c[2] + f * c[3])); }
 
+// The response of the kit's standard at `position`: from its data or its model.
+template <typename Model>
+TComplex Respond(const TCalKit& kit, int position, double hz, Model model)
+{
+    const TCalStd* std = kit.Standard(position);
+    if (!std)
+        return {};
+    if (std->UseDatabaseStd())
+        return DataResponse(*std, hz, position == kKitThru);
+    return model(*std);
+}
+
 } // namespace
 
 TComplex OffsetLineResponse(double hz, const TComplex& termination, double offsetDelay, double offsetZ0,
@@ -63,49 +75,35 @@ TComplex OffsetLineResponse(double hz, const TComplex& termination, double offse
 
 TComplex ShortResponse(const TCalKit& kit, double hz)
 {
-    const TCalStd* std = kit.Standard(kKitShort);
-    if (!std)
-        return {};
-    if (std->UseDatabaseStd())
-        return DataResponse(*std, hz, false);
-    const double omega = 2 * std::numbers::pi * hz;
-    const double phi = std::atan2(omega * Polynomial(std->Values().L, hz), CurrentSystemZ0());
-    return ModelReflection(*std, hz, -std::exp(TComplex(0.0, -2 * phi)));
+    return Respond(kit, kKitShort, hz, [hz](const TCalStd& std) {
+        const double omega = 2 * std::numbers::pi * hz;
+        const double phi = std::atan2(omega * Polynomial(std.Values().L, hz), CurrentSystemZ0());
+        return ModelReflection(std, hz, -std::exp(TComplex(0.0, -2 * phi)));
+    });
 }
 
 TComplex OpenResponse(const TCalKit& kit, double hz)
 {
-    const TCalStd* std = kit.Standard(kKitOpen);
-    if (!std)
-        return {};
-    if (std->UseDatabaseStd())
-        return DataResponse(*std, hz, false);
-    const double omega = 2 * std::numbers::pi * hz;
-    const double phi = std::atan2(omega * CurrentSystemZ0() * Polynomial(std->Values().C, hz), 1.0);
-    return ModelReflection(*std, hz, std::exp(TComplex(0.0, -2 * phi)));
+    return Respond(kit, kKitOpen, hz, [hz](const TCalStd& std) {
+        const double omega = 2 * std::numbers::pi * hz;
+        const double phi = std::atan2(omega * CurrentSystemZ0() * Polynomial(std.Values().C, hz), 1.0);
+        return ModelReflection(std, hz, std::exp(TComplex(0.0, -2 * phi)));
+    });
 }
 
 TComplex LoadResponse(const TCalKit& kit, double hz)
 {
-    const TCalStd* std = kit.Standard(kKitLoad);
-    if (!std)
-        return {};
-    if (std->UseDatabaseStd())
-        return DataResponse(*std, hz, false);
-    return ModelReflection(*std, hz, TComplex());
+    return Respond(kit, kKitLoad, hz, [hz](const TCalStd& std) { return ModelReflection(std, hz, TComplex()); });
 }
 
 TComplex ThruResponse(const TCalKit& kit, double hz)
 {
-    const TCalStd* std = kit.Standard(kKitThru);
-    if (!std)
-        return {};
-    if (std->UseDatabaseStd())
-        return DataResponse(*std, hz, true);
-    const OffsetLine line =
-        MakeOffsetLine(hz, std->GetOffset(0), std->GetOffset(1), std->GetOffset(2), CurrentSystemZ0());
-    const TComplex g1sq = line.gamma1 * line.gamma1;
-    return (1.0 - g1sq) * std::exp(-line.gammaL) / (1.0 - g1sq * std::exp(-2.0 * line.gammaL));
+    return Respond(kit, kKitThru, hz, [hz](const TCalStd& std) {
+        const OffsetLine line =
+            MakeOffsetLine(hz, std.GetOffset(0), std.GetOffset(1), std.GetOffset(2), CurrentSystemZ0());
+        const TComplex g1sq = line.gamma1 * line.gamma1;
+        return (1.0 - g1sq) * std::exp(-line.gammaL) / (1.0 - g1sq * std::exp(-2.0 * line.gammaL));
+    });
 }
 
 } // namespace zl

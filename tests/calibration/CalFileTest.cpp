@@ -160,13 +160,7 @@ TEST_F(CalFileTest, TermsThatDoNotFitTheSweepAreDropped)
 
 TEST_F(CalFileTest, LegacyFactoryStreamLandsOnTheCalibrationGrid)
 {
-    FOwned<TRange> grid = CreateOwned<TRange>(nullptr);
-    RangeParam p;
-    TSegments s;
-    grid->GetParams(p, s);
-    p.SweepMode = kSweepCalGrid;
-    p.NPoints = kLegacyPoints;
-    grid->ApplyParams(false, s, p);
+    FOwned<TRange> grid = test::SweepRange(kSweepCalGrid, 0.3, 1300.0, kLegacyPoints);
     ASSERT_EQ(grid->PointCount(), 432);
 
     // 521 items: the grid with one extra item at index 14 and 88 after the grid's end.

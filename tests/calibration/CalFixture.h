@@ -5,6 +5,7 @@
 #include "calibration/StandardResponses.h"
 #include "model/Range.h"
 #include "tests/calibration/KitsFixture.h"
+#include "tests/model/SweepRange.h"
 
 #include <gtest/gtest.h>
 
@@ -45,15 +46,7 @@ struct CalFixture : KitsFixture {
     // A linear sweep like a channel's.
     static FOwned<TRange> Sweep(int points = 21, double lo = 100.0, double hi = 1100.0)
     {
-        FOwned<TRange> range = CreateOwned<TRange>(nullptr);
-        RangeParam p;
-        TSegments s;
-        range->GetParams(p, s);
-        p.NPoints = points;
-        p.MinFrequency = lo;
-        p.MaxFrequency = hi;
-        range->ApplyParams(false, s, p);
-        return range;
+        return SweepRange(kSweepLin, lo, hi, points);
     }
 
     // The kit standard's actual response at f (MHz).

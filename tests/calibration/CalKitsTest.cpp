@@ -293,12 +293,7 @@ TEST_F(CalKitsTest, DataFlagNeedsLoadedDataAndTheFileRuleFollowsTheName)
 
 TEST_F(CalKitsTest, KitFileRoundTripWithDataStandardsAndMissingKeys)
 {
-    test::TempDir dir;
-    const std::string data = dir.File("thru.s1p");
-    test::WriteText(data, "# MHz S RI R 50\n1 0.5 0\n2 0.5 0\n");
-    TCalStd& thru = Std(4, kKitThru);
-    thru.SetTouchstoneFile(data);
-    thru.SetUseDatabaseStd(true);
+    const std::string data = UseData(4, kKitThru, "thru.s1p", "# MHz S RI R 50\n1 0.5 0\n2 0.5 0\n").TouchstoneFile();
     Std(4, kKitOpen).SetC(2, 7.25e-35);
 
     Kit(4).SaveKit("mykit");

@@ -241,12 +241,7 @@ TEST_F(CalibrTest, ResponseTermsAndReceiverNormalisation)
 
 TEST_F(CalibrTest, TransmissionResponseAloneCopiesTheThruSweep)
 {
-    FOwned<TRange> power = Sweep(11);
-    RangeParam p;
-    TSegments s;
-    power->GetParams(p, s);
-    p.SweepMode = kSweepPow;
-    power->ApplyParams(false, s, p);
+    FOwned<TRange> power = test::SweepRange(kSweepPow, -20.0, 0.0, 11);
     Store(CalStdType::Thru, 1, *power);
     set.ComputeErrorTerms(0, 1, CalMethod::RespT, false);
     ASSERT_TRUE(set.ErrorTerms);
@@ -280,11 +275,7 @@ TEST_F(CalibrTest, DegenerateStandardsGiveNoTermsForTheirPort)
     EXPECT_FALSE(set.ErrorTerms);
 
     // A kit Open that answers 0: a data standard with a single frequency.
-    test::TempDir dir;
-    test::WriteText(dir.File("open.s1p"), "# MHz S RI R 50\n100 1 0\n");
-    TCalStd& kitOpen = Std(0, kKitOpen);
-    kitOpen.SetTouchstoneFile(dir.File("open.s1p"));
-    kitOpen.SetUseDatabaseStd(true);
+    UseData(0, kKitOpen, "open.s1p", "# MHz S RI R 50\n100 1 0\n");
     ASSERT_EQ(OpenResponse(Kit(0), 1e8), TComplex());
     TCalibr response;
     Store(response, CalStdType::Open, 0, *sweep);

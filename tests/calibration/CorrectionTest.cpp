@@ -26,6 +26,12 @@ struct CorrectionTest : test::CalFixture {
         ASSERT_TRUE(target.ErrorTerms);
     }
 
+    void CalibrateOnePath(TCalibr& target)
+    {
+        Calibrate(target, {CalStdType::Short, CalStdType::Open, CalStdType::Load, CalStdType::Thru},
+                  CalMethod::OnePath);
+    }
+
     // The reply path's order: factory, then user correction on a copy.
     std::pair<TComplex, TComplex> Correct(TComplex m11, TComplex m21, double f)
     {
@@ -80,35 +86,20 @@ TEST_F(CorrectionTest, CorrectionTable)
         {"one-path two-port recovers the device",
          [&] {
              module.Kits->SetCurrentKit(7);
-             Calibrate(*cal.UserCalibration,
-                       {CalStdType::Short, CalStdType::Open, CalStdType::Load, CalStdType::Thru},
-                       CalMethod::OnePath);
+             CalibrateOnePath(*cal.UserCalibration);
          },
          500.0, measuredDut, trueDut, 1e-10},
-        {"between calibration points", [&] {
-             Calibrate(*cal.UserCalibration,
-                       {CalStdType::Short, CalStdType::Open, CalStdType::Load, CalStdType::Thru},
-                       CalMethod::OnePath);
-         },
-         523.4, measuredDut, trueDut, 1e-9},
-        {"outside the calibrated span: from the nearest interval", [&] {
-             Calibrate(*cal.UserCalibration,
-                       {CalStdType::Short, CalStdType::Open, CalStdType::Load, CalStdType::Thru},
-                       CalMethod::OnePath);
-         },
+        {"between calibration points", [&] { CalibrateOnePath(*cal.UserCalibration); }, 523.4, measuredDut, trueDut, 1e-9},
+        {"outside the calibrated span: from the nearest interval", [&] { CalibrateOnePath(*cal.UserCalibration); },
          1290.0, measuredDut, trueDut, 1e-9},
         {"user correction off: the factory set alone", [&] {
-             Calibrate(*cal.FactoryCalibration,
-                       {CalStdType::Short, CalStdType::Open, CalStdType::Load, CalStdType::Thru},
-                       CalMethod::OnePath);
+             CalibrateOnePath(*cal.FactoryCalibration);
              Calibrate(*cal.UserCalibration, {CalStdType::Thru}, CalMethod::RespT);
              cal.SetUserCorrectionOff(true);
          },
          700.0, measuredDut, trueDut, 1e-10},
         {"factory, then user on top", [&] {
-             Calibrate(*cal.FactoryCalibration,
-                       {CalStdType::Short, CalStdType::Open, CalStdType::Load, CalStdType::Thru},
-                       CalMethod::OnePath);
+             CalibrateOnePath(*cal.FactoryCalibration);
              // A user Thru of 0.5, measured without the factory correction.
              FOwned<TRange> thru = CreateOwned<TRange>(nullptr, *sweep);
              for (int i = 0; i < thru->PointCount(); ++i) {
@@ -154,8 +145,7 @@ TEST_F(CorrectionTest, CorrectionTable)
 
 TEST_F(CorrectionTest, ValuesAtTheThresholdAreNotStored)
 {
-    Calibrate(*cal.UserCalibration, {CalStdType::Short, CalStdType::Open, CalStdType::Load, CalStdType::Thru},
-              CalMethod::OnePath);
+    CalibrateOnePath(*cal.UserCalibration);
     const double f = cal.UserCalibration->ErrorTerms->CalPoint(4)->Frequency;
     const TCalTerms e = cal.UserCalibration->ErrorTerms->CalTermsAt(0, 1, f);
     // A reading equal to the directivity corrects to 0: not stored.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace zl::test {
@@ -29,6 +30,18 @@ struct KitsFixture : testing::Test {
 
     TCalKit& Kit(int i) { return *module.Kits->Kit(i); }
     TCalStd& Std(int kit, int standard) { return *Kit(kit).Standard(standard); }
+
+    // Makes a standard answer from a Touchstone file `name` holding `text`.
+    TCalStd& UseData(int kit, int standard, const std::string& name, const std::string& text)
+    {
+        const std::string path = files.File(name);
+        WriteText(path, text);
+        TCalStd& s = Std(kit, standard);
+        s.SetTouchstoneFile(path);
+        s.SetUseDatabaseStd(true);
+        return s;
+    }
+    TempDir files;
 };
 
 } // namespace zl::test

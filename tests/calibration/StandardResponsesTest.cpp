@@ -114,18 +114,11 @@ TEST_F(StandardResponsesTest, BuiltInStandardsAtOneGigahertzMatchTheImpedanceTra
 
 TEST_F(StandardResponsesTest, DataStandardAnswersFromItsNetwork)
 {
-    test::TempDir dir;
-    const std::string file = dir.File("short.s1p");
-    test::WriteText(file, "# MHz S MA R 50\n100 1 180\n300 0.5 90\n");
-    TCalStd& s = Std(11, kKitShort);
-    s.SetTouchstoneFile(file);
-    s.SetUseDatabaseStd(true);
+    TCalStd& s = UseData(11, kKitShort, "short.s1p", "# MHz S MA R 50\n100 1 180\n300 0.5 90\n");
     ExpectClose(ShortResponse(Kit(11), 200e6), std::polar(0.75, 3 * std::numbers::pi / 4));
     ExpectClose(ShortResponse(Kit(11), 500e6), std::polar(0.0, 0.0)); // extrapolated down to 0
 
-    test::WriteText(file, "# MHz S MA R 50\n100 1 180\n");
-    s.SetTouchstoneFile(dir.File("x.s1p"));
-    s.SetTouchstoneFile(file);
+    UseData(11, kKitShort, "one.s1p", "# MHz S MA R 50\n100 1 180\n");
     ASSERT_TRUE(s.UseDatabaseStd());
     EXPECT_EQ(ShortResponse(Kit(11), 100e6), TComplex());
 }
