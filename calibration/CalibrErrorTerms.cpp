@@ -165,6 +165,21 @@ void TCalibr::ComputeErrorTerms(int r, int t, int method, bool ideal)
         break;
     }
 
+    // Methods kept by an unknown code may have lost their standards since.
+    if (rp >= 0) {
+        uint8_t& m = Method[Index(rp)];
+        if ((m == CalMethod::RespO && !held(CalStdType::Open, rp)) ||
+            (m == CalMethod::RespS && !held(CalStdType::Short, rp)) ||
+            ((m == CalMethod::Solt1 || m == CalMethod::OnePath) && !heldSol(rp)))
+            m = CalMethod::None;
+    }
+    if (tp >= 0) {
+        uint8_t& m = Method[Index(tp)];
+        if (((m == CalMethod::RespT || m == CalMethod::OnePath) && !held(CalStdType::Thru, tp)) ||
+            (m == CalMethod::OnePath && (rp < 0 || Method[Index(rp)] != CalMethod::OnePath)))
+            m = CalMethod::None;
+    }
+
     const TCalKit* kit = CalKitsModule ? CalKitsModule->CurrentKit() : nullptr;
     if (!kit) {
         // Nothing to solve against.

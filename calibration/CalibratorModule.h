@@ -32,8 +32,6 @@ public:
     bool SystemCorrectionOff = false;
     bool UserCorrectionOff = false; // also the receiver normalisation
     bool PowerCorrectionOff = false;
-    // Set while the frequency-offset adjustment runs.
-    bool FomAdjustBusy = false;
     // After the calibration state changed (sender: the module).
     TNotifyEvent OnChange;
     // After the instrument memory's factory data were read or written.

@@ -133,6 +133,8 @@ TEST_F(CalibrTest, MethodsAreSettledFromTheStandardsHeld)
          {kShort, kOpen, kLoad, kThru}, true},
         {"an unknown code without methods", {kShort, kOpen, kLoad, kThru}, {}, {0, 0}, 7, {0, 0},
          {kShort, kOpen, kLoad, kThru}, false},
+        {"an unknown code after the standards went", {kThru}, {}, {5, 5}, 9, {0, 0}, {kThru}, false},
+        {"an unknown code keeps a Thru response", {kOpen, kThru}, {}, {4, 1}, 9, {0, 1}, {kOpen, kThru}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -155,6 +157,21 @@ TEST_F(CalibrTest, MethodsAreSettledFromTheStandardsHeld)
         if (s.ErrorTerms)
             ExpectFinite(*s.ErrorTerms);
     }
+}
+
+TEST_F(CalibrTest, OnePathTransmissionNeedsItsReflectionPort)
+{
+    StoreAll(set, *sweep);
+    set.ComputeErrorTerms(0, 1, CalMethod::OnePath, false);
+    set.ComputeErrorTerms(-1, 1, 9, false);
+    EXPECT_EQ(set.Method[1], CalMethod::None);
+    EXPECT_FALSE(set.ErrorTerms);
+    // Without a transmission port the reflection port keeps its method and terms.
+    set.ComputeErrorTerms(0, 5, CalMethod::OnePath, false);
+    EXPECT_EQ(set.Method[0], CalMethod::OnePath);
+    ASSERT_TRUE(set.ErrorTerms);
+    EXPECT_EQ(set.ErrorTerms->CalPoint(2)->TransmissionTracking[1], TComplex());
+    EXPECT_NE(set.ErrorTerms->CalPoint(2)->ReflectionTracking[0], TComplex());
 }
 
 TEST_F(CalibrTest, WithoutTheReferenceReceiverNoFullOnePort)

@@ -35,7 +35,6 @@ TEST_F(CalibratorModuleTest, FreshModuleAppliesEveryCorrectionAndHoldsNoCalibrat
     EXPECT_FALSE(cal.SystemCorrectionOff);
     EXPECT_FALSE(cal.UserCorrectionOff);
     EXPECT_FALSE(cal.PowerCorrectionOff);
-    EXPECT_FALSE(cal.FomAdjustBusy);
 }
 
 TEST_F(CalibratorModuleTest, SwitchesRaiseOnlyOnChange)
