@@ -3,13 +3,16 @@
 namespace zl {
 
 // What the synthesizer settings need of the sweep sequencer when a change
-// makes every point plan stale: stop, replan every range, start again.
+// makes every point plan stale: stop, replan every range, start again; and
+// what new error terms need: the running averages restarted.
 class ISweepControl {
 public:
     virtual ~ISweepControl() = default;
     virtual void StopSweep() = 0;
     virtual void RebuildAllRanges() = 0;
     virtual void StartSweep(int item) = 0;
+    // Restarts the averaging of every range.
+    virtual void ClearAveraging() {}
 };
 
 // Set by start-up (the sequencer) or a test; null means there is nothing to restart.

@@ -3,6 +3,7 @@
 #include "calibration/Calibr.h"
 
 #include "acquisition/Device.h"
+#include "acquisition/SweepControl.h"
 #include "calibration/CalKit.h"
 #include "calibration/CalKitsModule.h"
 #include "calibration/ErrorTermSolvers.h"
@@ -280,6 +281,9 @@ void TCalibr::ComputeErrorTerms(int r, int t, int method, bool ideal)
     CalTime = EarliestStandardTime();
     KitName = kit ? kit->Name : std::string();
     ClearMeasuredStandards();
+    // Averages taken with the old terms would mix with the new ones.
+    if (SweepControl)
+        SweepControl->ClearAveraging();
 }
 
 } // namespace zl

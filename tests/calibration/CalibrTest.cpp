@@ -1,5 +1,6 @@
 #include "calibration/Calibr.h"
 
+#include "acquisition/SweepControl.h"
 #include "calibration/ErrorTermSolvers.h"
 #include "tests/calibration/CalFixture.h"
 
@@ -187,11 +188,24 @@ TEST_F(CalibrTest, WithoutTheReferenceReceiverNoFullOnePort)
     EXPECT_EQ(set.Method, (std::array<uint8_t, 2>{2, 1}));
 }
 
+// Counts the averaging restarts asked of the sequencer.
+struct CountingSweep : ISweepControl {
+    void StopSweep() override {}
+    void RebuildAllRanges() override {}
+    void StartSweep(int) override {}
+    void ClearAveraging() override { ++clears; }
+    int clears = 0;
+};
+
 TEST_F(CalibrTest, OnePathTermsRecoverTheErrorBox)
 {
+    CountingSweep sequencer;
+    SweepControl = &sequencer;
     module.Kits->SetCurrentKit(4); // standards with offsets, loss and capacitance
     StoreAll(set, *sweep);
     set.ComputeErrorTerms(0, 1, CalMethod::OnePath, false);
+    SweepControl = nullptr;
+    EXPECT_EQ(sequencer.clears, 1);
     ASSERT_TRUE(set.ErrorTerms);
     ASSERT_EQ(set.ErrorTerms->PointCount(), 21);
     for (int i = 0; i < 21; ++i) {
