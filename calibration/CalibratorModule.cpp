@@ -48,10 +48,10 @@ void TCalibratorModule::DataModuleCreate()
             // A registry that fails leaves the current kit.
         }
     }
-    SystemCorrectionOff = false;
-    UserCorrectionOff = false;
+    systemCorrectionOff_ = false;
+    userCorrectionOff_ = false;
     LoadFactoryCalibrationFile();
-    PowerCorrectionOff = false;
+    powerCorrectionOff_ = false;
 }
 
 void TCalibratorModule::DataModuleDestroy()
@@ -109,9 +109,9 @@ void TCalibratorModule::ClearFactoryCalibration()
 void TCalibratorModule::Preset()
 {
     UserCalibration->Clear();
-    SystemCorrectionOff = false;
-    UserCorrectionOff = false;
-    PowerCorrectionOff = false;
+    systemCorrectionOff_ = false;
+    userCorrectionOff_ = false;
+    powerCorrectionOff_ = false;
     Changed();
 }
 
@@ -123,14 +123,14 @@ void TCalibratorModule::SetSwitch(bool& flag, bool value)
     Changed();
 }
 
-void TCalibratorModule::SetSystemCorrectionOff(bool off) { SetSwitch(SystemCorrectionOff, off); }
-void TCalibratorModule::SetUserCorrectionOff(bool off) { SetSwitch(UserCorrectionOff, off); }
-void TCalibratorModule::SetPowerCorrectionOff(bool off) { SetSwitch(PowerCorrectionOff, off); }
+void TCalibratorModule::SetSystemCorrectionOff(bool off) { SetSwitch(systemCorrectionOff_, off); }
+void TCalibratorModule::SetUserCorrectionOff(bool off) { SetSwitch(userCorrectionOff_, off); }
+void TCalibratorModule::SetPowerCorrectionOff(bool off) { SetSwitch(powerCorrectionOff_, off); }
 
 void TCalibratorModule::ApplySystemCorrection(int reflectionReceiver, TComplex& reflection, TComplex& transmission,
                                               int transmissionReceiver, double frequency) const
 {
-    if (!SystemCorrectionOff)
+    if (!systemCorrectionOff_)
         FactoryCalibration->CorrectPoint(reflectionReceiver, reflection, transmission, transmissionReceiver,
                                          frequency);
 }
@@ -138,7 +138,7 @@ void TCalibratorModule::ApplySystemCorrection(int reflectionReceiver, TComplex& 
 void TCalibratorModule::ApplyUserCorrection(int reflectionReceiver, TComplex& reflection, TComplex& transmission,
                                             int transmissionReceiver, double frequency) const
 {
-    if (!UserCorrectionOff)
+    if (!userCorrectionOff_)
         UserCalibration->CorrectPoint(reflectionReceiver, reflection, transmission, transmissionReceiver, frequency);
 }
 
@@ -147,7 +147,7 @@ void TCalibratorModule::ApplyReceiverCorrection(int reflectionReceiver, TComplex
                                                 TComplex& transmissionMagnitude, int transmissionReceiver,
                                                 double frequency) const
 {
-    if (!UserCorrectionOff)
+    if (!userCorrectionOff_)
         UserCalibration->NormalizeReadings(reflectionReceiver, reflectionMagnitude, transmissionReceiver,
                                            transmissionMagnitude, referenceReceiver, referenceMagnitude, frequency);
 }

@@ -29,9 +29,6 @@ public:
     bool FactoryRun = false;
     // [standard type][port]: what the next calibration run measures.
     TCalibr::PerStandard<bool> SelectedStandards{};
-    bool SystemCorrectionOff = false;
-    bool UserCorrectionOff = false; // also the receiver normalisation
-    bool PowerCorrectionOff = false;
     // After the calibration state changed (sender: the module).
     TNotifyEvent OnChange;
     // After the instrument memory's factory data were read or written.
@@ -62,6 +59,11 @@ public:
     void ClearFactoryCalibration();
     // Clears the user set and switches every correction on, then OnChange.
     void Preset();
+    // The correction switches: the factory correction, the user correction
+    // with the receiver normalisation, the output level correction.
+    bool SystemCorrectionOff() const { return systemCorrectionOff_; }
+    bool UserCorrectionOff() const { return userCorrectionOff_; }
+    bool PowerCorrectionOff() const { return powerCorrectionOff_; }
     // OnChange when the value changed.
     void SetSystemCorrectionOff(bool off);
     void SetUserCorrectionOff(bool off);
@@ -96,6 +98,9 @@ private:
     void SetSwitch(bool& flag, bool value);
 
     IRegistry* registry_;
+    bool systemCorrectionOff_ = false;
+    bool userCorrectionOff_ = false;
+    bool powerCorrectionOff_ = false;
 };
 
 // The application's calibrator; set by start-up, not owned.

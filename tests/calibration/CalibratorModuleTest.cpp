@@ -32,9 +32,9 @@ TEST_F(CalibratorModuleTest, FreshModuleAppliesEveryCorrectionAndHoldsNoCalibrat
     EXPECT_FALSE(cal.GetFactoryCalibration().ErrorTerms);
     EXPECT_EQ(cal.GetUserCalibration().GetMethodTag(0), "");
     EXPECT_EQ(cal.GetFactoryCalibration().GetMethodTag(1), "");
-    EXPECT_FALSE(cal.SystemCorrectionOff);
-    EXPECT_FALSE(cal.UserCorrectionOff);
-    EXPECT_FALSE(cal.PowerCorrectionOff);
+    EXPECT_FALSE(cal.SystemCorrectionOff());
+    EXPECT_FALSE(cal.UserCorrectionOff());
+    EXPECT_FALSE(cal.PowerCorrectionOff());
 }
 
 TEST_F(CalibratorModuleTest, SwitchesRaiseOnlyOnChange)
@@ -94,7 +94,10 @@ TEST_F(CalibratorModuleTest, PresetClearsOnlyTheUserSet)
     cal.UserCalibration->ComputeErrorTerms(0, 1, CalMethod::OnePath, false);
     cal.FactoryCalibration->ComputeErrorTerms(0, 1, CalMethod::OnePath, false);
     module.Kits->SetCurrentKit(5);
-    cal.SystemCorrectionOff = cal.UserCorrectionOff = cal.PowerCorrectionOff = true;
+    cal.SetSystemCorrectionOff(true);
+    cal.SetUserCorrectionOff(true);
+    cal.SetPowerCorrectionOff(true);
+    changes = 0;
 
     cal.Preset();
     EXPECT_EQ(changes, 1);
@@ -102,7 +105,7 @@ TEST_F(CalibratorModuleTest, PresetClearsOnlyTheUserSet)
     EXPECT_FALSE(cal.UserCalibration->IsStandardStored(CalStdType::Thru, 1));
     EXPECT_TRUE(cal.FactoryCalibration->ErrorTerms);
     EXPECT_EQ(module.Kits->CurrentKitIndex, 5);
-    EXPECT_FALSE(cal.SystemCorrectionOff || cal.UserCorrectionOff || cal.PowerCorrectionOff);
+    EXPECT_FALSE(cal.SystemCorrectionOff() || cal.UserCorrectionOff() || cal.PowerCorrectionOff());
 
     cal.ClearFactoryCalibration();
     EXPECT_FALSE(cal.FactoryCalibration->ErrorTerms);
