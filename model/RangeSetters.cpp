@@ -2,25 +2,15 @@
 #include "model/RangeEdit.h"
 
 #include "model/ModeFlags.h"
+#include "model/TextRoutines.h"
 #include "platform/Errors.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace zl {
 
 namespace {
-
-bool StartsWithKeyword(std::string_view text, std::string_view keyword)
-{
-    if (text.size() < keyword.size())
-        return false;
-    for (size_t i = 0; i < keyword.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != keyword[i])
-            return false;
-    return true;
-}
 
 // The instrument's frequency limits as one reading.
 struct FrequencyLimits {

@@ -3,6 +3,8 @@
 #include "platform/Folders.h"
 #include "platform/NumberText.h"
 
+#include <cctype>
+
 namespace zl {
 
 std::string FormatValue(int digits, std::string_view unit, double value)
@@ -18,6 +20,16 @@ std::string FormatValue(int digits, std::string_view unit, double value)
         text += unit;
     }
     return text;
+}
+
+bool StartsWithKeyword(std::string_view text, std::string_view keyword)
+{
+    if (text.size() < keyword.size())
+        return false;
+    for (size_t i = 0; i < keyword.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(text[i])) != keyword[i])
+            return false;
+    return true;
 }
 
 std::string& DefaultFileExt(std::string& name, std::string_view extension)

@@ -10,6 +10,10 @@ namespace zl {
 // position and decimal point included), then " unit" when a unit is given.
 std::string FormatValue(int digits, std::string_view unit, double value);
 
+// True when `text` begins with `keyword` (upper case), letters compared
+// without regard to case: how the SCPI keyword setters match their texts.
+bool StartsWithKeyword(std::string_view text, std::string_view keyword);
+
 // Appends `extension` (with its dot) when the name's file part has none.
 std::string& DefaultFileExt(std::string& name, std::string_view extension);
 

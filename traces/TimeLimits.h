@@ -13,6 +13,13 @@ double TimeDomainLimit(int points, double spanMHz);
 // factor, taken within 0.001..1 as its setter clamps it).
 enum class MetricSystem { Time = 0, Metric = 1, Imperial = 2 };
 
+// The main window's choice of the display unit, which every channel hands
+// to its traces.
+struct TTimeDisplayUnit {
+    int MetricSystem = 0;
+    double VelocityFactor = 1.0;
+};
+
 double TimeToDisplay(double seconds, int metricSystem, double velocityFactor);
 double TimeFromDisplay(double value, int metricSystem, double velocityFactor);
 

@@ -1,0 +1,332 @@
+#pragma once
+
+#include "model/Complex.h"
+#include "model/FObject.h"
+#include "traces/ChirpZ.h"
+#include "traces/MeasMode.h"
+#include "traces/PointStages.h"
+#include "traces/Smoother.h"
+#include "traces/TimeDomain.h"
+#include "traces/TraceFormat.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zl {
+
+class IRangeView;
+class TCustomIniFile;
+class TFormat;
+class TFormatList;
+class TLimitLine;
+class TMarkerList;
+class TMeasureList;
+class TMemoryList;
+class TRange;
+class TRippleLine;
+
+// Every setting of a trace; the time-domain ones (seconds) are the base.
+// Read them through TMeasurement::Settings and change them through setters.
+struct TTraceSettings : TTimeDomainSettings {
+    uint8_t MeasMode = kMeasS11;
+    uint8_t TraceFormat = kFormatLogMag;
+    bool ConversionOn = false;
+    uint8_t ConversionType = kConvImpedance;
+    double Offset = 0.0;          // kept in the state file, read by nothing else
+    double PhaseOffset = 0.0;     // degrees, -360..360
+    double ElectricalDelay = 0.0; // s, -10..10
+    bool Smoothing = false;
+    double SmoAperture = 1.0; // percent of the points, 0.01..20
+    bool LimitTest = false;
+    bool ShowLimit = false;
+    bool ShowFailSign = false;
+    bool RippleTest = false;
+    bool ShowRippleLimit = false;
+    bool ShowRippleFailSign = false;
+    bool EnableGating = false;
+    bool EnableTransform = false;
+    bool TransformCenterSpanMode = false; // the annotation shows centre and span
+    bool GatingCenterSpanMode = false;
+    uint8_t DataMath = kMathOff;
+};
+
+// A screen rectangle of an annotation item of the trace; the plot writes
+// and reads them for mouse hits.
+struct THotSpot {
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Right = 0;
+    int32_t Bottom = 0;
+    bool Flag = false;
+};
+
+// One curve of a channel: which quantity of the channel's points it shows,
+// in which display format, with which processing; and the data vectors each
+// point passes on its way to the screen:
+//   Data          the measured value after data math, phase offset,
+//                 electrical delay and impedance conversion;
+//   TimeData      Data after the time gate and/or transform (else a copy);
+//   FormattedData the display format's values;
+//   DisplayData   after smoothing: what the plot, markers, limit tests and
+//                 exports read.
+// Real formats keep their value in the real part (Expand Phase carries the
+// imaginary part of the point before, which is 0); Smith and polar formats
+// keep the complex value.
+//
+// Create it with TFObject::Create<TMeasurement>(list, measMode, format). It
+// owns its scale records (Formats) and, from the trace-parts factory, its
+// limit line, ripple line, markers and memory traces. Every setter clamps,
+// does nothing for an unchanged value, recomputes and raises the channel's
+// OnChannelChange with the trace as sender. Main thread only.
+class TMeasurement : public TFContainer {
+public:
+    TMeasurement(TMeasureList* owner, uint8_t measMode, uint8_t traceFormat);
+    ~TMeasurement() override;
+
+    const TTraceSettings& Settings() const { return settings_; }
+    // The receiver the measured parameter reads.
+    int Port() const { return port_; }
+
+    IRangeView& View() const { return view_; }
+    TRange& Range() const { return range_; }
+    TFormatList& Formats() const { return *formats_; }
+    // Null while no trace-parts factory is installed.
+    TLimitLine* LimitLine() const { return limitLine_; }
+    TRippleLine* RippleLine() const { return rippleLine_; }
+    TMarkerList* Markers() const { return markers_; }
+    TMemoryList* Memories() const { return memories_; }
+
+    std::span<const TComplex> Data() const { return data_; }
+    std::span<const TComplex> TimeData() const { return timeData_; }
+    std::span<const TComplex> FormattedData() const { return formattedData_; }
+    std::span<const TComplex> DisplayData() const { return displayData_; }
+
+    // Position in the channel; the trace list renumbers it.
+    int TraceIndex = 0;
+    std::array<THotSpot, 7> HotSpots{};
+
+    // Storage of the channel's analysis functions.
+    std::vector<TComplex> AnalysisResults;
+    double FunctionDomainStart = 0.0;
+    double FunctionDomainStop = 0.0;
+    bool FunctionDomainState = false;
+    double FunctionPeakExcursion = 3.0;
+    int FunctionPeakPolarity = 0; // 0 POS, 1 NEG, 2 BOTH
+    double FunctionTarget = 0.0;
+    int FunctionTargetTransition = 2; // 0 POS, 1 NEG, 2 BOTH
+    std::string FunctionType = "PTP";
+
+    // ---- Measured parameter ----------------------------------------------
+
+    // Codes 0, 1, 2, 3, 4, 6; others are ignored. S21 and Abs B become S11
+    // on a device without a transmission receiver. A format the new
+    // parameter does not allow is repaired (Lin Mag with conversion on, else
+    // Log Mag; the absolute levels also lose transform, gate and conversion).
+    void SetMeasMode(int code);
+    bool IsFormatAllowed(int format) const;
+
+    // "S11", "S21", "Abs A", "Abs B", "Power", "Abs R". Setting compares the
+    // whole text, case-sensitively; other texts are ignored.
+    std::string GetMeasModeText() const;
+    void SetMeasModeText(std::string_view text);
+    // The annotation's conversion label ("Zr", "Yt", "1/S", "Conj"...),
+    // empty while conversion is off.
+    std::string GetConversionName() const;
+    // "IMP", "ADM", "INV", "CONJ" for S11 and S21; setting throws
+    // AbortError 217 for a text that begins with none of them.
+    std::string GetConversionTypeText() const;
+    void SetConversionTypeText(std::string_view text);
+    // "BPAS" or "LPAS"; "BPAS" selects bandpass, "LPAS" a lowpass impulse
+    // unless a lowpass type is set. Other texts are ignored.
+    std::string GetResponseTypeText() const;
+    void SetResponseTypeText(std::string_view text);
+    // "STEP" or "IMP"; "STEP" selects the lowpass step, "IMP" the lowpass
+    // impulse in place of a step. Other texts are ignored.
+    std::string GetResponseStimulusText() const;
+    void SetResponseStimulusText(std::string_view text);
+    // The format's keyword; setting throws AbortError 209 for a text that
+    // begins with no keyword, and ignores a format that is not allowed.
+    std::string GetTraceFormatText() const;
+    void SetTraceFormatText(std::string_view text);
+    // The format's name in the interface language.
+    std::string GetTraceFormatName() const;
+
+    // Pick lists of the annotation: S11, S21, Abs A, Abs B, Abs R, Power;
+    // and the allowed formats in list order. Other indexes do nothing.
+    void SelectMeasModeItem(int item);
+    void SelectFormatItem(int item);
+
+    // Value callbacks of the scale and reference editors.
+    double ScaleDivGetValue() const { return GetScaleDiv(); }
+    void ScaleDivSetValue(double value) { SetScaleDiv(value); }
+    void ScaleDivIncrement(double& value, int n) const;
+    double RefValueGetValue() const { return GetRefValue(); }
+    void RefValueSetValue(double value) { SetRefValue(value); }
+    void RefValueIncrement(double& value, int n) const;
+
+    // The trace's part of a state file. Loading stores the values without
+    // recomputing or raising anything; a code out of range loads as its
+    // default, the aperture is held to 0.01..20 and a scale per division to
+    // at least 0.001.
+    void SaveToIni(TCustomIniFile& ini, const std::string& section) const;
+    void LoadFromIni(const TCustomIniFile& ini, const std::string& section);
+
+    // ---- Settings ----------------------------------------------------------
+
+    // Ignored when not allowed for the parameter.
+    void SetTraceFormat(int format);
+    // Switching on with a format that conversion does not allow selects Lin Mag.
+    void SetConversionOn(bool on);
+    void SetConversionType(int type); // 0..3
+    void SetPhaseOffset(double degrees); // -360..360
+    void SetElectricalDelay(double seconds); // -10..10
+    // 0 bandpass, 1 lowpass impulse, 2 lowpass step; recomputes the time domain.
+    void SetResponseType(int type);
+
+    // Whether the channel's sweep can carry the transform and the gate: a
+    // linear sweep of S11 or S21, frequency-offset mode off, a span.
+    bool IsTimeDomainAllowed() const;
+    // The limits of the transform and gate times, s, and in the display unit.
+    double GetTimeMin() const;
+    double GetTimeMax() const;
+    double GetTransformStartDisplay() const;
+    double GetTransformStopDisplay() const;
+
+    // ---- Processing pipeline -------------------------------------------------
+
+    // Every point again, then memories, markers, limit tests and a repaint.
+    void Recalculate();
+    // After the channel's point list changed: the time-domain switches and
+    // windows fitted to the sweep, the vectors resized (new entries 0),
+    // Recalculate.
+    void RecalculateAll();
+    // The range's CurrentPoint while sweeping; with the time domain on only
+    // its first stage (the rest waits for the end of the pass).
+    void UpdateCurrentPoint();
+    // End of a pass: the time domain over all points, markers, limit tests.
+    void FinishSweep();
+    // Stages 2 to 4 over all points while the gate or the transform is on.
+    void RecalculateTimeDomain();
+
+    // The four stages: Data[i]; TimeData from Data; FormattedData[i] from
+    // TimeData; DisplayData[i] from FormattedData.
+    void ProcessPoint(int i);
+    void ApplyTimeDomain();
+    void FormatPoint(int i);
+    void SmoothPoint(int i);
+
+    // Data math needs an active memory trace that fits the trace and was
+    // taken of the same sweep (type, points, ends, segments, power ends,
+    // frequency-offset settings).
+    bool IsDataMathAvailable() const;
+    // 0 DIV, 1 MULT, 2 SUBT, 3 ADD, 4 NORM (off); 4 while not available.
+    void SetDataMath(int code);
+    // "NORM", "DIV", "MULT", "SUBT", "ADD"; throws AbortError 210 otherwise.
+    void SetDataMathText(std::string_view text);
+    std::string GetDataMathText() const;
+    // The annotation label ("D/M"...), empty while off.
+    std::string GetDataMathName() const;
+
+    void SetSmoothing(bool on);
+    void SetSmoAperture(double percent); // 0.01..20
+
+    // TimeData[i]; DisplayData[i], in s for Group Delay (SCPI SDAT, FDAT).
+    TComplex CorrectedDataAt(int i) const;
+    TComplex FormattedDataAt(int i) const;
+
+    // What the memory traces share of the trace's processing.
+    TPointCorrections Corrections() const;
+    TFormatStage FormatStage(int measMode) const;
+    TChirpZScratch& ChirpZScratch() { return chirpZ_; }
+
+    // ---- Queries ---------------------------------------------------------------
+    // Indexes outside the data give 0.
+
+    // X value of point i: dBm in a power sweep; the midpoint to the next
+    // point in Group Delay; the time of sample i in the display unit with
+    // the transform on (Log Mag, Real, Imag, Lin Mag); else MHz to 1 Hz.
+    double StimulusAt(int i) const;
+    double ValueAt(int i) const;
+    TComplex ComplexAt(int i) const;
+    // The last point whose stimulus is not above x (0 below the sweep).
+    int IndexOfStimulus(double x) const;
+    // The displayed value at x, linear between the two points around it
+    // (held at the ends); Phase folded into (-180, 180].
+    double ValueAtStimulus(double x) const;
+    // The same for the complex value, magnitude and phase interpolated.
+    TComplex ComplexAtStimulus(double x) const;
+
+    std::string GetStimulusUnit() const;
+    std::string GetResponseUnit() const;
+
+    // The scale of the current format.
+    double GetScaleDiv() const;
+    double GetRefValue() const;
+    int GetRefPosition() const;
+    double GetUpperValueLimit() const;
+    double GetLowerValueLimit() const;
+    double GetTopValue() const;
+    double GetFullScale() const;
+    // 0.001 .. (upper - lower) / divisions.
+    void SetScaleDiv(double value);
+    // Within the format's limits.
+    void SetRefValue(double value);
+    // 0 .. divisions.
+    void SetRefPosition(int position);
+    // A grid of 2, 5 or 10 times the decade of the data's spread, then
+    // AutoReference; nothing for a spread of 0.001 / 1.1 or less.
+    void AutoScale();
+    // The middle of the data, rounded to the scale, on the middle grid line.
+    void AutoReference();
+
+protected:
+    void Init() override {}
+    void BeforeAdd(TFObject*) override {}
+
+private:
+    TFormat& CurrentScale() const;
+    bool TimeDomainOn() const { return settings_.EnableGating || settings_.EnableTransform; }
+    bool ShowsTimeAxis() const;
+    double PointFrequency(int i) const;
+    // Brings the data vectors to the range's point count (new entries 0).
+    void FitVectors();
+    void ProcessPoint(int i, const TPointCorrections& corrections);
+    TComplex MeasuredValue(int i);
+    void FormatAndSmoothAll();
+    void ReprocessMemories();
+    void UpdateMarkers();
+    void TestLines();
+    void Changed();
+    void EstimateIndex(double x, double first, double last, int& index, bool& final) const;
+
+    IRangeView& view_;
+    TRange& range_;
+    TTraceSettings settings_;
+    int port_ = 0;
+
+    TLimitLine* limitLine_ = nullptr;
+    TRippleLine* rippleLine_ = nullptr;
+    TMarkerList* markers_ = nullptr;
+    TFormatList* formats_ = nullptr;
+    TMemoryList* memories_ = nullptr;
+
+    std::vector<TComplex> data_;
+    std::vector<TComplex> timeData_;
+    std::vector<TComplex> formattedData_;
+    std::vector<TComplex> displayData_;
+    // The frequency of each point as last processed (MHz).
+    std::vector<double> frequencies_;
+
+    TTimeDomainState timeDomain_;
+    TChirpZScratch chirpZ_;
+    TSmoother smoother_;
+    // exp(j PhaseOffset), kept for the offset it was built for.
+    mutable double rotationDegrees_ = 0.0;
+    mutable TComplex rotation_{1.0, 0.0};
+};
+
+} // namespace zl

@@ -1,0 +1,7 @@
+#include "traces/TracePartsFactory.h"
+
+namespace zl {
+
+ITracePartsFactory* TraceParts = nullptr;
+
+} // namespace zl

@@ -1,0 +1,29 @@
+#pragma once
+
+namespace zl {
+
+class TLimitLine;
+class TMarkerList;
+class TMeasurement;
+class TMemoryList;
+class TRippleLine;
+
+// Makes the parts of a trace that are built outside the trace itself: its
+// limit line, ripple line, marker list and memory list. Each is created with
+// the trace as owner (TFObject::Create), so it is a member of the trace and
+// destroyed with it. Start-up installs the factory in TraceParts.
+class ITracePartsFactory {
+public:
+    virtual ~ITracePartsFactory() = default;
+
+    virtual TLimitLine* CreateLimitLine(TMeasurement& trace) = 0;
+    virtual TRippleLine* CreateRippleLine(TMeasurement& trace) = 0;
+    virtual TMarkerList* CreateMarkerList(TMeasurement& trace) = 0;
+    virtual TMemoryList* CreateMemoryList(TMeasurement& trace) = 0;
+};
+
+// Not owned; while it is null a trace has none of these parts (no markers,
+// no limit tests, no memories).
+extern ITracePartsFactory* TraceParts;
+
+} // namespace zl
