@@ -6,18 +6,46 @@
 //            (time domain, markers, tests) for every trace;
 //   Settings a full recomputation of all 8 traces, as after a settings change.
 // Each with smoothing (1 % aperture: 50 neighbours each side) and the time
-// domain (transform on every trace, the gate on four) off or on.
+// domain (transform on every trace, the gate on four) off or on. The
+// "allocs" counter is the number of heap allocations in one more reply (or
+// pass) after the timed ones: the hot path should make none.
 #include "model/FastIni.h"
 #include "tests/model/SweepRange.h"
 #include "traces/FakeRangeView.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cmath>
-#include <memory>
+#include <cstdlib>
+#include <new>
 #include <numbers>
 
 namespace {
+std::atomic<long> allocations{0};
+} // namespace
+
+// Counts every allocation; the library's operator delete frees with free().
+// Not inlined, so the compiler does not pair malloc with operator delete.
+[[gnu::noinline]] void* operator new(std::size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+
+namespace {
+
+// Heap allocations made by `work`.
+template <typename Work>
+long CountAllocations(Work work)
+{
+    const long before = allocations.load();
+    work();
+    return allocations.load() - before;
+}
 
 using zl::TComplex;
 
@@ -77,18 +105,21 @@ void BM_Reply(benchmark::State& s)
         channel.Point(i);
         i = i + 1 < kPoints ? i + 1 : 0;
     }
-    s.counters["traces"] = 8;
+    s.counters["allocs"] = static_cast<double>(CountAllocations([&] { channel.Point(i); }));
 }
 
 template <bool Smoothing, bool TimeDomain>
 void BM_Pass(benchmark::State& s)
 {
     Channel channel(Smoothing, TimeDomain);
-    for (auto _ : s) {
+    auto pass = [&] {
         for (int i = 0; i < kPoints; ++i)
             channel.Point(i);
         channel.view.SweepEnded();
-    }
+    };
+    for (auto _ : s)
+        pass();
+    s.counters["allocs"] = static_cast<double>(CountAllocations(pass));
     s.counters["per_point"] = benchmark::Counter(static_cast<double>(s.iterations()) * kPoints,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

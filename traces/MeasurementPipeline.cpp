@@ -157,7 +157,6 @@ void TMeasurement::RecalculateTimeDomain()
 {
     if (!TimeDomainOn())
         return;
-    FitVectors();
     ApplyTimeDomain();
     FormatAndSmoothAll();
 }
@@ -280,6 +279,7 @@ void TMeasurement::ProcessPoint(int i, const TPointCorrections& corrections)
 
 void TMeasurement::ApplyTimeDomain()
 {
+    FitVectors();
     if (!TimeDomainOn()) {
         std::copy(data_.begin(), data_.end(), timeData_.begin());
         return;

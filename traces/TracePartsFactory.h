@@ -11,7 +11,10 @@ class TRippleLine;
 // Makes the parts of a trace that are built outside the trace itself: its
 // limit line, ripple line, marker list and memory list. Each is created with
 // the trace as owner (TFObject::Create), so it is a member of the trace and
-// destroyed with it. Start-up installs the factory in TraceParts.
+// destroyed with it. They are made while the trace is being constructed, in
+// the order limit line, ripple line, marker list, (the trace's own scale
+// records,) memory list, and must not ask the trace anything before their
+// construction ends. Start-up installs the factory in TraceParts.
 class ITracePartsFactory {
 public:
     virtual ~ITracePartsFactory() = default;

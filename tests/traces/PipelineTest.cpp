@@ -319,6 +319,24 @@ TEST(PipelineTest, AWholePassPointByPointEqualsARecomputation)
         ExpectNear(swept[i], trace.DisplayData()[i], 1e-12);
 }
 
+TEST(PipelineTest, ARangeThatChangedUnseenStillFitsTheVectors)
+{
+    // A disabled range rebuilds without telling its channel.
+    TraceChannel channel(kSweepLin, 100.0, 200.0, 101);
+    channel.SetS([](int, double) { return TComplex(0.5, 0.0); });
+    TMeasurement& trace = channel.Add(kMeasS11, kFormatLinMag);
+    channel.Range().SetEnabled(false);
+    channel.Range().SetPoints(301);
+    channel.Range().CurrentPoint = 300;
+    trace.UpdateCurrentPoint();
+    ASSERT_EQ(trace.DisplayData().size(), 301u);
+    EXPECT_EQ(trace.ValueAt(300), 1e-10); // a fresh point of the new list
+    channel.Range().SetPoints(11);
+    trace.Recalculate();
+    EXPECT_EQ(trace.DisplayData().size(), 11u);
+    EXPECT_EQ(trace.StimulusAt(10), 200.0);
+}
+
 TEST(PipelineTest, TheDriversCallTheTracesPartsInOrder)
 {
     TraceChannel channel;
