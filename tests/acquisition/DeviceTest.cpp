@@ -3,6 +3,7 @@
 #include "display/LangModule.h"
 #include "model/IniRegistry.h"
 #include "platform/FakeUiServices.h"
+#include "tests/support/ScopedLanguage.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -10,20 +11,7 @@
 namespace zl {
 namespace {
 
-// Switches the interface language for the test.
-class ScopedLanguage {
-public:
-    explicit ScopedLanguage(bool english) : old_(LangModule)
-    {
-        module_.UseEnglish = english;
-        LangModule = &module_;
-    }
-    ~ScopedLanguage() { LangModule = old_; }
-
-private:
-    TLangModule module_;
-    TLangModule* old_;
-};
+using test::ScopedLanguage;
 
 TEST(Device, ModelZeroIsAppliedAtCreation)
 {

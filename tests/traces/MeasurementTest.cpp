@@ -1,7 +1,7 @@
 #include "acquisition/Device.h"
-#include "display/LangModule.h"
 #include "model/FastIni.h"
 #include "platform/Errors.h"
+#include "tests/support/ScopedLanguage.h"
 #include "tests/traces/TraceChannel.h"
 #include "traces/FormatList.h"
 
@@ -292,12 +292,8 @@ TEST(MeasurementTest, FormatNamesFollowTheInterfaceLanguage)
     TraceChannel channel;
     TMeasurement& trace = channel.Add(kMeasS11, kFormatSmithRX);
     EXPECT_EQ(trace.GetTraceFormatName(), "Smith (R+jX)");
-    TLangModule russian;
-    russian.UseEnglish = false;
-    TLangModule* old = LangModule;
-    LangModule = &russian;
+    test::ScopedLanguage russian(false);
     EXPECT_EQ(trace.GetTraceFormatName(), "Вольп (R+jX)");
-    LangModule = old;
 }
 
 TEST(MeasurementTest, PickListsWalkTheirOwnOrder)

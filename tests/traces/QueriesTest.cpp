@@ -1,5 +1,5 @@
-#include "display/LangModule.h"
 #include "model/FastIni.h"
+#include "tests/support/ScopedLanguage.h"
 #include "tests/traces/TraceChannel.h"
 
 #include <gtest/gtest.h>
@@ -143,8 +143,6 @@ TEST(QueriesTest, UnitsOfTheResponse)
         {&s11, kFormatSwr, true, kConvImpedance, "Ohm", "Ом"},
         {&s11, kFormatSmithRX, false, 0, "", ""},
     };
-    TLangModule russian;
-    russian.UseEnglish = false;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.format) + " " + c.english);
         c.trace->SetConversionOn(c.conversion);
@@ -152,10 +150,8 @@ TEST(QueriesTest, UnitsOfTheResponse)
         c.trace->SetTraceFormat(c.format);
         ASSERT_EQ(c.trace->Settings().TraceFormat, c.format);
         EXPECT_EQ(c.trace->GetResponseUnit(), c.english);
-        TLangModule* old = LangModule;
-        LangModule = &russian;
+        test::ScopedLanguage russian(false);
         EXPECT_EQ(c.trace->GetResponseUnit(), c.russian);
-        LangModule = old;
     }
 }
 
