@@ -288,6 +288,9 @@ protected:
     void BeforeAdd(TFObject*) override {}
 
 private:
+    // Stores `value` held to lo..hi unless it is not finite or equals the
+    // field already; true when it stored.
+    static bool StoreClamped(double& field, double value, double lo, double hi);
     TFormat& CurrentScale() const;
     bool TimeDomainOn() const { return settings_.EnableGating || settings_.EnableTransform; }
     bool ShowsTimeAxis() const;

@@ -372,12 +372,8 @@ void TMeasurement::SetSmoothing(bool on)
 
 void TMeasurement::SetSmoAperture(double percent)
 {
-    if (!std::isfinite(percent))
+    if (!StoreClamped(settings_.SmoAperture, percent, 0.01, 20.0))
         return;
-    percent = std::min(std::max(percent, 0.01), 20.0);
-    if (NearlyEqual(percent, settings_.SmoAperture))
-        return;
-    settings_.SmoAperture = percent;
     Recalculate();
     Changed();
 }

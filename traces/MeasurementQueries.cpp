@@ -250,26 +250,18 @@ double TMeasurement::GetFullScale() const { return GetScaleDiv() * view_.Divisio
 
 void TMeasurement::SetScaleDiv(double value)
 {
-    if (!std::isfinite(value))
-        return;
     TFormat& f = CurrentScale();
-    value = std::min(std::max(value, 0.001), (f.UpperValueLimit - f.LowerValueLimit) / view_.Divisions());
-    if (NearlyEqual(value, f.ScaleDiv))
+    if (!StoreClamped(f.ScaleDiv, value, 0.001, (f.UpperValueLimit - f.LowerValueLimit) / view_.Divisions()))
         return;
-    f.ScaleDiv = value;
     view_.RequestRepaint();
     Changed();
 }
 
 void TMeasurement::SetRefValue(double value)
 {
-    if (!std::isfinite(value))
-        return;
     TFormat& f = CurrentScale();
-    value = std::min(std::max(value, f.LowerValueLimit), f.UpperValueLimit);
-    if (NearlyEqual(value, f.RefValue))
+    if (!StoreClamped(f.RefValue, value, f.LowerValueLimit, f.UpperValueLimit))
         return;
-    f.RefValue = value;
     view_.RequestRepaint();
     Changed();
 }

@@ -8,18 +8,17 @@
 #include <cmath>
 
 namespace zl {
-namespace {
 
-// A number held to lo..hi; false for one that is not finite.
-bool Clamped(double& value, double lo, double hi)
+bool TMeasurement::StoreClamped(double& field, double value, double lo, double hi)
 {
     if (!std::isfinite(value))
         return false;
     value = std::min(std::max(value, lo), hi);
+    if (NearlyEqual(value, field))
+        return false;
+    field = value;
     return true;
 }
-
-} // namespace
 
 void TMeasurement::SetTraceFormat(int format)
 {
@@ -52,18 +51,16 @@ void TMeasurement::SetConversionType(int type)
 
 void TMeasurement::SetPhaseOffset(double degrees)
 {
-    if (!Clamped(degrees, -360.0, 360.0) || NearlyEqual(degrees, settings_.PhaseOffset))
+    if (!StoreClamped(settings_.PhaseOffset, degrees, -360.0, 360.0))
         return;
-    settings_.PhaseOffset = degrees;
     Recalculate();
     Changed();
 }
 
 void TMeasurement::SetElectricalDelay(double seconds)
 {
-    if (!Clamped(seconds, -10.0, 10.0) || NearlyEqual(seconds, settings_.ElectricalDelay))
+    if (!StoreClamped(settings_.ElectricalDelay, seconds, -10.0, 10.0))
         return;
-    settings_.ElectricalDelay = seconds;
     Recalculate();
     Changed();
 }
