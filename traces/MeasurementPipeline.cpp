@@ -1,9 +1,9 @@
 #include "traces/Measurement.h"
 
+#include "calibration/CalKitsModule.h"
 #include "display/LangModule.h"
 #include "model/MemoRange.h"
 #include "model/Range.h"
-#include "model/SystemZ0.h"
 #include "model/TextRoutines.h"
 #include "platform/Errors.h"
 #include "traces/FormatList.h"
@@ -225,7 +225,7 @@ TPointCorrections TMeasurement::Corrections() const
     c.ConversionType = settings_.ConversionType;
     c.MeasMode = settings_.MeasMode;
     if (c.ConversionOn)
-        c.Z0 = GetSystemZ0();
+        c.Z0 = CurrentSystemZ0();
     return c;
 }
 

@@ -1,4 +1,4 @@
-#include "model/FakeSystemZ0.h"
+#include "calibration/CalKitsModule.h"
 #include "model/FastIni.h"
 #include "platform/Errors.h"
 #include "tests/traces/TraceChannel.h"
@@ -125,15 +125,18 @@ TEST(PointStagesTest, SmoothingHalfWidthFromTheAperture)
 
 // ---- The trace's own stages ----------------------------------------------------
 
-TEST(PipelineTest, ConversionReadsTheInstalledReferenceImpedance)
+TEST(PipelineTest, ConversionReadsTheKitsReferenceImpedance)
 {
     TraceChannel channel;
     channel.SetS([](int, double) { return TComplex(0.0, 0.0); });
     TMeasurement& trace = channel.Add(kMeasS11, kFormatReal);
     trace.SetConversionOn(true);
-    EXPECT_EQ(trace.ValueAt(10), 50.0); // none installed
-    ScopedSystemZ0 z0(75.0);
+    EXPECT_EQ(trace.ValueAt(10), 50.0); // no kits
+    TCalKitsModule kits;
+    kits.SetSystemZ0(75.0);
+    CalKitsModule = &kits;
     trace.Recalculate();
+    CalKitsModule = nullptr;
     EXPECT_EQ(trace.ValueAt(10), 75.0);
 }
 
