@@ -1,7 +1,6 @@
 #pragma once
 
 #include "model/CustomIniFile.h"
-#include "model/MemoRange.h"
 #include "traces/LimitLine.h"
 #include "traces/MarkerList.h"
 #include "traces/Measurement.h"
@@ -64,61 +63,8 @@ private:
     TPartsLog& log_;
 };
 
-// A memory of the trace's channel data as they are now: the stored values
-// are its Data as they stand (no processing of its own).
-class FakeMemoryTrace final : public TMemoryTrace {
-public:
-    FakeMemoryTrace(TFObject* owner, const TMeasurement& trace, TPartsLog& log)
-        : TMemoryTrace(owner), range_(CreateOwned<TMemoRange>(nullptr, trace.Settings().MeasMode, trace.Range())),
-          log_(log)
-    {
-        for (int i = 0; i < range_->PointCount(); ++i)
-            data.push_back(range_->MemoPoint(i)->Value);
-    }
-    bool IsCompatible() const override { return compatible; }
-    const TMemoRange& Range() const override { return *range_; }
-    std::span<const TComplex> Data() const override { return data; }
-    void Reprocess() override { log_.push_back("memory.reprocess"); }
-
-    std::vector<TComplex> data;
-    bool compatible = true;
-
-private:
-    FOwned<TMemoRange> range_;
-    TPartsLog& log_;
-};
-
-class FakeMemoryList final : public TMemoryList {
-public:
-    FakeMemoryList(TMeasurement* trace, TPartsLog& log) : TMemoryList(trace), trace_(*trace), log_(log) {}
-
-    // Stores the channel's current data and makes the new memory active.
-    FakeMemoryTrace* Memorize()
-    {
-        auto* memory = TFObject::Create<FakeMemoryTrace>(this, trace_, log_);
-        active = static_cast<int>(Count()) - 1;
-        return memory;
-    }
-
-    TMemoryTrace* GetActiveMemoryTrace() const override
-    {
-        return Count() == 0 ? nullptr : dynamic_cast<TMemoryTrace*>(Members()[static_cast<size_t>(active)]);
-    }
-    void SweepFinished() override { log_.push_back("memories.sweep"); }
-    void SaveToIni(TCustomIniFile& ini, const std::string& section) const override
-    {
-        ini.WriteString(section, "FakeMemories", "1");
-    }
-    void LoadFromIni(const TCustomIniFile&, const std::string&) override { log_.push_back("memories.load"); }
-
-    int active = 0;
-
-private:
-    const TMeasurement& trace_;
-    TPartsLog& log_;
-};
-
-// Makes the fakes for every trace created while it is installed.
+// Makes the fakes for every trace created while it is installed, and the
+// real memory traces.
 class FakeTraceParts final : public ITracePartsFactory {
 public:
     FakeTraceParts() : old_(TraceParts) { TraceParts = this; }
@@ -138,12 +84,9 @@ public:
     {
         return TFObject::Create<FakeMarkerList>(&trace, log);
     }
-    TMemoryList* CreateMemoryList(TMeasurement& trace) override
-    {
-        return TFObject::Create<FakeMemoryList>(&trace, log);
-    }
 
-    static FakeMemoryList& Memories(const TMeasurement& trace) { return dynamic_cast<FakeMemoryList&>(*trace.Memories()); }
+    // The memory traces are the real ones (the factory's own).
+    static TMemoryList& Memories(const TMeasurement& trace) { return *trace.Memories(); }
 
     TPartsLog log;
 

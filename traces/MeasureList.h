@@ -24,12 +24,17 @@ public:
     // True when any trace measures Power (MeasMode 4).
     bool HasPowerTrace() const;
 
+    // The markers of the traces follow the active trace.
+    bool MarkerCouple() const { return markerCouple_; }
+    void SetMarkerCouple(bool on) { markerCouple_ = on; }
+
 protected:
     void Init() override {}
     void BeforeAdd(TFObject*) override {}
 
 private:
     IRangeView& view_;
+    bool markerCouple_ = false;
 };
 
 } // namespace zl

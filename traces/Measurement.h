@@ -176,6 +176,9 @@ public:
     void LoadFromIni(const TCustomIniFile& ini, const std::string& section);
 
     // ---- Settings ----------------------------------------------------------
+    // Each setter clamps, ignores an unchanged value (and anything not
+    // finite), stores, recomputes what depends on it and raises the
+    // channel's OnChannelChange. Times are seconds.
 
     // Ignored when not allowed for the parameter.
     void SetTraceFormat(int format);
@@ -184,17 +187,95 @@ public:
     void SetConversionType(int type); // 0..3
     void SetPhaseOffset(double degrees); // -360..360
     void SetElectricalDelay(double seconds); // -10..10
-    // 0 bandpass, 1 lowpass impulse, 2 lowpass step; recomputes the time domain.
-    void SetResponseType(int type);
 
     // Whether the channel's sweep can carry the transform and the gate: a
     // linear sweep of S11 or S21, frequency-offset mode off, a span.
     bool IsTimeDomainAllowed() const;
-    // The limits of the transform and gate times, s, and in the display unit.
+    // Both switches store off for a trace that is not allowed the time
+    // domain. The transform's switch deletes the trace's markers (their
+    // stimuli change units) and, switching on, ends the channel's marker
+    // coupling. Switching the gate off with the transform off shows the
+    // ungated data at once.
+    void SetEnableTransform(bool on);
+    void SetEnableGating(bool on);
+    // These three recompute only the time domain and the memory traces.
+    void SetResponseType(int type); // 0 bandpass, 1 lowpass impulse, 2 lowpass step
+    void SetGatingType(int type);   // 0 bandpass, 1 notch
+    void SetGatingShape(int shape); // 0 MIN, 1 NORM, 2 WIDE, 3 MAX
+    // "MIN", "NORM", "WIDE", "MAX"; setting takes a text that begins with
+    // one (any letter case, tried from MAX down) and throws AbortError 218
+    // for any other.
+    std::string GetGatingShapeText() const;
+    void SetGatingShapeText(std::string_view text);
+    // "BPAS", "NOTC"; setting throws AbortError 219 for other texts.
+    std::string GetGatingTypeText() const;
+    void SetGatingTypeText(std::string_view text);
+
+    // The Kaiser window parameter: 0..13, rounded to 0.001.
+    void SetBeta(double beta);
+    // 0 Minimum (Beta 0), 1 Normal (6), 2 Maximum (13), each within 0.001;
+    // 3 Custom. Setting takes 0, 1 or 2 only.
+    int GetKaiserWindow() const;
+    void SetKaiserWindow(int choice);
+    // The impulse width (the rise time for a lowpass step) that Beta gives
+    // over the channel's span (0 for a zero span); setting picks the Beta.
+    double GetImpulseWidth() const;
+    void SetImpulseWidth(double seconds);
+
+    // The transform's time window: at least 1 ns wide within the time
+    // limits. Start and stop clear TransformCenterSpanMode, centre and span
+    // set it (also when nothing else changes). Recomputes the trace.
+    void SetTransformStart(double seconds);
+    void SetTransformStop(double seconds);
+    void SetTransformCenter(double seconds);
+    void SetTransformSpan(double seconds);
+    double GetTransformCenter() const;
+    double GetTransformSpan() const;
+    // Which pair the channel annotation shows; stores only, no event.
+    void SetTransformCenterSpanMode(bool on);
+    // The gate's window: the same rules with a width down to 0, and
+    // GatingCenterSpanMode. Recomputes only while the time domain is on.
+    void SetGatingStart(double seconds);
+    void SetGatingStop(double seconds);
+    void SetGatingCenter(double seconds);
+    void SetGatingSpan(double seconds);
+    double GetGatingCenter() const;
+    double GetGatingSpan() const;
+
+    // The limits of the transform and gate times, s.
     double GetTimeMin() const;
     double GetTimeMax() const;
+
+    // The same in the display unit the main window chose (ns, m or ft);
+    // the setters convert to seconds and call the seconds setters.
+    double GetTimeMinDisplay() const;
+    double GetTimeMaxDisplay() const;
     double GetTransformStartDisplay() const;
     double GetTransformStopDisplay() const;
+    double GetTransformCenterDisplay() const;
+    double GetTransformSpanDisplay() const;
+    double GetGatingStartDisplay() const;
+    double GetGatingStopDisplay() const;
+    double GetGatingCenterDisplay() const;
+    double GetGatingSpanDisplay() const;
+    void SetTransformStartDisplay(double value);
+    void SetTransformStopDisplay(double value);
+    void SetTransformCenterDisplay(double value);
+    void SetTransformSpanDisplay(double value);
+    void SetGatingStartDisplay(double value);
+    void SetGatingStopDisplay(double value);
+    void SetGatingCenterDisplay(double value);
+    void SetGatingSpanDisplay(double value);
+
+    // Makes the channel's sweep the harmonic grid the lowpass transforms
+    // expect (point k at k times the first): a linear sweep keeping its
+    // points and, when it can, its stop frequency. The range raises its
+    // events; the trace raises nothing of its own.
+    void SetLowPassFrequencies();
+
+    // Whether the X axis shows the transform's times (Log Mag, Real, Imag
+    // and Lin Mag with the transform on) rather than frequencies.
+    bool ShowsTimeAxis() const;
 
     // ---- Processing pipeline -------------------------------------------------
 
@@ -250,6 +331,10 @@ public:
     // point in Group Delay; the time of sample i in the display unit with
     // the transform on (Log Mag, Real, Imag, Lin Mag); else MHz to 1 Hz.
     double StimulusAt(int i) const;
+    // The X value of point i of n points of a frequency sweep at `frequency`
+    // (`next` is the frequency of point i + 1, when there is one) in the
+    // trace's current format: the trace's and its memories' points alike.
+    double FrequencyAxisValue(int i, int n, double frequency, double next) const;
     double ValueAt(int i) const;
     TComplex ComplexAt(int i) const;
     // The last point whose stimulus is not above x (0 below the sweep).
@@ -293,7 +378,14 @@ private:
     static bool StoreClamped(double& field, double value, double lo, double hi);
     TFormat& CurrentScale() const;
     bool TimeDomainOn() const { return settings_.EnableGating || settings_.EnableTransform; }
-    bool ShowsTimeAxis() const;
+    // After a change of the gate's or the transform's type: the time
+    // domain and the memory traces again, OnChannelChange.
+    void TimeDomainChanged();
+    // After a move of the transform's or the gate's window.
+    void TransformMoved();
+    void GateMoved();
+    double ToDisplay(double seconds) const;
+    double FromDisplay(double value) const;
     double PointFrequency(int i) const;
     // Brings the data vectors to the range's point count (new entries 0).
     void FitVectors();

@@ -188,9 +188,8 @@ void TMeasurement::ReprocessMemories()
 {
     if (!memories_)
         return;
-    for (TFObject* member : memories_->Members())
-        if (auto* memory = dynamic_cast<TMemoryTrace*>(member))
-            memory->Reprocess();
+    for (int i = 0; i < memories_->MemoryCount(); ++i)
+        memories_->GetMemoryTrace(i)->Reprocess();
 }
 
 void TMeasurement::UpdateMarkers()

@@ -54,16 +54,20 @@ double TMeasurement::StimulusAt(int i) const
         const TBasePoint* p = range_.BasePoint(i);
         return p ? p->Power : 0.0;
     }
+    return FrequencyAxisValue(i, n, PointFrequency(i), i + 1 < n ? PointFrequency(i + 1) : 0.0);
+}
+
+double TMeasurement::FrequencyAxisValue(int i, int n, double frequency, double next) const
+{
     if (!IsFormatCode(settings_.TraceFormat))
         return 0.0;
     if (settings_.TraceFormat == kFormatGroupDelay)
-        return i < n - 1 ? (PointFrequency(i) + PointFrequency(i + 1)) / 2.0 : PointFrequency(i);
+        return i < n - 1 ? (frequency + next) / 2.0 : frequency;
     if (ShowsTimeAxis()) {
         const double start = GetTransformStartDisplay();
-        const double samples = static_cast<double>(timeData_.size()) - 1.0;
-        return samples > 0.0 ? start + (GetTransformStopDisplay() - start) * i / samples : start;
+        return n > 1 ? start + (GetTransformStopDisplay() - start) * i / (n - 1) : start;
     }
-    return std::floor(PointFrequency(i) * 1e6 + 0.5) * 1e-6;
+    return std::floor(frequency * 1e6 + 0.5) * 1e-6;
 }
 
 double TMeasurement::ValueAt(int i) const { return ComplexAt(i).real(); }

@@ -1,6 +1,11 @@
 #include "traces/Measurement.h"
 
 #include "model/Range.h"
+#include "model/TextRoutines.h"
+#include "platform/Errors.h"
+#include "traces/ImpulseWidth.h"
+#include "traces/MarkerList.h"
+#include "traces/MeasureList.h"
 #include "traces/RangeView.h"
 #include "traces/TimeLimits.h"
 
@@ -8,17 +13,116 @@
 #include <cmath>
 
 namespace zl {
+namespace {
+
+// Raised to lo, then lowered to hi (hi wins when lo > hi).
+double Clamp(double value, double lo, double hi) { return std::min(std::max(value, lo), hi); }
+
+// Below, and not equal by the near-equality rule.
+bool ClearlyBelow(double a, double b) { return a < b && !NearlyEqual(a, b); }
+
+// The narrowest transform window; the gate may close to nothing.
+constexpr double kMinTransformWidth = 1e-9;
+
+// One time window (the transform's or the gate's) and its limits. Each
+// edit returns true when it moved the window.
+struct TimeWindow {
+    double& start;
+    double& stop;
+    bool& centerSpanMode;
+    double minWidth;
+    double lo;
+    double hi;
+
+    double Center() const { return (start + stop) / 2.0; }
+    double Width() const { return stop - start; }
+
+    bool SetStart(double x)
+    {
+        if (!std::isfinite(x))
+            return false;
+        centerSpanMode = false;
+        x = Clamp(x, lo, hi - minWidth);
+        if (NearlyEqual(x, start))
+            return false;
+        start = x;
+        stop = Clamp(stop, x + minWidth, hi);
+        return true;
+    }
+    bool SetStop(double x)
+    {
+        if (!std::isfinite(x))
+            return false;
+        centerSpanMode = false;
+        x = Clamp(x, lo + minWidth, hi);
+        if (NearlyEqual(x, stop))
+            return false;
+        stop = x;
+        start = Clamp(start, lo, x - minWidth);
+        return true;
+    }
+    bool SetCenter(double c)
+    {
+        if (!std::isfinite(c))
+            return false;
+        centerSpanMode = true;
+        c = Clamp(c, lo, hi);
+        if (NearlyEqual(c, Center()))
+            return false;
+        // As wide as before where the limits leave room on both sides.
+        const double width = std::max(std::min({Width(), 2.0 * (c - lo), 2.0 * (hi - c)}), minWidth);
+        Place(c, width);
+        return true;
+    }
+    bool SetWidth(double width)
+    {
+        if (!std::isfinite(width))
+            return false;
+        width = Clamp(width, minWidth, hi - lo);
+        centerSpanMode = true;
+        if (NearlyEqual(width, Width()))
+            return false;
+        Place(Clamp(Center(), lo + width / 2.0, hi - width / 2.0), width);
+        return true;
+    }
+    void Place(double center, double width)
+    {
+        start = center - width / 2.0;
+        stop = center + width / 2.0;
+    }
+};
+
+TimeWindow TransformWindow(TTraceSettings& s, double lo, double hi)
+{
+    return {s.TransformStart, s.TransformStop, s.TransformCenterSpanMode, kMinTransformWidth, lo, hi};
+}
+
+TimeWindow GateWindow(TTraceSettings& s, double lo, double hi)
+{
+    return {s.GatingStart, s.GatingStop, s.GatingCenterSpanMode, 0.0, lo, hi};
+}
+
+constexpr const char* kGatingShapeTexts[] = {"MIN", "NORM", "WIDE", "MAX"};
+constexpr const char* kGatingTypeTexts[] = {"BPAS", "NOTC"};
+
+// The Kaiser window choices and their Beta.
+constexpr double kWindowBetas[] = {0.0, 6.0, 13.0};
+constexpr int kCustomWindow = 3;
+
+} // namespace
 
 bool TMeasurement::StoreClamped(double& field, double value, double lo, double hi)
 {
     if (!std::isfinite(value))
         return false;
-    value = std::min(std::max(value, lo), hi);
+    value = Clamp(value, lo, hi);
     if (NearlyEqual(value, field))
         return false;
     field = value;
     return true;
 }
+
+// ---- Format, conversion, offsets ---------------------------------------------------
 
 void TMeasurement::SetTraceFormat(int format)
 {
@@ -65,15 +169,7 @@ void TMeasurement::SetElectricalDelay(double seconds)
     Changed();
 }
 
-void TMeasurement::SetResponseType(int type)
-{
-    if (type < 0 || type > 2 || type == settings_.ResponseType)
-        return;
-    settings_.ResponseType = type;
-    RecalculateTimeDomain();
-    ReprocessMemories();
-    Changed();
-}
+// ---- Time-domain switches and types ---------------------------------------------------
 
 bool TMeasurement::IsTimeDomainAllowed() const
 {
@@ -82,20 +178,279 @@ bool TMeasurement::IsTimeDomainAllowed() const
     return p.SweepMode == kSweepLin && sParameter && !p.FOMState && range_.GetSpanFrequency() != 0.0;
 }
 
+void TMeasurement::SetEnableTransform(bool on)
+{
+    on = on && IsTimeDomainAllowed();
+    if (on == settings_.EnableTransform)
+        return;
+    settings_.EnableTransform = on;
+    if (on)
+        if (auto* list = OwnerAs<TMeasureList>())
+            list->SetMarkerCouple(false);
+    if (markers_) {
+        markers_->SetEnableReference(false);
+        markers_->DeleteAllMarkers();
+    }
+    if (on && !IsFormatAllowed(settings_.TraceFormat))
+        settings_.TraceFormat = kFormatLogMag;
+    Recalculate();
+    Changed();
+}
+
+void TMeasurement::SetEnableGating(bool on)
+{
+    on = on && IsTimeDomainAllowed();
+    if (on == settings_.EnableGating)
+        return;
+    settings_.EnableGating = on;
+    if (on && !IsFormatAllowed(settings_.TraceFormat))
+        SetTraceFormat(kFormatLogMag);
+    RecalculateTimeDomain();
+    if (!TimeDomainOn()) {
+        // The time domain is off now, so the gated values must go at once.
+        ApplyTimeDomain();
+        FormatAndSmoothAll();
+    }
+    ReprocessMemories();
+    Changed();
+}
+
+void TMeasurement::TimeDomainChanged()
+{
+    RecalculateTimeDomain();
+    ReprocessMemories();
+    Changed();
+}
+
+void TMeasurement::SetResponseType(int type)
+{
+    if (type < 0 || type > 2 || type == settings_.ResponseType)
+        return;
+    settings_.ResponseType = type;
+    TimeDomainChanged();
+}
+
+void TMeasurement::SetGatingType(int type)
+{
+    if (type < 0 || type > 1 || type == settings_.GatingType)
+        return;
+    settings_.GatingType = type;
+    TimeDomainChanged();
+}
+
+void TMeasurement::SetGatingShape(int shape)
+{
+    if (shape < 0 || shape > 3 || shape == settings_.GatingShape)
+        return;
+    settings_.GatingShape = shape;
+    TimeDomainChanged();
+}
+
+std::string TMeasurement::GetGatingShapeText() const
+{
+    const int shape = settings_.GatingShape;
+    return shape >= 0 && shape < 4 ? kGatingShapeTexts[shape] : "";
+}
+
+void TMeasurement::SetGatingShapeText(std::string_view text)
+{
+    for (int shape = 3; shape >= 0; --shape)
+        if (StartsWithKeyword(text, kGatingShapeTexts[shape])) {
+            SetGatingShape(shape);
+            return;
+        }
+    throw AbortError(218, "Invalid gating shape specifier");
+}
+
+std::string TMeasurement::GetGatingTypeText() const
+{
+    const int type = settings_.GatingType;
+    return type == 0 || type == 1 ? kGatingTypeTexts[type] : "";
+}
+
+void TMeasurement::SetGatingTypeText(std::string_view text)
+{
+    for (int type = 0; type < 2; ++type)
+        if (StartsWithKeyword(text, kGatingTypeTexts[type])) {
+            SetGatingType(type);
+            return;
+        }
+    throw AbortError(219, "Invalid gating type specifier");
+}
+
+// ---- Kaiser window ------------------------------------------------------------------
+
+void TMeasurement::SetBeta(double beta)
+{
+    if (!std::isfinite(beta))
+        return;
+    beta = std::floor(Clamp(beta, 0.0, TKaiserWindow::kMaxBeta) * 1000.0 + 0.5) * 0.001;
+    if (NearlyEqual(beta, settings_.Beta))
+        return;
+    settings_.Beta = beta;
+    Recalculate();
+    Changed();
+}
+
+int TMeasurement::GetKaiserWindow() const
+{
+    for (int choice = 0; choice < kCustomWindow; ++choice)
+        if (std::abs(settings_.Beta - kWindowBetas[choice]) <= 0.001)
+            return choice;
+    return kCustomWindow;
+}
+
+void TMeasurement::SetKaiserWindow(int choice)
+{
+    if (choice >= 0 && choice < kCustomWindow)
+        SetBeta(kWindowBetas[choice]);
+}
+
+double TMeasurement::GetImpulseWidth() const
+{
+    return ImpulseWidthOfBeta(settings_.Beta, settings_.ResponseType, range_.GetSpanFrequency());
+}
+
+void TMeasurement::SetImpulseWidth(double seconds)
+{
+    if (std::isfinite(seconds))
+        SetBeta(BetaOfImpulseWidth(seconds, settings_.ResponseType, range_.GetSpanFrequency()));
+}
+
+// ---- Time windows -------------------------------------------------------------------
+
+void TMeasurement::SetTransformStart(double seconds)
+{
+    if (TransformWindow(settings_, GetTimeMin(), GetTimeMax()).SetStart(seconds))
+        TransformMoved();
+}
+
+void TMeasurement::SetTransformStop(double seconds)
+{
+    if (TransformWindow(settings_, GetTimeMin(), GetTimeMax()).SetStop(seconds))
+        TransformMoved();
+}
+
+void TMeasurement::SetTransformCenter(double seconds)
+{
+    if (TransformWindow(settings_, GetTimeMin(), GetTimeMax()).SetCenter(seconds))
+        TransformMoved();
+}
+
+void TMeasurement::SetTransformSpan(double seconds)
+{
+    if (TransformWindow(settings_, GetTimeMin(), GetTimeMax()).SetWidth(seconds))
+        TransformMoved();
+}
+
+double TMeasurement::GetTransformCenter() const { return (settings_.TransformStart + settings_.TransformStop) / 2.0; }
+
+double TMeasurement::GetTransformSpan() const { return settings_.TransformStop - settings_.TransformStart; }
+
+void TMeasurement::SetTransformCenterSpanMode(bool on) { settings_.TransformCenterSpanMode = on; }
+
+void TMeasurement::TransformMoved()
+{
+    Recalculate();
+    Changed();
+}
+
+void TMeasurement::SetGatingStart(double seconds)
+{
+    if (GateWindow(settings_, GetTimeMin(), GetTimeMax()).SetStart(seconds))
+        GateMoved();
+}
+
+void TMeasurement::SetGatingStop(double seconds)
+{
+    if (GateWindow(settings_, GetTimeMin(), GetTimeMax()).SetStop(seconds))
+        GateMoved();
+}
+
+void TMeasurement::SetGatingCenter(double seconds)
+{
+    if (GateWindow(settings_, GetTimeMin(), GetTimeMax()).SetCenter(seconds))
+        GateMoved();
+}
+
+void TMeasurement::SetGatingSpan(double seconds)
+{
+    if (GateWindow(settings_, GetTimeMin(), GetTimeMax()).SetWidth(seconds))
+        GateMoved();
+}
+
+double TMeasurement::GetGatingCenter() const { return (settings_.GatingStart + settings_.GatingStop) / 2.0; }
+
+double TMeasurement::GetGatingSpan() const { return settings_.GatingStop - settings_.GatingStart; }
+
+void TMeasurement::GateMoved()
+{
+    // The gate acts on nothing while the time domain is off.
+    if (TimeDomainOn())
+        Recalculate();
+    Changed();
+}
+
 double TMeasurement::GetTimeMin() const { return zl::GetTimeMin(range_); }
 
 double TMeasurement::GetTimeMax() const { return zl::GetTimeMax(range_); }
 
-double TMeasurement::GetTransformStartDisplay() const
+// ---- Display unit -----------------------------------------------------------------
+
+double TMeasurement::ToDisplay(double seconds) const
 {
     const TTimeDisplayUnit unit = view_.TimeDisplayUnit();
-    return TimeToDisplay(settings_.TransformStart, unit.MetricSystem, unit.VelocityFactor);
+    return TimeToDisplay(seconds, unit.MetricSystem, unit.VelocityFactor);
 }
 
-double TMeasurement::GetTransformStopDisplay() const
+double TMeasurement::FromDisplay(double value) const
 {
     const TTimeDisplayUnit unit = view_.TimeDisplayUnit();
-    return TimeToDisplay(settings_.TransformStop, unit.MetricSystem, unit.VelocityFactor);
+    return TimeFromDisplay(value, unit.MetricSystem, unit.VelocityFactor);
+}
+
+double TMeasurement::GetTimeMinDisplay() const { return ToDisplay(GetTimeMin()); }
+double TMeasurement::GetTimeMaxDisplay() const { return ToDisplay(GetTimeMax()); }
+double TMeasurement::GetTransformStartDisplay() const { return ToDisplay(settings_.TransformStart); }
+double TMeasurement::GetTransformStopDisplay() const { return ToDisplay(settings_.TransformStop); }
+double TMeasurement::GetTransformCenterDisplay() const { return ToDisplay(GetTransformCenter()); }
+double TMeasurement::GetTransformSpanDisplay() const { return ToDisplay(GetTransformSpan()); }
+double TMeasurement::GetGatingStartDisplay() const { return ToDisplay(settings_.GatingStart); }
+double TMeasurement::GetGatingStopDisplay() const { return ToDisplay(settings_.GatingStop); }
+double TMeasurement::GetGatingCenterDisplay() const { return ToDisplay(GetGatingCenter()); }
+double TMeasurement::GetGatingSpanDisplay() const { return ToDisplay(GetGatingSpan()); }
+
+void TMeasurement::SetTransformStartDisplay(double value) { SetTransformStart(FromDisplay(value)); }
+void TMeasurement::SetTransformStopDisplay(double value) { SetTransformStop(FromDisplay(value)); }
+void TMeasurement::SetTransformCenterDisplay(double value) { SetTransformCenter(FromDisplay(value)); }
+void TMeasurement::SetTransformSpanDisplay(double value) { SetTransformSpan(FromDisplay(value)); }
+void TMeasurement::SetGatingStartDisplay(double value) { SetGatingStart(FromDisplay(value)); }
+void TMeasurement::SetGatingStopDisplay(double value) { SetGatingStop(FromDisplay(value)); }
+void TMeasurement::SetGatingCenterDisplay(double value) { SetGatingCenter(FromDisplay(value)); }
+void TMeasurement::SetGatingSpanDisplay(double value) { SetGatingSpan(FromDisplay(value)); }
+
+// ---- Lowpass sweep ------------------------------------------------------------------
+
+void TMeasurement::SetLowPassFrequencies()
+{
+    RangeParam params;
+    TSegments segments;
+    range_.GetParams(params, segments);
+    const double n = params.NPoints;
+    double start = params.MinFrequency;
+    double stop = params.MaxFrequency;
+    // Compared by near equality: n * (stop / n) may miss stop by a rounding
+    // step, and a grid that already fits must stay as it is.
+    if (ClearlyBelow(n * start, stop))
+        start = stop / n;
+    if (ClearlyBelow(stop, n * start)) {
+        start = TRange::GetLowerFrequencyLimit();
+        stop = n * start;
+    }
+    params.SweepMode = kSweepLin;
+    params.MinFrequency = start;
+    params.MaxFrequency = stop;
+    range_.ApplyParams(false, std::move(segments), std::move(params));
 }
 
 } // namespace zl

@@ -1,50 +1,67 @@
 #pragma once
 
-#include "model/Complex.h"
 #include "model/FObject.h"
+#include "traces/MemoryTrace.h"
 
-#include <span>
 #include <string>
 
 namespace zl {
 
 class TCustomIniFile;
-class TMemoRange;
+class TMeasurement;
 
-// One memory trace, as far as its trace relies on it: data math reads the
-// active one, and every recomputation of the trace reprocesses them all.
-class TMemoryTrace : public TFObject {
+// The memory traces of a trace: at most eight, in creation order, one of
+// them active (data math reads it). The trace-parts factory makes it while
+// the trace is built, with the trace as owner. Main thread only.
+class TMemoryList final : public TFContainer {
 public:
-    using TFObject::TFObject;
+    explicit TMemoryList(TMeasurement& trace);
 
-    // Whether the memory still fits its trace (same parameter; a sweep the
-    // trace's time domain can use).
-    virtual bool IsCompatible() const = 0;
-    // The stored sweep and points.
-    virtual const TMemoRange& Range() const = 0;
-    // The stored values after the trace's phase offset, electrical delay and
-    // conversion, one per point of Range().
-    virtual std::span<const TComplex> Data() const = 0;
-    // Renders the stored values with the trace's current settings (nothing
-    // while not compatible).
-    virtual void Reprocess() = 0;
-};
+    static constexpr int kMaxMemories = 8;
 
-// The memory traces of a trace (at most eight, one of them active). The
-// memory traces implement it; the trace gets it from the trace-parts factory.
-class TMemoryList : public TFContainer {
-public:
-    using TFContainer::TFContainer;
+    int MemoryCount() const { return static_cast<int>(Count()); }
+    // Index of the active memory; 0 while the list is empty.
+    int ActiveMemory() const { return activeMemory_; }
 
-    // The active memory trace, null while the list is empty.
-    virtual TMemoryTrace* GetActiveMemoryTrace() const = 0;
-    // The end-of-pass hook of the channel's sweep.
-    virtual void SweepFinished() = 0;
+    // Stores the channel's current data as a new, active memory at the end;
+    // false (nothing changes) when eight exist.
+    bool Memorize();
+    // Removes the active memory; the one before it becomes active.
+    void RemoveActiveMemory();
+    // Removes every memory; notifies also when there was none.
+    void RemoveAllMemories();
+    // Limited to the memories there are; notifies when it changed.
+    void SetActiveMemory(int index);
 
-    // The memory traces' keys in the trace's state section and their own
-    // sections after it.
-    virtual void SaveToIni(TCustomIniFile& ini, const std::string& section) const = 0;
-    virtual void LoadFromIni(const TCustomIniFile& ini, const std::string& section) = 0;
+    // The memory at `index` (null outside the list) and the active one
+    // (null while the list is empty).
+    TMemoryTrace* GetMemoryTrace(int index) const;
+    TMemoryTrace* GetActiveMemoryTrace() const;
+
+    // Asks the channel for a repaint and raises its OnChannelChange with
+    // the list as sender.
+    void NotifyChanged();
+    // The end-of-pass hook of the channel's sweep: memories do not follow
+    // the sweep.
+    void SweepFinished() {}
+
+    // "TraceCount" and "ActiveMemory" in the trace's section, memory j in
+    // the section followed by "MemoryTrace" and j.
+    void SaveToIni(TCustomIniFile& ini, const std::string& section) const;
+    // Replaces every memory by those of the sections: at most eight, the
+    // active index limited to them. Notifies nothing; the caller repaints.
+    void LoadFromIni(const TCustomIniFile& ini, const std::string& section);
+
+protected:
+    void Init() override {}
+    void BeforeAdd(TFObject*) override {}
+
+private:
+    void Renumber();
+    static std::string MemorySection(const std::string& section, int j);
+
+    TMeasurement& trace_;
+    int activeMemory_ = 0;
 };
 
 } // namespace zl

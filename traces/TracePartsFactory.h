@@ -22,7 +22,8 @@ public:
     virtual TLimitLine* CreateLimitLine(TMeasurement& trace) = 0;
     virtual TRippleLine* CreateRippleLine(TMeasurement& trace) = 0;
     virtual TMarkerList* CreateMarkerList(TMeasurement& trace) = 0;
-    virtual TMemoryList* CreateMemoryList(TMeasurement& trace) = 0;
+    // The trace's memory traces (TMemoryList) unless a factory chooses otherwise.
+    virtual TMemoryList* CreateMemoryList(TMeasurement& trace);
 };
 
 // Not owned; while it is null a trace has none of these parts (no markers,

@@ -375,7 +375,7 @@ TEST(MeasurementStateTest, KeysAreWrittenInTheirOrderAndReadBack)
     for (int i = 0; i < 16; ++i)
         for (const char* word : {"RefPosition", "ScaleDiv", "RefValue"})
             expected.push_back(word + std::to_string(i));
-    for (const char* key : {"FakeMarkers", "FakeMemories", "DataMath", "LimitTest", "ShowLimit", "ShowFailSign",
+    for (const char* key : {"FakeMarkers", "TraceCount", "ActiveMemory", "DataMath", "LimitTest", "ShowLimit", "ShowFailSign",
              "FakeLimitTable", "RippleTest", "ShowRippleLimit", "ShowRippleFailSign", "FakeRippleTable"})
         expected.push_back(key);
     EXPECT_EQ(keys, expected);
@@ -407,7 +407,7 @@ TEST(MeasurementStateTest, KeysAreWrittenInTheirOrderAndReadBack)
     EXPECT_TRUE(other.view.changes.empty());
     EXPECT_EQ(other.view.repaints, repaints);
     EXPECT_EQ(other.parts.log,
-        (std::vector<std::string>{"markers.read", "memories.load", "limit.read", "ripple.read"}));
+        (std::vector<std::string>{"markers.read", "limit.read", "ripple.read"}));
 }
 
 TEST(MeasurementStateTest, MissingKeysAndCodesOutOfRangeLoadAsDefaults)

@@ -240,8 +240,13 @@ TEST(PipelineTest, DataMathAgainstTheActiveMemory)
     EXPECT_EQ(trace.Settings().DataMath, kMathOff);
     EXPECT_FALSE(trace.IsDataMathAvailable());
 
-    FakeMemoryTrace& memory = *FakeTraceParts::Memories(trace).Memorize();
-    memory.data[7] = TComplex();
+    // A memory of the channel's data with one point at zero.
+    const TComplex point7 = channel.Range().Point(7)->SParam[0];
+    channel.SetS11(7, TComplex());
+    ASSERT_TRUE(FakeTraceParts::Memories(trace).Memorize());
+    const TMemoryTrace& memory = *FakeTraceParts::Memories(trace).GetActiveMemoryTrace();
+    channel.SetS11(7, point7);
+    trace.Recalculate();
     trace.SetDataMathText("div");
     EXPECT_EQ(trace.Settings().DataMath, kMathDivide);
     EXPECT_EQ(trace.GetDataMathName(), "D/M");
@@ -251,9 +256,9 @@ TEST(PipelineTest, DataMathAgainstTheActiveMemory)
         EXPECT_NEAR(trace.ValueAt(i), 0.0, 1e-9); // 0 dB, and the zero memory point gives 0
     }
 
-    const TComplex v = channel.Range().Point(20)->SParam[0];
-    memory.data[20] = {0.5, -0.25};
-    const TComplex m = memory.data[20];
+    const TComplex m = memory.Data()[20];
+    const TComplex v = {0.5, -0.25};
+    channel.SetS11(20, v);
     const struct {
         const char* text;
         uint8_t code;
@@ -276,12 +281,16 @@ TEST(PipelineTest, DataMathAgainstTheActiveMemory)
         EXPECT_EQ(e.text(), "Invalid data math specifier");
     }
 
-    // A memory that no longer fits switches data math off.
+    // A memory that no longer fits switches data math off: one of another
+    // parameter...
     trace.SetDataMath(kMathSubtract);
-    memory.compatible = false;
+    trace.SetMeasMode(kMeasS21);
     EXPECT_FALSE(trace.IsDataMathAvailable());
-    memory.compatible = true;
+    EXPECT_EQ(trace.Settings().DataMath, kMathOff);
+    trace.SetMeasMode(kMeasS11);
     EXPECT_TRUE(trace.IsDataMathAvailable());
+    // ...or of another sweep.
+    trace.SetDataMath(kMathSubtract);
     channel.view.changes.clear();
     channel.Range().SetPoints(51);
     EXPECT_EQ(trace.Settings().DataMath, kMathOff);
@@ -350,13 +359,13 @@ TEST(PipelineTest, TheDriversCallTheTracesPartsInOrder)
     const int repaints = channel.view.repaints;
     trace.Recalculate();
     EXPECT_EQ(channel.parts.log,
-        (std::vector<std::string>{"memory.reprocess", "markers.update", "limit.test", "ripple.test"}));
+        (std::vector<std::string>{"markers.update", "limit.test", "ripple.test"}));
     EXPECT_EQ(channel.view.repaints, repaints + 1);
 
     channel.parts.log.clear();
     channel.view.SweepEnded();
     EXPECT_EQ(channel.parts.log,
-        (std::vector<std::string>{"memories.sweep", "markers.update", "limit.test", "ripple.test"}));
+        (std::vector<std::string>{"markers.update", "limit.test", "ripple.test"}));
     EXPECT_EQ(channel.view.repaints, repaints + 1); // the channel repaints after the batch
 }
 
