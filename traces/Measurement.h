@@ -273,6 +273,9 @@ public:
     // events; the trace raises nothing of its own.
     void SetLowPassFrequencies();
 
+    // The four ways to move a time window.
+    enum class TWindowEdit { Start, Stop, Center, Span };
+
     // Whether the X axis shows the transform's times (Log Mag, Real, Imag
     // and Lin Mag with the transform on) rather than frequencies.
     bool ShowsTimeAxis() const;
@@ -381,9 +384,8 @@ private:
     // After a change of the gate's or the transform's type: the time
     // domain and the memory traces again, OnChannelChange.
     void TimeDomainChanged();
-    // After a move of the transform's or the gate's window.
-    void TransformMoved();
-    void GateMoved();
+    void EditTransform(TWindowEdit edit, double seconds);
+    void EditGate(TWindowEdit edit, double seconds);
     double ToDisplay(double seconds) const;
     double FromDisplay(double value) const;
     double PointFrequency(int i) const;

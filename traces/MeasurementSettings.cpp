@@ -39,8 +39,6 @@ struct TimeWindow {
 
     bool SetStart(double x)
     {
-        if (!std::isfinite(x))
-            return false;
         centerSpanMode = false;
         x = Clamp(x, lo, hi - minWidth);
         if (NearlyEqual(x, start))
@@ -51,8 +49,6 @@ struct TimeWindow {
     }
     bool SetStop(double x)
     {
-        if (!std::isfinite(x))
-            return false;
         centerSpanMode = false;
         x = Clamp(x, lo + minWidth, hi);
         if (NearlyEqual(x, stop))
@@ -63,8 +59,6 @@ struct TimeWindow {
     }
     bool SetCenter(double c)
     {
-        if (!std::isfinite(c))
-            return false;
         centerSpanMode = true;
         c = Clamp(c, lo, hi);
         if (NearlyEqual(c, Center()))
@@ -76,14 +70,24 @@ struct TimeWindow {
     }
     bool SetWidth(double width)
     {
-        if (!std::isfinite(width))
-            return false;
         width = Clamp(width, minWidth, hi - lo);
         centerSpanMode = true;
         if (NearlyEqual(width, Width()))
             return false;
         Place(Clamp(Center(), lo + width / 2.0, hi - width / 2.0), width);
         return true;
+    }
+    bool Edit(TMeasurement::TWindowEdit edit, double value)
+    {
+        if (!std::isfinite(value))
+            return false;
+        switch (edit) {
+        case TMeasurement::TWindowEdit::Start: return SetStart(value);
+        case TMeasurement::TWindowEdit::Stop: return SetStop(value);
+        case TMeasurement::TWindowEdit::Center: return SetCenter(value);
+        case TMeasurement::TWindowEdit::Span: return SetWidth(value);
+        }
+        return false;
     }
     void Place(double center, double width)
     {
@@ -319,77 +323,39 @@ void TMeasurement::SetImpulseWidth(double seconds)
 
 // ---- Time windows -------------------------------------------------------------------
 
-void TMeasurement::SetTransformStart(double seconds)
+void TMeasurement::EditTransform(TWindowEdit edit, double seconds)
 {
-    if (TransformWindow(settings_, GetTimeMin(), GetTimeMax()).SetStart(seconds))
-        TransformMoved();
-}
-
-void TMeasurement::SetTransformStop(double seconds)
-{
-    if (TransformWindow(settings_, GetTimeMin(), GetTimeMax()).SetStop(seconds))
-        TransformMoved();
-}
-
-void TMeasurement::SetTransformCenter(double seconds)
-{
-    if (TransformWindow(settings_, GetTimeMin(), GetTimeMax()).SetCenter(seconds))
-        TransformMoved();
-}
-
-void TMeasurement::SetTransformSpan(double seconds)
-{
-    if (TransformWindow(settings_, GetTimeMin(), GetTimeMax()).SetWidth(seconds))
-        TransformMoved();
-}
-
-double TMeasurement::GetTransformCenter() const { return (settings_.TransformStart + settings_.TransformStop) / 2.0; }
-
-double TMeasurement::GetTransformSpan() const { return settings_.TransformStop - settings_.TransformStart; }
-
-void TMeasurement::SetTransformCenterSpanMode(bool on) { settings_.TransformCenterSpanMode = on; }
-
-void TMeasurement::TransformMoved()
-{
+    if (!TransformWindow(settings_, GetTimeMin(), GetTimeMax()).Edit(edit, seconds))
+        return;
     Recalculate();
     Changed();
 }
 
-void TMeasurement::SetGatingStart(double seconds)
+void TMeasurement::EditGate(TWindowEdit edit, double seconds)
 {
-    if (GateWindow(settings_, GetTimeMin(), GetTimeMax()).SetStart(seconds))
-        GateMoved();
-}
-
-void TMeasurement::SetGatingStop(double seconds)
-{
-    if (GateWindow(settings_, GetTimeMin(), GetTimeMax()).SetStop(seconds))
-        GateMoved();
-}
-
-void TMeasurement::SetGatingCenter(double seconds)
-{
-    if (GateWindow(settings_, GetTimeMin(), GetTimeMax()).SetCenter(seconds))
-        GateMoved();
-}
-
-void TMeasurement::SetGatingSpan(double seconds)
-{
-    if (GateWindow(settings_, GetTimeMin(), GetTimeMax()).SetWidth(seconds))
-        GateMoved();
-}
-
-double TMeasurement::GetGatingCenter() const { return (settings_.GatingStart + settings_.GatingStop) / 2.0; }
-
-double TMeasurement::GetGatingSpan() const { return settings_.GatingStop - settings_.GatingStart; }
-
-void TMeasurement::GateMoved()
-{
+    if (!GateWindow(settings_, GetTimeMin(), GetTimeMax()).Edit(edit, seconds))
+        return;
     // The gate acts on nothing while the time domain is off.
     if (TimeDomainOn())
         Recalculate();
     Changed();
 }
+
+void TMeasurement::SetTransformStart(double seconds) { EditTransform(TWindowEdit::Start, seconds); }
+void TMeasurement::SetTransformStop(double seconds) { EditTransform(TWindowEdit::Stop, seconds); }
+void TMeasurement::SetTransformCenter(double seconds) { EditTransform(TWindowEdit::Center, seconds); }
+void TMeasurement::SetTransformSpan(double seconds) { EditTransform(TWindowEdit::Span, seconds); }
+void TMeasurement::SetGatingStart(double seconds) { EditGate(TWindowEdit::Start, seconds); }
+void TMeasurement::SetGatingStop(double seconds) { EditGate(TWindowEdit::Stop, seconds); }
+void TMeasurement::SetGatingCenter(double seconds) { EditGate(TWindowEdit::Center, seconds); }
+void TMeasurement::SetGatingSpan(double seconds) { EditGate(TWindowEdit::Span, seconds); }
+
+double TMeasurement::GetTransformCenter() const { return (settings_.TransformStart + settings_.TransformStop) / 2.0; }
+double TMeasurement::GetTransformSpan() const { return settings_.TransformStop - settings_.TransformStart; }
+double TMeasurement::GetGatingCenter() const { return (settings_.GatingStart + settings_.GatingStop) / 2.0; }
+double TMeasurement::GetGatingSpan() const { return settings_.GatingStop - settings_.GatingStart; }
+
+void TMeasurement::SetTransformCenterSpanMode(bool on) { settings_.TransformCenterSpanMode = on; }
 
 double TMeasurement::GetTimeMin() const { return zl::GetTimeMin(range_); }
 

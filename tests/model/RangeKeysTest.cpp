@@ -1,6 +1,7 @@
 #include "model/FastIni.h"
 #include "model/Range.h"
 #include "model/SegmentKeys.h"
+#include "tests/model/DistinctParams.h"
 
 #include <gtest/gtest.h>
 
@@ -19,51 +20,13 @@ void ExpectSameSettings(const TRange& range, const RangeParam& expected, const T
     EXPECT_EQ(range.Segments(), segments);
 }
 
-RangeParam Unusual()
-{
-    RangeParam p;
-    p.NPoints = 401;
-    p.SweepMode = kSweepSegm;
-    p.CommonIFBW = 3000;
-    p.MinFrequency = 12.5;
-    p.MaxFrequency = 987.25;
-    p.OutputPower = -20.5;
-    p.PowerSlope = 1.25;
-    p.MinPower = -40.0;
-    p.MaxPower = 0.5;
-    p.FixedFreq = 433.92;
-    p.CommonDelay = 2.5;
-    p.FOMState = true;
-    p.FOMOffset = {1.5, -2.25};
-    p.FOMMultiplier = {2, -3};
-    p.FOMDivider = {3, 4};
-    p.FOMAdjust = true;
-    p.FOMAdjPort = 1;
-    p.FOMAdjValue = {0.125, -0.25};
-    p.FOMAutoAdjust = true;
-    p.FOMAdjPeriod = 4;
-    p.SegmentListPower = true;
-    p.SegmentListIFBW = true;
-    p.SegmentListDelay = true;
-    p.SegmentCenterPriority = true;
-    p.ZConvEnabled = true;
-    p.ZConvValue = {75.0, 25.0};
-    p.DeembEnabled = {true, false};
-    p.DeembFile = {"fixture in.s2p", ""};
-    p.EmbEnabled = {false, true};
-    p.EmbFile = {"", "/data/out.s2p"};
-    p.AverageFactor = 16;
-    p.AverageEnabled = true;
-    return p;
-}
-
-const TSegments kUnusualSegments = {{10.0, 20.0, 11, 1000, 1.5, -12.0}, {30.0, 40.0, 21, 300, 0.0, -20.0}};
+const TSegments kDistinctSegments = {{10.0, 20.0, 11, 1000, 1.5, -12.0}, {30.0, 40.0, 21, 300, 0.0, -20.0}};
 
 TEST(RangeKeysTest, EveryValueComesBackExactlyInTheBlocksKeyOrder)
 {
     FOwned<TRange> source = CreateOwned<TRange>(nullptr);
-    source->ApplyParams(true, kUnusualSegments, Unusual());
-    ExpectSameSettings(*source, Unusual(), kUnusualSegments);
+    source->ApplyParams(true, kDistinctSegments, test::DistinctParams());
+    ExpectSameSettings(*source, test::DistinctParams(), kDistinctSegments);
 
     TFastIni ini;
     source->SaveRangeKeys(ini, "RangeView0Range");
@@ -86,7 +49,7 @@ TEST(RangeKeysTest, EveryValueComesBackExactlyInTheBlocksKeyOrder)
 
     FOwned<TRange> loaded = CreateOwned<TRange>(nullptr);
     loaded->LoadRangeKeys(ini, "RangeView0Range");
-    ExpectSameSettings(*loaded, Unusual(), kUnusualSegments);
+    ExpectSameSettings(*loaded, test::DistinctParams(), kDistinctSegments);
 }
 
 TEST(RangeKeysTest, MissingKeysTakeTheirFixedDefaultsNotTheCurrentSettings)
@@ -98,7 +61,7 @@ TEST(RangeKeysTest, MissingKeysTakeTheirFixedDefaultsNotTheCurrentSettings)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         FOwned<TRange> range = CreateOwned<TRange>(nullptr);
-        range->ApplyParams(true, kUnusualSegments, Unusual());
+        range->ApplyParams(true, kDistinctSegments, test::DistinctParams());
         TFastIni ini;
         ini.SetText(c.text);
         range->LoadRangeKeys(ini, "S");
