@@ -14,6 +14,8 @@
 
 namespace zl {
 
+class TCustomIniFile;
+
 // The sweep of one channel: every stimulus setting, the segment table, the
 // frequency-offset mode, the fixture settings, averaging, and one TFPoint
 // member per sweep point.
@@ -71,6 +73,17 @@ public:
     // True when the set describes the same sweep as the range, as far as a
     // calibration is concerned.
     bool SameParams(const TSegments& segments, const RangeParam& params) const;
+
+    // ---- State keys --------------------------------------------------------
+
+    // The range's block of a state file: every setting and the segment
+    // table as keys of `section`, written unchanged into a store that does
+    // not hold them yet.
+    void SaveRangeKeys(TCustomIniFile& ini, const std::string& section) const;
+    // Reads the block (in any key order; a missing key takes its fixed
+    // default, not the current setting) and applies it with ApplyParams,
+    // which limits what could break the sweep.
+    void LoadRangeKeys(const TCustomIniFile& ini, const std::string& section);
 
     // ---- Points ----------------------------------------------------------
 
