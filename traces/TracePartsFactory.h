@@ -14,7 +14,8 @@ class TRippleLine;
 // destroyed with it. They are made while the trace is being constructed, in
 // the order limit line, ripple line, marker list, (the trace's own scale
 // records,) memory list, and must not ask the trace anything before their
-// construction ends. Start-up installs the factory in TraceParts.
+// construction ends. A factory may give null for a part: the trace then
+// goes without it. Start-up installs the factory in TraceParts.
 class ITracePartsFactory {
 public:
     virtual ~ITracePartsFactory() = default;
@@ -23,6 +24,16 @@ public:
     virtual TRippleLine* CreateRippleLine(TMeasurement& trace) = 0;
     virtual TMarkerList* CreateMarkerList(TMeasurement& trace) = 0;
     virtual TMemoryList* CreateMemoryList(TMeasurement& trace) = 0;
+};
+
+// The program's parts: the limit line, ripple line and marker list as they
+// stand; no memory list yet.
+class TTracePartsFactory : public ITracePartsFactory {
+public:
+    TLimitLine* CreateLimitLine(TMeasurement& trace) override;
+    TRippleLine* CreateRippleLine(TMeasurement& trace) override;
+    TMarkerList* CreateMarkerList(TMeasurement& trace) override;
+    TMemoryList* CreateMemoryList(TMeasurement& trace) override { return nullptr; }
 };
 
 // Not owned; while it is null a trace has none of these parts (no markers,
