@@ -2,7 +2,7 @@
 
 #include "model/Range.h"
 #include "platform/ManualLoop.h"
-#include "platform/ProgramClock.h"
+#include "tests/support/ScopedProgramClock.h"
 #include "traces/FakeRangeViewHost.h"
 #include "traces/FakeTraceParts.h"
 #include "traces/MeasureList.h"
@@ -15,15 +15,6 @@
 #include <vector>
 
 namespace zl::test {
-
-// Makes the program clock the test's manual clock while it lives.
-class ScopedProgramClock {
-public:
-    explicit ScopedProgramClock(const IClock& clock) { SetProgramClock(&clock); }
-    ~ScopedProgramClock() { SetProgramClock(nullptr); }
-    ScopedProgramClock(const ScopedProgramClock&) = delete;
-    ScopedProgramClock& operator=(const ScopedProgramClock&) = delete;
-};
 
 // Installs a trace-parts factory while it lives.
 class ScopedTraceParts {
