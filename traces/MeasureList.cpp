@@ -36,9 +36,9 @@ void TMeasureList::SetActiveMeasurement(int i)
 
 void TMeasureList::SetMarkerCouple(bool on)
 {
-    if (on == MarkerCouple)
+    if (on == markerCouple_)
         return;
-    MarkerCouple = on;
+    markerCouple_ = on;
     CoupleMarkers();
     if (!on && view_.MarkerAlign() == kMarkerAlignHor)
         view_.SetMarkerAlign(kMarkerAlignNone);
@@ -47,9 +47,9 @@ void TMeasureList::SetMarkerCouple(bool on)
 
 void TMeasureList::SetDomainCouple(bool on)
 {
-    if (on == DomainCouple)
+    if (on == domainCouple_)
         return;
-    DomainCouple = on;
+    domainCouple_ = on;
     CoupleDomains();
 }
 
@@ -91,8 +91,8 @@ void TMeasureList::Reset()
 {
     view_.FocusChannel();
     Clear();
-    MarkerCouple = false;
-    DomainCouple = false;
+    markerCouple_ = false;
+    domainCouple_ = false;
     AddMeasurement(kMeasS11, kFormatLogMag);
     // The new trace measures S11, so a power trace that was deleted leaves
     // no point-by-point sweep behind.
@@ -102,7 +102,7 @@ void TMeasureList::Reset()
 void TMeasureList::CoupleMarkers()
 {
     const TMeasurement* active = GetActiveMeasurement();
-    if (!MarkerCouple || !active || !active->Markers())
+    if (!markerCouple_ || !active || !active->Markers())
         return;
     TMarkerList& markers = *active->Markers();
     const int count = MeasurementCount();
@@ -119,7 +119,7 @@ void TMeasureList::CoupleMarkers()
 
 void TMeasureList::DeleteCoupledMarkers(const TMeasurement& source, int markerNumber)
 {
-    if (!MarkerCouple)
+    if (!markerCouple_)
         return;
     for (int i = 0; i < MeasurementCount(); ++i) {
         TMeasurement* trace = GetMeasurement(i);
@@ -131,7 +131,7 @@ void TMeasureList::DeleteCoupledMarkers(const TMeasurement& source, int markerNu
 void TMeasureList::CoupleDomains()
 {
     const TMeasurement* active = GetActiveMeasurement();
-    if (!DomainCouple || !active)
+    if (!domainCouple_ || !active)
         return;
     for (int i = 0; i < MeasurementCount(); ++i)
         GetMeasurement(i)->CopyFunctionDomain(*active);
@@ -151,7 +151,7 @@ void TMeasureList::SaveToIni(TCustomIniFile& ini, const std::string& section) co
 {
     ini.WriteInteger(section, "ActiveMeasurement", active_);
     ini.WriteInteger(section, "CountMeasurement", MeasurementCount());
-    ini.WriteBool(section, "MarkerCouple", MarkerCouple);
+    ini.WriteBool(section, "MarkerCouple", markerCouple_);
     for (int i = 0; i < MeasurementCount(); ++i)
         GetMeasurement(i)->SaveToIni(ini, TraceSection(section, i));
 }
@@ -162,7 +162,7 @@ void TMeasureList::LoadFromIni(const TCustomIniFile& ini, const std::string& sec
     const int count = std::clamp(ini.ReadInteger(section, "CountMeasurement", 1), 1, kMaxMeasurements);
     // Every user of the active trace relies on it being in the list.
     active_ = std::clamp(ini.ReadInteger(section, "ActiveMeasurement", 0), 0, count - 1);
-    MarkerCouple = ini.ReadBool(section, "MarkerCouple", false);
+    markerCouple_ = ini.ReadBool(section, "MarkerCouple", false);
     for (int i = 0; i < count; ++i)
         TFObject::Create<TMeasurement>(this, kMeasS11, kFormatLogMag);
     for (int i = 0; i < count; ++i) {

@@ -39,11 +39,11 @@ public:
     void SetActiveMeasurement(int i);
 
     // Markers coupled across the traces (state key "MarkerCouple").
-    bool MarkerCouple = false;
-    // Analysis domain coupled across the traces; never saved.
-    bool DomainCouple = false;
+    bool MarkerCouple() const { return markerCouple_; }
     // Switching off also takes the readout alignment from HOR to NONE.
     void SetMarkerCouple(bool on);
+    // Analysis domain coupled across the traces; never saved.
+    bool DomainCouple() const { return domainCouple_; }
     // Neither repaints nor raises anything.
     void SetDomainCouple(bool on);
 
@@ -90,6 +90,8 @@ private:
 
     IRangeView& view_;
     int active_ = 0;
+    bool markerCouple_ = false;
+    bool domainCouple_ = false;
 };
 
 } // namespace zl

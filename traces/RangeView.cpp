@@ -113,7 +113,7 @@ void TRangeView::Changed()
 
 void TRangeView::SetMarkerAlign(uint8_t align)
 {
-    if (align == markerAlign_ || (align == kMarkerAlignHor && !measurements_->MarkerCouple))
+    if (align == markerAlign_ || (align == kMarkerAlignHor && !measurements_->MarkerCouple()))
         return;
     markerAlign_ = align;
     Changed();
@@ -212,7 +212,7 @@ void TRangeView::LoadFromIni(const TCustomIniFile& ini, const std::string& secti
                                                                            : kMarkerAlignNone;
     range_->LoadRangeKeys(ini, section + "Range");
     measurements_->LoadFromIni(ini, section);
-    if (markerAlign_ == kMarkerAlignHor && !measurements_->MarkerCouple)
+    if (markerAlign_ == kMarkerAlignHor && !measurements_->MarkerCouple())
         markerAlign_ = kMarkerAlignNone;
 }
 

@@ -9,14 +9,14 @@ namespace zl {
 
 ITracePartsFactory* TraceParts = nullptr;
 
-TLimitLine* TTracePartsFactory::CreateLimitLine(TMeasurement& trace) { return TFObject::Create<TLimitLine>(&trace); }
+TLimitLine* ITracePartsFactory::CreateLimitLine(TMeasurement& trace) { return TFObject::Create<TLimitLine>(&trace); }
 
-TRippleLine* TTracePartsFactory::CreateRippleLine(TMeasurement& trace)
+TRippleLine* ITracePartsFactory::CreateRippleLine(TMeasurement& trace)
 {
     return TFObject::Create<TRippleLine>(&trace);
 }
 
-TMarkerList* TTracePartsFactory::CreateMarkerList(TMeasurement& trace)
+TMarkerList* ITracePartsFactory::CreateMarkerList(TMeasurement& trace)
 {
     return TFObject::Create<TMarkerList>(&trace);
 }

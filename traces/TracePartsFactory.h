@@ -20,20 +20,11 @@ class ITracePartsFactory {
 public:
     virtual ~ITracePartsFactory() = default;
 
-    virtual TLimitLine* CreateLimitLine(TMeasurement& trace) = 0;
-    virtual TRippleLine* CreateRippleLine(TMeasurement& trace) = 0;
-    virtual TMarkerList* CreateMarkerList(TMeasurement& trace) = 0;
+    // The program's own parts unless a factory chooses otherwise.
+    virtual TLimitLine* CreateLimitLine(TMeasurement& trace);
+    virtual TRippleLine* CreateRippleLine(TMeasurement& trace);
+    virtual TMarkerList* CreateMarkerList(TMeasurement& trace);
     virtual TMemoryList* CreateMemoryList(TMeasurement& trace) = 0;
-};
-
-// The program's parts: the limit line, ripple line and marker list as they
-// stand; no memory list yet.
-class TTracePartsFactory : public ITracePartsFactory {
-public:
-    TLimitLine* CreateLimitLine(TMeasurement& trace) override;
-    TRippleLine* CreateRippleLine(TMeasurement& trace) override;
-    TMarkerList* CreateMarkerList(TMeasurement& trace) override;
-    TMemoryList* CreateMemoryList(TMeasurement& trace) override { return nullptr; }
 };
 
 // Not owned; while it is null a trace has none of these parts (no markers,

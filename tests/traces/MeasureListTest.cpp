@@ -44,8 +44,8 @@ TEST_F(MeasureListTest, ANewChannelHasOneS11TraceInLogMag)
     EXPECT_EQ(List().ActiveMeasurement(), 0);
     EXPECT_EQ(Trace(0).Settings().MeasMode, kMeasS11);
     EXPECT_EQ(Trace(0).Settings().TraceFormat, kFormatLogMag);
-    EXPECT_FALSE(List().MarkerCouple);
-    EXPECT_FALSE(List().DomainCouple);
+    EXPECT_FALSE(List().MarkerCouple());
+    EXPECT_FALSE(List().DomainCouple());
     EXPECT_EQ(&List().View(), view.get());
 }
 
@@ -179,7 +179,7 @@ TEST_F(MeasureListTest, UncouplingTheMarkersEndsTheHorizontalAlignment)
     ClearRecords();
 
     List().SetMarkerCouple(false);
-    EXPECT_FALSE(List().MarkerCouple);
+    EXPECT_FALSE(List().MarkerCouple());
     EXPECT_EQ(view->MarkerAlign(), kMarkerAlignNone);
     EXPECT_EQ(changes, (std::vector<TFObject*>{view.get(), &List()}));
 
@@ -267,8 +267,8 @@ TEST_F(MeasureListTest, ResetLeavesOneS11TraceAndNoCoupling)
     EXPECT_EQ(Trace(0).Settings().TraceFormat, kFormatLogMag);
     EXPECT_EQ(Trace(0).TraceIndex, 0);
     EXPECT_EQ(List().ActiveMeasurement(), 0);
-    EXPECT_FALSE(List().MarkerCouple);
-    EXPECT_FALSE(List().DomainCouple);
+    EXPECT_FALSE(List().MarkerCouple());
+    EXPECT_FALSE(List().DomainCouple());
     EXPECT_FALSE(Range().PowerMeterMode);
     EXPECT_GE(host.focuses, 1);
     EXPECT_EQ(changes, std::vector<TFObject*>{&List()});

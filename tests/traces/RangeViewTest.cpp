@@ -148,7 +148,7 @@ TEST_F(RangeViewTest, TheRangeEventsReachEveryTrace)
 
     // End of the pass: every trace finishes it, nothing is painted.
     Raise(Range().OnSweepEnd, &Range());
-    EXPECT_EQ(std::count(parts.log.begin(), parts.log.end(), "memories.sweep"), 3);
+    EXPECT_EQ(PartsLog("markers.update").size(), 3u);
     EXPECT_EQ(host.invalidations, 0);
 
     // A batch of replies: a repaint and nothing else.
@@ -324,8 +324,8 @@ TEST_F(RangeViewTest, PresetGivesTheDefaultChannel)
     EXPECT_EQ(MeasModes(), std::vector<uint8_t>{kMeasS11});
     EXPECT_EQ(Trace(0).Settings().TraceFormat, kFormatLogMag);
     EXPECT_EQ(Trace(0).DisplayData().size(), 201u);
-    EXPECT_FALSE(List().MarkerCouple);
-    EXPECT_FALSE(List().DomainCouple);
+    EXPECT_FALSE(List().MarkerCouple());
+    EXPECT_FALSE(List().DomainCouple());
     EXPECT_FALSE(Range().PowerMeterMode);
     ASSERT_FALSE(changes.empty());
     EXPECT_EQ(changes.back(), &List());
@@ -375,7 +375,10 @@ void Customize(TRangeView& view)
 
 TEST_F(RangeViewTest, AChannelWithThreeTracesLoadsBackAsSaved)
 {
-    TTracePartsFactory realParts;
+    // The program's own parts (no memory traces here).
+    struct : ITracePartsFactory {
+        TMemoryList* CreateMemoryList(TMeasurement&) override { return nullptr; }
+    } realParts;
     test::ScopedTraceParts installed(&realParts);
     auto source = CreateOwned<TRangeView>(loop, nullptr);
     source->AttachHost(&host);
@@ -398,7 +401,7 @@ TEST_F(RangeViewTest, AChannelWithThreeTracesLoadsBackAsSaved)
     TMeasureList& list = target->Measurements();
     ASSERT_EQ(list.MeasurementCount(), 3);
     EXPECT_EQ(list.ActiveMeasurement(), 1);
-    EXPECT_TRUE(list.MarkerCouple);
+    EXPECT_TRUE(list.MarkerCouple());
     EXPECT_EQ(target->MarkerAlign(), kMarkerAlignHor);
     EXPECT_EQ(target->MeasCaption(), "Фильтр [1]");
     EXPECT_EQ(target->Range().PointCount(), 51);
