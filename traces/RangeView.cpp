@@ -95,7 +95,12 @@ TTimeDisplayUnit TRangeView::TimeDisplayUnit() const
     return MainWindowServices ? MainWindowServices->TimeDisplayUnit() : TTimeDisplayUnit{};
 }
 
-void TRangeView::SetPowerMeterMode(bool on) { range_->PowerMeterMode = on; }
+void TRangeView::SetPowerMeterMode(bool on)
+{
+    // Only the flag: the range has no setter yet that also switches its sweep
+    // and the power meter.
+    range_->PowerMeterMode = on;
+}
 
 void TRangeView::FocusChannel()
 {
