@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
+
 namespace zl {
 
 // What the synthesizer settings need of the sweep sequencer when a change
 // makes every point plan stale: stop, replan every range, start again; and
-// what new error terms need: the running averages restarted.
+// what new error terms need: the running averages restarted; and what a
+// channel deleting a trace needs: whether sweeps run, to stop and restart them.
 class ISweepControl {
 public:
     virtual ~ISweepControl() = default;
@@ -13,6 +16,8 @@ public:
     virtual void StartSweep(int item) = 0;
     // Restarts the averaging of every range.
     virtual void ClearAveraging() {}
+    // 0 hold, 1 single, 2 continuous.
+    virtual uint8_t TriggerMode() const { return 0; }
 };
 
 // Set by start-up (the sequencer) or a test; null means there is nothing to restart.

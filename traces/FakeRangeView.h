@@ -37,6 +37,9 @@ public:
     void RaiseChannelChange(TFObject* sender) override { changes.push_back(sender); }
     TTimeDisplayUnit TimeDisplayUnit() const override { return timeUnit; }
     void SetPowerMeterMode(bool on) override { powerMeterMode = on; }
+    void FocusChannel() override { ++focuses; }
+    uint8_t MarkerAlign() const override { return markerAlign; }
+    void SetMarkerAlign(uint8_t align) override { markerAlign = align; }
 
     TMeasureList& List() const { return *list_; }
     TMeasurement* AddTrace(uint8_t measMode, uint8_t format)
@@ -54,6 +57,8 @@ public:
     std::vector<TFObject*> changes;
     TTimeDisplayUnit timeUnit;
     bool powerMeterMode = false;
+    int focuses = 0;
+    uint8_t markerAlign = 2;
 
 private:
     void ForEachTrace(void (TMeasurement::*step)())

@@ -25,6 +25,17 @@ public:
     void UpdateMarkers() override { log_.push_back("markers.update"); }
     void SetEnableReference(bool on) override { log_.push_back(on ? "markers.reference.on" : "markers.reference.off"); }
     void DeleteAllMarkers() override { log_.push_back("markers.delete"); }
+    // "markers.copy 2<-0": the list of trace 2 copied from that of trace 0.
+    void CopyMarkersFrom(const TMarkerList& source) override
+    {
+        log_.push_back("markers.copy " + std::to_string(TraceOf(*this)) + "<-" + std::to_string(TraceOf(source)));
+    }
+    // "markers.deleteCoupled 1 15 (from 0)".
+    void DeleteCoupledMarker(const TMeasurement& source, int number) override
+    {
+        log_.push_back("markers.deleteCoupled " + std::to_string(TraceOf(*this)) + " " + std::to_string(number) +
+                       " (from " + std::to_string(source.TraceIndex) + ")");
+    }
     void WriteMarkers(TCustomIniFile& ini, const std::string& section) const override
     {
         ini.WriteString(section, "FakeMarkers", "1");
@@ -32,6 +43,8 @@ public:
     void ReadMarkers(const TCustomIniFile&, const std::string&) override { log_.push_back("markers.read"); }
 
 private:
+    static int TraceOf(const TMarkerList& list) { return list.OwnerAs<TMeasurement>()->TraceIndex; }
+
     TPartsLog& log_;
 };
 

@@ -119,6 +119,13 @@ public:
     double FunctionTarget = 0.0;
     int FunctionTargetTransition = 2; // 0 POS, 1 NEG, 2 BOTH
     std::string FunctionType = "PTP";
+    // Takes the analysis domain (start, stop, switch) of `source` as stored.
+    void CopyFunctionDomain(const TMeasurement& source)
+    {
+        FunctionDomainStart = source.FunctionDomainStart;
+        FunctionDomainStop = source.FunctionDomainStop;
+        FunctionDomainState = source.FunctionDomainState;
+    }
 
     // ---- Measured parameter ----------------------------------------------
 

@@ -8,18 +8,19 @@ namespace zl {
 
 class TCustomIniFile;
 
-// The ripple limit of a trace, as far as the trace drives it. The ripple
-// line implements it; the trace gets it from the trace-parts factory.
+// The ripple limit of a trace. For now its table stays empty: a test records
+// nothing, and the state-file keys are those of an empty table. The trace
+// gets it from the trace-parts factory.
 class TRippleLine : public TFObject {
 public:
     using TFObject::TFObject;
 
     // Tests the trace's displayed values against the ripple segments.
-    virtual void TestRippleLine() = 0;
+    virtual void TestRippleLine() {}
 
     // The ripple table's keys in `section`.
-    virtual void WriteRippleLine(TCustomIniFile& ini, const std::string& section) const = 0;
-    virtual void ReadRippleLine(const TCustomIniFile& ini, const std::string& section) = 0;
+    virtual void WriteRippleLine(TCustomIniFile& ini, const std::string& section) const;
+    virtual void ReadRippleLine(const TCustomIniFile& ini, const std::string& section) {}
 };
 
 } // namespace zl

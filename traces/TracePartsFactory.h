@@ -14,15 +14,16 @@ class TRippleLine;
 // destroyed with it. They are made while the trace is being constructed, in
 // the order limit line, ripple line, marker list, (the trace's own scale
 // records,) memory list, and must not ask the trace anything before their
-// construction ends. Start-up installs the factory in TraceParts.
+// construction ends. A factory may give null for a part: the trace then
+// goes without it. Start-up installs the factory in TraceParts.
 class ITracePartsFactory {
 public:
     virtual ~ITracePartsFactory() = default;
 
-    virtual TLimitLine* CreateLimitLine(TMeasurement& trace) = 0;
-    virtual TRippleLine* CreateRippleLine(TMeasurement& trace) = 0;
-    virtual TMarkerList* CreateMarkerList(TMeasurement& trace) = 0;
-    // The trace's memory traces (TMemoryList) unless a factory chooses otherwise.
+    // The program's own parts unless a factory chooses otherwise.
+    virtual TLimitLine* CreateLimitLine(TMeasurement& trace);
+    virtual TRippleLine* CreateRippleLine(TMeasurement& trace);
+    virtual TMarkerList* CreateMarkerList(TMeasurement& trace);
     virtual TMemoryList* CreateMemoryList(TMeasurement& trace);
 };
 

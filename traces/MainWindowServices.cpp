@@ -1,0 +1,7 @@
+#include "traces/MainWindowServices.h"
+
+namespace zl {
+
+IMainWindowServices* MainWindowServices = nullptr;
+
+} // namespace zl
