@@ -3,6 +3,7 @@
 #include "model/FakeCalibratorServices.h"
 #include "platform/ProgramClock.h"
 #include "tests/model/RangeEventLog.h"
+#include "tests/support/ScopedState.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,7 @@ namespace zl {
 namespace {
 
 using test::RangeEventLog;
-
-// Installs a manual program clock for the test.
-class ScopedProgramClock {
-public:
-    explicit ScopedProgramClock(const IClock& clock) { SetProgramClock(&clock); }
-    ~ScopedProgramClock() { SetProgramClock(nullptr); }
-};
+using test::ScopedProgramClock;
 
 struct FrequencyOffsetTest : testing::Test {
     FOwned<TRange> range = CreateOwned<TRange>(nullptr);
