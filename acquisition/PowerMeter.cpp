@@ -148,32 +148,18 @@ void TPowerMeter::SetStatus(std::string_view english, std::string_view russian)
 
 // ---- Settings -----------------------------------------------------------------
 
-void TPowerMeter::SetMeterType(int type)
+void TPowerMeter::SetSetting(int& field, int value, int lowest, int highest)
 {
-    const auto value = static_cast<uint8_t>(std::clamp(type, 0, 1));
-    if (state_ != kIdle || value == meterType_)
+    value = std::clamp(value, lowest, highest);
+    if (state_ != kIdle || value == field)
         return;
-    meterType_ = value;
+    field = value;
     Changed();
 }
 
-void TPowerMeter::SetGpibAddress(int address)
-{
-    address = std::clamp(address, 0, 31);
-    if (state_ != kIdle || address == gpibAddress_)
-        return;
-    gpibAddress_ = address;
-    Changed();
-}
-
-void TPowerMeter::SetGpibBoard(int board)
-{
-    board = std::clamp(board, 0, 7);
-    if (state_ != kIdle || board == gpibBoard_)
-        return;
-    gpibBoard_ = board;
-    Changed();
-}
+void TPowerMeter::SetMeterType(int type) { SetSetting(meterType_, type, kNrpz, kNrvs); }
+void TPowerMeter::SetGpibAddress(int address) { SetSetting(gpibAddress_, address, 0, 31); }
+void TPowerMeter::SetGpibBoard(int board) { SetSetting(gpibBoard_, board, 0, 7); }
 
 void TPowerMeter::SaveConfig(std::string fileName) const
 {

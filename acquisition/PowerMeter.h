@@ -37,7 +37,7 @@ public:
     // Does not close an open meter (shutdown disconnects it first).
     ~TPowerMeter() override;
 
-    uint8_t MeterType() const { return meterType_; }
+    uint8_t MeterType() const { return static_cast<uint8_t>(meterType_); }
     int GpibBoard() const { return gpibBoard_; }
     int GpibAddress() const { return gpibAddress_; }
     uint8_t State() const { return state_; }
@@ -81,6 +81,8 @@ private:
 
     void SetStatus(std::string_view english, std::string_view russian);
     void Changed() { Raise(OnChange, this); }
+    // Clamped, stored while idle, OnChange when changed.
+    void SetSetting(int& field, int value, int lowest, int highest);
     bool OpenNrvs();
     bool OpenNrpz();
     void CloseSession();
@@ -98,7 +100,7 @@ private:
     const SensorApi* Sensor();
 
     MainLoop& loop_;
-    uint8_t meterType_ = kNrpz;
+    int meterType_ = kNrpz;
     int gpibBoard_ = 0;
     int gpibAddress_ = 7;
     uint8_t state_ = kIdle;

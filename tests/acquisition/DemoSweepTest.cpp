@@ -2,8 +2,6 @@
 #include "acquisition/EmulationBackend.h"
 #include "acquisition/EmulationData.h"
 #include "acquisition/ScannerModule.h"
-#include "acquisition/SynthPointPlanner.h"
-#include "acquisition/SynthesizerZL2650.h"
 #include "model/PointIndex.h"
 #include "model/Range.h"
 #include "platform/ManualLoop.h"
@@ -38,20 +36,11 @@ protected:
         UsbBackend = &emulation;
         emulation.SetNoise(true);
         emulation.SetNoiseSeed(2650);
-        SynthesizerBase = &test::StartupTables();
-        synth = CreateOwned<TSynthesizerZL2650>(nullptr);
-        SynthesizerZL2650 = synth.get();
-        synth->UpdateChannels();
-        planner = std::make_unique<TSynthPointPlanner>(*synth);
-        installed = std::make_unique<ScopedPointPlanner>(planner.get());
         module.DataModuleCreate();
     }
     ~DemoSweepTest() override
     {
         module.DataModuleDestroy();
-        installed.reset();
-        SynthesizerZL2650 = nullptr;
-        SynthesizerBase = nullptr;
         UsbBackend = savedBackend;
         Device = nullptr;
     }
@@ -64,9 +53,7 @@ protected:
     TDevice device;
     TEmulationBackend emulation;
     IUsbBackend* savedBackend;
-    FOwned<TSynthesizerZL2650> synth;
-    std::unique_ptr<TSynthPointPlanner> planner;
-    std::unique_ptr<ScopedPointPlanner> installed;
+    test::InstalledSynthPlan plan;
     TScannerModule module;
 };
 

@@ -1,6 +1,7 @@
 #include "acquisition/Scanner.h"
 
 #include "acquisition/FakeScannerCalibrator.h"
+#include "acquisition/ScannerModule.h"
 #include "tests/acquisition/RecordCodes.h"
 #include "tests/acquisition/ScannerFixture.h"
 
@@ -344,6 +345,33 @@ TEST_F(ScannerTest, ClearAveragingRestartsEveryRange)
     scanner->ClearAveraging();
     EXPECT_EQ(a->AverageCount(), 0);
     EXPECT_EQ(b->AverageCount(), 0);
+}
+
+TEST(ScannerModuleTest, InstallsItsScannerAsTheSweepControlUntilDestroyed)
+{
+    ManualClock clock;
+    ManualLoop loop(clock);
+    RecordingSleeper sleeper;
+    TFakeScannerLink* link = nullptr;
+    TScannerModule module(loop, sleeper, [&link] {
+        auto made = std::make_unique<TFakeScannerLink>();
+        link = made.get();
+        return made;
+    });
+    module.DataModuleCreate();
+    ASSERT_NE(module.Scanner, nullptr);
+    EXPECT_EQ(SweepControl, module.Scanner);
+    EXPECT_EQ(RangeSweepControl, module.Scanner);
+    int disconnects = 0;
+    module.Scanner->OnDisconnect = [&](TFObject*) { ++disconnects; };
+    module.Scanner->Connect();
+    ASSERT_TRUE(module.Scanner->Connected());
+
+    module.DataModuleDestroy();
+    EXPECT_EQ(module.Scanner, nullptr);
+    EXPECT_EQ(disconnects, 1);
+    EXPECT_EQ(SweepControl, nullptr);
+    EXPECT_EQ(RangeSweepControl, nullptr);
 }
 
 } // namespace
