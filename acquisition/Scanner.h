@@ -114,7 +114,7 @@ public:
     // Every member range rebuilds its point plan, then the scan list.
     void RebuildAllRanges() override;
     // Restarts the averaging of every member range.
-    void ClearAveraging();
+    void ClearAveraging() override;
     // The records of the item's range (emptied first).
     void BuildRangeCommands(TScanItem& item);
 
