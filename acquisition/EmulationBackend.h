@@ -31,6 +31,8 @@ public:
 
     // Noise on the receiver values; off gives the table's values exactly.
     void SetNoise(bool on) { noise_ = on; }
+    // The noise sequence starts from `seed`; only before the link threads run.
+    void SetNoiseSeed(uint32_t seed) { random_.seed(seed); }
     bool UploadDone() const { return uploadDone_; }
     const TEmulationTables& Tables() const { return tables_; }
 

@@ -135,6 +135,46 @@ public:
     // Sets Busy and raises OnPlanChange, then OnPointsChange, when Enabled.
     void RaisePlanEvents();
 
+    // ---- Point data and sweep bookkeeping -----------------------------------
+    //
+    // Stores of the reply decoder and the calibration procedures. A point
+    // index outside the list changes nothing; receiver and parameter are 0
+    // (A, S11) or 1 (B, S21).
+
+    void SetPointAbsValue(int receiver, int i, const TComplex& value);
+    void SetPointSParam(int parameter, int i, const TComplex& value);
+    void SetPointRefValue(int i, const TComplex& value);
+    void SetPointPowerLevel(int i, double dbm);
+    // dBm; kPowerNotMeasured until the power meter read the point (and
+    // outside the list).
+    double GetPointPowerLevel(int i) const;
+    // After the values of point i were stored: CurrentPoint, the pass
+    // duration (point 0 to the last point) averaged into SweepTime over up
+    // to 51 passes, in service mode the tracking of missed replies, and
+    // OnPoint unless Busy.
+    void ProcessPoint(int i);
+    // FailedPoints[k], or -1 outside the list.
+    int GetFailedPoint(int k) const;
+    // The reply decoder applies the user calibration to this range.
+    void SetUserCorrection(bool on) { UserCorrection = on; }
+
+    // Point-by-point sweeping with a power-meter reading at every step.
+    // Nothing in demo mode or when unchanged; otherwise the sweep stops, the
+    // meter is opened (the mode comes on only when it opened) or closed, and
+    // the sweep starts again at item 0 with records for the new mode.
+    void SetPowerMeterMode(bool on);
+    // One reading for point i: stored when i is the step point. Six failures
+    // in a row raise OnMissedPoints (6) and stop the sweep.
+    void MeasurePowerMeterPoint(int i);
+    // Raises OnContinue: the sequencer measures the step point.
+    void DoStep();
+    // End of a pass: raises OnSweepEnd and counts the averaged passes; false
+    // while fewer than AverageFactor passes are in (sweep it again).
+    bool SweepCompleted();
+
+    static constexpr int kSweepTimePasses = 50;
+    static constexpr int kFailedReadingsLimit = 6;
+
     // ---- Averaging -------------------------------------------------------
 
     // Passes already averaged, 0..AverageFactor.
@@ -331,6 +371,8 @@ private:
     Segment* BeginSegmentFrequencyEdit(int i, double x, bool centerPriority, double& lower, double& upper);
     // Rebuild in a segment sweep, then the events of a segment edit.
     void NotifySegmentChange();
+    // Service mode: OnMissedPoints at the last point when replies were missed.
+    void TrackReceivedPoints(int i);
 
     RangeParam params_;
     TSegments segments_;

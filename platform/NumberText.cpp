@@ -70,6 +70,16 @@ std::string FormatFloatGeneral(double value, int digits)
     return out;
 }
 
+std::string FormatScientific(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
+    decimals = decimals < 0 ? 0 : (decimals > 30 ? 30 : decimals);
+    std::array<char, 64> buf{};
+    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific, decimals);
+    return std::string(buf.data(), res.ptr);
+}
+
 std::string FormatFixed(double value, int decimals)
 {
     if (!std::isfinite(value))
@@ -82,6 +92,56 @@ std::string FormatFixed(double value, int decimals)
     if (res.ec != std::errc())
         return "0";
     return std::string(buf.data(), res.ptr);
+}
+
+namespace {
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Length of the longest decimal number at the start of `text`: sign, digits
+// with one '.', and an exponent only when digits follow it.
+size_t LeadingNumberLength(std::string_view text)
+{
+    size_t j = 0;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+        ++j;
+    size_t digits = 0;
+    for (; j < text.size() && IsDigit(text[j]); ++j)
+        ++digits;
+    if (j < text.size() && text[j] == '.')
+        for (++j; j < text.size() && IsDigit(text[j]); ++j)
+            ++digits;
+    if (digits == 0)
+        return 0;
+    if (j < text.size() && (text[j] == 'e' || text[j] == 'E')) {
+        size_t k = j + 1;
+        if (k < text.size() && (text[k] == '+' || text[k] == '-'))
+            ++k;
+        if (k < text.size() && IsDigit(text[k])) {
+            while (k < text.size() && IsDigit(text[k]))
+                ++k;
+            j = k;
+        }
+    }
+    return j;
+}
+
+} // namespace
+
+std::optional<double> TryParseLeadingFloat(std::string_view text)
+{
+    size_t start = 0;
+    while (start < text.size() && (text[start] == ' ' || text[start] == '\t' || text[start] == '\r' ||
+                                   text[start] == '\n' || text[start] == '\v' || text[start] == '\f'))
+        ++start;
+    text.remove_prefix(start);
+    const size_t length = LeadingNumberLength(text);
+    if (length == 0)
+        return std::nullopt;
+    return TryParseFloat(text.substr(0, length));
 }
 
 std::optional<double> TryParseFloat(std::string_view text)

@@ -21,10 +21,20 @@ std::string FormatFloatGeneral(double value, int digits = 15);
 // as printf does ("%.*f").
 std::string FormatFixed(double value, int decimals);
 
+// Scientific notation with `decimals` digits after '.' and an exponent of at
+// least two digits, as printf's "%.*e" gives it ("1.000000e+09").
+std::string FormatScientific(double value, int decimals = 6);
+
 // Reads a whole text as a finite decimal number: optional sign, digits with
 // one '.', optional exponent. Refuses blanks, "nan", "inf", hexadecimal floats
 // and anything left over.
 std::optional<double> TryParseFloat(std::string_view text);
+
+// The decimal number at the start of a text, after blanks, as the C
+// library's text-to-double reads a device's answer: what follows the number
+// is left alone ("-12.5E+00 dBm\r\n" gives -12.5). Nothing when no finite
+// decimal number starts there.
+std::optional<double> TryParseLeadingFloat(std::string_view text);
 
 // Whole text as a decimal 32-bit integer with optional sign.
 std::optional<int32_t> TryParseInt32(std::string_view text);

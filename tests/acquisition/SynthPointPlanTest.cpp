@@ -16,20 +16,14 @@ class SynthPointPlanTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        SynthesizerBase = &test::StartupTables();
-        synth = CreateOwned<TSynthesizerZL2650>(nullptr);
-        SynthesizerZL2650 = synth.get();
-        synth->UpdateChannels();
-        planner = std::make_unique<TSynthPointPlanner>(*synth);
-        installed = std::make_unique<ScopedPointPlanner>(planner.get());
+        plan = std::make_unique<test::InstalledSynthPlan>();
+        synth = plan->synth.get();
         range = CreateOwned<TRange>(nullptr);
     }
     void TearDown() override
     {
         range.reset();
-        installed.reset();
-        SynthesizerZL2650 = nullptr;
-        SynthesizerBase = nullptr;
+        plan.reset();
     }
 
     void Apply(const std::function<void(RangeParam&)>& edit)
@@ -77,9 +71,8 @@ protected:
         }
     }
 
-    FOwned<TSynthesizerZL2650> synth;
-    std::unique_ptr<TSynthPointPlanner> planner;
-    std::unique_ptr<ScopedPointPlanner> installed;
+    std::unique_ptr<test::InstalledSynthPlan> plan;
+    TSynthesizerZL2650* synth = nullptr;
     FOwned<TRange> range;
 };
 

@@ -3,7 +3,7 @@
 #include "model/FakeCalibratorServices.h"
 #include "platform/ProgramClock.h"
 #include "tests/model/RangeEventLog.h"
-#include "tests/support/ScopedProgramClock.h"
+#include "tests/support/ScopedState.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "model/ModeFlags.h"
 #include "platform/Errors.h"
 #include "tests/model/RangeEventLog.h"
+#include "tests/support/ScopedState.h"
 
 #include <gtest/gtest.h>
 
@@ -49,20 +50,6 @@ struct EndsCase {
     std::function<void(TRange&)> set;
     double start, stop;
     bool centerPriority;
-};
-
-class ScopedDemoMode {
-public:
-    ScopedDemoMode() : old_(GetModeFlags())
-    {
-        ModeFlags demo = old_;
-        demo.demo = true;
-        SetModeFlags(demo);
-    }
-    ~ScopedDemoMode() { SetModeFlags(old_); }
-
-private:
-    ModeFlags old_;
 };
 
 TEST_F(RangeSettersTest, FrequencySettersLinkAndClamp)
@@ -272,7 +259,7 @@ TEST_F(RangeSettersTest, DemoModeFixesLevelAndSlope)
 {
     range->SetOutputPower(-20);
     range->SetPowerSlope(1);
-    ScopedDemoMode demo;
+    test::ScopedModeFlag demo(test::ScopedModeFlag::Demo);
     range->SetOutputPower(0);
     EXPECT_EQ(range->Params().OutputPower, -10.0);
     range->SetPowerSlope(2);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace zl {
@@ -42,6 +43,35 @@ TEST(TryParseFloatTest, AcceptsDecimalNumbersOnly)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(TryParseFloat(c.text), c.value);
     }
+}
+
+TEST(TryParseLeadingFloatTest, ReadsTheNumberADeviceAnswerStartsWith)
+{
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"-12.5\n", -12.5},         {"  +3.25E+00 dBm\r\n", 3.25}, {"\t7", 7.0},          {"12.5e", 12.5},
+        {"1e+x", 1.0},              {"5,5", 5.0},                  {"OVERRANGE", std::nullopt}, {"", std::nullopt},
+        {"nan", std::nullopt},      {"-inf", std::nullopt},        {"1e999", std::nullopt}, {". 5", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TryParseLeadingFloat(c.text), c.value);
+    }
+}
+
+TEST(FormatScientificTest, MatchesPrintfInTheClassicLocale)
+{
+    const double values[] = {1e9, 0.0, -2.5e-7, 123456789.0, 1.8e10, 9.9999999e99, 5e-324};
+    for (double v : values) {
+        SCOPED_TRACE(v);
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.6e", v);
+        EXPECT_EQ(FormatScientific(v, 6), expected);
+    }
+    EXPECT_EQ(FormatScientific(1e9), "1.000000e+09");
 }
 
 TEST(TryParseIntTest, WholeTextOnly)

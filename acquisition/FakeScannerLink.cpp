@@ -1,0 +1,118 @@
+#include "acquisition/FakeScannerLink.h"
+
+#include <algorithm>
+
+namespace zl {
+
+void TFakeScannerLink::Run(const TLinkHandler& handler)
+{
+    // A copy: the handler may free this link.
+    TLinkHandler run = handler;
+    if (run)
+        run();
+}
+
+void TFakeScannerLink::ConnectDevice()
+{
+    ++connectCalls;
+    if (connected_ || !present)
+        return;
+    Run(onLoading_);
+    connected_ = true;
+    Run(onConnect_);
+}
+
+void TFakeScannerLink::SendCommands(std::span<const TCmdRequest> commands)
+{
+    if (connected_)
+        sent.insert(sent.end(), commands.begin(), commands.end());
+}
+
+void TFakeScannerLink::Resync()
+{
+    if (!connected_)
+        return;
+    ++resyncs;
+    replies_.clear();
+    sent.push_back(MakeResyncMarker(++sequence_));
+}
+
+bool TFakeScannerLink::VendorRequestOut(uint8_t request, uint16_t value, std::span<const uint8_t> data,
+                                        uint16_t index)
+{
+    if (!connected_)
+        return false;
+    vendorLog.push_back("out " + std::to_string(request) + " " + std::to_string(value) + " " +
+                        std::to_string(index) + " " + std::to_string(data.size()));
+    if (failVendorRequests) {
+        Fail();
+        return false;
+    }
+    return true;
+}
+
+bool TFakeScannerLink::VendorRequestIn(uint8_t request, uint16_t value, size_t& transferred,
+                                       std::span<uint8_t> buffer, uint16_t index)
+{
+    transferred = 0;
+    if (!connected_)
+        return false;
+    vendorLog.push_back("in " + std::to_string(request) + " " + std::to_string(value) + " " +
+                        std::to_string(index) + " " + std::to_string(buffer.size()));
+    if (failVendorRequests) {
+        Fail();
+        return false;
+    }
+    const size_t address = static_cast<size_t>(index) << 16 | value;
+    if (address < memory.size()) {
+        transferred = std::min(buffer.size(), memory.size() - address);
+        std::copy_n(memory.begin() + static_cast<std::ptrdiff_t>(address), transferred, buffer.begin());
+    }
+    return true;
+}
+
+bool TFakeScannerLink::TakeReplies(std::vector<TCmdReply>& batch)
+{
+    if (!connected_ || replies_.empty())
+        return false;
+    batch.insert(batch.end(), replies_.begin(), replies_.end());
+    replies_.clear();
+    return true;
+}
+
+void TFakeScannerLink::CloseLink()
+{
+    if (!connected_)
+        return;
+    Run(onLinkLost_);
+    connected_ = false;
+    replies_.clear();
+}
+
+void TFakeScannerLink::Deliver()
+{
+    if (connected_ && !replies_.empty())
+        Run(onData_);
+}
+
+void TFakeScannerLink::Reply(const std::vector<TCmdReply>& replies)
+{
+    for (const TCmdReply& r : replies)
+        Push(r);
+    Deliver();
+}
+
+void TFakeScannerLink::Fail()
+{
+    Run(onError_);
+    CloseLink();
+}
+
+std::vector<TCmdRequest> TFakeScannerLink::TakeSent()
+{
+    std::vector<TCmdRequest> out;
+    out.swap(sent);
+    return out;
+}
+
+} // namespace zl
