@@ -2,6 +2,7 @@
 
 #include "calibration/CalTypes.h"
 #include "calibration/Calibr.h"
+#include "acquisition/ScannerCalibrator.h"
 #include "model/Complex.h"
 #include "model/Events.h"
 #include "model/FObject.h"
@@ -18,7 +19,7 @@ class IRegistry;
 // factory calibration sets, the standards the next calibration run
 // measures, the correction switches, and the correction of every measured
 // point. Main thread only.
-class TCalibratorModule final : public TFObject {
+class TCalibratorModule final : public TFObject, public IScannerCalibrator {
 public:
     // `registry` (may be null) gives the remembered kit ("CalKitNumber").
     explicit TCalibratorModule(IRegistry* registry = nullptr);
@@ -73,14 +74,19 @@ public:
     // (MHz); an index below 0 leaves its value alone. With the factory set,
     // unless switched off or missing:
     void ApplySystemCorrection(int reflectionReceiver, TComplex& reflection, TComplex& transmission,
-                               int transmissionReceiver, double frequency) const;
+                               int transmissionReceiver, double frequency) const override;
     // The same with the user set, unless switched off or missing.
     void ApplyUserCorrection(int reflectionReceiver, TComplex& reflection, TComplex& transmission,
-                             int transmissionReceiver, double frequency) const;
+                             int transmissionReceiver, double frequency) const override;
     // Divides the receiver magnitudes by the user set's normalisation terms.
     void ApplyReceiverCorrection(int reflectionReceiver, TComplex& reflectionMagnitude, TComplex& referenceMagnitude,
                                  int referenceReceiver, TComplex& transmissionMagnitude, int transmissionReceiver,
-                                 double frequency) const;
+                                 double frequency) const override;
+
+    // The calibration image in the instrument's memory is not read yet: the
+    // band shifts stay as they are and the serial number stays 0.
+    void LoadFromEeprom() override {}
+    uint32_t SerialNumber() const override { return serialNumber_; }
 
     // A ".cal" file of the user set. Saving writes nothing and gives false
     // when the set has no terms; loading a damaged file throws FileError
@@ -98,6 +104,7 @@ private:
     void SetSwitch(bool& flag, bool value);
 
     IRegistry* registry_;
+    uint32_t serialNumber_ = 0;
     bool systemCorrectionOff_ = false;
     bool userCorrectionOff_ = false;
     bool powerCorrectionOff_ = false;

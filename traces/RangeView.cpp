@@ -97,9 +97,7 @@ TTimeDisplayUnit TRangeView::TimeDisplayUnit() const
 
 void TRangeView::SetPowerMeterMode(bool on)
 {
-    // Only the flag: the range has no setter yet that also switches its sweep
-    // and the power meter.
-    range_->PowerMeterMode = on;
+    range_->SetPowerMeterMode(on);
 }
 
 void TRangeView::FocusChannel()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/FakeSweepServices.h"
 #include "model/Range.h"
 #include "platform/ManualLoop.h"
 #include "tests/support/ScopedProgramClock.h"
@@ -79,6 +80,9 @@ protected:
     ManualClock clock{1'000'000};
     ManualLoop loop{clock};
     ScopedProgramClock programClock{clock};
+    // A power trace switches its range to point-by-point readings of a meter.
+    FakeSweepServices sweepServices;
+    ScopedSweepServices installedServices{&sweepServices, &sweepServices};
     FakeTraceParts parts;
     FakeRangeViewHost host;
     FOwned<TRangeView> view = CreateOwned<TRangeView>(loop, nullptr);
