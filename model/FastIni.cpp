@@ -112,6 +112,11 @@ void TFastIni::WriteString(const std::string& section, const std::string& key, c
     line += key;
     line += '=';
     line += value;
+    // A line break would start a line of its own in the file: a value could
+    // then plant keys or sections that a later read takes for real ones.
+    for (char& c : line)
+        if (c == '\r' || c == '\n')
+            c = ' ';
     lines.Add(std::move(line));
 }
 

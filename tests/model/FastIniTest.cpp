@@ -26,6 +26,18 @@ TEST(FastIniTest, LaterLineWinsAndBothAreWritten)
     EXPECT_EQ(ini.Text(), "[S]\r\nA=1\r\nA=2\r\n\r\n");
 }
 
+TEST(FastIniTest, LineBreaksInAValueCannotPlantKeys)
+{
+    TFastIni ini;
+    ini.WriteString("S", "Caption", "evil\r\nAutoSave=1\n[Other]");
+    ini.WriteString("S", "Name", "x");
+    TFastIni back;
+    back.SetText(ini.Text());
+    EXPECT_EQ(back.ReadString("S", "Caption", ""), "evil  AutoSave=1 [Other]");
+    EXPECT_EQ(back.ReadString("S", "AutoSave", "none"), "none");
+    EXPECT_EQ(back.ReadString("S", "Name", ""), "x");
+}
+
 TEST(FastIniTest, KeysAndSectionsAreCaseSensitive)
 {
     auto ini = Parse("[Range]\nNPoints=201\n");
