@@ -1,5 +1,6 @@
 #include "platform/NumberText.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -142,6 +143,26 @@ std::optional<double> TryParseLeadingFloat(std::string_view text)
     if (length == 0)
         return std::nullopt;
     return TryParseFloat(text.substr(0, length));
+}
+
+std::string FormatFloatDecimals(double value, int minDecimals, int maxDecimals)
+{
+    std::string text = FormatFixed(value, maxDecimals);
+    if (!std::isfinite(value))
+        return text;
+    const size_t point = text.find('.');
+    if (point != std::string::npos) {
+        const size_t keep = point + 1 + static_cast<size_t>(std::max(minDecimals, 0));
+        size_t end = text.size();
+        while (end > keep && text[end - 1] == '0')
+            --end;
+        if (end == point + 1)
+            end = point;
+        text.resize(end);
+    }
+    if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos)
+        text.erase(0, 1);
+    return text;
 }
 
 std::optional<double> TryParseFloat(std::string_view text)

@@ -25,6 +25,11 @@ std::string FormatFixed(double value, int decimals);
 // least two digits, as printf's "%.*e" gives it ("1.000000e+09").
 std::string FormatScientific(double value, int decimals = 6);
 
+// Picture formats such as "###0.0##": rounded to `maxDecimals` as
+// FormatFixed does, then trailing zeros dropped down to `minDecimals` (the
+// point too when none remain). A value that rounds to zero has no sign.
+std::string FormatFloatDecimals(double value, int minDecimals, int maxDecimals);
+
 // Reads a whole text as a finite decimal number: optional sign, digits with
 // one '.', optional exponent. Refuses blanks, "nan", "inf", hexadecimal floats
 // and anything left over.

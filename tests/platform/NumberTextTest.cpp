@@ -104,5 +104,25 @@ TEST(FormatFixedTest, RoundsLikePrintf)
     EXPECT_EQ(FormatFixed(2.0 / 3.0, 9), "0.666666667");
 }
 
+TEST(FormatFloatDecimalsTest, KeepsBetweenMinimumAndMaximumDecimals)
+{
+    struct Case {
+        double value;
+        int minDecimals;
+        int maxDecimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {120.0, 0, 6, "120"},       {0.1 * 3, 0, 6, "0.3"},     {1234.5678901, 0, 6, "1234.56789"},
+        {10.0, 1, 4, "10.0"},       {0.25, 1, 4, "0.25"},       {-20.0, 1, 4, "-20.0"},
+        {0.123456, 1, 3, "0.123"},  {-0.0004, 1, 3, "0.0"},     {-0.0, 0, 6, "0"},
+        {1.00000049, 0, 6, "1"},    {12345678.0, 0, 6, "12345678"}, {-7.5, 0, 0, "-8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FormatFloatDecimals(c.value, c.minDecimals, c.maxDecimals), c.text);
+    }
+}
+
 } // namespace
 } // namespace zl
