@@ -21,16 +21,6 @@ using Wide = __int128;
 
 Wide Square(int64_t v) { return static_cast<Wide>(v) * v; }
 
-void SetGridPen(TPlotPainter& painter)
-{
-    ICanvas& canvas = painter.Canvas();
-    canvas.Pen.Color = painter.View().GetGridColor();
-    canvas.Pen.Mode = TPenMode::Copy;
-    canvas.Pen.Style = TPenStyle::Solid;
-    canvas.Pen.Width = painter.GridPenWidth;
-    canvas.Brush.Style = TBrushStyle::Clear;
-}
-
 int32_t RoundPixel(double v) { return SaturateRound(v); }
 
 } // namespace
@@ -148,7 +138,7 @@ void DrawClippedLine(TPlotPainter& painter, int32_t x1, int32_t y1, int32_t x2, 
 
 void DrawSmithChart(TPlotPainter& painter, double fullScale, bool admittance)
 {
-    SetGridPen(painter);
+    painter.UseGridPen();
     const TChartCircle chart = TChartCircle::Of(painter.PlotRect);
     const int32_t cx = chart.Cx, cy = chart.Cy, rc = chart.Radius;
     const double fs = std::max(fullScale, 0.001);
@@ -206,7 +196,7 @@ void DrawSmithChart(TPlotPainter& painter, double fullScale, bool admittance)
 
 void DrawPolarChart(TPlotPainter& painter, double fullScale)
 {
-    SetGridPen(painter);
+    painter.UseGridPen();
     const TChartCircle chart = TChartCircle::Of(painter.PlotRect);
     const int32_t cx = chart.Cx, cy = chart.Cy, rc = chart.Radius;
     const int kind = painter.GridPenWidth;

@@ -1,5 +1,7 @@
 #include "display/plane/PlotPainter.h"
 
+#include "display/ViewProperties.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -40,6 +42,13 @@ TPlotPainter::TPlotPainter() : Points(kPointCapacity)
 {
     for (auto& copy : OffsetPoints)
         copy.resize(kPointCapacity);
+}
+
+void TPlotPainter::UseGridPen()
+{
+    ICanvas& canvas = Canvas();
+    canvas.Pen = TCanvasPen{View().GetGridColor(), GridPenWidth, TPenStyle::Solid, TPenMode::Copy};
+    canvas.Brush.Style = TBrushStyle::Clear;
 }
 
 void TPlotPainter::MeasureText()

@@ -46,6 +46,9 @@ public:
     int MemoryPenWidth = 1;
     int GridPenWidth = 1;
 
+    // A solid copy pen in the grid colour with the grid width; no brush.
+    void UseGridPen();
+
     // Takes LineHeight and CharWidth from the canvas's current font.
     void MeasureText();
 

@@ -28,16 +28,6 @@ int64_t Ceil64(double x) { return SaturateCast<int64_t>(std::ceil(x)); }
 
 bool IsLinear(int sweepMode) { return sweepMode == kSweepLin || sweepMode == kSweepSegm || sweepMode == kSweepPow; }
 
-void SetGridPen(TPlotPainter& painter)
-{
-    ICanvas& canvas = painter.Canvas();
-    canvas.Pen.Color = painter.View().GetGridColor();
-    canvas.Pen.Mode = TPenMode::Copy;
-    canvas.Pen.Style = TPenStyle::Solid;
-    canvas.Pen.Width = painter.GridPenWidth;
-    canvas.Brush.Style = TBrushStyle::Clear;
-}
-
 void DrawVerticalLine(TPlotPainter& painter, int32_t x)
 {
     painter.DrawThickLine(painter.GridPenWidth, x, painter.PlotRect.Top, x, painter.PlotRect.Bottom);
@@ -148,7 +138,7 @@ void ForEachLogGridValue(double first, double last, const std::function<void(dou
 
 void DrawDivisionLines(TPlotPainter& painter, int divisions)
 {
-    SetGridPen(painter);
+    painter.UseGridPen();
     const TRect& plot = painter.PlotRect;
     for (int i = 1; i < divisions && i <= static_cast<int>(kMaxSteps); ++i) {
         const int32_t y = static_cast<int32_t>(static_cast<int64_t>(i) * (plot.Bottom - plot.Top) / divisions + plot.Top);
@@ -158,7 +148,7 @@ void DrawDivisionLines(TPlotPainter& painter, int divisions)
 
 void DrawStimulusLines(TPlotPainter& painter, const TStimulusAxis& axis)
 {
-    SetGridPen(painter);
+    painter.UseGridPen();
     const TRect& plot = painter.PlotRect;
     if (axis.SweepMode == kSweepLog) {
         ForEachLogGridValue(axis.First, axis.Last, [&](double v) { DrawVerticalLine(painter, axis.ToX(plot, v)); });
