@@ -10,8 +10,7 @@
 
 namespace zl {
 
-enum class TPenStyle : uint8_t { Solid, Dot, Clear };
-enum class TPenMode : uint8_t { Copy, Xor };
+enum class TPenStyle : uint8_t { Solid, Clear };
 enum class TBrushStyle : uint8_t { Solid, Clear };
 
 // Font style bits.
@@ -23,7 +22,6 @@ struct TCanvasPen {
     TColor Color = 0;
     int Width = 1;
     TPenStyle Style = TPenStyle::Solid;
-    TPenMode Mode = TPenMode::Copy;
     friend bool operator==(const TCanvasPen&, const TCanvasPen&) = default;
 };
 
@@ -52,7 +50,8 @@ struct TCanvasFont {
 //   through (x4, y4); equal radials give the whole ellipse;
 // - text is placed by its top left corner and gets a background box in the
 //   brush colour while the brush is solid.
-// Pen, brush and font are plain state read at every call.
+// Pen, brush and font are plain state read at every call; pixels are
+// always copied (the only pen mode the plot uses).
 class ICanvas {
 public:
     virtual ~ICanvas() = default;

@@ -47,7 +47,7 @@ TPlotPainter::TPlotPainter() : Points(kPointCapacity)
 void TPlotPainter::UseGridPen()
 {
     ICanvas& canvas = Canvas();
-    canvas.Pen = TCanvasPen{View().GetGridColor(), GridPenWidth, TPenStyle::Solid, TPenMode::Copy};
+    canvas.Pen = TCanvasPen{View().GetGridColor(), GridPenWidth, TPenStyle::Solid};
     canvas.Brush.Style = TBrushStyle::Clear;
 }
 

@@ -200,7 +200,7 @@ void DrawStimulusBand(TPlotPainter& painter, const TStimulusBand& band)
     ICanvas& canvas = painter.Canvas();
     const TRect& rect = painter.StimulusBandRect;
     const TColor bandColor = painter.View().GetXAxisColor();
-    canvas.Pen = TCanvasPen{bandColor, 1, TPenStyle::Solid, TPenMode::Copy};
+    canvas.Pen = TCanvasPen{bandColor, 1, TPenStyle::Solid};
     canvas.Brush = TCanvasBrush{bandColor, TBrushStyle::Solid};
     canvas.Rectangle(rect.Left, rect.Top, rect.Right, rect.Bottom);
 

@@ -79,10 +79,7 @@ void TQtCanvas::UsePen()
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
     }
-    pen.setStyle(Pen.Style == TPenStyle::Dot ? Qt::DotLine : Qt::SolidLine);
     painter_.setPen(pen);
-    painter_.setCompositionMode(Pen.Mode == TPenMode::Xor ? QPainter::RasterOp_SourceXorDestination
-                                                          : QPainter::CompositionMode_SourceOver);
 }
 
 void TQtCanvas::UseNoPen() { painter_.setPen(Qt::NoPen); }
@@ -261,7 +258,6 @@ void TQtCanvas::TextOut(int32_t x, int32_t y, std::string_view text)
     const QString s = ToQString(text);
     if (Brush.Style == TBrushStyle::Solid)
         painter_.fillRect(QRect(x, y, metrics.horizontalAdvance(s), metrics.height()), ToQColor(Brush.Color));
-    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter_.setFont(font_);
     painter_.setPen(ToQColor(Font.Color));
     painter_.drawText(QPoint(x, y + metrics.ascent()), s);
