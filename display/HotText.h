@@ -12,4 +12,16 @@ struct THotText {
     bool Highlighted = false;
 };
 
+// The regions of a trace on the plot that the mouse code hit-tests: its
+// title line, the four clickable texts on it and the two reference arrows.
+struct TTraceHotTexts {
+    TRect TitleRect;
+    THotText ParamHot;
+    THotText FormatHot;
+    THotText ScaleHot;
+    THotText RefHot;
+    THotText RefArrowLeftHot;
+    THotText RefArrowRightHot;
+};
+
 } // namespace zl

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/HotText.h"
 #include "model/Complex.h"
 #include "model/FObject.h"
 #include "traces/ChirpZ.h"
@@ -54,16 +55,6 @@ struct TTraceSettings : TTimeDomainSettings {
     uint8_t DataMath = kMathOff;
 };
 
-// A screen rectangle of an annotation item of the trace; the plot writes
-// and reads them for mouse hits.
-struct THotSpot {
-    int32_t Left = 0;
-    int32_t Top = 0;
-    int32_t Right = 0;
-    int32_t Bottom = 0;
-    bool Flag = false;
-};
-
 // One curve of a channel: which quantity of the channel's points it shows,
 // in which display format, with which processing; and the data vectors each
 // point passes on its way to the screen:
@@ -107,7 +98,8 @@ public:
 
     // Position in the channel; the trace list renumbers it.
     int TraceIndex = 0;
-    std::array<THotSpot, 7> HotSpots{};
+    // Where the plot drew the trace's title line and reference arrows.
+    TTraceHotTexts HotTexts;
 
     // Storage of the channel's analysis functions.
     std::vector<TComplex> AnalysisResults;

@@ -8,18 +8,6 @@ namespace zl {
 
 class TPlotPainter;
 
-// The regions of a trace on the plot that the mouse code hit-tests: its
-// title line, the four clickable texts on it and the two reference arrows.
-struct TTraceHotTexts {
-    TRect TitleRect;
-    THotText ParamHot;
-    THotText FormatHot;
-    THotText ScaleHot;
-    THotText RefHot;
-    THotText RefArrowLeftHot;
-    THotText RefArrowRightHot;
-};
-
 // What the tag group of a title line reports.
 struct TTraceTags {
     bool Gating = false;
