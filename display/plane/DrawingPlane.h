@@ -1,0 +1,75 @@
+#pragma once
+
+#include "display/HotText.h"
+#include "display/plane/ChannelAnnotations.h"
+#include "display/plane/PixelMapping.h"
+#include "display/plane/PlotPainter.h"
+
+namespace zl {
+
+class TMeasurement;
+class TRange;
+class TRangeView;
+
+// The plot of one channel. Every paint draws the whole picture again from
+// the channel's traces, its range and the display settings, in a fixed
+// order: background; the active trace's grid; every other trace (memories,
+// then the curve with its title line); the active trace on top with its
+// scale and stimulus labels; the frames; the channel's texts. Between
+// paints it keeps the layout and the clickable regions of the last paint,
+// which the mouse code hit-tests. Main thread only.
+class TDrawingPlane : public TPlotPainter {
+public:
+    explicit TDrawingPlane(TRangeView& rangeView);
+
+    // Draws the plot on `canvas`, whose area is `client`.
+    void PaintBoxPaint(ICanvas& canvas, const TRect& client);
+
+    // Pixel mapping of the last paint's layout, on a trace's axes. The
+    // value is held to one pixel outside the grid unless unclamped.
+    int32_t StimulusToX(const TMeasurement& trace, double stimulus) const;
+    int32_t ValueToY(const TMeasurement& trace, double value) const;
+    int32_t ValueToYUnclamped(const TMeasurement& trace, double value) const;
+
+    // The channel's texts from its active trace and range; draws nothing.
+    void ComposeAnnotations();
+
+    // Grids and labels of the active trace, each only for its formats
+    // (the stimulus band for every format).
+    void DrawSmithGrid(const TMeasurement& trace);
+    void DrawPolarGrid(const TMeasurement& trace);
+    void DrawHorizontalGrid(const TMeasurement& trace);
+    void DrawVerticalGrid(const TMeasurement& trace);
+    void DrawYLabels(const TMeasurement& trace);
+    void DrawXLabels(const TMeasurement& trace);
+
+    // The data curve, the curve's number, the title line and the reference
+    // arrows; the hot texts go into the trace.
+    void DrawTrace(TMeasurement& trace);
+
+    // The caption, stimulus line, time-domain and port lines.
+    void DrawStatusLine();
+
+    TRangeView* RangeView;
+    TRange* Range;
+    TAnnotationTexts AnnotationTexts;
+    TChannelHotTexts HotTexts;
+    // Widest scale label of the last rectangular paint plus 1; the marker
+    // table keeps right of it.
+    int YLabelWidth = 0;
+
+private:
+    TStimulusAxis AxisOf(const TMeasurement& trace) const;
+    TValueAxis ValuesOf(const TMeasurement& trace) const;
+    bool IsActive(const TMeasurement& trace) const;
+    void DrawBackground(const TRect& client);
+    void DrawFrames();
+
+    TRect client_;
+};
+
+// The trace's title-line tags as they stand.
+struct TTraceTags;
+TTraceTags TagsOf(const TMeasurement& trace);
+
+} // namespace zl

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "display/ViewProperties.h"
+#include "display/plane/DrawingPlane.h"
+#include "model/FPoint.h"
+#include "model/Range.h"
+#include "platform/Clock.h"
+#include "platform/ManualLoop.h"
+#include "traces/MeasureList.h"
+#include "traces/Measurement.h"
+#include "traces/RangeView.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace zl::test {
+
+// A channel with its plot and the display settings installed for the
+// paint; the channel starts with one S11 Log Mag trace over 0.3..1300 MHz.
+struct PlaneChannel {
+    TViewProperties view;
+    TViewProperties* savedView = ViewProperties;
+    ManualClock clock;
+    ManualLoop loop{clock};
+    FOwned<TRangeView> channel = CreateOwned<TRangeView>(loop, nullptr);
+    TDrawingPlane plane{*channel};
+
+    PlaneChannel() { ViewProperties = &view; }
+    ~PlaneChannel() { ViewProperties = savedView; }
+    PlaneChannel(const PlaneChannel&) = delete;
+    PlaneChannel& operator=(const PlaneChannel&) = delete;
+
+    TRange& Range() const { return channel->Range(); }
+    TMeasureList& Traces() const { return channel->Measurements(); }
+    TMeasurement& Trace(int i) const { return *Traces().GetMeasurement(i); }
+
+    // Gives every point of the range its S11 and S21 from `response` (by
+    // frequency in MHz) and recomputes the traces.
+    void Fill(const std::function<std::pair<TComplex, TComplex>(double)>& response) const
+    {
+        for (int i = 0; i < Range().PointCount(); ++i) {
+            TFPoint* point = Range().Point(i);
+            const auto [s11, s21] = response(point->Frequency);
+            point->SParam[0] = s11;
+            point->SParam[1] = s21;
+        }
+        for (int i = 0; i < Traces().MeasurementCount(); ++i)
+            Trace(i).RecalculateAll();
+    }
+};
+
+} // namespace zl::test
