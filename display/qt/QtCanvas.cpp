@@ -3,7 +3,6 @@
 #include "display/qt/QtColor.h"
 
 #include <QPaintDevice>
-#include <QPolygon>
 #include <QString>
 
 #include <algorithm>
@@ -23,7 +22,11 @@ constexpr int32_t kPainterArcLimit = 2048;
 
 QString ToQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-bool IsSafe(const TPoint& p) { return std::abs(double(p.X)) < kSafeCoordinate && std::abs(double(p.Y)) < kSafeCoordinate; }
+bool IsSafe(const TPoint& p)
+{
+    constexpr int32_t limit = static_cast<int32_t>(kSafeCoordinate);
+    return static_cast<uint32_t>(p.X + limit) < 2u * limit && static_cast<uint32_t>(p.Y + limit) < 2u * limit;
+}
 
 // The part of the segment inside the box, as parameters t0 <= t1 of
 // p + t (q - p); false when nothing is inside (Liang-Barsky).
@@ -125,10 +128,41 @@ void TQtCanvas::Polyline(std::span<const TPoint> points)
         return;
     }
     UsePen();
-    QPolygon polygon(static_cast<int>(points.size()));
-    for (size_t i = 0; i < points.size(); ++i)
-        polygon.setPoint(static_cast<int>(i), points[i].X, points[i].Y);
-    painter_.drawPolyline(polygon);
+    const size_t count = CollapseColumns(points);
+    painter_.drawPolyline(qpoints_.data(), static_cast<int>(count));
+}
+
+size_t TQtCanvas::CollapseColumns(std::span<const TPoint> points)
+{
+    // Kept between calls: a curve of 10001 points allocates once per canvas.
+    if (qpoints_.size() < points.size())
+        qpoints_.resize(points.size());
+    // Consecutive points in one pixel column join by vertical runs that
+    // together cover the column from the run's lowest to its highest point:
+    // the first point, the two extremes in their order and the last point
+    // cover the same pixels. A dense curve so loses most of its points.
+    size_t out = 0;
+    auto add = [&](const TPoint& p) {
+        if (out == 0 || qpoints_[out - 1] != QPoint(p.X, p.Y))
+            qpoints_[out++] = QPoint(p.X, p.Y);
+    };
+    size_t i = 0;
+    while (i < points.size()) {
+        size_t j = i, low = i, high = i;
+        while (j + 1 < points.size() && points[j + 1].X == points[i].X) {
+            ++j;
+            if (points[j].Y < points[low].Y)
+                low = j;
+            if (points[j].Y > points[high].Y)
+                high = j;
+        }
+        add(points[i]);
+        add(points[std::min(low, high)]);
+        add(points[std::max(low, high)]);
+        add(points[j]);
+        i = j + 1;
+    }
+    return out;
 }
 
 void TQtCanvas::Polygon(std::span<const TPoint> points)
@@ -137,10 +171,17 @@ void TQtCanvas::Polygon(std::span<const TPoint> points)
         return;
     UsePen();
     UseBrush();
-    QPolygon polygon(static_cast<int>(points.size()));
+    painter_.drawPolygon(ToQPoints(points), static_cast<int>(points.size()));
+}
+
+const QPoint* TQtCanvas::ToQPoints(std::span<const TPoint> points)
+{
+    // Kept between calls: a curve of 10001 points allocates once per canvas.
+    if (qpoints_.size() < points.size())
+        qpoints_.resize(points.size());
     for (size_t i = 0; i < points.size(); ++i)
-        polygon.setPoint(static_cast<int>(i), points[i].X, points[i].Y);
-    painter_.drawPolygon(polygon);
+        qpoints_[i] = QPoint(points[i].X, points[i].Y);
+    return qpoints_.data();
 }
 
 void TQtCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2)

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <optional>
+#include <vector>
 
 class QPaintDevice;
 
@@ -49,6 +50,9 @@ private:
     const QFontMetrics& Metrics();
     bool IsNear(double x, double y) const;
     void DrawSampledArc(double cx, double cy, double rx, double ry, double start, double span);
+    const QPoint* ToQPoints(std::span<const TPoint> points);
+    // Points of a polyline that cover the same pixels, in qpoints_; their count.
+    size_t CollapseColumns(std::span<const TPoint> points);
 
     QPainter painter_;
     int width_;
@@ -56,6 +60,7 @@ private:
     std::optional<TCanvasFont> fontKey_;
     QFont font_;
     std::optional<QFontMetrics> metrics_;
+    std::vector<QPoint> qpoints_;
 };
 
 } // namespace zl

@@ -5,11 +5,15 @@
 #include "tests/support/QtTestApp.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QPolygon>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace zl {
 namespace {
@@ -70,6 +74,33 @@ TEST_F(QtCanvasTest, LinesAndPolylinesLeaveOutTheirEndPixel)
     ExpectExactly([](int x, int y) {
         return (y == 20 && x >= 10 && x < 30) || (y == 50 && x >= 10 && x <= 20) || (x == 20 && y >= 50 && y < 60);
     });
+}
+
+TEST_F(QtCanvasTest, DenseCurvesLoseNoPixelToTheirShortening)
+{
+    // 10001 points over 90 pixel columns, wandering up and down.
+    std::vector<TPoint> curve;
+    QPolygon full;
+    uint32_t seed = 12345;
+    int32_t y = 50;
+    for (int i = 0; i < 10001; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        y = std::clamp<int32_t>(y + static_cast<int32_t>(seed >> 16) % 7 - 3, 5, 95);
+        curve.push_back({5 + i * 90 / 10000, y});
+        full << QPoint(curve.back().X, curve.back().Y);
+    }
+    canvas->Polyline(curve);
+    const QImage& shortened = Done();
+
+    QImage direct(100, 100, QImage::Format_RGB32);
+    direct.fill(kPaper);
+    QPainter painter(&direct);
+    QPen pen(ToQColor(kInk), 0);
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
+    painter.drawPolyline(full);
+    painter.end();
+    EXPECT_TRUE(shortened == direct);
 }
 
 TEST_F(QtCanvasTest, ThickLinesCoverTheirKindsBlock)

@@ -1,0 +1,101 @@
+// Paint time of one channel's plot, 1000 x 700 pixels, with 8 traces of
+// 10001 points each drawn into the RGB32 back buffer through the QPainter
+// canvas: the data and memory pen widths 1 (one polyline per curve) and 4
+// (twelve shifted copies per curve).
+#include "display/FontInstaller.h"
+#include "display/ViewProperties.h"
+#include "display/plane/DrawingPlane.h"
+#include "display/qt/QtCanvas.h"
+#include "display/qt/QtFontInstaller.h"
+#include "model/FPoint.h"
+#include "model/Range.h"
+#include "platform/Clock.h"
+#include "platform/ManualLoop.h"
+#include "traces/MeasureList.h"
+#include "traces/Measurement.h"
+#include "traces/RangeView.h"
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+namespace {
+
+constexpr int kPoints = 10001;
+
+QGuiApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "zl2650-bench";
+    static char* argv[] = {name, nullptr};
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QGuiApplication app(argc, argv);
+    static zl::QtFontInstaller fonts;
+    static bool installed = (fonts.InstallFont(zl::kPlotFontResource, zl::kPlotFontFace), true);
+    (void)installed;
+    return app;
+}
+
+struct Plot {
+    zl::TViewProperties view;
+    zl::ManualClock clock;
+    zl::ManualLoop loop{clock};
+    zl::FOwned<zl::TRangeView> channel = zl::CreateOwned<zl::TRangeView>(loop, nullptr);
+    zl::TDrawingPlane plane{*channel};
+    QImage image{1000, 700, QImage::Format_RGB32};
+
+    explicit Plot(int width)
+    {
+        App();
+        zl::ViewProperties = &view;
+        view.SetDataWidth(width);
+        view.SetMemoryWidth(width);
+        zl::TRange& range = channel->Range();
+        range.SetStartFrequency(100);
+        range.SetStopFrequency(1100);
+        range.SetPoints(kPoints);
+        for (int i = 0; i < range.PointCount(); ++i) {
+            zl::TFPoint& p = *range.Point(i);
+            const double w = 2.0 * std::numbers::pi * p.Frequency * 1e6;
+            p.SParam[0] = 0.3 * std::polar(1.0, -w * 4e-9) + 0.05 * std::polar(1.0, -w * 31e-9);
+            p.SParam[1] = 0.8 * std::polar(1.0, -w * 12e-9) * (1.0 + 0.1 * std::sin(w * 5e-9));
+        }
+        const struct {
+            uint8_t measMode, format;
+        } traces[] = {{zl::kMeasS21, zl::kFormatLogMag},   {zl::kMeasS11, zl::kFormatSmithRX},
+                      {zl::kMeasS21, zl::kFormatPhase},    {zl::kMeasS11, zl::kFormatSwr},
+                      {zl::kMeasS21, zl::kFormatGroupDelay}, {zl::kMeasS11, zl::kFormatExpandPhase},
+                      {zl::kMeasS21, zl::kFormatLinMag}};
+        zl::TMeasureList& list = channel->Measurements();
+        for (const auto& t : traces)
+            list.AddMeasurement(t.measMode, t.format);
+        list.SetActiveMeasurement(0);
+        for (int i = 0; i < list.MeasurementCount(); ++i)
+            list.GetMeasurement(i)->RecalculateAll();
+    }
+    ~Plot() { zl::ViewProperties = nullptr; }
+
+    void Paint()
+    {
+        zl::TQtCanvas canvas(image);
+        plane.PaintBoxPaint(canvas, {0, 0, image.width(), image.height()});
+    }
+};
+
+void BM_Paint(benchmark::State& s)
+{
+    Plot plot(static_cast<int>(s.range(0)));
+    for (auto _ : s)
+        plot.Paint();
+}
+
+BENCHMARK(BM_Paint)->Name("Paint/width1")->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint)->Name("Paint/width4")->Arg(4)->Unit(benchmark::kMillisecond);
+
+} // namespace
