@@ -6,6 +6,8 @@
 #include "model/Range.h"
 #include "platform/Clock.h"
 #include "platform/ManualLoop.h"
+#include "tests/support/ScopedProgramClock.h"
+#include "traces/FakeRangeViewHost.h"
 #include "traces/MeasureList.h"
 #include "traces/Measurement.h"
 #include "traces/RangeView.h"
@@ -16,17 +18,25 @@
 
 namespace zl::test {
 
-// A channel with its plot and the display settings installed for the
-// paint; the channel starts with one S11 Log Mag trace over 0.3..1300 MHz.
+// A channel in a placed window with its plot and the display settings
+// installed for the paint; the channel starts with one S11 Log Mag trace
+// over 0.3..1300 MHz.
 struct PlaneChannel {
     TViewProperties view;
     TViewProperties* savedView = ViewProperties;
-    ManualClock clock;
+    // Far from the start, so that the first repaint request is not throttled.
+    ManualClock clock{1'000'000};
     ManualLoop loop{clock};
+    ScopedProgramClock programClock{clock};
+    FakeRangeViewHost host;
     FOwned<TRangeView> channel = CreateOwned<TRangeView>(loop, nullptr);
     TDrawingPlane plane{*channel};
 
-    PlaneChannel() { ViewProperties = &view; }
+    PlaneChannel()
+    {
+        ViewProperties = &view;
+        channel->AttachHost(&host);
+    }
     ~PlaneChannel() { ViewProperties = savedView; }
     PlaneChannel(const PlaneChannel&) = delete;
     PlaneChannel& operator=(const PlaneChannel&) = delete;
