@@ -1,5 +1,6 @@
 #include "display/RecordingCanvas.h"
 #include "display/plane/TraceTitle.h"
+#include "model/ModeFlags.h"
 #include "tests/display/plane/PlaneChannel.h"
 
 #include <algorithm>
@@ -26,6 +27,11 @@ struct DrawingPlaneTest : testing::Test, test::PlaneChannel {
             if (match(ops[i]))
                 return static_cast<int>(i);
         return -1;
+    }
+
+    static bool IsRedBlock(const TCanvasOp& op)
+    {
+        return op.Brush.Style == TBrushStyle::Solid && op.Brush.Color == 0x0000FFu;
     }
 
     // The curves: every polyline but the sweep-position triangle.
@@ -106,9 +112,7 @@ TEST_F(DrawingPlaneTest, PaintsInItsFixedOrderWithTheActiveTraceLast)
 
 TEST_F(DrawingPlaneTest, CurvesFollowTheTracesStimulusAndValue)
 {
-    Range().SetStartFrequency(100);
-    Range().SetStopFrequency(200);
-    Range().SetPoints(11);
+    Sweep(100, 200, 11);
     Fill([](double f) { return std::pair{TComplex(0, 0), TComplex(std::pow(10.0, -(f - 100) / 20 / 5), 0)}; });
     TMeasurement& trace = Trace(0);
     trace.SetMeasMode(kMeasS21);
@@ -138,9 +142,7 @@ TEST_F(DrawingPlaneTest, CurvesFollowTheTracesStimulusAndValue)
 
 TEST_F(DrawingPlaneTest, CwSweepSpreadsTheCurveAcrossTheGrid)
 {
-    Range().SetStartFrequency(433.92);
-    Range().SetStopFrequency(433.92);
-    Range().SetPoints(5);
+    Sweep(433.92, 433.92, 5);
     Fill([](double) { return std::pair{TComplex(0.5, 0), TComplex(0.5, 0)}; });
     Paint();
     const auto curves = Curves();
@@ -153,6 +155,44 @@ TEST_F(DrawingPlaneTest, CwSweepSpreadsTheCurveAcrossTheGrid)
     EXPECT_EQ(xs, (std::vector<int32_t>{plot.Left, plot.Left + w / 4, plot.Left + w / 2, plot.Left + 3 * w / 4, plot.Right}));
     // Only the two ends are labelled, both with the CW frequency.
     EXPECT_NE(canvas.FindText("433.92"), nullptr);
+}
+
+TEST_F(DrawingPlaneTest, LabelBandShowsTheSweepPositionAndInServiceModeTheUnplannedPoints)
+{
+    Sweep(100, 200, 11);
+    Range().CurrentPoint = 5;
+    Range().FailedPoints = {-1, 3, 10};
+    const ModeFlags saved = GetModeFlags();
+    ModeFlags service = saved;
+    service.service = true;
+    SetModeFlags(service);
+    Paint();
+    SetModeFlags(saved);
+
+    const TMeasurement& trace = Trace(0);
+    const TRect& band = plane.StimulusBandRect;
+    std::vector<std::vector<TPoint>> blocks;
+    for (const TCanvasOp& op : canvas.OpsOf(TCanvasOpKind::Rectangle))
+        if (IsRedBlock(op))
+            blocks.push_back(op.Points);
+    EXPECT_EQ(blocks, (std::vector<std::vector<TPoint>>{
+                          {{band.Left, band.Top}, {plane.StimulusToX(trace, 100), band.Bottom}},
+                          {{plane.StimulusToX(trace, 130), band.Top}, {plane.StimulusToX(trace, 140), band.Bottom}},
+                          {{plane.StimulusToX(trace, 200), band.Top}, {band.Right, band.Bottom}},
+                      }));
+    const auto triangles = canvas.OpsOf(TCanvasOpKind::Polyline);
+    const auto pointer = std::find_if(triangles.begin(), triangles.end(),
+                                      [&](const TCanvasOp& op) { return op.Pen.Color == view.GetFontColor(); });
+    ASSERT_NE(pointer, triangles.end());
+    EXPECT_EQ(pointer->Points[0], (TPoint{plane.StimulusToX(trace, 150), plane.PlotRect.Bottom - 1}));
+
+    // A fast sweep shows no pointer, and outside service mode no blocks.
+    channel->SlowSweep = false;
+    Paint();
+    for (const TCanvasOp& op : canvas.Ops()) {
+        EXPECT_FALSE(op.Kind == TCanvasOpKind::Rectangle && IsRedBlock(op));
+        EXPECT_FALSE(op.Kind == TCanvasOpKind::Polyline && op.Pen.Color == view.GetFontColor());
+    }
 }
 
 TEST_F(DrawingPlaneTest, TitleLineCarriesTheTracesTagsAndHotTexts)

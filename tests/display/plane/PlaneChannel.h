@@ -45,6 +45,21 @@ struct PlaneChannel {
     TMeasureList& Traces() const { return channel->Measurements(); }
     TMeasurement& Trace(int i) const { return *Traces().GetMeasurement(i); }
 
+    // A linear sweep; the traces follow it.
+    void Sweep(double start, double stop, int points) const
+    {
+        Range().SetStartFrequency(start);
+        Range().SetStopFrequency(stop);
+        Range().SetPoints(points);
+        Recalculate();
+    }
+
+    void Recalculate() const
+    {
+        for (int i = 0; i < Traces().MeasurementCount(); ++i)
+            Trace(i).RecalculateAll();
+    }
+
     // Gives every point of the range its S11 and S21 from `response` (by
     // frequency in MHz) and recomputes the traces.
     void Fill(const std::function<std::pair<TComplex, TComplex>(double)>& response) const
@@ -55,8 +70,7 @@ struct PlaneChannel {
             point->SParam[0] = s11;
             point->SParam[1] = s21;
         }
-        for (int i = 0; i < Traces().MeasurementCount(); ++i)
-            Trace(i).RecalculateAll();
+        Recalculate();
     }
 };
 
