@@ -21,10 +21,13 @@ std::string Frequency(double mhz) { return FormatWithUnit(mhz * 1e6, FrequencyUn
 std::string Power(double dbm) { return FormatWithUnit(dbm, PowerUnits); }
 std::string Hertz(int32_t hz) { return FormatWithUnit(hz, FrequencyUnits); }
 
-void SetStartStop(TAnnotationTexts& texts, bool centerSpan)
+// The stimulus line's ends, as start and stop or as centre and span.
+void SetEnds(TAnnotationTexts& texts, bool centerSpan, double low, double high, std::string (*format)(double))
 {
     texts[5] = centerSpan ? Pick("Center", "Центр") : Pick("Start", "Старт");
     texts[6] = centerSpan ? Pick("Span", "Полоса") : Pick("Stop", "Стоп");
+    texts[7] = format(centerSpan ? (low + high) / 2 : low);
+    texts[8] = format(centerSpan ? high - low : high);
 }
 
 void ComposeTime(TAnnotationTexts& texts, const TTimeAnnotation& time)
@@ -180,26 +183,18 @@ void ComposeAnnotations(TAnnotationTexts& texts, const std::string& caption, con
     default: break;
     }
     if (p.SweepMode == kSweepPow) {
-        const bool centerSpan = range.PowerCenterPriority();
-        SetStartStop(texts, centerSpan);
-        texts[7] = Power(centerSpan ? (p.MinPower + p.MaxPower) / 2 : p.MinPower);
-        texts[8] = Power(centerSpan ? p.MaxPower - p.MinPower : p.MaxPower);
+        SetEnds(texts, range.PowerCenterPriority(), p.MinPower, p.MaxPower, Power);
         texts[23] = Frequency(p.FixedFreq);
         texts[21] = FormatInt(p.NPoints);
         texts[22] = Hertz(p.CommonIFBW);
     } else if (p.SweepMode == kSweepSegm) {
-        SetStartStop(texts, false);
         const int last = std::max(range.GetSegmentCount() - 1, 0);
-        texts[7] = Frequency(range.GetSegmentStart(0));
-        texts[8] = Frequency(range.GetSegmentStop(last));
+        SetEnds(texts, false, range.GetSegmentStart(0), range.GetSegmentStop(last), Frequency);
         texts[23] = p.SegmentListPower ? std::string() : Power(p.OutputPower);
         texts[21] = FormatInt(range.GetSegmentTotalPoints());
         texts[22] = p.SegmentListIFBW ? std::string() : Hertz(p.CommonIFBW);
     } else {
-        const bool centerSpan = range.CenterPriority();
-        SetStartStop(texts, centerSpan);
-        texts[7] = Frequency(centerSpan ? (p.MinFrequency + p.MaxFrequency) / 2 : p.MinFrequency);
-        texts[8] = Frequency(centerSpan ? p.MaxFrequency - p.MinFrequency : p.MaxFrequency);
+        SetEnds(texts, range.CenterPriority(), p.MinFrequency, p.MaxFrequency, Frequency);
         texts[23] = Power(p.OutputPower);
         texts[21] = FormatInt(p.NPoints);
         texts[22] = Hertz(p.CommonIFBW);
