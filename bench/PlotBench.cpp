@@ -1,7 +1,8 @@
 // Paint time of one channel's plot, 1000 x 700 pixels, with 8 traces of
 // 10001 points each drawn into the RGB32 back buffer through the QPainter
 // canvas: the data and memory pen widths 1 (one polyline per curve) and 4
-// (twelve shifted copies per curve).
+// (twelve shifted copies per curve), without and with one memory trace of
+// 10001 points per trace.
 #include "display/FontInstaller.h"
 #include "display/ViewProperties.h"
 #include "display/plane/DrawingPlane.h"
@@ -13,7 +14,9 @@
 #include "platform/ManualLoop.h"
 #include "traces/MeasureList.h"
 #include "traces/Measurement.h"
+#include "traces/MemoryList.h"
 #include "traces/RangeView.h"
+#include "traces/TracePartsFactory.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -42,7 +45,16 @@ QGuiApplication& App()
     return app;
 }
 
+// The program's own trace parts, memories included.
+zl::ITracePartsFactory& Parts()
+{
+    static zl::ITracePartsFactory parts;
+    zl::TraceParts = &parts;
+    return parts;
+}
+
 struct Plot {
+    zl::ITracePartsFactory& parts = Parts();
     zl::TViewProperties view;
     zl::ManualClock clock;
     zl::ManualLoop loop{clock};
@@ -50,7 +62,7 @@ struct Plot {
     zl::TDrawingPlane plane{*channel};
     QImage image{1000, 700, QImage::Format_RGB32};
 
-    explicit Plot(int width)
+    Plot(int width, bool memories)
     {
         App();
         zl::ViewProperties = &view;
@@ -60,12 +72,7 @@ struct Plot {
         range.SetStartFrequency(100);
         range.SetStopFrequency(1100);
         range.SetPoints(kPoints);
-        for (int i = 0; i < range.PointCount(); ++i) {
-            zl::TFPoint& p = *range.Point(i);
-            const double w = 2.0 * std::numbers::pi * p.Frequency * 1e6;
-            p.SParam[0] = 0.3 * std::polar(1.0, -w * 4e-9) + 0.05 * std::polar(1.0, -w * 31e-9);
-            p.SParam[1] = 0.8 * std::polar(1.0, -w * 12e-9) * (1.0 + 0.1 * std::sin(w * 5e-9));
-        }
+        Fill(0.0);
         const struct {
             uint8_t measMode, format;
         } traces[] = {{zl::kMeasS21, zl::kFormatLogMag},   {zl::kMeasS11, zl::kFormatSmithRX},
@@ -76,6 +83,30 @@ struct Plot {
         for (const auto& t : traces)
             list.AddMeasurement(t.measMode, t.format);
         list.SetActiveMeasurement(0);
+        Recalculate();
+        if (memories) {
+            for (int i = 0; i < list.MeasurementCount(); ++i)
+                list.GetMeasurement(i)->Memories()->Memorize();
+            // The live data moves away from the memories.
+            Fill(2e-9);
+            Recalculate();
+        }
+    }
+
+    void Fill(double shift)
+    {
+        zl::TRange& range = channel->Range();
+        for (int i = 0; i < range.PointCount(); ++i) {
+            zl::TFPoint& p = *range.Point(i);
+            const double w = 2.0 * std::numbers::pi * p.Frequency * 1e6;
+            p.SParam[0] = 0.3 * std::polar(1.0, -w * (4e-9 + shift)) + 0.05 * std::polar(1.0, -w * 31e-9);
+            p.SParam[1] = 0.8 * std::polar(1.0, -w * 12e-9) * (1.0 + 0.1 * std::sin(w * (5e-9 + shift)));
+        }
+    }
+
+    void Recalculate()
+    {
+        zl::TMeasureList& list = channel->Measurements();
         for (int i = 0; i < list.MeasurementCount(); ++i)
             list.GetMeasurement(i)->RecalculateAll();
     }
@@ -90,12 +121,14 @@ struct Plot {
 
 void BM_Paint(benchmark::State& s)
 {
-    Plot plot(static_cast<int>(s.range(0)));
+    Plot plot(static_cast<int>(s.range(0)), s.range(1) != 0);
     for (auto _ : s)
         plot.Paint();
 }
 
-BENCHMARK(BM_Paint)->Name("Paint/width1")->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Paint)->Name("Paint/width4")->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint)->Name("Paint/width1")->Args({1, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint)->Name("Paint/width4")->Args({4, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint)->Name("Paint/width1+memories")->Args({1, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint)->Name("Paint/width4+memories")->Args({4, 1})->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "display/plane/PlotLayout.h"
 #include "display/plane/RectangularGrid.h"
 #include "display/plane/TraceTitle.h"
+#include "model/ColorRoutines.h"
 #include "model/FPoint.h"
 #include "model/ModeFlags.h"
 #include "model/Range.h"
@@ -13,8 +14,10 @@
 #include "traces/MeasureList.h"
 #include "traces/Measurement.h"
 #include "traces/MemoryList.h"
+#include "traces/MemoryTrace.h"
 #include "traces/RangeView.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -120,10 +123,13 @@ void TDrawingPlane::PaintBoxPaint(ICanvas& canvas, const TRect& client)
     }
     for (int i = 0; i < traces.MeasurementCount(); ++i) {
         TMeasurement* trace = traces.GetMeasurement(i);
-        if (trace && trace != active)
+        if (trace && trace != active) {
+            DrawMemoryTrace(*trace);
             DrawTrace(*trace);
+        }
     }
     if (active) {
+        DrawMemoryTrace(*active);
         DrawTrace(*active);
         DrawYLabels(*active);
         DrawXLabels(*active);
@@ -233,6 +239,33 @@ void TDrawingPlane::DrawXLabels(const TMeasurement& trace)
     DrawStimulusBand(*this, band);
 }
 
+void TDrawingPlane::DrawMemoryTrace(const TMeasurement& trace)
+{
+    const TMemoryList* memories = trace.Memories();
+    if (!memories)
+        return;
+    ICanvas& canvas = Canvas();
+    canvas.Pen = TCanvasPen{0, MemoryPenWidth, TPenStyle::Solid};
+    const bool chart = !IsRectangular(trace);
+    const TColor color = View().GetAuxColor(trace.TraceIndex);
+    for (int i = 0; i < memories->MemoryCount(); ++i) {
+        const TMemoryTrace* memory = memories->GetMemoryTrace(i);
+        if (!memory || !memory->IsCompatible())
+            continue;
+        // Mapped on the live trace's axes; without a span all points stay
+        // at the left edge (no spreading as for the data curve).
+        const int n = memory->PointCount();
+        const int mapped =
+            chart ? MapChartCurve(*this, n, trace.GetFullScale(), [&](int j) { return memory->ComplexAt(j); })
+                  : MapRectangularCurve(
+                        *this, n, AxisOf(trace), ValuesOf(trace), false,
+                        [&](int j) { return memory->StimulusAt(j); }, [&](int j) { return memory->ValueAt(j); });
+        canvas.Pen.Color = ColorTowardMid(color, std::min(i, 7));
+        if (mapped >= 2)
+            DrawThickPolyline(MemoryPenWidth, mapped - 1);
+    }
+}
+
 void TDrawingPlane::DrawTrace(TMeasurement& trace)
 {
     ICanvas& canvas = Canvas();
@@ -266,7 +299,7 @@ void TDrawingPlane::DrawTrace(TMeasurement& trace)
     title.RefValue = trace.GetRefValue();
     title.ResponseUnit = trace.GetResponseUnit();
     title.Tags = ComposeTagGroup(TagsOf(trace));
-    title.MemoryCount = trace.Memories() ? static_cast<int>(trace.Memories()->Count()) : 0;
+    title.MemoryCount = trace.Memories() ? trace.Memories()->MemoryCount() : 0;
     DrawTitleLine(*this, title, trace.HotTexts);
 
     DrawReferenceArrows(*this, trace.GetRefPosition(), divisions, trace.HotTexts);

@@ -13,8 +13,8 @@ class TRangeView;
 
 // The plot of one channel. Every paint draws the whole picture again from
 // the channel's traces, its range and the display settings, in a fixed
-// order: background; the active trace's grid; every other trace (memories,
-// then the curve with its title line); the active trace on top with its
+// order: background; the active trace's grid; every other trace (memory
+// curves, then the curve with its title line); the active trace on top with its
 // scale and stimulus labels; the frames; the channel's texts. Between
 // paints it keeps the layout and the clickable regions of the last paint,
 // which the mouse code hit-tests. Main thread only.
@@ -43,6 +43,8 @@ public:
     void DrawYLabels(const TMeasurement& trace);
     void DrawXLabels(const TMeasurement& trace);
 
+    // Every memory of the trace that still fits it, later ones paler.
+    void DrawMemoryTrace(const TMeasurement& trace);
     // The data curve, the curve's number, the title line and the reference
     // arrows; the hot texts go into the trace.
     void DrawTrace(TMeasurement& trace);

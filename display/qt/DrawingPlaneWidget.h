@@ -12,8 +12,8 @@ namespace zl {
 class TRangeView;
 
 // The paint box of a channel's plot: every paint draws the whole plot into
-// an RGB32 back buffer of the widget's size and shows it. Mouse-down goes to
-// the channel. Main thread only.
+// an RGB32 back buffer of the widget's size and shows it. A mouse press goes
+// to the channel. Main thread only.
 class TDrawingPlaneWidget final : public QWidget {
 public:
     explicit TDrawingPlaneWidget(TRangeView& rangeView, QWidget* parent = nullptr);
@@ -28,8 +28,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Passed on to the channel (TRangeView::TranslateMouseDown).
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    TRangeView& rangeView_;
     TDrawingPlane plane_;
     QImage buffer_;
 };

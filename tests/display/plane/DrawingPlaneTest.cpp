@@ -1,6 +1,8 @@
 #include "display/RecordingCanvas.h"
 #include "display/plane/TraceTitle.h"
+#include "model/ColorRoutines.h"
 #include "model/ModeFlags.h"
+#include "traces/MemoryList.h"
 #include "tests/display/plane/PlaneChannel.h"
 
 #include <algorithm>
@@ -138,6 +140,30 @@ TEST_F(DrawingPlaneTest, CurvesFollowTheTracesStimulusAndValue)
     const TCanvasOp* number = canvas.FindText("1");
     ASSERT_NE(number, nullptr);
     EXPECT_EQ(number->Points[0], (TPoint{plot.Right + 8, points.back().Y - 7}));
+}
+
+TEST_F(DrawingPlaneTest, MemoriesThatFitAreDrawnPalerBeforeTheirTrace)
+{
+    Sweep(100, 200, 11);
+    Fill([](double f) { return std::pair{TComplex(f / 400, 0), TComplex(0.5, 0)}; });
+    TMeasurement& trace = Trace(0);
+    TMemoryList& memories = *trace.Memories();
+    ASSERT_TRUE(memories.Memorize());
+    trace.SetMeasMode(kMeasS21);
+    ASSERT_TRUE(memories.Memorize()); // an S21 memory does not fit the S11 trace
+    trace.SetMeasMode(kMeasS11);
+    ASSERT_TRUE(memories.Memorize());
+    Paint();
+
+    const TColor aux = view.GetAuxColor(0);
+    std::vector<TColor> colors;
+    for (const TCanvasOp& op : Curves())
+        colors.push_back(op.Pen.Color);
+    EXPECT_EQ(colors, (std::vector<TColor>{aux, ColorTowardMid(aux, 2), view.GetMainColor(0)}));
+    EXPECT_NE(ColorTowardMid(aux, 2), aux);
+    // A memory of the same data lies on the curve.
+    EXPECT_EQ(Curves()[0].Points, Curves()[2].Points);
+    EXPECT_NE(canvas.FindText("Mem [3]"), nullptr);
 }
 
 TEST_F(DrawingPlaneTest, CwSweepSpreadsTheCurveAcrossTheGrid)

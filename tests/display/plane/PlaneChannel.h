@@ -11,6 +11,7 @@
 #include "traces/MeasureList.h"
 #include "traces/Measurement.h"
 #include "traces/RangeView.h"
+#include "traces/TracePartsFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,25 @@
 
 namespace zl::test {
 
+// Installs the program's own trace parts (memories, markers, limit lines)
+// while it lives.
+class ScopedProgramTraceParts {
+public:
+    ScopedProgramTraceParts() { TraceParts = &parts_; }
+    ~ScopedProgramTraceParts() { TraceParts = saved_; }
+    ScopedProgramTraceParts(const ScopedProgramTraceParts&) = delete;
+    ScopedProgramTraceParts& operator=(const ScopedProgramTraceParts&) = delete;
+
+private:
+    ITracePartsFactory parts_;
+    ITracePartsFactory* saved_ = TraceParts;
+};
+
 // A channel in a placed window with its plot and the display settings
 // installed for the paint; the channel starts with one S11 Log Mag trace
-// over 0.3..1300 MHz.
+// over 0.3..1300 MHz, its traces with the program's own parts.
 struct PlaneChannel {
+    ScopedProgramTraceParts parts;
     TViewProperties view;
     TViewProperties* savedView = ViewProperties;
     // Far from the start, so that the first repaint request is not throttled.

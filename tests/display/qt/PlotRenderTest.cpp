@@ -1,6 +1,7 @@
 #include "display/FontInstaller.h"
 #include "display/qt/QtCanvas.h"
 #include "display/qt/QtFontInstaller.h"
+#include "traces/MemoryList.h"
 #include "tests/display/plane/PlaneChannel.h"
 #include "tests/support/QtTestApp.h"
 
@@ -37,9 +38,9 @@ struct Chain {
 // A three-pole Chebyshev bandpass filter (0.5 dB ripple) at 435 MHz with
 // 10 % bandwidth: series resonator, shunt resonator, series resonator, each
 // with a little loss.
-std::pair<TComplex, TComplex> Bandpass(double f)
+std::pair<TComplex, TComplex> Bandpass(double f, double centre = 435)
 {
-    const double z0 = 50, w0 = 2 * kPi * 435e6, bw = 0.1, g1 = 1.5963, g2 = 1.0967;
+    const double z0 = 50, w0 = 2 * kPi * centre * 1e6, bw = 0.1, g1 = 1.5963, g2 = 1.0967;
     const double w = 2 * kPi * f * 1e6;
     const double l1 = g1 * z0 / (bw * w0), c1 = bw / (g1 * z0 * w0);
     const double l2 = bw * z0 / (g2 * w0), c2 = g2 / (bw * z0 * w0);
@@ -97,7 +98,7 @@ struct PlotRenderTest : testing::Test {
     }
 };
 
-TEST_F(PlotRenderTest, LogMagnitudeOfAFilter)
+TEST_F(PlotRenderTest, LogMagnitudeOfAFilterWithMemories)
 {
     test::PlaneChannel c;
     c.Range().SetStartFrequency(300);
@@ -108,14 +109,21 @@ TEST_F(PlotRenderTest, LogMagnitudeOfAFilter)
     c.channel->SetMeasCaption("Bandpass filter 435 MHz");
     c.channel->SetShowCaption(true);
     c.Traces().AddMeasurement(kMeasS21, kFormatLogMag);
-    c.Fill(Bandpass);
+    // Two earlier tunings of the filter kept as memories of S21, the first
+    // also of S11.
+    c.Fill([](double f) { return Bandpass(f, 415); });
+    c.Trace(0).Memories()->Memorize();
+    c.Trace(1).Memories()->Memorize();
+    c.Fill([](double f) { return Bandpass(f, 425); });
+    c.Trace(1).Memories()->Memorize();
+    c.Fill([](double f) { return Bandpass(f); });
     TMeasurement& s21 = c.Trace(1);
     s21.SetRefPosition(1);
     TMeasurement& s11 = c.Trace(0);
     s11.SetRefPosition(1);
     s11.SetSmoothing(true);
     s21.SetElectricalDelay(1e-9);
-    Save(Render(c, 900, 560), "plot-log-magnitude.png");
+    Save(Render(c, 900, 560), "plot-log-magnitude-memories.png");
 }
 
 TEST_F(PlotRenderTest, SmithAndPolarCharts)
@@ -152,7 +160,7 @@ TEST_F(PlotRenderTest, FourFormatsSideBySide)
         test::PlaneChannel c;
         c.Range().SetStartFrequency(300);
         c.Range().SetStopFrequency(600);
-        c.Fill(Bandpass);
+        c.Fill([](double f) { return Bandpass(f); });
         c.Trace(0).SetTraceFormat(formats[i]);
         if (formats[i] == kFormatSwr) {
             c.Trace(0).SetRefValue(1);

@@ -1,3 +1,4 @@
+#include "display/MouseInput.h"
 #include "display/qt/DrawingPlaneWidget.h"
 #include "display/qt/QtColor.h"
 #include "display/qt/RangeViewFrame.h"
@@ -5,8 +6,12 @@
 #include "tests/support/QtTestApp.h"
 
 #include <QImage>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
 
 namespace zl {
 namespace {
@@ -66,6 +71,23 @@ TEST_F(RangeViewFrameTest, PlotIsPaintedIntoItsBackBuffer)
     EXPECT_EQ(image.pixel(cellMiddleX, lineY), Rgb(view.GetGridColor()));
     EXPECT_EQ(image.pixel(plot.Left - 1, lineY + 5), Rgb(view.GetGridColor())); // the frame
     EXPECT_EQ(image.pixel(cellMiddleX, plot.Bottom + 3), Rgb(view.GetXAxisColor()));
+}
+
+TEST_F(RangeViewFrameTest, PressOnThePlotGoesToTheChannel)
+{
+    TRangeViewFrame frame(*channel);
+    frame.resize(400, 300);
+    std::vector<std::tuple<TRangeView*, int, unsigned, int, int>> presses;
+    channel->OnMouseDown = [&](TRangeView* sender, int button, unsigned shift, int x, int y) {
+        presses.emplace_back(sender, button, shift, x, y);
+    };
+    QTest::mousePress(&frame.Plot(), Qt::RightButton, Qt::ControlModifier, QPoint(30, 40));
+    QTest::mouseRelease(&frame.Plot(), Qt::RightButton, Qt::ControlModifier, QPoint(30, 40));
+    QTest::mousePress(&frame.Plot(), Qt::LeftButton, Qt::ShiftModifier, QPoint(5, 6));
+    EXPECT_EQ(presses, (std::vector<std::tuple<TRangeView*, int, unsigned, int, int>>{
+                           {channel.get(), mbRight, ssCtrl | ssRight, 30, 40},
+                           {channel.get(), mbLeft, ssShift | ssLeft, 5, 6},
+                       }));
 }
 
 TEST_F(RangeViewFrameTest, PrintLookDropsTheBevels)
