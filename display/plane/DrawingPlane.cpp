@@ -91,7 +91,9 @@ int32_t TDrawingPlane::ValueToYUnclamped(const TMeasurement& trace, double value
 
 void TDrawingPlane::PaintBoxPaint(ICanvas& canvas, const TRect& client)
 {
-    const TViewProperties& view = *ViewProperties;
+    // Before start-up installs the settings the plot shows the defaults.
+    static const TViewProperties defaults;
+    const TViewProperties& view = ViewProperties ? *ViewProperties : defaults;
     SetCanvas(canvas);
     SetView(view);
     DataPenWidth = WidthKind(view.GetDataWidth());
