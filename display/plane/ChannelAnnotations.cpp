@@ -1,9 +1,9 @@
 #include "display/plane/ChannelAnnotations.h"
 
 #include "display/LangModule.h"
-#include "display/MeasureUnits.h"
 #include "display/ViewProperties.h"
 #include "display/plane/PlotPainter.h"
+#include "model/MeasureUnits.h"
 #include "model/Range.h"
 #include "platform/NumberText.h"
 #include "platform/Utf8.h"
@@ -17,9 +17,15 @@ namespace {
 
 const char* Pick(const char* english, const char* russian) { return UseEnglishTexts() ? english : russian; }
 
-std::string Frequency(double mhz) { return FormatWithUnit(mhz * 1e6, FrequencyUnits); }
-std::string Power(double dbm) { return FormatWithUnit(dbm, PowerUnits); }
-std::string Hertz(int32_t hz) { return FormatWithUnit(hz, FrequencyUnits); }
+std::string WithUnit(double value, TMeasureUnits table)
+{
+    unsigned index = 0;
+    return FormatWithUnit(value, index, table, UseEnglishTexts());
+}
+
+std::string Frequency(double mhz) { return WithUnit(mhz * 1e6, FrequencyUnits); }
+std::string Power(double dbm) { return WithUnit(dbm, PowerUnits); }
+std::string Hertz(int32_t hz) { return WithUnit(hz, FrequencyUnits); }
 
 // The stimulus line's ends, as start and stop or as centre and span.
 void SetEnds(TAnnotationTexts& texts, bool centerSpan, double low, double high, std::string (*format)(double))
@@ -36,9 +42,9 @@ void ComposeTime(TAnnotationTexts& texts, const TTimeAnnotation& time)
     texts[1] = time.CenterSpan ? Pick("Span", "Полоса") : Pick("Stop", "Стоп");
     auto value = [&](double v) -> std::optional<std::string> {
         switch (time.MetricSystem) {
-        case 0: return FormatWithUnit(v * 1e-9, TimeUnits);
-        case 1: return FormatWithUnit(v, MetricUnits);
-        case 2: return FormatWithUnit(v, ImperialUnits);
+        case 0: return WithUnit(v * 1e-9, TimeUnits);
+        case 1: return WithUnit(v, MetricUnits);
+        case 2: return WithUnit(v, ImperialUnits);
         default: return std::nullopt;
         }
     };

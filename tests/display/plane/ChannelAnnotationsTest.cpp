@@ -1,6 +1,6 @@
 #include "display/LangModule.h"
-#include "display/MeasureUnits.h"
 #include "display/plane/ChannelAnnotations.h"
+#include "model/MeasureUnits.h"
 #include "model/Range.h"
 #include "platform/NumberText.h"
 #include "tests/display/plane/PainterFixture.h"
@@ -118,7 +118,9 @@ TEST_F(ChannelAnnotationsTest, TimeDomainAndPortTexts)
     EXPECT_EQ(texts[10], "Port1:");
     EXPECT_EQ(texts[11], "Port2:");
     EXPECT_EQ(texts[14], "300 kHz");
-    EXPECT_EQ(texts[17], FormatWithUnit(range->FOMPortFrequency(1, 1300) * 1e6, FrequencyUnits));
+    double port2Stop = range->FOMPortFrequency(1, 1300) * 1e6;
+    unsigned unit = 0;
+    EXPECT_EQ(texts[17], FormatWithUnit(port2Stop, unit, FrequencyUnits, true));
     EXPECT_EQ(texts[18], "Adjust");
     EXPECT_EQ(texts[19], "123 Hz");
 }
