@@ -18,4 +18,7 @@ public:
     virtual bool Running() const = 0;
 };
 
+// The application's progress window; set by start-up, not owned.
+extern ModalWait* WaitFrm;
+
 } // namespace zl

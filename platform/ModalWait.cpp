@@ -1,0 +1,7 @@
+#include "platform/ModalWait.h"
+
+namespace zl {
+
+ModalWait* WaitFrm = nullptr;
+
+} // namespace zl

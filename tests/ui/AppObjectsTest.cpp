@@ -1,0 +1,106 @@
+#include "ui/AppObjects.h"
+
+#include "acquisition/Device.h"
+#include "acquisition/SynthesizerBase.h"
+#include "acquisition/SynthesizerZL2650.h"
+#include "acquisition/UsbBackend.h"
+#include "display/LangModule.h"
+#include "display/ViewProperties.h"
+#include "model/IniRegistry.h"
+#include "model/ModeFlags.h"
+#include "model/PointPlanner.h"
+#include "platform/ManualLoop.h"
+#include "tests/support/TestEnv.h"
+#include "tests/ui/FakeMainFrmView.h"
+#include "ui/MainFrm.h"
+
+#include <gtest/gtest.h>
+
+namespace zl {
+namespace {
+
+// Which application objects are reachable through their global pointers.
+std::vector<std::string> Reachable()
+{
+    std::vector<std::string> names;
+    const std::pair<const char*, bool> globals[] = {
+        {"LangModule", LangModule != nullptr},
+        {"Device", Device != nullptr && UsbBackend != nullptr},
+        {"SynthesizerBase", SynthesizerBase != nullptr},
+        {"ViewProperties", ViewProperties != nullptr},
+        {"MainFrm", MainFrm != nullptr},
+        {"SynthesizerZL2650", SynthesizerZL2650 != nullptr && PointPlanner != nullptr},
+    };
+    for (const auto& [name, set] : globals)
+        if (set)
+            names.push_back(name);
+    return names;
+}
+
+TEST(AppObjects, CreatedInTheirOrderAndFreedInReverseAfterTheShutdown)
+{
+    test::FreshHome home;
+    const ModeFlags saved = GetModeFlags();
+    SetModeFlags(ParseModeFlags({"DemoMode"}));
+    ManualClock clock;
+    ManualLoop loop(clock);
+    IniRegistry registry;
+    test::FakeMainFrmView view;
+    std::vector<std::string> trace;
+
+    TAppObjects::Hooks hooks;
+    hooks.Loop = &loop;
+    hooks.Registry = &registry;
+    hooks.CreateMainWindow = [&](TMainFrm& frm) {
+        // The windows created before it exist; those after it do not yet.
+        EXPECT_EQ(SynthesizerZL2650, nullptr);
+        EXPECT_NE(ViewProperties, nullptr);
+        frm.AttachView(&view);
+        frm.FormCreate();
+    };
+    hooks.FreeMainWindow = [&] { trace.push_back(MainFrm->ShutdownDone ? "window (shut down)" : "window"); };
+    hooks.Windows.push_back({"WaitFrm", {[] {}, [] {}}});
+    {
+        TAppObjects objects(hooks);
+        objects.OnTrace = [&](const std::string& event) {
+            trace.push_back(event);
+            if (event.starts_with("destroy ")) {
+                EXPECT_TRUE(MainFrm == nullptr || MainFrm->ShutdownDone) << event;
+            }
+        };
+        objects.Create();
+        const std::vector<std::string> order = {"LangModule",        "Device",  "SynthesizerBase", "ViewProperties",
+                                                "MainFrm",           "SynthesizerZL2650", "WaitFrm"};
+        EXPECT_EQ(objects.Alive(), order);
+        EXPECT_EQ(Reachable(), std::vector<std::string>(order.begin(), order.end() - 1));
+        EXPECT_TRUE(Device->DemoMode);
+        EXPECT_FALSE(MainFrm->ShutdownDone);
+        trace.clear();
+    } // the destructor frees what lives
+    const std::vector<std::string> freed = {"destroy WaitFrm",        "destroy SynthesizerZL2650", "window (shut down)",
+                                            "destroy MainFrm",        "destroy ViewProperties",    "destroy SynthesizerBase",
+                                            "destroy Device",         "destroy LangModule"};
+    EXPECT_EQ(trace, freed);
+    EXPECT_EQ(Reachable(), std::vector<std::string>{});
+    SetModeFlags(saved);
+}
+
+TEST(AppObjects, AFailedCreationLeavesTheEarlierObjectsToBeFreed)
+{
+    test::FreshHome home;
+    ManualClock clock;
+    ManualLoop loop(clock);
+    IniRegistry registry;
+    TAppObjects::Hooks hooks;
+    hooks.Loop = &loop;
+    hooks.Registry = &registry;
+    hooks.CreateMainWindow = [](TMainFrm&) { throw std::runtime_error("no display"); };
+    TAppObjects objects(hooks);
+    EXPECT_THROW(objects.Create(), std::runtime_error);
+    EXPECT_EQ(objects.Alive(), (std::vector<std::string>{"LangModule", "Device", "SynthesizerBase", "ViewProperties"}));
+    objects.Destroy();
+    EXPECT_EQ(Reachable(), std::vector<std::string>{});
+}
+
+} // namespace
+} // namespace zl

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "ui/MainFrmView.h"
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zl::test {
+
+// The window as the main window's logic leaves it: cell texts and states,
+// channel frames, pages and keys touched, in the order things happened.
+class FakeMainFrmView final : public IMainFrmView {
+public:
+    struct Cell {
+        std::string text;
+        bool warning = false;
+        bool visible = true;
+    };
+    struct Channel {
+        bool visible = false;
+        TColor color = 0;
+        TRect bounds;
+    };
+
+    void SetCaption(const std::string& text) override { caption = text; }
+    void SetCellText(TStatusCell cell, const std::string& text) override { cells[Index(cell)].text = text; }
+    void SetCellWarning(TStatusCell cell, bool warning) override { cells[Index(cell)].warning = warning; }
+    void SetCellVisible(TStatusCell cell, bool visible) override { cells[Index(cell)].visible = visible; }
+    void ArrangeStatusBar() override { ++arranged; }
+    void SetProgress(int position) override { progress.push_back(position); }
+    std::string FormatDateTime(const LocalTime& t) override
+    {
+        return std::to_string(t.day) + "." + std::to_string(t.month) + "." + std::to_string(t.year) + " " +
+               std::to_string(t.hour) + ":" + std::to_string(t.minute);
+    }
+    void RemoveLastKeys(const std::string& page, int count) override { removedKeys[page] += count; }
+    void DeleteMenuItems(const std::vector<std::string>& names) override
+    {
+        deletedMenuItems.insert(deletedMenuItems.end(), names.begin(), names.end());
+    }
+    void SetMenuChecked(const std::string& item, bool checked) override { menuChecked[item] = checked; }
+    void ShowPage(const std::string& page) override { log.push_back("show " + page); }
+    void ReturnFromPage(const std::string& page) override { log.push_back("return " + page); }
+    void SetTitleSubCaption(const std::string& page, const std::string& text) override { titleSubCaptions[page] = text; }
+    void SetKeySubCaption(const std::string& key, const std::string& text) override { keySubCaptions[key] = text; }
+    void CheckKeyByTag(const std::string& page, int tag) override { checkedTags[page] = tag; }
+    void PressKey(const std::string& key) override { log.push_back("press " + key); }
+    void FocusSoftKeys() override { log.push_back("focus"); }
+    void PressSoftKey(int position) override { pressedPositions.push_back(position); }
+    TRect GraphClientRect() override { return client; }
+    void SetChannelVisible(int index, bool visible) override { channels.at(static_cast<size_t>(index)).visible = visible; }
+    void SetChannelColor(int index, TColor color) override { channels.at(static_cast<size_t>(index)).color = color; }
+    void SetChannelBounds(int index, const TRect& bounds) override
+    {
+        channels.at(static_cast<size_t>(index)).bounds = bounds;
+    }
+    void Close() override
+    {
+        ++closes;
+        if (OnClose)
+            OnClose();
+    }
+    bool InNestedLoop() override { return nested; }
+
+    const Cell& At(TStatusCell cell) const { return cells[Index(cell)]; }
+
+    std::string caption;
+    std::array<Cell, kStatusCellCount> cells{};
+    int arranged = 0;
+    std::vector<int> progress;
+    std::map<std::string, int> removedKeys;
+    std::vector<std::string> deletedMenuItems;
+    std::map<std::string, bool> menuChecked;
+    std::map<std::string, std::string> titleSubCaptions;
+    std::map<std::string, std::string> keySubCaptions;
+    std::map<std::string, int> checkedTags;
+    std::vector<int> pressedPositions;
+    std::vector<std::string> log;
+    std::array<Channel, kChannelSlots> channels{};
+    TRect client{0, 0, 640, 480};
+    int closes = 0;
+    std::function<void()> OnClose;
+    bool nested = false;
+
+private:
+    static size_t Index(TStatusCell cell) { return static_cast<size_t>(cell); }
+};
+
+} // namespace zl::test

@@ -1,0 +1,400 @@
+#include "tests/ui/MainFrmFixture.h"
+
+#include "model/MeasureUnits.h"
+#include "platform/AtomicFile.h"
+#include "platform/Errors.h"
+#include "platform/Folders.h"
+#include "ui/ModeTrimming.h"
+
+#include <algorithm>
+
+namespace zl {
+namespace {
+
+using test::MainFrmFixture;
+
+// --- Start-up switches and mode trimming -------------------------------------
+
+TEST(ModeTrimming, SwitchesPickWhatTheMainWindowKeeps)
+{
+    using C = TStatusCell;
+    struct Case {
+        std::vector<std::string> arguments;
+        TProgramMode mode;
+        std::map<std::string, int> removedKeys;
+        std::vector<std::string> deletedMenuItems;
+        std::vector<TStatusCell> hiddenCells;
+    };
+    const Case cases[] = {
+        {{"EnableService", "FactoryMode"}, TProgramMode::Service, {}, {}, {}},
+        {{"/FactoryMode"},
+         TProgramMode::Factory,
+         {{"bbMeasMode", 4}, {"bbService", 5}},
+         {"miServiceEnd", "miSynthesizer", "miFactoryTest"},
+         {C::SweepTime}},
+        {{},
+         TProgramMode::User,
+         {{"bbMain", 1}, {"bbMeasMode", 4}},
+         {"miService"},
+         {C::Temperature, C::SweepTime, C::Serial}},
+        // The words count only in their own letter case.
+        {{"enableService", "factorymode"},
+         TProgramMode::User,
+         {{"bbMain", 1}, {"bbMeasMode", 4}},
+         {"miService"},
+         {C::Temperature, C::SweepTime, C::Serial}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? std::string("no switch") : c.arguments[0]);
+        const ModeFlags flags = ParseModeFlags(c.arguments);
+        EXPECT_EQ(ProgramModeOf(flags), c.mode);
+
+        test::MainFrmHarness created(flags);
+        created.frm.FormCreate();
+        const auto& view = created.view;
+        EXPECT_EQ(view.removedKeys, c.removedKeys);
+        EXPECT_EQ(view.deletedMenuItems, c.deletedMenuItems);
+        for (int i = 0; i < kStatusCellCount; ++i) {
+            const auto cell = static_cast<TStatusCell>(i);
+            const bool hidden = cell == C::Overload || cell == C::EEPROM ||
+                                std::count(c.hiddenCells.begin(), c.hiddenCells.end(), cell);
+            EXPECT_EQ(view.At(cell).visible, !hidden) << StatusCellName(cell);
+        }
+    }
+}
+
+class MainFrmCreate : public MainFrmFixture {};
+
+TEST_F(MainFrmCreate, StatusBarStartsNotReadyWithZeroReadouts)
+{
+    frm.FormCreate();
+    EXPECT_EQ(view.At(TStatusCell::Ready).text, "Not Ready");
+    EXPECT_TRUE(view.At(TStatusCell::Ready).warning);
+    EXPECT_EQ(view.At(TStatusCell::SweepTime).text, " 0.000 ms");
+    EXPECT_EQ(view.At(TStatusCell::Temperature).text, " 0.000 °С");
+    EXPECT_EQ(view.At(TStatusCell::Serial).text, "No 00000000");
+    EXPECT_EQ(view.At(TStatusCell::DataTime).text, "9.3.2026 14:5");
+    EXPECT_EQ(frm.DateTimeText, "9.3.2026 14:5");
+    EXPECT_GT(view.arranged, 0);
+    // The print options and the time-domain units start as the form has them.
+    EXPECT_EQ(frm.PrintColor, 2);
+    EXPECT_TRUE(frm.PrintInverted && frm.PrintTime);
+    EXPECT_EQ(frm.VelocityFactor, 1.0);
+    EXPECT_EQ(frm.DistanceUnit, 0);
+}
+
+class MainFrmRussian : public MainFrmFixture {
+protected:
+    MainFrmRussian() : MainFrmFixture({}, false) {}
+};
+
+TEST_F(MainFrmRussian, TextsFollowTheLanguage)
+{
+    frm.FormCreate();
+    EXPECT_EQ(view.At(TStatusCell::Ready).text, "Не готов");
+    EXPECT_EQ(view.At(TStatusCell::SweepTime).text, " 0.000 мс");
+    EXPECT_EQ(view.At(TStatusCell::Serial).text, "№ 00000000");
+    frm.ScannerLoading(0);
+    EXPECT_EQ(view.At(TStatusCell::Ready).text, "Загрузка");
+
+    double value = 4.3392e8;
+    unsigned index = 0;
+    EXPECT_EQ(TMainFrm::FormatWithUnit(value, index, FrequencyUnits), "433.92 МГц");
+    lang.UseEnglish = true;
+    value = 4.3392e8;
+    EXPECT_EQ(TMainFrm::FormatWithUnit(value, index, FrequencyUnits), "433.92 MHz");
+    EXPECT_EQ(index, 1u);
+}
+
+// --- Delayed start-up --------------------------------------------------------
+
+class MainFrmStartup : public MainFrmFixture {};
+
+TEST_F(MainFrmStartup, RunsOnce100msIntoTheLoop)
+{
+    frm.FormCreate();
+    loop.PumpFor(TMainFrm::kDelayCreateViewMs - 1);
+    EXPECT_FALSE(frm.DelayedStartupDone());
+    loop.PumpFor(1);
+    EXPECT_TRUE(frm.DelayedStartupDone());
+    EXPECT_EQ(view.log.front(), "show bbMain");
+    EXPECT_TRUE(view.channels[0].visible);
+    EXPECT_EQ(view.channels[0].bounds, view.client);
+    EXPECT_EQ(view.channels[0].color, kActiveChannelColor);
+    EXPECT_FALSE(view.channels[1].visible);
+
+    const size_t logged = view.log.size();
+    frm.DelayCreateViewTimer();
+    loop.PumpFor(1000);
+    EXPECT_EQ(view.log.size(), logged);
+}
+
+TEST_F(MainFrmStartup, AutoSaveFollowsTheLastSessionFile)
+{
+    Start();
+    EXPECT_FALSE(frm.AutoSave);
+    EXPECT_EQ(view.keySubCaptions["btAutoSave"], "OFF");
+    EXPECT_FALSE(view.menuChecked["miAutosave"]);
+
+    WriteFileAtomic(DataSubfolder("State", true) + "Last.cfg", "[ScannerModule]\n");
+    test::FakeMainFrmView secondView;
+    TMainFrm second(loop);
+    second.AttachView(&secondView);
+    second.FormCreate();
+    loop.PumpFor(TMainFrm::kDelayCreateViewMs);
+    EXPECT_TRUE(second.AutoSave);
+    EXPECT_EQ(second.SaveType, 1);
+    EXPECT_EQ(secondView.keySubCaptions["btAutoSave"], "ON");
+    EXPECT_TRUE(secondView.menuChecked["miAutosave"]);
+}
+
+TEST_F(MainFrmStartup, TheSplashClosesAtTheEnd)
+{
+    int closed = 0;
+    frm.CloseIntroHandler = [&](TMainFrm* sender) {
+        EXPECT_EQ(sender, &frm);
+        EXPECT_TRUE(frm.DelayedStartupDone());
+        ++closed;
+    };
+    Start();
+    EXPECT_EQ(closed, 1);
+}
+
+// --- Status bar --------------------------------------------------------------
+
+class MainFrmStatus : public MainFrmFixture {};
+
+TEST_F(MainFrmStatus, EveryLoadingReportEndsInAReadyStateSevenSecondsLater)
+{
+    Start();
+    frm.ScannerLoading(0);
+    EXPECT_EQ(view.At(TStatusCell::Ready).text, "Loading");
+    EXPECT_TRUE(view.At(TStatusCell::Ready).warning); // the warning stays as it was
+    loop.PumpFor(3000);
+    frm.ScannerLoading(1);
+    loop.PumpFor(TMainFrm::kLoadingMs - 3000 - 1);
+    EXPECT_EQ(view.At(TStatusCell::Ready).text, "Loading");
+    loop.PumpFor(1);
+    EXPECT_EQ(view.At(TStatusCell::Ready).text, "Not Ready");
+    EXPECT_TRUE(view.At(TStatusCell::Ready).warning);
+    view.SetCellText(TStatusCell::Ready, "marker");
+    loop.PumpFor(3000); // the second report's own timer
+    EXPECT_EQ(view.At(TStatusCell::Ready).text, "Not Ready");
+    EXPECT_EQ(loop.ActiveTimers(), 0u);
+}
+
+TEST_F(MainFrmStatus, NotReadyIsAWarning)
+{
+    Start();
+    view.SetCellWarning(TStatusCell::Ready, false);
+    const int arranged = view.arranged;
+    frm.ScannerNotReady();
+    EXPECT_EQ(view.At(TStatusCell::Ready).text, "Not Ready");
+    EXPECT_TRUE(view.At(TStatusCell::Ready).warning);
+    EXPECT_GT(view.arranged, arranged);
+}
+
+// --- Channels and layout -----------------------------------------------------
+
+TEST(ChannelLayout, RectanglesOfEveryLayout)
+{
+    const TRect R{0, 0, 801, 601};
+    struct Case {
+        int layout;
+        int limit;
+        std::vector<TRect> rects;
+    };
+    const Case cases[] = {
+        {0, 1, {{0, 0, 801, 601}}},
+        {1, 2, {{0, 0, 801, 300}, {0, 300, 801, 601}}},
+        {2, 2, {{0, 0, 400, 601}, {400, 0, 801, 601}}},
+        {3, 3, {{0, 0, 801, 300}, {0, 300, 400, 601}, {400, 300, 801, 601}}},
+        {4, 3, {{0, 0, 400, 601}, {400, 0, 801, 300}, {400, 300, 801, 601}}},
+        {5, 4, {{0, 0, 400, 300}, {400, 0, 801, 300}, {0, 300, 400, 601}, {400, 300, 801, 601}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        EXPECT_EQ(ChannelLimitOf(c.layout), c.limit);
+        const auto rects = ComputeViewRects(c.layout, R);
+        for (size_t i = 0; i < c.rects.size(); ++i)
+            EXPECT_EQ(rects[i], c.rects[i]) << "window " << i;
+    }
+    EXPECT_EQ(ComputeViewRects(6, R)[0], R);
+    EXPECT_EQ(ChannelLimitOf(-1), 1);
+}
+
+class MainFrmChannels : public MainFrmFixture {
+protected:
+    void SetUp() override { Start(); }
+
+    std::vector<bool> Shown() const
+    {
+        std::vector<bool> shown;
+        for (const auto& c : view.channels)
+            shown.push_back(c.visible);
+        return shown;
+    }
+};
+
+TEST_F(MainFrmChannels, TheLayoutLimitsTheCountAndTheCountTheActiveChannel)
+{
+    frm.SetChannelLayout(5);
+    EXPECT_EQ(frm.ChannelCount, 1); // a larger layout does not raise the count
+    EXPECT_EQ(view.channels[0].bounds, (TRect{0, 0, 320, 240}));
+    frm.SetChannelCount(4);
+    frm.SetActiveChannel(3);
+    EXPECT_EQ(Shown(), (std::vector<bool>{true, true, true, true}));
+
+    frm.SetChannelLayout(1);
+    EXPECT_EQ(frm.ChannelCount, 2);
+    EXPECT_EQ(frm.ActiveViewIndex, 1);
+    EXPECT_EQ(Shown(), (std::vector<bool>{true, true, false, false}));
+    EXPECT_EQ(view.channels[0].bounds, (TRect{0, 0, 640, 240}));
+    EXPECT_EQ(view.channels[1].bounds, (TRect{0, 240, 640, 480}));
+    EXPECT_EQ(view.channels[3].bounds, (TRect{320, 240, 640, 480})); // hidden windows keep theirs
+    EXPECT_EQ(view.checkedTags["bbChannelLayout"], 1);
+    EXPECT_EQ(view.checkedTags["bbChannelCount"], 2);
+    EXPECT_EQ(view.checkedTags["bbActiveChannel"], 1);
+}
+
+TEST_F(MainFrmChannels, SettersClampAndNeverFail)
+{
+    struct Case {
+        int layout, count, active;
+        int wantCount, wantActive;
+    };
+    const Case cases[] = {
+        {3, 7, 0, 3, 0}, {3, 0, 0, 1, 0}, {2, 2, 5, 2, 1}, {2, 2, -1, 2, 0}, {9, 4, 3, 4, 3}, {-2, 4, 3, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout * 100 + c.count * 10 + c.active);
+        frm.SetChannelLayout(c.layout);
+        frm.SetChannelCount(c.count);
+        frm.SetActiveChannel(c.active);
+        EXPECT_EQ(frm.ChannelLayout, std::clamp(c.layout, 0, 5));
+        EXPECT_EQ(frm.ChannelCount, c.wantCount);
+        EXPECT_EQ(frm.ActiveViewIndex, c.wantActive);
+    }
+}
+
+TEST_F(MainFrmChannels, OnlyTheActiveFrameIsLight)
+{
+    frm.SetChannelLayout(5);
+    frm.SetChannelCount(3);
+    frm.ViewMouseDown(2);
+    EXPECT_EQ(view.log.back(), "focus");
+    EXPECT_EQ(frm.ActiveViewIndex, 2);
+    const TColor want[] = {kChannelColor, kChannelColor, kActiveChannelColor};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(view.channels[static_cast<size_t>(i)].color, want[i]) << i;
+    frm.ViewMouseDown(0);
+    EXPECT_EQ(view.channels[0].color, kActiveChannelColor);
+    EXPECT_EQ(view.channels[2].color, kChannelColor);
+}
+
+TEST_F(MainFrmChannels, ResizingTheGraphAreaLaysTheWindowsOut)
+{
+    frm.SetChannelLayout(2);
+    frm.SetChannelCount(2);
+    view.client = {0, 0, 801, 500};
+    frm.GraphAreaResize();
+    EXPECT_EQ(view.channels[0].bounds, (TRect{0, 0, 400, 500}));
+    EXPECT_EQ(view.channels[1].bounds, (TRect{400, 0, 801, 500}));
+}
+
+TEST_F(MainFrmChannels, KeysSetTheValueAndReturnToTheChannelPage)
+{
+    frm.SetChannelLayout(5);
+    frm.btChannelCountClick(3);
+    EXPECT_EQ(frm.ChannelCount, 3);
+    EXPECT_EQ(view.log.back(), "return bbChannelCount");
+    frm.btActiveChannelClick(2);
+    EXPECT_EQ(frm.ActiveViewIndex, 2);
+    EXPECT_EQ(view.log.back(), "return bbActiveChannel");
+    frm.btChannelLayoutClick(0);
+    EXPECT_EQ(frm.ChannelCount, 1);
+    EXPECT_EQ(view.log.back(), "return bbChannelLayout");
+    frm.miAllocateChannelClick();
+    EXPECT_EQ(view.log.back(), "show bbChannelLayout");
+}
+
+TEST_F(MainFrmChannels, GetViewRefusesASlotWithoutAWindow)
+{
+    for (int index : {-1, 0, 3, 4}) {
+        SCOPED_TRACE(index);
+        try {
+            frm.GetView(index);
+            ADD_FAILURE() << "no error";
+        } catch (const AbortError& e) {
+            EXPECT_EQ(e.code(), 201);
+        }
+    }
+}
+
+// --- Function keys -----------------------------------------------------------
+
+TEST_F(MainFrmChannels, FunctionKeysPressTheSoftKeyAtTheirPosition)
+{
+    for (int f = 0; f < 12; ++f) {
+        int key = kKeyF1 + f;
+        EXPECT_TRUE(frm.FormKeyDown(key));
+        EXPECT_EQ(key, 0);
+    }
+    EXPECT_EQ(view.pressedPositions, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    for (int other : {kKeyF1 - 1, kKeyF12 + 1, 0x41, 0x0D}) {
+        int key = other;
+        EXPECT_FALSE(frm.FormKeyDown(key));
+        EXPECT_EQ(key, other);
+    }
+    EXPECT_EQ(view.pressedPositions.size(), 12u);
+}
+
+// --- Shutdown ----------------------------------------------------------------
+
+class MainFrmShutdown : public MainFrmFixture {};
+
+TEST_F(MainFrmShutdown, RunsOnceWhicheverCallerComesFirst)
+{
+    using Call = void (*)(TMainFrm&);
+    const std::pair<const char*, Call> callers[] = {
+        {"close query", [](TMainFrm& f) { EXPECT_TRUE(f.FormCloseQuery()); }},
+        {"session end", [](TMainFrm& f) { f.EndSession(); }},
+        {"destroy", [](TMainFrm& f) { f.FormDestroy(); }},
+        {"shutdown", [](TMainFrm& f) { f.Shutdown(); }},
+    };
+    for (const auto& [name, first] : callers) {
+        SCOPED_TRACE(name);
+        test::FakeMainFrmView v;
+        TMainFrm f(loop);
+        f.AttachView(&v);
+        f.FormCreate();
+        loop.PumpFor(TMainFrm::kDelayCreateViewMs);
+        f.ScannerReady(); // the clock runs
+        f.ScannerLoading(0);
+        EXPECT_EQ(loop.ActiveTimers(), 2u);
+
+        first(f);
+        EXPECT_TRUE(f.ShutdownDone);
+        EXPECT_EQ(loop.ActiveTimers(), 0u);
+        // Nothing is attached any more: a resize lays nothing out.
+        v.client = {0, 0, 10, 10};
+        f.FormResize();
+        EXPECT_EQ(v.channels[0].bounds, (TRect{0, 0, 640, 480}));
+        for (const auto& [other, call] : callers)
+            call(f);
+        loop.PumpFor(10000);
+        EXPECT_EQ(v.progress, std::vector<int>{});
+    }
+}
+
+TEST_F(MainFrmShutdown, NothingStartsAfterAShutdownBeforeTheDelayedStartup)
+{
+    frm.FormCreate();
+    frm.EndSession();
+    loop.PumpFor(1000);
+    EXPECT_FALSE(frm.DelayedStartupDone());
+    EXPECT_EQ(loop.ActiveTimers(), 0u);
+}
+
+} // namespace
+} // namespace zl

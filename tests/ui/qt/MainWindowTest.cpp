@@ -1,0 +1,277 @@
+#include "ui/qt/MainWindow.h"
+
+#include "display/LangModule.h"
+#include "display/qt/Border.h"
+#include "display/qt/KavButton.h"
+#include "display/qt/KavButtonBar.h"
+#include "display/qt/KavSpeedButton.h"
+#include "model/ModeFlags.h"
+#include "platform/ManualLoop.h"
+#include "platform/ProgramClock.h"
+#include "tests/support/QtPrint.h"
+#include "tests/support/QtTestApp.h"
+#include "tests/support/TestEnv.h"
+#include "ui/MainFrm.h"
+#include "ui/qt/QtUiServices.h"
+#include "ui/qt/SignalPipe.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+
+namespace zl {
+namespace {
+
+// The main window on screen over its logic, on a manual loop.
+class Harness {
+public:
+    explicit Harness(const std::vector<std::string>& arguments = {}) : saved_(GetModeFlags())
+    {
+        test::EnsureQApplication();
+        SetModeFlags(ParseModeFlags(arguments));
+        LangModule = &lang;
+        window = std::make_unique<TMainWindow>(frm);
+        frm.AttachView(window.get());
+        frm.FormCreate();
+        window->show();
+        QApplication::processEvents();
+    }
+    ~Harness()
+    {
+        window.reset();
+        LangModule = nullptr;
+        SetModeFlags(saved_);
+    }
+    void Start()
+    {
+        loop.PumpFor(TMainFrm::kDelayCreateViewMs);
+        QApplication::processEvents();
+    }
+    std::vector<QString> Captions(const char* page) const
+    {
+        std::vector<QString> captions;
+        for (TKavSpeedButton* key : window->Page(page)->Buttons())
+            captions.push_back(key->GetCaption());
+        return captions;
+    }
+    bool HasMenuItem(const char* name) const
+    {
+        for (QMenu* menu : window->findChild<QMenuBar*>("MenuBar")->findChildren<QMenu*>()) {
+            if (menu->objectName() == name && window->findChild<QMenuBar*>("MenuBar")->actions().contains(menu->menuAction()))
+                return true;
+            for (QAction* action : menu->actions())
+                if (action->objectName() == name)
+                    return true;
+        }
+        return false;
+    }
+    TKavButtonBar* TopPage() const
+    {
+        for (QObject* child : window->SoftKeyBar()->children())
+            if (auto* page = qobject_cast<TKavButtonBar*>(child); page && page->GetTopmost())
+                return page;
+        return nullptr;
+    }
+
+    test::FreshHome home;
+    ManualClock clock;
+    ManualLoop loop{clock};
+    TLangModule lang;
+    TMainFrm frm{loop};
+    std::unique_ptr<TMainWindow> window;
+
+private:
+    ModeFlags saved_;
+};
+
+struct MainWindowTest : testing::Test {
+    void SetUp() override { test::EnsureQApplication(); }
+};
+
+TEST_F(MainWindowTest, TrimsKeysMenusAndCellsByMode)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<QString> measKeys;
+        QString lastMainKey;
+        int serviceKeys;
+        std::vector<const char*> menuItems; // present
+        std::vector<const char*> noMenuItems;
+        std::vector<TStatusCell> hiddenCells;
+    };
+    const std::vector<QString> allMeas = {"S11", "S21", "Abs. A", "Abs. B", "Abs. R", "Power Meter"};
+    const Case cases[] = {
+        {{"EnableService", "FactoryMode"},
+         allMeas,
+         "Service",
+         7,
+         {"miService", "miServiceEnd", "miSynthesizer", "miFactoryTest"},
+         {},
+         {}},
+        {{"FactoryMode"},
+         {"S11", "S21"},
+         "Service",
+         2,
+         {"miService", "miPowerCalibration", "miFactoryCal"},
+         {"miServiceEnd", "miSynthesizer", "miFactoryTest"},
+         {TStatusCell::SweepTime}},
+        {{},
+         {"S11", "S21"},
+         "System",
+         7,
+         {"miChannel", "miExit"},
+         {"miService", "miPowerCalibration"},
+         {TStatusCell::Temperature, TStatusCell::SweepTime, TStatusCell::Serial}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "user" : c.arguments.back());
+        Harness h(c.arguments);
+        QApplication::processEvents(); // deleted menu entries go
+        EXPECT_EQ(h.Captions("bbMeasMode"), c.measKeys);
+        EXPECT_EQ(h.Captions("bbMain").back(), c.lastMainKey);
+        EXPECT_EQ(h.window->Page("bbService")->GetButtonCount(), c.serviceKeys);
+        for (const char* item : c.menuItems)
+            EXPECT_TRUE(h.HasMenuItem(item)) << item;
+        for (const char* item : c.noMenuItems)
+            EXPECT_FALSE(h.HasMenuItem(item)) << item;
+        for (TStatusCell cell : {TStatusCell::Temperature, TStatusCell::SweepTime, TStatusCell::Serial,
+                                 TStatusCell::Ready, TStatusCell::DataTime}) {
+            const bool hidden = std::count(c.hiddenCells.begin(), c.hiddenCells.end(), cell) > 0;
+            EXPECT_EQ(h.window->Cell(cell)->isVisible(), !hidden) << StatusCellName(cell);
+        }
+        EXPECT_FALSE(h.window->Cell(TStatusCell::Overload)->isVisible());
+        EXPECT_FALSE(h.window->Cell(TStatusCell::EEPROM)->isVisible());
+    }
+}
+
+TEST_F(MainWindowTest, StatusCellsSizeToTheirTextAndShowTheWarning)
+{
+    Harness h({"EnableService"});
+    TBorder* ready = h.window->Cell(TStatusCell::Ready);
+    EXPECT_EQ(ready->objectName(), "bReady");
+    EXPECT_EQ(h.window->CellLabel(TStatusCell::Ready)->objectName(), "lbReady");
+    EXPECT_EQ(h.window->CellLabel(TStatusCell::Ready)->text(), "Not Ready");
+    EXPECT_TRUE(ready->GetWarning());
+    EXPECT_EQ(ready->GetColor(), 10529196u);
+    EXPECT_EQ(ready->GetWarningColor(), 6844336u);
+
+    const QFontMetrics metrics = h.window->CellLabel(TStatusCell::DataTime)->fontMetrics();
+    const int extra = metrics.horizontalAdvance("  ") + 4;
+    h.window->SetCellText(TStatusCell::Ready, "Ready, and a longer text");
+    h.window->ArrangeStatusBar();
+    EXPECT_EQ(ready->width(), metrics.horizontalAdvance("Ready, and a longer text") + extra);
+    QApplication::processEvents();
+    // Left cells run from the left edge, right cells end at the right edge.
+    EXPECT_EQ(h.window->Cell(TStatusCell::Progress)->x(), 0);
+    QWidget* bar = h.window->findChild<QWidget*>("BottomBar");
+    EXPECT_EQ(h.window->Cell(TStatusCell::Temperature)->geometry().right(), bar->width() - 1);
+    EXPECT_LT(h.window->Cell(TStatusCell::Ready)->x(), h.window->Cell(TStatusCell::Serial)->x());
+}
+
+TEST_F(MainWindowTest, DelayedStartupShowsTheRootPageAndFillsTheGraphArea)
+{
+    Harness h({"EnableService"});
+    h.Start();
+    EXPECT_EQ(h.TopPage(), h.window->Page("bbMain"));
+    QWidget* view0 = h.window->ChannelWindow(0);
+    EXPECT_EQ(view0->objectName(), "View0");
+    EXPECT_TRUE(view0->isVisible());
+    EXPECT_EQ(view0->geometry(), h.window->GraphArea()->rect());
+    EXPECT_FALSE(h.window->ChannelWindow(1)->isVisible());
+    EXPECT_EQ(static_cast<TBorder*>(view0)->GetColor(), kActiveChannelColor);
+
+    // The window's own resize lays the channels out again.
+    h.window->resize(1000, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(view0->geometry(), h.window->GraphArea()->rect());
+}
+
+TEST_F(MainWindowTest, FunctionKeysDriveTheSoftKeysWhereverTheFocusIs)
+{
+    Harness h;
+    h.Start();
+    h.window->activateWindow();
+    QWidget* target = h.window->ChannelWindow(0);
+    // F6 opens "Channel" (the fifth key), F4 its "Allocate Channels", F7 the four-window layout.
+    QTest::keyClick(target, Qt::Key_F6);
+    EXPECT_EQ(h.TopPage(), h.window->Page("bbChannel"));
+    QTest::keyClick(target, Qt::Key_F4);
+    EXPECT_EQ(h.TopPage(), h.window->Page("bbChannelLayout"));
+    QTest::keyClick(target, Qt::Key_F7);
+    EXPECT_EQ(h.frm.ChannelLayout, 5);
+    EXPECT_EQ(h.TopPage(), h.window->Page("bbChannel"));
+    EXPECT_EQ(h.window->Page("bbChannel")->GetButton(2)->GetSubCaption(), "x4");
+    const QRect area = h.window->GraphArea()->rect();
+    EXPECT_EQ(h.window->ChannelWindow(0)->geometry(), QRect(0, 0, area.width() / 2, area.height() / 2));
+    // F1 goes back up, and does nothing on the root page.
+    QTest::keyClick(target, Qt::Key_F1);
+    EXPECT_EQ(h.TopPage(), h.window->Page("bbMain"));
+    QTest::keyClick(target, Qt::Key_F1);
+    EXPECT_EQ(h.TopPage(), h.window->Page("bbMain"));
+    // A click on a channel makes it the active one.
+    h.frm.SetChannelCount(4);
+    QTest::mouseClick(h.window->ChannelWindow(3), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(h.frm.ActiveViewIndex, 3);
+    EXPECT_EQ(static_cast<TBorder*>(h.window->ChannelWindow(3))->GetColor(), kActiveChannelColor);
+    EXPECT_EQ(static_cast<TBorder*>(h.window->ChannelWindow(0))->GetColor(), kChannelColor);
+}
+
+TEST_F(MainWindowTest, ExitKeyClosesThroughTheShutdown)
+{
+    Harness h;
+    h.Start();
+    h.window->PressKey("btExit");
+    EXPECT_TRUE(h.frm.ShutdownDone);
+    EXPECT_FALSE(h.window->isVisible());
+}
+
+TEST_F(MainWindowTest, ATerminationSignalArrivesOnTheLoopOnce)
+{
+    test::EnsureQApplication();
+    TSignalPipe pipe;
+    std::vector<int> received;
+    pipe.OnSignal = [&](int signal) { received.push_back(signal); };
+    ::raise(SIGTERM);
+    ::raise(SIGHUP);
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), size_t{2}, 5000);
+    EXPECT_EQ(received, (std::vector<int>{SIGTERM, SIGHUP}));
+}
+
+TEST_F(MainWindowTest, FileFiltersBecomeNameFilters)
+{
+    EXPECT_EQ(QtUiServices::NameFilters({{"Config files (*.cfg)", "*.cfg"}, {"All files", "*.*"}}),
+              "Config files (*.cfg);;All files (*.*)");
+    EXPECT_EQ(QtUiServices::NameFilters({{"Touchstone", "*.s1p;*.s2p"}}), "Touchstone (*.s1p *.s2p)");
+}
+
+TEST_F(MainWindowTest, Picture)
+{
+    Harness h({"EnableService"});
+    h.Start();
+    h.frm.SetChannelLayout(3);
+    h.frm.SetChannelCount(3);
+    h.frm.SetActiveChannel(1);
+    QApplication::processEvents();
+    const QImage image = h.window->grab().toImage();
+    if (const char* out = std::getenv("ZL2650_TEST_OUTPUT"))
+        image.save(QString(out) + "/main-window-offscreen.png");
+    // The active frame's band, the graph area's background and the status cells in their colours.
+    const QPoint ch1 = h.window->ChannelWindow(1)->mapTo(h.window.get(), QPoint(3, 10));
+    EXPECT_EQ(image.pixelColor(ch1), QColor(216, 212, 200));
+    const QPoint ch0 = h.window->ChannelWindow(0)->mapTo(h.window.get(), QPoint(3, 10));
+    EXPECT_EQ(image.pixelColor(ch0), QColor(130, 127, 120));
+    TBorder* serial = h.window->Cell(TStatusCell::Serial);
+    EXPECT_EQ(image.pixelColor(serial->mapTo(h.window.get(), QPoint(serial->width() / 2, 3))), QColor(172, 169, 160));
+    TBorder* ready = h.window->Cell(TStatusCell::Ready);
+    EXPECT_EQ(image.pixelColor(ready->mapTo(h.window.get(), QPoint(3, 3))), QColor(176, 111, 104));
+}
+
+} // namespace
+} // namespace zl

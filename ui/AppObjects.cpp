@@ -1,0 +1,143 @@
+#include "ui/AppObjects.h"
+
+#include "acquisition/Device.h"
+#include "acquisition/SynthPointPlanner.h"
+#include "acquisition/SynthesizerBase.h"
+#include "acquisition/SynthesizerZL2650.h"
+#include "acquisition/UsbStartup.h"
+#include "display/LangModule.h"
+#include "display/ViewProperties.h"
+#include "model/ModeFlags.h"
+#include "model/PointPlanner.h"
+#include "platform/ExceptionGuard.h"
+#include "ui/MainFrm.h"
+
+#include <stdexcept>
+
+namespace zl {
+
+TAppObjects::TAppObjects(Hooks hooks) : hooks_(std::move(hooks))
+{
+    if (!hooks_.Loop || !hooks_.Registry)
+        throw std::logic_error("TAppObjects: a main loop and a registry are needed");
+}
+
+TAppObjects::~TAppObjects() { Destroy(); }
+
+void TAppObjects::Add(const std::string& name, const std::function<void()>& create, std::function<void()> destroy)
+{
+    try {
+        create();
+    } catch (...) {
+        // Undo what the object got done of itself.
+        RunGuarded(destroy);
+        throw;
+    }
+    alive_.push_back({name, std::move(destroy)});
+    if (OnTrace)
+        OnTrace("create " + name);
+}
+
+void TAppObjects::Create()
+{
+    const ModeFlags flags = GetModeFlags();
+    // The language comes first: every other object reads its flag.
+    Add(
+        "LangModule",
+        [&] {
+            lang_ = std::make_unique<TLangModule>();
+            LangModule = lang_.get();
+            lang_->DataModuleCreate(*hooks_.Registry, flags.english);
+        },
+        [this] {
+            LangModule = nullptr;
+            lang_.reset();
+        });
+    Add(
+        "Device",
+        [&] {
+            device_ = std::make_unique<TDevice>(flags.demo, hooks_.Registry, hooks_.Ui);
+            Device = device_.get();
+            usb_ = CreateUsbBackend(*device_, *hooks_.Loop);
+            UsbBackend = usb_.get();
+        },
+        [this] {
+            UsbBackend = nullptr;
+            usb_.reset();
+            Device = nullptr;
+            device_.reset();
+        });
+    Add(
+        "SynthesizerBase",
+        [this] {
+            synthesizerBase_ = std::make_unique<TSynthesizerBase>();
+            SynthesizerBase = synthesizerBase_.get();
+        },
+        [this] {
+            SynthesizerBase = nullptr;
+            synthesizerBase_.reset();
+        });
+    Add(
+        "ViewProperties",
+        [this] {
+            viewProperties_ = CreateOwned<TViewProperties>(nullptr);
+            ViewProperties = viewProperties_.get();
+        },
+        [this] {
+            ViewProperties = nullptr;
+            viewProperties_.reset();
+        });
+    Add(
+        "MainFrm",
+        [this] {
+            mainFrm_ = std::make_unique<TMainFrm>(*hooks_.Loop);
+            MainFrm = mainFrm_.get();
+            if (hooks_.CreateMainWindow)
+                hooks_.CreateMainWindow(*mainFrm_);
+        },
+        [this] {
+            if (hooks_.FreeMainWindow)
+                hooks_.FreeMainWindow();
+            MainFrm = nullptr;
+            mainFrm_.reset();
+        });
+    Add(
+        "SynthesizerZL2650",
+        [this] {
+            synthesizer_ = CreateOwned<TSynthesizerZL2650>(nullptr);
+            SynthesizerZL2650 = synthesizer_.get();
+            pointPlanner_ = std::make_unique<TSynthPointPlanner>(*synthesizer_);
+            PointPlanner = pointPlanner_.get();
+        },
+        [this] {
+            PointPlanner = nullptr;
+            pointPlanner_.reset();
+            SynthesizerZL2650 = nullptr;
+            synthesizer_.reset();
+        });
+    for (const auto& [name, window] : hooks_.Windows)
+        Add(name, window.first, window.second);
+}
+
+void TAppObjects::Destroy()
+{
+    if (MainFrm && MainFrm == mainFrm_.get())
+        RunGuarded([this] { mainFrm_->Shutdown(); });
+    while (!alive_.empty()) {
+        Entry entry = std::move(alive_.back());
+        alive_.pop_back();
+        RunGuarded(entry.destroy);
+        if (OnTrace)
+            OnTrace("destroy " + entry.name);
+    }
+}
+
+std::vector<std::string> TAppObjects::Alive() const
+{
+    std::vector<std::string> names;
+    for (const Entry& entry : alive_)
+        names.push_back(entry.name);
+    return names;
+}
+
+} // namespace zl

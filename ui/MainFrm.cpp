@@ -1,0 +1,397 @@
+#include "ui/MainFrm.h"
+
+#include "acquisition/Device.h"
+#include "acquisition/SynthesizerZL2650.h"
+#include "display/LangModule.h"
+#include "model/ModeFlags.h"
+#include "model/TextRoutines.h"
+#include "platform/Errors.h"
+#include "platform/ExceptionGuard.h"
+#include "platform/Folders.h"
+#include "platform/ProgramClock.h"
+#include "ui/ModeTrimming.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+namespace zl {
+
+TMainFrm* MainFrm = nullptr;
+
+namespace {
+
+const char* Pick(const char* english, const char* russian) { return UseEnglishTexts() ? english : russian; }
+
+} // namespace
+
+TMainFrm::TMainFrm(MainLoop& loop) : loop_(loop) {}
+
+TMainFrm::~TMainFrm()
+{
+    StopLoadingTimers();
+    if (delayCreateView_)
+        loop_.StopTimer(delayCreateView_);
+    if (clock_)
+        loop_.StopTimer(clock_);
+}
+
+std::string TMainFrm::FormatWithUnit(double& value, unsigned& index, TMeasureUnits table)
+{
+    return zl::FormatWithUnit(value, index, table, UseEnglishTexts());
+}
+
+// --- Life cycle ------------------------------------------------------------
+
+void TMainFrm::FormCreate()
+{
+    ClockCount = 0;
+    ShowDateTime();
+    view_->SetCellText(TStatusCell::SweepTime, FormatValue(4, Pick("ms", "мс"), 0));
+    view_->SetCellText(TStatusCell::Temperature, FormatValue(4, "°С", 0));
+    char serial[16];
+    std::snprintf(serial, sizeof serial, "%08lu", 0ul);
+    view_->SetCellText(TStatusCell::Serial, std::string(Pick("No ", "№ ")) + serial);
+    view_->SetCellText(TStatusCell::Ready, Pick("Not Ready", "Не готов"));
+    view_->SetCellWarning(TStatusCell::Ready, true);
+    TouchType = TouchFormat = S1PPort = 0;
+    ApplyModeTrimming();
+    PrintColor = 2;
+    PrintInverted = true;
+    PrintTime = true;
+    view_->SetCellVisible(TStatusCell::Overload, false);
+    view_->SetCellVisible(TStatusCell::EEPROM, false);
+    ChannelLayout = 0;
+    ChannelCount = 1;
+    ActiveViewIndex = 0;
+    VelocityFactor = 1.0;
+    CableLoss = 0.0;
+    DistanceUnit = 0;
+    view_->ArrangeStatusBar();
+    delayCreateView_ = loop_.StartTimer(kDelayCreateViewMs, false, lifetime_.Token(), [this] {
+        delayCreateView_ = 0;
+        DelayCreateViewTimer();
+    });
+}
+
+void TMainFrm::ApplyModeTrimming()
+{
+    const TModeTrimming& trimming = ModeTrimmingOf(ProgramModeOf(GetModeFlags()));
+    if (!trimming.menuItems.empty())
+        view_->DeleteMenuItems(trimming.menuItems);
+    for (const auto& keys : trimming.pageKeys)
+        view_->RemoveLastKeys(keys.page, keys.count);
+    for (TStatusCell cell : trimming.hiddenCells)
+        view_->SetCellVisible(cell, false);
+}
+
+void TMainFrm::DelayCreateViewTimer()
+{
+    if (delayedStartupDone_ || ShutdownDone)
+        return;
+    delayedStartupDone_ = true;
+    if (delayCreateView_) {
+        loop_.StopTimer(delayCreateView_);
+        delayCreateView_ = 0;
+    }
+    view_->ShowPage("bbMain");
+    if (Device && Device->ModelIndex == 0)
+        PrepareFrequencyPlan();
+
+    layoutAttached_ = true;
+    SetChannelLayout(0);
+    SetChannelCount(1);
+    SetActiveChannel(0);
+    if (Device) {
+        view_->SetCaption(Device->GetDescription());
+        view_->SetTitleSubCaption("bbMain", Device->GetModelName());
+    }
+
+    // Autosave: the set-up of the last session comes back with its calibration.
+    const std::string lastFile = DataSubfolder("State", false) + kAutoSaveName;
+    if (FileExists(lastFile)) {
+        SaveType = 1;
+        RecallState(kAutoSaveName);
+        AutoSave = true;
+    } else {
+        AutoSave = false;
+    }
+    ShowAutoSave();
+
+    UpdateStimulusButtons();
+    UpdateResponseButtons();
+    UpdateTriggerButtons();
+    UpdatePowerMeterButtons();
+    UpdateCalKitButtons();
+    UpdateCalibrationButtons();
+    UpdateDisplayButtons();
+    UpdateSystemButtons();
+    UpdateRefOffsetButtons();
+
+    if (CloseIntroHandler)
+        CloseIntroHandler(this);
+}
+
+void TMainFrm::ShowAutoSave()
+{
+    view_->SetKeySubCaption("btAutoSave", AutoSave ? Pick("ON", "Вкл.") : Pick("OFF", "Откл."));
+    view_->SetMenuChecked("miAutosave", AutoSave);
+}
+
+void TMainFrm::Shutdown() { RunShutdown(Caller::EndSession); }
+
+bool TMainFrm::FormCloseQuery()
+{
+    RunShutdown(Caller::CloseQuery);
+    return true;
+}
+
+void TMainFrm::FormDestroy()
+{
+    RunShutdown(Caller::Destroy);
+    FreeChannelWindows();
+}
+
+void TMainFrm::EndSession() { RunShutdown(Caller::EndSession); }
+
+void TMainFrm::RunShutdown(Caller caller)
+{
+    if (ShutdownDone)
+        return;
+    ShutdownDone = true;
+    // Every step runs whatever the one before it did; what failed is told
+    // once all of them ran, in a box only when someone closed the window.
+    std::vector<std::string> failures;
+    auto step = [&failures](const char* name, const std::function<void()>& work) {
+        try {
+            work();
+        } catch (const AbortError&) {
+        } catch (const std::exception& e) {
+            failures.push_back(std::string(name) + ": " + e.what());
+        } catch (...) {
+            failures.push_back(name);
+        }
+    };
+    step("clock", [this] {
+        if (clock_)
+            loop_.StopTimer(clock_);
+        clock_ = 0;
+        clockAttached_ = false;
+        if (delayCreateView_)
+            loop_.StopTimer(delayCreateView_);
+        delayCreateView_ = 0;
+        StopLoadingTimers();
+    });
+    step("autosave", [this] {
+        if (!AutoSave)
+            return;
+        const int saveType = SaveType;
+        SaveType = 1;
+        try {
+            SaveState(kAutoSaveName);
+        } catch (...) {
+            SaveType = saveType;
+            throw;
+        }
+        SaveType = saveType;
+    });
+    step("subscriptions", [this] { layoutAttached_ = false; });
+    if (view_ && view_->InNestedLoop())
+        channelsPendingFree_ = true;
+    else
+        step("channel windows", [this] { FreeChannelWindows(); });
+
+    for (const std::string& failure : failures) {
+        std::fprintf(stderr, "zl2650: shutdown: %s\n", failure.c_str());
+        if (caller == Caller::CloseQuery)
+            RunGuarded([&failure] { throw std::runtime_error(failure); });
+    }
+}
+
+void TMainFrm::FreeChannelWindows()
+{
+    channelsPendingFree_ = false;
+    Views.fill(nullptr);
+}
+
+void TMainFrm::StopLoadingTimers()
+{
+    for (TimerId id : loadingTimers_)
+        loop_.StopTimer(id);
+    loadingTimers_.clear();
+}
+
+// --- Status bar ------------------------------------------------------------
+
+void TMainFrm::ShowDateTime()
+{
+    DateTimeText = view_->FormatDateTime(ProgramClock().Now());
+    view_->SetCellText(TStatusCell::DataTime, DateTimeText);
+}
+
+void TMainFrm::ShowReadyState()
+{
+    const bool connected = false;
+    view_->SetCellText(TStatusCell::Ready, connected ? Pick("Ready", "Готов") : Pick("Not Ready", "Не готов"));
+    view_->SetCellWarning(TStatusCell::Ready, !connected);
+    view_->ArrangeStatusBar();
+}
+
+void TMainFrm::ScannerReady()
+{
+    if (Device) {
+        view_->SetCaption(Device->GetCaption());
+        view_->SetTitleSubCaption("bbMain", Device->GetModelName());
+    }
+    if (!clockAttached_ && !ShutdownDone) {
+        clockAttached_ = true;
+        clock_ = loop_.StartTimer(kClockMs, true, lifetime_.Token(), [this] { ClockTimer(); });
+    }
+    ShowReadyState();
+}
+
+void TMainFrm::ScannerNotReady()
+{
+    view_->SetCellText(TStatusCell::Ready, Pick("Not Ready", "Не готов"));
+    view_->SetCellWarning(TStatusCell::Ready, true);
+    view_->ArrangeStatusBar();
+}
+
+void TMainFrm::ScannerLoading(int)
+{
+    view_->SetCellText(TStatusCell::Ready, Pick("Loading", "Загрузка"));
+    view_->ArrangeStatusBar();
+    if (ShutdownDone)
+        return;
+    auto id = std::make_shared<TimerId>(0);
+    *id = loop_.StartTimer(kLoadingMs, false, lifetime_.Token(), [this, id] {
+        loadingTimers_.erase(*id);
+        ShowReadyState();
+    });
+    loadingTimers_.insert(*id);
+}
+
+void TMainFrm::SweepDone(int) {}
+
+void TMainFrm::ClockTimer()
+{
+    ShowDateTime();
+    const bool sweeping = false;
+    if (!sweeping) {
+        view_->SetProgress(0);
+        return;
+    }
+    ClockCount = (ClockCount + 1) % kClockCycle;
+    view_->SetProgress(ClockCount);
+}
+
+void TMainFrm::UpdateFailureLabels() {}
+
+// --- Channels --------------------------------------------------------------
+
+TRangeView* TMainFrm::GetView(int index) const
+{
+    if (index < 0 || index >= kChannelSlots || !Views[static_cast<size_t>(index)])
+        throw AbortError(201, "Channel index out of range");
+    return Views[static_cast<size_t>(index)];
+}
+
+void TMainFrm::SetActiveChannel(int index)
+{
+    ActiveViewIndex = std::clamp(index, 0, ChannelCount - 1);
+    for (int i = 0; i < ChannelCount; ++i)
+        view_->SetChannelColor(i, ChannelColor(i));
+    view_->CheckKeyByTag("bbActiveChannel", ActiveViewIndex);
+    UpdateStimulusButtons();
+    UpdateResponseButtons();
+}
+
+void TMainFrm::SetChannelShown(int index, bool shown)
+{
+    view_->SetChannelVisible(index, shown);
+    if (shown)
+        view_->SetChannelColor(index, ChannelColor(index));
+}
+
+void TMainFrm::SetChannelCount(int count)
+{
+    ChannelCount = std::clamp(count, 1, ChannelLimit());
+    if (ChannelCount - 1 < ActiveViewIndex)
+        SetActiveChannel(ChannelCount - 1);
+    for (int i = 0; i < kChannelSlots; ++i)
+        SetChannelShown(i, i < ChannelCount);
+    LayoutViews();
+    view_->CheckKeyByTag("bbChannelCount", ChannelCount);
+}
+
+void TMainFrm::SetChannelLayout(int layout)
+{
+    ChannelLayout = std::clamp(layout, 0, kChannelLayouts - 1);
+    if (ChannelLimit() < ChannelCount)
+        SetChannelCount(ChannelLimit());
+    else
+        LayoutViews();
+    view_->CheckKeyByTag("bbChannelLayout", ChannelLayout);
+}
+
+void TMainFrm::LayoutViews()
+{
+    if (!layoutAttached_)
+        return;
+    const auto rects = ComputeViewRects(ChannelLayout, view_->GraphClientRect());
+    for (int i = 0; i < ChannelCount; ++i)
+        view_->SetChannelBounds(i, rects[static_cast<size_t>(i)]);
+}
+
+void TMainFrm::GraphAreaResize() { LayoutViews(); }
+
+void TMainFrm::FormResize() { LayoutViews(); }
+
+void TMainFrm::ViewMouseDown(int index)
+{
+    view_->FocusSoftKeys();
+    if (index >= 0 && index < kChannelSlots)
+        SetActiveChannel(index);
+}
+
+// --- Keys and menu ---------------------------------------------------------
+
+bool TMainFrm::FormKeyDown(int& key)
+{
+    if (key < kKeyF1 || key > kKeyF12)
+        return false;
+    const int position = key - kKeyF1;
+    key = 0;
+    PressSoftKey(position);
+    return true;
+}
+
+void TMainFrm::PressSoftKey(int position) { view_->PressSoftKey(position); }
+
+void TMainFrm::btActiveChannelClick(int tag)
+{
+    SetActiveChannel(tag);
+    view_->ReturnFromPage("bbActiveChannel");
+}
+
+void TMainFrm::btChannelCountClick(int tag)
+{
+    SetChannelCount(tag);
+    view_->ReturnFromPage("bbChannelCount");
+}
+
+void TMainFrm::btChannelLayoutClick(int tag)
+{
+    SetChannelLayout(tag);
+    view_->ReturnFromPage("bbChannelLayout");
+}
+
+void TMainFrm::miActiveChannelClick() { view_->ShowPage("bbActiveChannel"); }
+void TMainFrm::miChannelCountClick() { view_->ShowPage("bbChannelCount"); }
+void TMainFrm::miAllocateChannelClick() { view_->ShowPage("bbChannelLayout"); }
+
+void TMainFrm::btExitClick() { view_->Close(); }
+
+void TMainFrm::miExitClick() { view_->PressKey("btExit"); }
+
+} // namespace zl

@@ -1,0 +1,170 @@
+#pragma once
+
+#include "model/MeasureUnits.h"
+#include "platform/MainLoop.h"
+#include "ui/ChannelLayout.h"
+#include "ui/MainFrmView.h"
+
+#include <array>
+#include <functional>
+#include <set>
+#include <string>
+
+namespace zl {
+
+class TRangeView;
+
+// Virtual-key codes of the function keys the main window sees before its controls.
+inline constexpr int kKeyF1 = 0x70;
+inline constexpr int kKeyF12 = 0x7B;
+
+// The main window's logic: its start-up (created, then the delayed start-up
+// 100 ms into the message loop), the channel windows with their layout and
+// the active channel, the status bar driven by the scanner's events and the
+// one-second clock, the function keys, and the shutdown that runs once. The
+// window on screen is reached through IMainFrmView; everything runs on the
+// main thread.
+class TMainFrm {
+public:
+    static constexpr int kDelayCreateViewMs = 100;
+    static constexpr int kClockMs = 1000;
+    static constexpr int kLoadingMs = 7000;
+    static constexpr int kClockCycle = 11; // the gauge shows 1..10, then 0
+
+    explicit TMainFrm(MainLoop& loop);
+    ~TMainFrm();
+    TMainFrm(const TMainFrm&) = delete;
+    TMainFrm& operator=(const TMainFrm&) = delete;
+
+    // The window; set before FormCreate, cleared when the window goes.
+    void AttachView(IMainFrmView* view) { view_ = view; }
+    IMainFrmView* View() const { return view_; }
+
+    // --- Life cycle ---------------------------------------------------------
+    // Set-up when the window is created; arms the delayed start-up.
+    void FormCreate();
+    // The delayed start-up, once: channel windows, subscriptions, autosave
+    // recall, key refresh, the clock, the connection to the instrument.
+    void DelayCreateViewTimer();
+    bool DelayedStartupDone() const { return delayedStartupDone_; }
+
+    // Runs once, from whichever caller comes first: stops the sweep, frees
+    // the clock, autosaves, detaches every subscription, closes the link and
+    // the power meter, frees the channel windows (after a nested loop that
+    // is still running has unwound, when it came from inside one).
+    void Shutdown();
+    // The window's close query: shuts down, then allows the close.
+    bool FormCloseQuery();
+    // The window is being destroyed: shuts down when nothing did yet and
+    // frees what a shutdown inside a nested loop left.
+    void FormDestroy();
+    // The session ends (or the process is asked to terminate).
+    void EndSession();
+
+    // --- Status bar ---------------------------------------------------------
+    void ScannerReady();
+    void ScannerNotReady();
+    void ScannerLoading(int);
+    void SweepDone(int);
+    void ClockTimer();
+    void UpdateFailureLabels();
+    // The Ready cell from the scanner's connected flag.
+    void ShowReadyState();
+
+    // --- Channels -----------------------------------------------------------
+    std::array<TRangeView*, kChannelSlots> Views{};
+    int ChannelLayout = 0;
+    int ChannelCount = 1;
+    int ActiveViewIndex = 0;
+    // The channel window in slot 0..3; AbortError 201 for another index or
+    // while the window does not exist.
+    TRangeView* GetView(int index) const;
+    TRangeView* ActiveView() const { return GetView(ActiveViewIndex); }
+    int ChannelLimit() const { return ChannelLimitOf(ChannelLayout); }
+    void SetActiveChannel(int index);
+    void SetChannelCount(int count);
+    void SetChannelLayout(int layout);
+    // The graph area's resize handler, while attached.
+    void LayoutViews();
+    void GraphAreaResize();
+    void FormResize();
+    void ViewMouseDown(int index);
+    // The colour the frame of channel `index` has now.
+    TColor ChannelColor(int index) const { return index == ActiveViewIndex ? kActiveChannelColor : kChannelColor; }
+
+    // --- Keys and menu ------------------------------------------------------
+    // F1..F12 press the soft key at position 0..11 and are consumed (key := 0).
+    bool FormKeyDown(int& key);
+    void PressSoftKey(int position);
+    void btActiveChannelClick(int tag);
+    void btChannelCountClick(int tag);
+    void btChannelLayoutClick(int tag);
+    void miActiveChannelClick();
+    void miChannelCountClick();
+    void miAllocateChannelClick();
+    void btExitClick();
+    void miExitClick();
+
+    // Key refreshes of the soft-key families.
+    void UpdateStimulusButtons() {}
+    void UpdateResponseButtons() {}
+    void UpdateTriggerButtons() {}
+    void UpdatePowerMeterButtons() {}
+    void UpdateCalKitButtons() {}
+    void UpdateCalibrationButtons() {}
+    void UpdateDisplayButtons() {}
+    void UpdateSystemButtons() {}
+    void UpdateRefOffsetButtons() {}
+
+    // --- State kept for the state files, exports and printing ---------------
+    bool ShutdownDone = false;
+    bool AutoSave = false;
+    int SaveType = 0;
+    int TouchType = 0;
+    int TouchFormat = 0;
+    int S1PPort = 0;
+    double VelocityFactor = 1.0;
+    double CableLoss = 0.0;
+    int DistanceUnit = 0; // 0 time in ns, 1 metres, 2 feet
+    int PrintColor = 2;
+    bool PrintInverted = true;
+    bool PrintTime = true;
+    int ClockCount = 0;
+    std::string DateTimeText;
+    // The splash window's close operation while it shows.
+    std::function<void(TMainFrm*)> CloseIntroHandler;
+
+    void SaveState(const std::string&) {}
+    void RecallState(const std::string&) {}
+    static constexpr const char* kAutoSaveName = "Last.cfg";
+
+    // A value with the unit of the table that suits its size, in the
+    // interface language; `value` becomes the number shown.
+    static std::string FormatWithUnit(double& value, unsigned& index, TMeasureUnits table);
+
+private:
+    enum class Caller { CloseQuery, Destroy, EndSession };
+    void RunShutdown(Caller caller);
+    void FreeChannelWindows();
+    void ApplyModeTrimming();
+    void ShowAutoSave();
+    void SetChannelShown(int index, bool shown);
+    void ShowDateTime();
+    void StopLoadingTimers();
+
+    MainLoop& loop_;
+    IMainFrmView* view_ = nullptr;
+    TimerId delayCreateView_ = 0;
+    TimerId clock_ = 0;
+    bool clockAttached_ = false;
+    std::set<TimerId> loadingTimers_;
+    bool layoutAttached_ = false;
+    bool delayedStartupDone_ = false;
+    bool channelsPendingFree_ = false;
+    Lifetime lifetime_; // last: timers aimed at this object die with it
+};
+
+// The application's main window; set by start-up, not owned.
+extern TMainFrm* MainFrm;
+
+} // namespace zl

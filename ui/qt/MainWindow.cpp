@@ -1,0 +1,443 @@
+#include "ui/qt/MainWindow.h"
+
+#include "display/FontInstaller.h"
+#include "display/LangModule.h"
+#include "display/qt/Border.h"
+#include "display/qt/KavButton.h"
+#include "display/qt/KavButtonBar.h"
+#include "display/qt/KavSpeedButton.h"
+#include "display/qt/QtColor.h"
+#include "display/qt/TranslateComponent.h"
+#include "platform/ExceptionGuard.h"
+#include "ui/MainFrm.h"
+#include "ui/qt/ChannelFrame.h"
+#include "ui/qt/LayoutGlyph.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace zl {
+
+namespace {
+
+constexpr TColor kFormColor = 13161688;
+constexpr TColor kCellColor = 10529196;    // RGB 172, 169, 160
+constexpr TColor kWarningColor = 6844336;  // RGB 176, 111, 104
+constexpr int kFormFontPixels = 11;
+
+void Fill(QWidget* widget, TColor color)
+{
+    widget->setAutoFillBackground(true);
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Window, ToQColor(color));
+    widget->setPalette(p);
+}
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// The virtual-key code of a function key, 0 for any other key.
+int FunctionKeyCode(int qtKey)
+{
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12)
+        return kKeyF1 + (qtKey - Qt::Key_F1);
+    return 0;
+}
+
+} // namespace
+
+TMainWindow::TMainWindow(TMainFrm& frm, QWidget* parent) : QWidget(parent), frm_(frm)
+{
+    setObjectName("MainFrm");
+    setWindowTitle("Network Analyzer");
+    Fill(this, kFormColor);
+    QFont font{QString::fromUtf8(kButtonFontFace.data(), static_cast<int>(kButtonFontFace.size()))};
+    font.setPixelSize(kFormFontPixels);
+    setFont(font);
+
+    auto* root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    auto* leftFrame = new QWidget(this);
+    leftFrame->setObjectName("pnLeftFrame");
+    auto* left = new QVBoxLayout(leftFrame);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+
+    menuBar_ = new QMenuBar(leftFrame);
+    menuBar_->setObjectName("MenuBar");
+    menuBar_->setNativeMenuBar(false);
+    left->addWidget(menuBar_);
+
+    graphArea_ = new QWidget(leftFrame);
+    graphArea_->setObjectName("plGraphArea");
+    graphArea_->setMinimumWidth(500);
+    Fill(graphArea_, kChannelColor);
+    graphArea_->installEventFilter(this);
+    left->addWidget(graphArea_, 1);
+
+    auto* cellar = new QWidget(leftFrame);
+    cellar->setObjectName("Cellar");
+    cellar->setFixedHeight(kCellarHeight);
+    cellar->hide();
+    left->addWidget(cellar);
+
+    auto* bottomBar = new QWidget(leftFrame);
+    bottomBar->setObjectName("BottomBar");
+    left->addWidget(bottomBar);
+    BuildStatusBar(bottomBar);
+
+    softKeyBar_ = new QWidget(this);
+    softKeyBar_->setObjectName("SoftKeyBar");
+    softKeyBar_->setFixedWidth(kSoftKeyWidth);
+    softKeyBar_->installEventFilter(this);
+
+    root->addWidget(leftFrame, 1);
+    root->addWidget(softKeyBar_);
+
+    tree_ = BuildSoftKeyTree(softKeyBar_, SoftKeyPages(), kSoftKeyWidth);
+    for (int layout = 0; layout < kChannelLayouts; ++layout)
+        if (TKavSpeedButton* key = Key("btChannelLayout" + std::to_string(layout + 1))) {
+            key->SetGlyph(LayoutGlyph(layout));
+            key->SetNumGlyphs(1);
+        }
+    BuildMenu(menuBar_);
+    BindKeys();
+
+    for (int i = 0; i < kChannelSlots; ++i) {
+        auto* channel = new TChannelFrame(graphArea_);
+        channel->setObjectName(QString("View%1").arg(i));
+        channel->hide();
+        channel->OnMouseDown = [this, i] { frm_.ViewMouseDown(i); };
+        channels_[static_cast<size_t>(i)] = channel;
+    }
+
+    if (LangModule)
+        TranslateComponent(*LangModule, this);
+
+    resize(kClientWidth, kClientHeight);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    // The form sees every key before its controls.
+    qApp->installEventFilter(this);
+}
+
+TMainWindow::~TMainWindow()
+{
+    qApp->removeEventFilter(this);
+    RunGuarded([this] { frm_.FormDestroy(); });
+    if (frm_.View() == this)
+        frm_.AttachView(nullptr);
+}
+
+void TMainWindow::BuildStatusBar(QWidget* bottomBar)
+{
+    auto* layout = new QHBoxLayout(bottomBar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const int height = fontMetrics().height() + 10;
+    bottomBar->setFixedHeight(height);
+    for (int i = 0; i < kStatusCellCount; ++i) {
+        const auto cell = static_cast<TStatusCell>(i);
+        const QString name = QString::fromUtf8(StatusCellName(cell).data(), static_cast<int>(StatusCellName(cell).size()));
+        auto* border = new TBorder(bottomBar);
+        border->setObjectName("b" + name);
+        border->SetColor(kCellColor);
+        border->SetWarningColor(kWarningColor);
+        auto* inner = new QHBoxLayout(border);
+        inner->setContentsMargins(2, 2, 2, 2);
+        if (cell == TStatusCell::Progress) {
+            progress_ = new QProgressBar(border);
+            progress_->setObjectName("ProgressBar");
+            progress_->setRange(0, 10);
+            progress_->setValue(0);
+            progress_->setTextVisible(false);
+            inner->addWidget(progress_);
+            border->setFixedWidth(height);
+        } else {
+            auto* label = new QLabel(border);
+            label->setObjectName("lb" + name);
+            label->setAlignment(Qt::AlignCenter);
+            inner->addWidget(label);
+            labels_[static_cast<size_t>(i)] = label;
+        }
+        cells_[static_cast<size_t>(i)] = border;
+        // Cells that only a warning or a switched-off correction fills show when that happens.
+        switch (cell) {
+        case TStatusCell::PowerCalFail:
+        case TStatusCell::SystemCalFail:
+        case TStatusCell::SystemCorrectionOff:
+        case TStatusCell::CorrectionOff:
+        case TStatusCell::RefOffset:
+            border->hide();
+            break;
+        default:
+            break;
+        }
+        if (i == kLeftStatusCells)
+            layout->addStretch(1);
+        layout->addWidget(border);
+    }
+}
+
+void TMainWindow::BuildMenu(QMenuBar* menuBar)
+{
+    auto item = [this](QMenu* menu, const char* name, const char* text, std::function<void()> action) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(name);
+        if (action)
+            connect(a, &QAction::triggered, this, [action] { RunGuarded(action); });
+        return a;
+    };
+    auto menu = [menuBar](const char* name, const char* title) {
+        QMenu* m = menuBar->addMenu(title);
+        m->setObjectName(name);
+        m->menuAction()->setObjectName(QString(name) + "Title");
+        return m;
+    };
+
+    QMenu* channel = menu("miChannel", " Channel ");
+    item(channel, "miActiveChannel", "Active Channel", [this] { frm_.miActiveChannelClick(); });
+    item(channel, "miChannelCount", "Num Of Channel", [this] { frm_.miChannelCountClick(); });
+    item(channel, "miAllocateChannel", "Allocate Channels", [this] { frm_.miAllocateChannelClick(); });
+
+    QMenu* system = menu("miSystem", " System ");
+    item(system, "miAutosave", "AutoSave", {})->setCheckable(true);
+    system->addSeparator();
+    item(system, "miExit", "Exit", [this] { frm_.miExitClick(); });
+
+    QMenu* service = menu("miService", " Service ");
+    item(service, "miPowerCalibration", "Power Calibration", [this] { ShowPage("bbService"); });
+    item(service, "miFactoryCal", "System Calibration", [this] { ShowPage("bbService"); });
+    service->addSeparator()->setObjectName("miServiceEnd");
+    item(service, "miSynthesizer", "Synthesizer", {});
+    item(service, "miFactoryTest", "Factory Test", {});
+}
+
+void TMainWindow::OnKey(const char* name, std::function<void(TKavSpeedButton*)> handler)
+{
+    if (TKavSpeedButton* key = Key(name))
+        key->OnClick = [handler = std::move(handler)](TKavSpeedButton* sender) { RunGuarded([&] { handler(sender); }); };
+}
+
+void TMainWindow::BindKeys()
+{
+    for (int i = 1; i <= kChannelSlots; ++i) {
+        OnKey(("btActiveChannel" + std::to_string(i)).c_str(),
+              [this](TKavSpeedButton* key) { frm_.btActiveChannelClick(key->GetTag()); });
+        OnKey(("btChannelCount" + std::to_string(i)).c_str(),
+              [this](TKavSpeedButton* key) { frm_.btChannelCountClick(key->GetTag()); });
+    }
+    for (int i = 1; i <= kChannelLayouts; ++i)
+        OnKey(("btChannelLayout" + std::to_string(i)).c_str(),
+              [this](TKavSpeedButton* key) { frm_.btChannelLayoutClick(key->GetTag()); });
+    OnKey("btExit", [this](TKavSpeedButton*) { frm_.btExitClick(); });
+}
+
+TKavButtonBar* TMainWindow::Page(std::string_view name) const
+{
+    auto it = tree_.pages.find(name);
+    return it == tree_.pages.end() ? nullptr : it->second;
+}
+
+TKavSpeedButton* TMainWindow::Key(std::string_view name) const
+{
+    auto it = tree_.keys.find(name);
+    return it == tree_.keys.end() ? nullptr : it->second;
+}
+
+// --- IMainFrmView ----------------------------------------------------------
+
+void TMainWindow::SetCaption(const std::string& caption) { setWindowTitle(Q(caption)); }
+
+void TMainWindow::SetCellText(TStatusCell cell, const std::string& text)
+{
+    if (QLabel* label = CellLabel(cell))
+        label->setText(Q(text));
+}
+
+void TMainWindow::SetCellWarning(TStatusCell cell, bool warning) { Cell(cell)->SetWarning(warning); }
+
+void TMainWindow::SetCellVisible(TStatusCell cell, bool visible) { Cell(cell)->setVisible(visible); }
+
+void TMainWindow::ArrangeStatusBar()
+{
+    const QFontMetrics metrics = CellLabel(TStatusCell::DataTime)->fontMetrics();
+    const int extra = metrics.horizontalAdvance("  ") + 4;
+    for (int i = 0; i < kStatusCellCount; ++i)
+        if (QLabel* label = labels_[static_cast<size_t>(i)])
+            cells_[static_cast<size_t>(i)]->setFixedWidth(metrics.horizontalAdvance(label->text()) + extra);
+}
+
+void TMainWindow::SetProgress(int position) { progress_->setValue(position); }
+
+std::string TMainWindow::FormatDateTime(const LocalTime& t)
+{
+    const QDateTime time(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute));
+    const QLocale locale = QLocale::system();
+    return (locale.toString(time.date(), QLocale::ShortFormat) + " " + time.time().toString("hh:mm")).toStdString();
+}
+
+void TMainWindow::RemoveLastKeys(const std::string& page, int count)
+{
+    if (TKavButtonBar* bar = Page(page))
+        for (int i = 0; i < count && bar->GetButtonCount() > 0; ++i)
+            bar->RemoveLastButton();
+}
+
+void TMainWindow::DeleteMenuItems(const std::vector<std::string>& names)
+{
+    for (const std::string& name : names) {
+        const QString objectName = Q(name);
+        if (auto* menu = menuBar_->findChild<QMenu*>(objectName)) {
+            menuBar_->removeAction(menu->menuAction());
+            delete menu;
+            continue;
+        }
+        for (QMenu* menu : menuBar_->findChildren<QMenu*>())
+            for (QAction* action : menu->actions())
+                if (action->objectName() == objectName) {
+                    menu->removeAction(action);
+                    delete action;
+                }
+    }
+}
+
+void TMainWindow::SetMenuChecked(const std::string& item, bool checked)
+{
+    for (QMenu* menu : menuBar_->findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (action->objectName() == Q(item))
+                action->setChecked(checked);
+}
+
+void TMainWindow::ShowPage(const std::string& page)
+{
+    if (TKavButtonBar* bar = Page(page))
+        bar->SetTopmost(true);
+}
+
+void TMainWindow::ReturnFromPage(const std::string& page)
+{
+    if (TKavButtonBar* bar = Page(page))
+        bar->Return();
+}
+
+void TMainWindow::SetTitleSubCaption(const std::string& page, const std::string& text)
+{
+    if (TKavButtonBar* bar = Page(page))
+        bar->TopButton()->SetSubCaption(Q(text));
+}
+
+void TMainWindow::SetKeySubCaption(const std::string& key, const std::string& text)
+{
+    if (TKavSpeedButton* k = Key(key))
+        k->SetSubCaption(Q(text));
+}
+
+void TMainWindow::CheckKeyByTag(const std::string& page, int tag)
+{
+    if (TKavButtonBar* bar = Page(page))
+        if (TKavSpeedButton* key = bar->GetButtonByTag(tag))
+            key->SetChecked(true);
+}
+
+void TMainWindow::PressKey(const std::string& key)
+{
+    if (TKavSpeedButton* k = Key(key))
+        k->Execute();
+}
+
+void TMainWindow::FocusSoftKeys()
+{
+    if (QWidget* target = softKeyBar_->childAt(0, 0))
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+void TMainWindow::PressSoftKey(int position)
+{
+    const QPoint centre(softKeyBar_->width() / 2, softKeyBar_->height() / 2);
+    TKavButtonBar* page = nullptr;
+    for (QObject* child : softKeyBar_->children())
+        if (auto* bar = qobject_cast<TKavButtonBar*>(child);
+            bar && bar->isVisible() && bar->isEnabled() && bar->geometry().contains(centre))
+            page = bar;
+    if (!page)
+        return;
+    if (position == 0) {
+        page->TopButton()->Click();
+        return;
+    }
+    if (TKavSpeedButton* key = page->GetButtonAtPos(position))
+        key->Execute();
+}
+
+TRect TMainWindow::GraphClientRect() { return {0, 0, graphArea_->width(), graphArea_->height()}; }
+
+void TMainWindow::SetChannelVisible(int index, bool visible) { ChannelWindow(index)->setVisible(visible); }
+
+void TMainWindow::SetChannelColor(int index, TColor color)
+{
+    static_cast<TChannelFrame*>(ChannelWindow(index))->SetFrameColor(color);
+}
+
+void TMainWindow::SetChannelBounds(int index, const TRect& bounds)
+{
+    ChannelWindow(index)->setGeometry(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+}
+
+void TMainWindow::Close() { close(); }
+
+bool TMainWindow::InNestedLoop() { return QThread::currentThread()->loopLevel() > 1; }
+
+// --- Events ----------------------------------------------------------------
+
+bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this) {
+            int key = FunctionKeyCode(static_cast<QKeyEvent*>(event)->key());
+            if (key) {
+                RunGuarded([this, &key] { frm_.FormKeyDown(key); });
+                return true;
+            }
+        }
+    } else if (event->type() == QEvent::Resize) {
+        if (watched == graphArea_)
+            RunGuarded([this] { frm_.GraphAreaResize(); });
+        else if (watched == softKeyBar_)
+            for (auto& [name, page] : tree_.pages)
+                page->setGeometry(0, 0, softKeyBar_->width(), softKeyBar_->height());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMainWindow::closeEvent(QCloseEvent* event)
+{
+    bool canClose = true;
+    RunGuarded([this, &canClose] { canClose = frm_.FormCloseQuery(); });
+    if (canClose)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TMainWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    RunGuarded([this] { frm_.FormResize(); });
+}
+
+} // namespace zl

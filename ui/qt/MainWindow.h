@@ -1,0 +1,94 @@
+#pragma once
+
+#include "ui/MainFrmView.h"
+#include "ui/qt/SoftKeyTree.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+
+namespace zl {
+
+class TBorder;
+class TMainFrm;
+
+// The main window on screen: the soft-key column on the right, the menu bar,
+// the graph area with the four channel windows, the hidden bottom panel for
+// the table editors and the status bar. Its objects carry the form's names
+// (SoftKeyBar, plGraphArea, BottomBar, bReady/lbReady, ...). Events go to
+// the main window's logic; the function keys are seen before any control.
+class TMainWindow final : public QWidget, public IMainFrmView {
+    Q_OBJECT
+public:
+    static constexpr int kClientWidth = 800;
+    static constexpr int kClientHeight = 616;
+    static constexpr int kSoftKeyWidth = 120;
+    static constexpr int kCellarHeight = 150;
+
+    explicit TMainWindow(TMainFrm& frm, QWidget* parent = nullptr);
+    ~TMainWindow() override;
+
+    TMainFrm& Frm() const { return frm_; }
+    TKavButtonBar* Page(std::string_view name) const;
+    TKavSpeedButton* Key(std::string_view name) const;
+    TBorder* Cell(TStatusCell cell) const { return cells_[static_cast<size_t>(cell)]; }
+    QLabel* CellLabel(TStatusCell cell) const { return labels_[static_cast<size_t>(cell)]; }
+    QWidget* ChannelWindow(int index) const { return channels_[static_cast<size_t>(index)]; }
+    QWidget* GraphArea() const { return graphArea_; }
+    QWidget* SoftKeyBar() const { return softKeyBar_; }
+    QProgressBar* ProgressBar() const { return progress_; }
+
+    // IMainFrmView
+    void SetCaption(const std::string& caption) override;
+    void SetCellText(TStatusCell cell, const std::string& text) override;
+    void SetCellWarning(TStatusCell cell, bool warning) override;
+    void SetCellVisible(TStatusCell cell, bool visible) override;
+    void ArrangeStatusBar() override;
+    void SetProgress(int position) override;
+    std::string FormatDateTime(const LocalTime& time) override;
+    void RemoveLastKeys(const std::string& page, int count) override;
+    void DeleteMenuItems(const std::vector<std::string>& names) override;
+    void SetMenuChecked(const std::string& item, bool checked) override;
+    void ShowPage(const std::string& page) override;
+    void ReturnFromPage(const std::string& page) override;
+    void SetTitleSubCaption(const std::string& page, const std::string& text) override;
+    void SetKeySubCaption(const std::string& key, const std::string& text) override;
+    void CheckKeyByTag(const std::string& page, int tag) override;
+    void PressKey(const std::string& key) override;
+    void FocusSoftKeys() override;
+    void PressSoftKey(int position) override;
+    TRect GraphClientRect() override;
+    void SetChannelVisible(int index, bool visible) override;
+    void SetChannelColor(int index, TColor color) override;
+    void SetChannelBounds(int index, const TRect& bounds) override;
+    void Close() override;
+    bool InNestedLoop() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildStatusBar(QWidget* bottomBar);
+    void BuildMenu(QMenuBar* menuBar);
+    void BindKeys();
+    void OnKey(const char* name, std::function<void(TKavSpeedButton*)> handler);
+
+    TMainFrm& frm_;
+    QWidget* softKeyBar_ = nullptr;
+    QWidget* graphArea_ = nullptr;
+    QMenuBar* menuBar_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    TSoftKeyTree tree_;
+    std::array<TBorder*, kStatusCellCount> cells_{};
+    std::array<QLabel*, kStatusCellCount> labels_{};
+    std::array<QWidget*, kChannelSlots> channels_{};
+};
+
+} // namespace zl

@@ -1,0 +1,96 @@
+#include "ui/qt/QtUiServices.h"
+
+#include "display/qt/QtColor.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QImage>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace zl {
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+QString Title() { return QApplication::applicationName(); }
+
+} // namespace
+
+bool QtUiServices::AskYesNo(const std::string& text)
+{
+    return QMessageBox::question(parent_, Title(), Q(text), QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+           QMessageBox::Yes;
+}
+
+void QtUiServices::Inform(const std::string& text) { QMessageBox::information(parent_, Title(), Q(text)); }
+
+void QtUiServices::Error(const std::string& text) { QMessageBox::critical(parent_, Title(), Q(text)); }
+
+QString QtUiServices::NameFilters(const std::vector<FileFilter>& filters)
+{
+    QStringList lines;
+    for (const FileFilter& filter : filters) {
+        // Qt reads the patterns from the parentheses; a description without
+        // them gets the pattern appended.
+        QString line = Q(filter.description);
+        const QString pattern = Q(filter.pattern).replace(';', ' ');
+        if (!line.contains('('))
+            line += " (" + pattern + ")";
+        lines << line;
+    }
+    return lines.join(";;");
+}
+
+std::optional<std::string> QtUiServices::RunFileDialog(const FileDialogRequest& request, bool save)
+{
+    QFileDialog dialog(parent_, Q(request.title), Q(request.folder));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!request.filters.empty())
+        dialog.setNameFilter(NameFilters(request.filters));
+    QString suffix = Q(request.defaultExtension);
+    if (suffix.startsWith('.'))
+        suffix.remove(0, 1);
+    dialog.setDefaultSuffix(suffix);
+    if (!request.fileName.empty())
+        dialog.selectFile(Q(request.fileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first().toStdString();
+}
+
+std::optional<std::string> QtUiServices::OpenFile(const FileDialogRequest& request) { return RunFileDialog(request, false); }
+
+std::optional<std::string> QtUiServices::SaveFile(const FileDialogRequest& request) { return RunFileDialog(request, true); }
+
+std::optional<TColor> QtUiServices::ChooseColor(TColor initial)
+{
+    const QColor chosen = QColorDialog::getColor(ToQColor(initial), parent_);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return FromQColor(chosen);
+}
+
+bool QtUiServices::OpenWithApplication(const std::string& path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
+}
+
+void QtUiServices::CopyImage(const ClipboardImage& image)
+{
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() < static_cast<size_t>(image.width) * static_cast<size_t>(image.height))
+        return;
+    QImage picture(image.width, image.height, QImage::Format_RGB32);
+    for (int y = 0; y < image.height; ++y)
+        std::copy_n(image.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width),
+                    image.width, reinterpret_cast<uint32_t*>(picture.scanLine(y)));
+    QApplication::clipboard()->setImage(picture);
+}
+
+} // namespace zl

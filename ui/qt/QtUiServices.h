@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/UiServices.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace zl {
+
+// Dialogs of the desktop: message boxes, file and colour dialogs, opening a
+// file with its application, and the clipboard. Main thread only.
+class QtUiServices final : public UiServices {
+public:
+    // Boxes and dialogs are centred on the parent's window while it is set.
+    void SetParent(QWidget* parent) { parent_ = parent; }
+
+    bool AskYesNo(const std::string& text) override;
+    void Inform(const std::string& text) override;
+    void Error(const std::string& text) override;
+    std::optional<std::string> OpenFile(const FileDialogRequest& request) override;
+    std::optional<std::string> SaveFile(const FileDialogRequest& request) override;
+    std::optional<TColor> ChooseColor(TColor initial) override;
+    bool OpenWithApplication(const std::string& path) override;
+    void CopyImage(const ClipboardImage& image) override;
+
+    // The dialog's filter line: "State files (*.cfg);;All files (*)".
+    static QString NameFilters(const std::vector<FileFilter>& filters);
+
+private:
+    std::optional<std::string> RunFileDialog(const FileDialogRequest& request, bool save);
+
+    QWidget* parent_ = nullptr;
+};
+
+} // namespace zl
