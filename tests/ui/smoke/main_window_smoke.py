@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Starts the program on a virtual X screen as a user would, looks at it,
+drives it with the function keys and ends it with SIGTERM.
+
+usage: main_window_smoke.py <zl2650 executable> [output folder]
+
+The output folder defaults to $ZL2650_TEST_OUTPUT.
+
+Needs Xvfb, xdotool, xwd and netpbm (xwdtopnm, pnmtopng). The window is
+photographed with xwd; the pictures go to the output folder.
+"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+ACTIVE_FRAME = (216, 212, 200)
+GRAPH_AREA = (130, 127, 120)
+STATUS_CELL = (172, 169, 160)
+WARNING_CELL = (176, 111, 104)
+SOFT_KEY_WIDTH = 120
+TITLE_END = "MHz"
+
+
+class Picture:
+    def __init__(self, ppm):
+        parts = []
+        pos = 0
+        # Header: magic, width, height, maxval, separated by whitespace.
+        while len(parts) < 4:
+            while ppm[pos:pos + 1].isspace():
+                pos += 1
+            start = pos
+            while not ppm[pos:pos + 1].isspace():
+                pos += 1
+            parts.append(ppm[start:pos])
+        if parts[0] != b"P6" or parts[3] != b"255":
+            raise ValueError("not an 8-bit PPM picture")
+        self.width, self.height = int(parts[1]), int(parts[2])
+        self.data = ppm[pos + 1:]
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.data[i:i + 3])
+
+    def count(self, colour, x0, y0, x1, y1):
+        return sum(1 for y in range(y0, y1) for x in range(x0, x1) if self.pixel(x, y) == colour)
+
+
+def run(args, env, **kw):
+    return subprocess.run(args, env=env, check=True, capture_output=True, **kw)
+
+
+def wait_for(what, check, seconds):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        result = check()
+        if result:
+            return result
+        time.sleep(0.2)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def main():
+    program = sys.argv[1]
+    out = sys.argv[2] if len(sys.argv) > 2 else os.environ.get("ZL2650_TEST_OUTPUT") or tempfile.gettempdir()
+    os.makedirs(out, exist_ok=True)
+    scratch = tempfile.mkdtemp(prefix="zl2650-smoke-")
+    xvfb = None
+    app = None
+    try:
+        read_fd, write_fd = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as f:
+            display = ":" + f.readline().strip()
+
+        env = dict(os.environ)
+        for name in ("home", "config", "data", "runtime"):
+            os.makedirs(os.path.join(scratch, name), mode=0o700)
+        env.update({
+            "DISPLAY": display,
+            "QT_QPA_PLATFORM": "xcb",
+            "ZL2650_HOME": os.path.join(scratch, "home"),
+            "XDG_CONFIG_HOME": os.path.join(scratch, "config"),
+            "XDG_DATA_HOME": os.path.join(scratch, "data"),
+            "XDG_RUNTIME_DIR": os.path.join(scratch, "runtime"),
+        })
+        log = open(os.path.join(out, "main-window-smoke.log"), "w")
+        app = subprocess.Popen([program, "DemoMode", "English"], env=env, stdout=log, stderr=subprocess.STDOUT)
+
+        def window():
+            found = subprocess.run(["xdotool", "search", "--name", TITLE_END + "$"], env=env,
+                                   capture_output=True, text=True)
+            return found.stdout.split()[0] if found.returncode == 0 and found.stdout.split() else None
+
+        wid = wait_for("the main window's title", window, 60)
+
+        def photograph(name):
+            xwd = run(["xwd", "-silent", "-id", wid], env).stdout
+            ppm = run(["xwdtopnm"], env, input=xwd).stdout
+            png = run(["pnmtopng"], env, input=ppm).stdout
+            with open(os.path.join(out, name), "wb") as f:
+                f.write(png)
+            return Picture(ppm)
+
+        def settled():
+            shot = photograph("main-window.png")
+            graph_w = shot.width - SOFT_KEY_WIDTH
+            frame = shot.count(ACTIVE_FRAME, 0, 0, graph_w, shot.height - 30)
+            return shot if frame > 2 * (graph_w + shot.height) else None
+
+        shot = wait_for("the active channel's frame", settled, 20)
+        graph_w = shot.width - SOFT_KEY_WIDTH
+        status = shot.count(STATUS_CELL, 0, shot.height - 20, graph_w, shot.height)
+        assert status > 100, "status cells not found (%d pixels)" % status
+
+        # Channel > Allocate Channels > four windows: one channel in the top-left quarter.
+        run(["xdotool", "windowfocus", "--sync", wid], env)
+        for key in ("F6", "F4", "F7"):
+            run(["xdotool", "key", "--delay", "100", key], env)
+            time.sleep(0.3)
+
+        def quartered():
+            shot = photograph("main-window-layout.png")
+            w, h = shot.width - SOFT_KEY_WIDTH, shot.height
+            x0, y0, x1, y1 = w // 2 + 10, h // 2 + 10, w - 10, h - 40
+            area = shot.count(GRAPH_AREA, x0, y0, x1, y1)
+            return area > 0.9 * (x1 - x0) * (y1 - y0)
+
+        wait_for("the graph area beside a quarter-sized channel", quartered, 10)
+
+        app.send_signal(signal.SIGTERM)
+        code = app.wait(timeout=15)
+        app = None
+        assert code == 0, "exit code %d after SIGTERM" % code
+        log.close()
+        with open(os.path.join(out, "main-window-smoke.log")) as f:
+            text = f.read()
+        assert "ERROR" not in text and "runtime error" not in text, text
+        print("main window smoke test passed; pictures in " + out)
+        return 0
+    finally:
+        if app is not None:
+            app.kill()
+            app.wait()
+        if xvfb is not None:
+            xvfb.terminate()
+            xvfb.wait()
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
