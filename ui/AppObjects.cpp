@@ -5,6 +5,8 @@
 #include "acquisition/SynthesizerBase.h"
 #include "acquisition/SynthesizerZL2650.h"
 #include "acquisition/UsbStartup.h"
+#include "calibration/CalKitsModule.h"
+#include "calibration/CalibratorModule.h"
 #include "display/LangModule.h"
 #include "display/ViewProperties.h"
 #include "model/ModeFlags.h"
@@ -114,6 +116,34 @@ void TAppObjects::Create()
             pointPlanner_.reset();
             SynthesizerZL2650 = nullptr;
             synthesizer_.reset();
+        });
+    // The kits load the user's kit files and the calibrator the factory
+    // calibration as they are created.
+    Add(
+        "CalKitsModule",
+        [this] {
+            calKits_ = CreateOwned<TCalKitsModule>();
+            CalKitsModule = calKits_.get();
+            calKits_->DataModuleCreate();
+        },
+        [this] {
+            if (calKits_)
+                calKits_->DataModuleDestroy();
+            CalKitsModule = nullptr;
+            calKits_.reset();
+        });
+    Add(
+        "CalibratorModule",
+        [this] {
+            calibrator_ = CreateOwned<TCalibratorModule>(hooks_.Registry);
+            CalibratorModule = calibrator_.get();
+            calibrator_->DataModuleCreate();
+        },
+        [this] {
+            if (calibrator_)
+                calibrator_->DataModuleDestroy();
+            CalibratorModule = nullptr;
+            calibrator_.reset();
         });
     for (const auto& [name, window] : hooks_.Windows)
         Add(name, window.first, window.second);

@@ -12,6 +12,8 @@ namespace zl {
 
 class IRegistry;
 class IUsbBackend;
+class TCalibratorModule;
+class TCalKitsModule;
 class TDevice;
 class TLangModule;
 class TMainFrm;
@@ -75,6 +77,8 @@ private:
     std::unique_ptr<TMainFrm> mainFrm_;
     FOwned<TSynthesizerZL2650> synthesizer_;
     std::unique_ptr<TSynthPointPlanner> pointPlanner_;
+    FOwned<TCalKitsModule> calKits_;
+    FOwned<TCalibratorModule> calibrator_;
 };
 
 } // namespace zl

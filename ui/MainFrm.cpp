@@ -1,6 +1,10 @@
 #include "ui/MainFrm.h"
 
 #include "acquisition/Device.h"
+#include "acquisition/PowerCorrection.h"
+#include "calibration/CalKitsModule.h"
+#include "calibration/CalibratorModule.h"
+#include "display/ViewProperties.h"
 #include "acquisition/SynthesizerZL2650.h"
 #include "display/LangModule.h"
 #include "model/ModeFlags.h"
@@ -102,9 +106,17 @@ void TMainFrm::DelayCreateViewTimer()
     SetChannelLayout(0);
     SetChannelCount(1);
     SetActiveChannel(0);
+    if (ViewProperties)
+        ViewProperties->OnChange = [this](TFObject*) { UpdateDisplayButtons(); };
     if (Device) {
         view_->SetCaption(Device->GetDescription());
         view_->SetTitleSubCaption("bbMain", Device->GetModelName());
+    }
+    if (CalKitsModule)
+        CalKitsModule->OnChange = [this](TFObject*) { UpdateCalKitButtons(); };
+    if (CalibratorModule) {
+        CalibratorModule->OnChange = [this](TFObject*) { UpdateCalibrationButtons(); };
+        CalibratorModule->OnFailureChange = [this](TFObject*) { UpdateFailureLabels(); };
     }
 
     // Autosave: the set-up of the last session comes back with its calibration.
@@ -126,6 +138,8 @@ void TMainFrm::DelayCreateViewTimer()
     UpdateCalibrationButtons();
     UpdateDisplayButtons();
     UpdateSystemButtons();
+    if (SynthesizerZL2650)
+        SynthesizerZL2650->OnChange = [this](TFObject*) { UpdateRefOffsetButtons(); };
     UpdateRefOffsetButtons();
 
     if (CloseIntroHandler)
@@ -195,7 +209,17 @@ void TMainFrm::RunShutdown(Caller caller)
         }
         SaveType = saveType;
     });
-    step("subscriptions", [this] { layoutAttached_ = false; });
+    step("subscriptions", [this] {
+        if (CalKitsModule)
+            CalKitsModule->OnChange = nullptr;
+        if (CalibratorModule) {
+            CalibratorModule->OnChange = nullptr;
+            CalibratorModule->OnFailureChange = nullptr;
+        }
+        layoutAttached_ = false;
+        if (ViewProperties)
+            ViewProperties->OnChange = nullptr;
+    });
     if (view_ && view_->InNestedLoop())
         channelsPendingFree_ = true;
     else
@@ -285,7 +309,24 @@ void TMainFrm::ClockTimer()
     view_->SetProgress(ClockCount);
 }
 
-void TMainFrm::UpdateFailureLabels() {}
+void TMainFrm::UpdateFailureLabels()
+{
+    if (GetModeFlags().demo)
+        return;
+    const bool factoryMissing =
+        CalibratorModule && !CalibratorModule->GetFactoryCalibration().ErrorTerms;
+    if (factoryMissing) {
+        view_->SetCellText(TStatusCell::SystemCalFail, Pick("System Cal Failure!", "Сбой заводской клбр!"));
+        view_->ArrangeStatusBar();
+    }
+    view_->SetCellVisible(TStatusCell::SystemCalFail, factoryMissing);
+    const bool powerMissing = PowerCorrection && PowerCorrection->IsPowerCalibrationMissing();
+    if (powerMissing) {
+        view_->SetCellText(TStatusCell::PowerCalFail, Pick("Power Failure!", "Ошибка мощности!"));
+        view_->ArrangeStatusBar();
+    }
+    view_->SetCellVisible(TStatusCell::PowerCalFail, powerMissing);
+}
 
 // --- Channels --------------------------------------------------------------
 

@@ -4,6 +4,8 @@
 #include "acquisition/SynthesizerBase.h"
 #include "acquisition/SynthesizerZL2650.h"
 #include "acquisition/UsbBackend.h"
+#include "calibration/CalKitsModule.h"
+#include "calibration/CalibratorModule.h"
 #include "display/LangModule.h"
 #include "display/ViewProperties.h"
 #include "model/IniRegistry.h"
@@ -30,6 +32,8 @@ std::vector<std::string> Reachable()
         {"ViewProperties", ViewProperties != nullptr},
         {"MainFrm", MainFrm != nullptr},
         {"SynthesizerZL2650", SynthesizerZL2650 != nullptr && PointPlanner != nullptr},
+        {"CalKitsModule", CalKitsModule != nullptr},
+        {"CalibratorModule", CalibratorModule != nullptr},
     };
     for (const auto& [name, set] : globals)
         if (set)
@@ -69,15 +73,17 @@ TEST(AppObjects, CreatedInTheirOrderAndFreedInReverseAfterTheShutdown)
             }
         };
         objects.Create();
-        const std::vector<std::string> order = {"LangModule",        "Device",  "SynthesizerBase", "ViewProperties",
-                                                "MainFrm",           "SynthesizerZL2650", "WaitFrm"};
+        const std::vector<std::string> order = {"LangModule",        "Device",        "SynthesizerBase",
+                                                "ViewProperties",    "MainFrm",       "SynthesizerZL2650",
+                                                "CalKitsModule",     "CalibratorModule", "WaitFrm"};
         EXPECT_EQ(objects.Alive(), order);
         EXPECT_EQ(Reachable(), std::vector<std::string>(order.begin(), order.end() - 1));
         EXPECT_TRUE(Device->DemoMode);
         EXPECT_FALSE(MainFrm->ShutdownDone);
         trace.clear();
     } // the destructor frees what lives
-    const std::vector<std::string> freed = {"destroy WaitFrm",        "destroy SynthesizerZL2650", "window (shut down)",
+    const std::vector<std::string> freed = {"destroy WaitFrm",        "destroy CalibratorModule",
+                                            "destroy CalKitsModule",  "destroy SynthesizerZL2650", "window (shut down)",
                                             "destroy MainFrm",        "destroy ViewProperties",    "destroy SynthesizerBase",
                                             "destroy Device",         "destroy LangModule"};
     EXPECT_EQ(trace, freed);

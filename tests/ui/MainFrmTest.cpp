@@ -1,6 +1,13 @@
 #include "tests/ui/MainFrmFixture.h"
 
+#include "acquisition/PowerCorrection.h"
+#include "acquisition/SynthesizerZL2650.h"
+#include "calibration/CalKitsModule.h"
+#include "calibration/CalibratorModule.h"
+#include "display/ViewProperties.h"
+#include "model/CalRange.h"
 #include "model/MeasureUnits.h"
+#include "model/Range.h"
 #include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
@@ -158,6 +165,89 @@ TEST_F(MainFrmStartup, TheSplashClosesAtTheEnd)
     };
     Start();
     EXPECT_EQ(closed, 1);
+}
+
+// The application objects the main window subscribes to, reachable while it lives.
+class MainFrmWithObjects : public MainFrmFixture {
+protected:
+    MainFrmWithObjects()
+    {
+        CalKitsModule = kits.get();
+        CalibratorModule = calibrator.get();
+        ViewProperties = viewProperties.get();
+        SynthesizerZL2650 = synthesizer.get();
+    }
+    ~MainFrmWithObjects() override
+    {
+        SynthesizerZL2650 = nullptr;
+        ViewProperties = nullptr;
+        CalibratorModule = nullptr;
+        CalKitsModule = nullptr;
+    }
+    FOwned<TCalKitsModule> kits = CreateOwned<TCalKitsModule>();
+    FOwned<TCalibratorModule> calibrator = CreateOwned<TCalibratorModule>();
+    FOwned<TViewProperties> viewProperties = CreateOwned<TViewProperties>(nullptr);
+    FOwned<TSynthesizerZL2650> synthesizer = CreateOwned<TSynthesizerZL2650>(nullptr);
+};
+
+TEST_F(MainFrmWithObjects, SubscribesAtStartAndLetsGoAtShutdown)
+{
+    frm.FormCreate();
+    EXPECT_FALSE(kits->OnChange || calibrator->OnChange || calibrator->OnFailureChange);
+    loop.PumpFor(TMainFrm::kDelayCreateViewMs);
+    EXPECT_TRUE(kits->OnChange && calibrator->OnChange && calibrator->OnFailureChange);
+    EXPECT_TRUE(viewProperties->OnChange && synthesizer->OnChange);
+    calibrator->SetUserCorrectionOff(true); // reaches the refresh and nothing breaks
+
+    frm.Shutdown();
+    EXPECT_FALSE(kits->OnChange || calibrator->OnChange || calibrator->OnFailureChange || viewProperties->OnChange);
+}
+
+class FakePowerCorrection final : public IPowerCorrection {
+public:
+    bool PowerCorrectionOff() const override { return false; }
+    bool IsPowerCalibrationMissing() const override { return missing; }
+    void DacCodeForLevel(int&, int&, double, double) const override {}
+    bool missing = false;
+};
+
+TEST_F(MainFrmWithObjects, FailureCellsShowWhatTheInstrumentLacks)
+{
+    struct Case {
+        bool demo, factoryTerms, powerMissing;
+        bool systemCell, powerCell;
+    };
+    const Case cases[] = {
+        {false, false, false, true, false},
+        {false, true, true, false, true},
+        {false, true, false, false, false},
+        {true, false, true, false, false}, // the demo has nothing to lack
+    };
+    Start();
+    FakePowerCorrection power;
+    PowerCorrection = &power;
+    TRange range(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.demo * 100 + c.factoryTerms * 10 + c.powerMissing);
+        ModeFlags flags;
+        flags.demo = c.demo;
+        SetModeFlags(flags);
+        power.missing = c.powerMissing;
+        auto& factory = calibrator->GetFactoryCalibration();
+        factory.ErrorTerms = c.factoryTerms ? CreateOwned<TCalRange>(nullptr, range) : nullptr;
+        view.SetCellVisible(TStatusCell::SystemCalFail, false);
+        view.SetCellVisible(TStatusCell::PowerCalFail, false);
+        Raise(calibrator->OnFailureChange, calibrator.get());
+        EXPECT_EQ(view.At(TStatusCell::SystemCalFail).visible, c.systemCell);
+        EXPECT_EQ(view.At(TStatusCell::PowerCalFail).visible, c.powerCell);
+        if (c.systemCell) {
+            EXPECT_EQ(view.At(TStatusCell::SystemCalFail).text, "System Cal Failure!");
+        }
+        if (c.powerCell) {
+            EXPECT_EQ(view.At(TStatusCell::PowerCalFail).text, "Power Failure!");
+        }
+    }
+    PowerCorrection = nullptr;
 }
 
 // --- Status bar --------------------------------------------------------------
