@@ -1,6 +1,8 @@
 #include "ui/AppObjects.h"
 
 #include "acquisition/Device.h"
+#include "acquisition/PowerMeter.h"
+#include "acquisition/ScannerModule.h"
 #include "acquisition/SynthPointPlanner.h"
 #include "acquisition/SynthesizerBase.h"
 #include "acquisition/SynthesizerZL2650.h"
@@ -80,6 +82,31 @@ void TAppObjects::Create()
             synthesizerBase_.reset();
         });
     Add(
+        "ScannerModule",
+        [this] {
+            scannerModule_ = CreateOwned<TScannerModule>(*hooks_.Loop, *hooks_.Sleeper, hooks_.ScannerLink);
+            ScannerModule = scannerModule_.get();
+            scannerModule_->DataModuleCreate();
+        },
+        [this] {
+            if (scannerModule_)
+                scannerModule_->DataModuleDestroy();
+            ScannerModule = nullptr;
+            scannerModule_.reset();
+        });
+    Add(
+        "PowerMeter",
+        [this] {
+            powerMeter_ = CreateOwned<TPowerMeter>(*hooks_.Loop, hooks_.Registry);
+            PowerMeter = powerMeter_.get();
+            PowerMeterService = powerMeter_.get();
+        },
+        [this] {
+            PowerMeterService = nullptr;
+            PowerMeter = nullptr;
+            powerMeter_.reset();
+        });
+    Add(
         "ViewProperties",
         [this] {
             viewProperties_ = CreateOwned<TViewProperties>(nullptr);
@@ -138,8 +165,10 @@ void TAppObjects::Create()
             calibrator_ = CreateOwned<TCalibratorModule>(hooks_.Registry);
             CalibratorModule = calibrator_.get();
             calibrator_->DataModuleCreate();
+            ScannerCalibrator = calibrator_.get();
         },
         [this] {
+            ScannerCalibrator = nullptr;
             if (calibrator_)
                 calibrator_->DataModuleDestroy();
             CalibratorModule = nullptr;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "acquisition/ScannerLink.h"
 #include "model/FObject.h"
 #include "platform/MainLoop.h"
+#include "platform/Sleeper.h"
 
 #include <functional>
 #include <memory>
@@ -17,6 +19,8 @@ class TCalKitsModule;
 class TDevice;
 class TLangModule;
 class TMainFrm;
+class TPowerMeter;
+class TScannerModule;
 class TSynthesizerBase;
 class TSynthesizerZL2650;
 class TSynthPointPlanner;
@@ -33,6 +37,9 @@ public:
         MainLoop* Loop = nullptr;
         IRegistry* Registry = nullptr;
         UiServices* Ui = nullptr;
+        ISleeper* Sleeper = &RealSleeper::Instance();
+        // The device connection; by default the link threads on the USB backend.
+        TScannerLinkFactory ScannerLink;
         // Makes the main window on screen for the logic, attaches it and
         // runs FormCreate; frees it again.
         std::function<void(TMainFrm&)> CreateMainWindow;
@@ -73,6 +80,8 @@ private:
     std::unique_ptr<TDevice> device_;
     std::unique_ptr<IUsbBackend> usb_;
     std::unique_ptr<TSynthesizerBase> synthesizerBase_;
+    FOwned<TScannerModule> scannerModule_;
+    FOwned<TPowerMeter> powerMeter_;
     FOwned<TViewProperties> viewProperties_;
     std::unique_ptr<TMainFrm> mainFrm_;
     FOwned<TSynthesizerZL2650> synthesizer_;

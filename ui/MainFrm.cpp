@@ -2,12 +2,16 @@
 
 #include "acquisition/Device.h"
 #include "acquisition/PowerCorrection.h"
+#include "acquisition/PowerMeter.h"
+#include "acquisition/ScannerModule.h"
+#include "acquisition/SynthesizerZL2650.h"
 #include "calibration/CalKitsModule.h"
 #include "calibration/CalibratorModule.h"
-#include "display/ViewProperties.h"
-#include "acquisition/SynthesizerZL2650.h"
 #include "display/LangModule.h"
+#include "display/ViewProperties.h"
 #include "model/ModeFlags.h"
+#include "model/Range.h"
+#include "platform/Beep.h"
 #include "model/TextRoutines.h"
 #include "platform/Errors.h"
 #include "platform/ExceptionGuard.h"
@@ -26,6 +30,21 @@ TMainFrm* MainFrm = nullptr;
 namespace {
 
 const char* Pick(const char* english, const char* russian) { return UseEnglishTexts() ? english : russian; }
+
+TScanner* Scanner() { return ScannerModule ? ScannerModule->Scanner : nullptr; }
+
+// Every event of a range back to empty.
+void DetachRange(TRange& range)
+{
+    range.OnChange = nullptr;
+    range.OnPlanChange = nullptr;
+    range.OnPointsChange = nullptr;
+    range.OnPoint = nullptr;
+    range.OnContinue = nullptr;
+    range.OnSweepEnd = nullptr;
+    range.OnMissedPoints = nullptr;
+    range.OnDataArrived = nullptr;
+}
 
 } // namespace
 
@@ -50,6 +69,15 @@ std::string TMainFrm::FormatWithUnit(double& value, unsigned& index, TMeasureUni
 void TMainFrm::FormCreate()
 {
     ClockCount = 0;
+    // Scanner events can arrive from inside the connection's nested waits,
+    // so the handlers are in place before anything connects.
+    if (TScanner* scanner = Scanner()) {
+        scanner->OnConnect = [this](TFObject*) { ScannerReady(); };
+        scanner->OnDisconnect = [this](TFObject*) { ScannerNotReady(); };
+        scanner->OnLoading = [this](TFObject*) { ScannerLoading(0); };
+        scanner->OnChange = [this](TFObject*) { UpdateTriggerButtons(); };
+        scanner->OnSweepDone = [this](TFObject*) { SweepDone(0); };
+    }
     ShowDateTime();
     view_->SetCellText(TStatusCell::SweepTime, FormatValue(4, Pick("ms", "мс"), 0));
     view_->SetCellText(TStatusCell::Temperature, FormatValue(4, "°С", 0));
@@ -102,6 +130,7 @@ void TMainFrm::DelayCreateViewTimer()
     if (Device && Device->ModelIndex == 0)
         PrepareFrequencyPlan();
 
+    CreateChannelWindows();
     layoutAttached_ = true;
     SetChannelLayout(0);
     SetChannelCount(1);
@@ -112,6 +141,10 @@ void TMainFrm::DelayCreateViewTimer()
         view_->SetCaption(Device->GetDescription());
         view_->SetTitleSubCaption("bbMain", Device->GetModelName());
     }
+    if (CalKitsModule)
+        CalKitsModule->OnChange = [this](TFObject*) { UpdateCalKitButtons(); };
+    if (PowerMeter)
+        PowerMeter->OnChange = [this](TFObject*) { UpdatePowerMeterButtons(); };
     if (CalKitsModule)
         CalKitsModule->OnChange = [this](TFObject*) { UpdateCalKitButtons(); };
     if (CalibratorModule) {
@@ -142,8 +175,36 @@ void TMainFrm::DelayCreateViewTimer()
         SynthesizerZL2650->OnChange = [this](TFObject*) { UpdateRefOffsetButtons(); };
     UpdateRefOffsetButtons();
 
+    // The clock exists from here on; it runs once the instrument is ready.
+    clockCreated_ = true;
+    if (TScanner* scanner = Scanner())
+        scanner->Connect();
+
     if (CloseIntroHandler)
         CloseIntroHandler(this);
+
+    if (Device && Device->RestartRequired) {
+        // The device told the user to start the program again.
+        loop_.PumpOnce();
+        view_->Close();
+    }
+}
+
+void TMainFrm::CreateChannelWindows()
+{
+    TScanner* scanner = Scanner();
+    if (!scanner)
+        return;
+    for (int i = 0; i < kChannelSlots; ++i) {
+        TRange* range = TFObject::Create<TRange>(scanner);
+        range->OnMissedPoints = [](TFObject*, int missed) { PlayBeep(missed); };
+        ranges_[static_cast<size_t>(i)] = range;
+    }
+}
+
+TRange* TMainFrm::ChannelRange(int index) const
+{
+    return index >= 0 && index < kChannelSlots ? ranges_[static_cast<size_t>(index)] : nullptr;
 }
 
 void TMainFrm::ShowAutoSave()
@@ -176,6 +237,7 @@ void TMainFrm::RunShutdown(Caller caller)
     // Every step runs whatever the one before it did; what failed is told
     // once all of them ran, in a box only when someone closed the window.
     std::vector<std::string> failures;
+    TScanner* scanner = Scanner();
     auto step = [&failures](const char* name, const std::function<void()>& work) {
         try {
             work();
@@ -186,6 +248,10 @@ void TMainFrm::RunShutdown(Caller caller)
             failures.push_back(name);
         }
     };
+    step("sweep", [scanner] {
+        if (scanner)
+            scanner->StopSweep();
+    });
     step("clock", [this] {
         if (clock_)
             loop_.StopTimer(clock_);
@@ -209,7 +275,7 @@ void TMainFrm::RunShutdown(Caller caller)
         }
         SaveType = saveType;
     });
-    step("subscriptions", [this] {
+    step("subscriptions", [this, scanner] {
         if (CalKitsModule)
             CalKitsModule->OnChange = nullptr;
         if (CalibratorModule) {
@@ -219,6 +285,24 @@ void TMainFrm::RunShutdown(Caller caller)
         layoutAttached_ = false;
         if (ViewProperties)
             ViewProperties->OnChange = nullptr;
+        if (scanner) {
+            scanner->OnConnect = nullptr;
+            scanner->OnDisconnect = nullptr;
+            scanner->OnLoading = nullptr;
+            scanner->OnSweepDone = nullptr;
+            scanner->OnChange = nullptr;
+        }
+    });
+    step("instrument link", [scanner] {
+        if (scanner)
+            scanner->Disconnect();
+    });
+    step("power meter", [] {
+        if (!PowerMeter)
+            return;
+        if (PowerMeter->State() != TPowerMeter::kIdle)
+            PowerMeter->Disconnect();
+        PowerMeter->OnChange = nullptr;
     });
     if (view_ && view_->InNestedLoop())
         channelsPendingFree_ = true;
@@ -236,6 +320,14 @@ void TMainFrm::FreeChannelWindows()
 {
     channelsPendingFree_ = false;
     Views.fill(nullptr);
+    for (TRange*& range : ranges_) {
+        if (!range)
+            continue;
+        TRange* freed = range;
+        range = nullptr;
+        DetachRange(*freed);
+        TFObject::Destroy(freed);
+    }
 }
 
 void TMainFrm::StopLoadingTimers()
@@ -255,7 +347,8 @@ void TMainFrm::ShowDateTime()
 
 void TMainFrm::ShowReadyState()
 {
-    const bool connected = false;
+    const TScanner* scanner = Scanner();
+    const bool connected = scanner && scanner->Connected();
     view_->SetCellText(TStatusCell::Ready, connected ? Pick("Ready", "Готов") : Pick("Not Ready", "Не готов"));
     view_->SetCellWarning(TStatusCell::Ready, !connected);
     view_->ArrangeStatusBar();
@@ -267,11 +360,30 @@ void TMainFrm::ScannerReady()
         view_->SetCaption(Device->GetCaption());
         view_->SetTitleSubCaption("bbMain", Device->GetModelName());
     }
-    if (!clockAttached_ && !ShutdownDone) {
+    if (clockCreated_ && !clockAttached_ && !ShutdownDone) {
         clockAttached_ = true;
         clock_ = loop_.StartTimer(kClockMs, true, lifetime_.Token(), [this] { ClockTimer(); });
     }
+    TScanner* scanner = Scanner();
+    if (!GetModeFlags().demo)
+        StartIfImageCheck();
     ShowReadyState();
+    if (GetModeFlags().demo && scanner) {
+        scanner->StopSweep();
+        scanner->RebuildScanList();
+        scanner->StartSweep(0);
+    }
+}
+
+void TMainFrm::StartIfImageCheck()
+{
+    // The calibrator's start-up check ends by starting the user's sweep;
+    // until it exists the sweep starts here.
+    if (TScanner* scanner = Scanner()) {
+        scanner->StopSweep();
+        scanner->RebuildScanList();
+        scanner->StartSweep(0);
+    }
 }
 
 void TMainFrm::ScannerNotReady()
@@ -295,18 +407,42 @@ void TMainFrm::ScannerLoading(int)
     loadingTimers_.insert(*id);
 }
 
-void TMainFrm::SweepDone(int) {}
+void TMainFrm::SweepDone(int)
+{
+    TScanner* scanner = Scanner();
+    if (!scanner)
+        return;
+    switch (scanner->TriggerMode()) {
+    case kTriggerContinuous:
+        scanner->StartSweep(0);
+        break;
+    case kTriggerSingle:
+        scanner->SetTriggerMode(kTriggerHold);
+        break;
+    default:
+        break;
+    }
+    if (const TRange* range = ChannelRange(ActiveViewIndex)) {
+        const double t = range->SweepTime;
+        view_->SetCellText(TStatusCell::SweepTime, t >= 1000 ? FormatValue(5, Pick("s", "с"), t * 0.001)
+                                                             : FormatValue(4, Pick("ms", "мс"), t));
+    }
+    view_->SetCellText(TStatusCell::Temperature, FormatValue(4, "°С", scanner->GetTemperature()));
+    view_->ArrangeStatusBar();
+}
 
 void TMainFrm::ClockTimer()
 {
     ShowDateTime();
-    const bool sweeping = false;
-    if (!sweeping) {
+    TScanner* scanner = Scanner();
+    if (!scanner || !scanner->Connected() || scanner->Sweeping() != kSweepRunning) {
         view_->SetProgress(0);
         return;
     }
     ClockCount = (ClockCount + 1) % kClockCycle;
     view_->SetProgress(ClockCount);
+    if (ClockCount % 4 == 0)
+        scanner->RequestTemperature();
 }
 
 void TMainFrm::UpdateFailureLabels()
@@ -340,9 +476,15 @@ TRangeView* TMainFrm::GetView(int index) const
 void TMainFrm::SetActiveChannel(int index)
 {
     ActiveViewIndex = std::clamp(index, 0, ChannelCount - 1);
-    for (int i = 0; i < ChannelCount; ++i)
-        view_->SetChannelColor(i, ChannelColor(i));
+    for (int i = 0; i < kChannelSlots; ++i) {
+        if (TRange* range = ChannelRange(i))
+            range->OnChange = nullptr;
+        if (i < ChannelCount)
+            view_->SetChannelColor(i, ChannelColor(i));
+    }
     view_->CheckKeyByTag("bbActiveChannel", ActiveViewIndex);
+    if (TRange* range = ChannelRange(ActiveViewIndex))
+        range->OnChange = [this](TFObject*) { UpdateStimulusButtons(); };
     UpdateStimulusButtons();
     UpdateResponseButtons();
 }
@@ -352,6 +494,8 @@ void TMainFrm::SetChannelShown(int index, bool shown)
     view_->SetChannelVisible(index, shown);
     if (shown)
         view_->SetChannelColor(index, ChannelColor(index));
+    if (TRange* range = ChannelRange(index))
+        range->SetEnabled(shown);
 }
 
 void TMainFrm::SetChannelCount(int count)
@@ -359,9 +503,19 @@ void TMainFrm::SetChannelCount(int count)
     ChannelCount = std::clamp(count, 1, ChannelLimit());
     if (ChannelCount - 1 < ActiveViewIndex)
         SetActiveChannel(ChannelCount - 1);
+    // Enabling or disabling a range changes the scan list.
+    TScanner* scanner = Scanner();
+    const bool wasSweeping = scanner && scanner->Sweeping() != kSweepIdle;
+    if (wasSweeping)
+        scanner->StopSweep();
     for (int i = 0; i < kChannelSlots; ++i)
         SetChannelShown(i, i < ChannelCount);
     LayoutViews();
+    if (scanner) {
+        scanner->RebuildScanList();
+        if (wasSweeping)
+            scanner->StartSweep(0);
+    }
     view_->CheckKeyByTag("bbChannelCount", ChannelCount);
 }
 

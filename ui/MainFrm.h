@@ -12,6 +12,7 @@
 
 namespace zl {
 
+class TRange;
 class TRangeView;
 
 // Virtual-key codes of the function keys the main window sees before its controls.
@@ -89,6 +90,9 @@ public:
     void GraphAreaResize();
     void FormResize();
     void ViewMouseDown(int index);
+    // The sweep range of channel `index`; null outside 0..3 or before the
+    // channel windows exist.
+    TRange* ChannelRange(int index) const;
     // The colour the frame of channel `index` has now.
     TColor ChannelColor(int index) const { return index == ActiveViewIndex ? kActiveChannelColor : kChannelColor; }
 
@@ -145,7 +149,9 @@ public:
 private:
     enum class Caller { CloseQuery, Destroy, EndSession };
     void RunShutdown(Caller caller);
+    void CreateChannelWindows();
     void FreeChannelWindows();
+    void StartIfImageCheck();
     void ApplyModeTrimming();
     void ShowAutoSave();
     void SetChannelShown(int index, bool shown);
@@ -156,7 +162,9 @@ private:
     IMainFrmView* view_ = nullptr;
     TimerId delayCreateView_ = 0;
     TimerId clock_ = 0;
+    bool clockCreated_ = false;
     bool clockAttached_ = false;
+    std::array<TRange*, kChannelSlots> ranges_{};
     std::set<TimerId> loadingTimers_;
     bool layoutAttached_ = false;
     bool delayedStartupDone_ = false;

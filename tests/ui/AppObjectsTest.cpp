@@ -1,6 +1,9 @@
 #include "ui/AppObjects.h"
 
 #include "acquisition/Device.h"
+#include "acquisition/PowerMeter.h"
+#include "acquisition/ScannerCalibrator.h"
+#include "acquisition/ScannerModule.h"
 #include "acquisition/SynthesizerBase.h"
 #include "acquisition/SynthesizerZL2650.h"
 #include "acquisition/UsbBackend.h"
@@ -29,11 +32,13 @@ std::vector<std::string> Reachable()
         {"LangModule", LangModule != nullptr},
         {"Device", Device != nullptr && UsbBackend != nullptr},
         {"SynthesizerBase", SynthesizerBase != nullptr},
+        {"ScannerModule", ScannerModule != nullptr && ScannerModule->Scanner != nullptr},
+        {"PowerMeter", PowerMeter != nullptr && PowerMeterService != nullptr},
         {"ViewProperties", ViewProperties != nullptr},
         {"MainFrm", MainFrm != nullptr},
         {"SynthesizerZL2650", SynthesizerZL2650 != nullptr && PointPlanner != nullptr},
         {"CalKitsModule", CalKitsModule != nullptr},
-        {"CalibratorModule", CalibratorModule != nullptr},
+        {"CalibratorModule", CalibratorModule != nullptr && ScannerCalibrator != nullptr},
     };
     for (const auto& [name, set] : globals)
         if (set)
@@ -74,8 +79,9 @@ TEST(AppObjects, CreatedInTheirOrderAndFreedInReverseAfterTheShutdown)
         };
         objects.Create();
         const std::vector<std::string> order = {"LangModule",        "Device",        "SynthesizerBase",
-                                                "ViewProperties",    "MainFrm",       "SynthesizerZL2650",
-                                                "CalKitsModule",     "CalibratorModule", "WaitFrm"};
+                                                "ScannerModule",     "PowerMeter",    "ViewProperties",
+                                                "MainFrm",           "SynthesizerZL2650", "CalKitsModule",
+                                                "CalibratorModule",  "WaitFrm"};
         EXPECT_EQ(objects.Alive(), order);
         EXPECT_EQ(Reachable(), std::vector<std::string>(order.begin(), order.end() - 1));
         EXPECT_TRUE(Device->DemoMode);
@@ -84,7 +90,8 @@ TEST(AppObjects, CreatedInTheirOrderAndFreedInReverseAfterTheShutdown)
     } // the destructor frees what lives
     const std::vector<std::string> freed = {"destroy WaitFrm",        "destroy CalibratorModule",
                                             "destroy CalKitsModule",  "destroy SynthesizerZL2650", "window (shut down)",
-                                            "destroy MainFrm",        "destroy ViewProperties",    "destroy SynthesizerBase",
+                                            "destroy MainFrm",        "destroy ViewProperties",    "destroy PowerMeter",
+                                            "destroy ScannerModule",  "destroy SynthesizerBase",
                                             "destroy Device",         "destroy LangModule"};
     EXPECT_EQ(trace, freed);
     EXPECT_EQ(Reachable(), std::vector<std::string>{});
@@ -103,7 +110,8 @@ TEST(AppObjects, AFailedCreationLeavesTheEarlierObjectsToBeFreed)
     hooks.CreateMainWindow = [](TMainFrm&) { throw std::runtime_error("no display"); };
     TAppObjects objects(hooks);
     EXPECT_THROW(objects.Create(), std::runtime_error);
-    EXPECT_EQ(objects.Alive(), (std::vector<std::string>{"LangModule", "Device", "SynthesizerBase", "ViewProperties"}));
+    EXPECT_EQ(objects.Alive(), (std::vector<std::string>{"LangModule", "Device", "SynthesizerBase", "ScannerModule",
+                                                          "PowerMeter", "ViewProperties"}));
     objects.Destroy();
     EXPECT_EQ(Reachable(), std::vector<std::string>{});
 }

@@ -22,7 +22,7 @@ GRAPH_AREA = (130, 127, 120)
 STATUS_CELL = (172, 169, 160)
 WARNING_CELL = (176, 111, 104)
 SOFT_KEY_WIDTH = 120
-TITLE_END = "MHz"
+TITLE_END = r"\(Demo Mode\)"
 
 
 class Picture:
@@ -99,6 +99,7 @@ def main():
                                    capture_output=True, text=True)
             return found.stdout.split()[0] if found.returncode == 0 and found.stdout.split() else None
 
+        # The demo mark comes with the instrument's connect event.
         wid = wait_for("the main window's title", window, 60)
 
         def photograph(name):
@@ -113,9 +114,11 @@ def main():
             shot = photograph("main-window.png")
             graph_w = shot.width - SOFT_KEY_WIDTH
             frame = shot.count(ACTIVE_FRAME, 0, 0, graph_w, shot.height - 30)
-            return shot if frame > 2 * (graph_w + shot.height) else None
+            # "Ready": no cell of the status bar is in its warning colour.
+            warning = shot.count(WARNING_CELL, 0, shot.height - 20, graph_w, shot.height)
+            return shot if frame > 2 * (graph_w + shot.height) and warning == 0 else None
 
-        shot = wait_for("the active channel's frame", settled, 20)
+        shot = wait_for("the active channel's frame and a ready status bar", settled, 20)
         graph_w = shot.width - SOFT_KEY_WIDTH
         status = shot.count(STATUS_CELL, 0, shot.height - 20, graph_w, shot.height)
         assert status > 100, "status cells not found (%d pixels)" % status
