@@ -12,11 +12,18 @@
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnv.h"
 #include "ui/MainFrm.h"
+#include "acquisition/Device.h"
+#include "acquisition/FakeScannerLink.h"
+#include "acquisition/ScannerModule.h"
+#include "platform/Sleeper.h"
+#include "ui/qt/QtModalWait.h"
 #include "ui/qt/QtUiServices.h"
 #include "ui/qt/SignalPipe.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLabel>
+#include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -230,6 +237,45 @@ TEST_F(MainWindowTest, ExitKeyClosesThroughTheShutdown)
     h.window->PressKey("btExit");
     EXPECT_TRUE(h.frm.ShutdownDone);
     EXPECT_FALSE(h.window->isVisible());
+}
+
+TEST_F(MainWindowTest, AClosingInsideAModalWaitFreesTheChannelsAfterItReturns)
+{
+    TDevice device(true);
+    Device = &device;
+    RecordingSleeper sleeper;
+    Harness h;
+    TScannerModule module(h.loop, sleeper, [] { return std::make_unique<TFakeScannerLink>(); });
+    module.DataModuleCreate();
+    ScannerModule = &module;
+    h.Start();
+    ASSERT_NE(h.frm.ChannelRange(0), nullptr);
+
+    // The main loop runs a procedure whose progress window is open when the window closes.
+    QtModalWait wait;
+    bool rangeDuringWait = false;
+    bool rangeAfterWait = false;
+    QEventLoop mainLoop;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            h.window->close();
+            rangeDuringWait = h.frm.ChannelRange(0) != nullptr;
+            wait.End(ModalResult::Abort);
+        });
+        EXPECT_EQ(wait.Execute("Calibration"), ModalResult::Abort);
+        rangeAfterWait = h.frm.ChannelRange(0) != nullptr; // the procedure may still use it here
+        mainLoop.quit();
+    });
+    mainLoop.exec();
+    EXPECT_TRUE(h.frm.ShutdownDone);
+    EXPECT_FALSE(module.Scanner->Connected());
+    EXPECT_TRUE(rangeDuringWait);
+    EXPECT_TRUE(rangeAfterWait);
+    h.window.reset(); // the window goes once the loops unwound
+    EXPECT_EQ(h.frm.ChannelRange(0), nullptr);
+    EXPECT_TRUE(module.Scanner->Members().empty());
+    ScannerModule = nullptr;
+    Device = nullptr;
 }
 
 TEST_F(MainWindowTest, ATerminationSignalArrivesOnTheLoopOnce)
