@@ -14,6 +14,7 @@
 #include "model/ModeFlags.h"
 #include "model/PointPlanner.h"
 #include "platform/ExceptionGuard.h"
+#include "traces/MainWindowServices.h"
 #include "ui/MainFrm.h"
 
 #include <stdexcept>
@@ -121,12 +122,14 @@ void TAppObjects::Create()
         [this] {
             mainFrm_ = std::make_unique<TMainFrm>(*hooks_.Loop);
             MainFrm = mainFrm_.get();
+            MainWindowServices = mainFrm_.get();
             if (hooks_.CreateMainWindow)
                 hooks_.CreateMainWindow(*mainFrm_);
         },
         [this] {
             if (hooks_.FreeMainWindow)
                 hooks_.FreeMainWindow();
+            MainWindowServices = nullptr;
             MainFrm = nullptr;
             mainFrm_.reset();
         });

@@ -17,6 +17,7 @@
 #include "platform/ExceptionGuard.h"
 #include "platform/Folders.h"
 #include "platform/ProgramClock.h"
+#include "traces/RangeView.h"
 #include "ui/ModeTrimming.h"
 
 #include <algorithm>
@@ -192,20 +193,27 @@ void TMainFrm::DelayCreateViewTimer()
 
 void TMainFrm::CreateChannelWindows()
 {
-    TScanner* scanner = Scanner();
-    if (!scanner)
-        return;
     for (int i = 0; i < kChannelSlots; ++i) {
-        TRange* range = TFObject::Create<TRange>(scanner);
-        range->OnMissedPoints = [](TFObject*, int missed) { PlayBeep(missed); };
-        ranges_[static_cast<size_t>(i)] = range;
+        // The channel's range joins the scanner's list of ranges.
+        auto channel = CreateOwned<TRangeView>(loop_, Scanner());
+        channel->Tag = i;
+        channel->OnMouseDown = [this](TRangeView* sender, int, unsigned, int, int) { ViewMouseDown(sender->Tag); };
+        channel->OnChannelChange = [this](TFObject*) { UpdateResponseButtons(); };
+        channel->Range().OnMissedPoints = [](TFObject*, int missed) { PlayBeep(missed); };
+        Views[static_cast<size_t>(i)] = channel.get();
+        channels_[static_cast<size_t>(i)] = std::move(channel);
+        view_->CreateChannelWindow(i, *Views[static_cast<size_t>(i)]);
     }
 }
 
 TRange* TMainFrm::ChannelRange(int index) const
 {
-    return index >= 0 && index < kChannelSlots ? ranges_[static_cast<size_t>(index)] : nullptr;
+    if (index < 0 || index >= kChannelSlots || !Views[static_cast<size_t>(index)])
+        return nullptr;
+    return &Views[static_cast<size_t>(index)]->Range();
 }
+
+TTimeDisplayUnit TMainFrm::TimeDisplayUnit() const { return {DistanceUnit, VelocityFactor}; }
 
 void TMainFrm::ShowAutoSave()
 {
@@ -319,14 +327,18 @@ void TMainFrm::RunShutdown(Caller caller)
 void TMainFrm::FreeChannelWindows()
 {
     channelsPendingFree_ = false;
-    Views.fill(nullptr);
-    for (TRange*& range : ranges_) {
-        if (!range)
+    for (int i = 0; i < kChannelSlots; ++i) {
+        auto& channel = channels_[static_cast<size_t>(i)];
+        Views[static_cast<size_t>(i)] = nullptr;
+        if (!channel)
             continue;
-        TRange* freed = range;
-        range = nullptr;
-        DetachRange(*freed);
-        TFObject::Destroy(freed);
+        channel->OnMouseDown = nullptr;
+        channel->OnChannelChange = nullptr;
+        DetachRange(channel->Range());
+        // The window on screen goes before the channel it shows.
+        if (view_)
+            view_->FreeChannelWindow(i);
+        channel.reset(); // frees its range and traces
     }
 }
 
@@ -427,6 +439,9 @@ void TMainFrm::SweepDone(int)
         view_->SetCellText(TStatusCell::SweepTime, t >= 1000 ? FormatValue(5, Pick("s", "с"), t * 0.001)
                                                              : FormatValue(4, Pick("ms", "мс"), t));
     }
+    for (TRangeView* channel : Views)
+        if (channel)
+            channel->SlowSweep = channel->Range().SweepTime > 1000;
     view_->SetCellText(TStatusCell::Temperature, FormatValue(4, "°С", scanner->GetTemperature()));
     view_->ArrangeStatusBar();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "model/FObject.h"
 #include "model/MeasureUnits.h"
 #include "platform/MainLoop.h"
+#include "traces/MainWindowServices.h"
 #include "ui/ChannelLayout.h"
 #include "ui/MainFrmView.h"
 
@@ -25,7 +27,7 @@ inline constexpr int kKeyF12 = 0x7B;
 // one-second clock, the function keys, and the shutdown that runs once. The
 // window on screen is reached through IMainFrmView; everything runs on the
 // main thread.
-class TMainFrm {
+class TMainFrm final : public IMainWindowServices {
 public:
     static constexpr int kDelayCreateViewMs = 100;
     static constexpr int kClockMs = 1000;
@@ -33,7 +35,7 @@ public:
     static constexpr int kClockCycle = 11; // the gauge shows 1..10, then 0
 
     explicit TMainFrm(MainLoop& loop);
-    ~TMainFrm();
+    ~TMainFrm() override;
     TMainFrm(const TMainFrm&) = delete;
     TMainFrm& operator=(const TMainFrm&) = delete;
 
@@ -93,6 +95,8 @@ public:
     // The sweep range of channel `index`; null outside 0..3 or before the
     // channel windows exist.
     TRange* ChannelRange(int index) const;
+    // The unit of time-domain values (DistanceUnit) for the channels.
+    TTimeDisplayUnit TimeDisplayUnit() const override;
     // The colour the frame of channel `index` has now.
     TColor ChannelColor(int index) const { return index == ActiveViewIndex ? kActiveChannelColor : kChannelColor; }
 
@@ -164,7 +168,7 @@ private:
     TimerId clock_ = 0;
     bool clockCreated_ = false;
     bool clockAttached_ = false;
-    std::array<TRange*, kChannelSlots> ranges_{};
+    std::array<FOwned<TRangeView>, kChannelSlots> channels_;
     std::set<TimerId> loadingTimers_;
     bool layoutAttached_ = false;
     bool delayedStartupDone_ = false;

@@ -10,6 +10,8 @@
 
 namespace zl {
 
+class TRangeView;
+
 // What the main window's logic asks of the window on screen: captions,
 // status cells, soft-key pages and menu entries by their names, and the
 // frames of the four channel windows in the graph area. The Qt window
@@ -55,6 +57,11 @@ public:
 
     // --- Graph area and channel windows -------------------------------------
     virtual TRect GraphClientRect() = 0;
+    // Makes the window of channel `index` in the graph area ("View" and the
+    // index), hidden, as the channel's host; frees it again before the
+    // channel goes.
+    virtual void CreateChannelWindow(int index, TRangeView& channel) = 0;
+    virtual void FreeChannelWindow(int index) = 0;
     virtual void SetChannelVisible(int index, bool visible) = 0;
     virtual void SetChannelColor(int index, TColor color) = 0;
     virtual void SetChannelBounds(int index, const TRect& bounds) = 0;

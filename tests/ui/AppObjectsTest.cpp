@@ -17,6 +17,7 @@
 #include "platform/ManualLoop.h"
 #include "tests/support/TestEnv.h"
 #include "tests/ui/FakeMainFrmView.h"
+#include "traces/MainWindowServices.h"
 #include "ui/MainFrm.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ std::vector<std::string> Reachable()
         {"ScannerModule", ScannerModule != nullptr && ScannerModule->Scanner != nullptr},
         {"PowerMeter", PowerMeter != nullptr && PowerMeterService != nullptr},
         {"ViewProperties", ViewProperties != nullptr},
-        {"MainFrm", MainFrm != nullptr},
+        {"MainFrm", MainFrm != nullptr && MainWindowServices == MainFrm},
         {"SynthesizerZL2650", SynthesizerZL2650 != nullptr && PointPlanner != nullptr},
         {"CalKitsModule", CalKitsModule != nullptr},
         {"CalibratorModule", CalibratorModule != nullptr && ScannerCalibrator != nullptr},

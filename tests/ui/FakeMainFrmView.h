@@ -50,6 +50,11 @@ public:
     void FocusSoftKeys() override { log.push_back("focus"); }
     void PressSoftKey(int position) override { pressedPositions.push_back(position); }
     TRect GraphClientRect() override { return client; }
+    void CreateChannelWindow(int index, TRangeView& channel) override
+    {
+        windows.at(static_cast<size_t>(index)) = &channel;
+    }
+    void FreeChannelWindow(int index) override { windows.at(static_cast<size_t>(index)) = nullptr; }
     void SetChannelVisible(int index, bool visible) override { channels.at(static_cast<size_t>(index)).visible = visible; }
     void SetChannelColor(int index, TColor color) override { channels.at(static_cast<size_t>(index)).color = color; }
     void SetChannelBounds(int index, const TRect& bounds) override
@@ -79,6 +84,7 @@ public:
     std::vector<int> pressedPositions;
     std::vector<std::string> log;
     std::array<Channel, kChannelSlots> channels{};
+    std::array<TRangeView*, kChannelSlots> windows{}; // the channels with a window
     TRect client{0, 0, 640, 480};
     int closes = 0;
     std::function<void()> OnClose;

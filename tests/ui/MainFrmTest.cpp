@@ -8,6 +8,7 @@
 #include "model/CalRange.h"
 #include "model/MeasureUnits.h"
 #include "model/Range.h"
+#include "traces/RangeView.h"
 #include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
@@ -408,16 +409,31 @@ TEST_F(MainFrmChannels, KeysSetTheValueAndReturnToTheChannelPage)
     EXPECT_EQ(view.log.back(), "show bbChannelLayout");
 }
 
-TEST_F(MainFrmChannels, GetViewRefusesASlotWithoutAWindow)
+TEST_F(MainFrmChannels, GetViewReachesTheFourWindowsUntilTheShutdown)
 {
-    for (int index : {-1, 0, 3, 4}) {
-        SCOPED_TRACE(index);
+    auto refused = [this](int index) {
         try {
             frm.GetView(index);
-            ADD_FAILURE() << "no error";
         } catch (const AbortError& e) {
-            EXPECT_EQ(e.code(), 201);
+            return e.code() == 201;
         }
+        return false;
+    };
+    for (int i = 0; i < kChannelSlots; ++i) {
+        SCOPED_TRACE(i);
+        TRangeView* channel = frm.GetView(i);
+        EXPECT_EQ(channel, view.windows[static_cast<size_t>(i)]); // each has its window on screen
+        EXPECT_EQ(channel->Tag, i);
+        EXPECT_EQ(&channel->Range(), frm.ChannelRange(i));
+    }
+    EXPECT_EQ(frm.ActiveView(), frm.GetView(0));
+    EXPECT_TRUE(refused(-1));
+    EXPECT_TRUE(refused(4));
+
+    frm.Shutdown();
+    for (int i = 0; i < kChannelSlots; ++i) {
+        EXPECT_TRUE(refused(i)) << i;
+        EXPECT_EQ(view.windows[static_cast<size_t>(i)], nullptr) << i; // freed before its channel
     }
 }
 

@@ -3,6 +3,7 @@
 #include "display/ViewProperties.h"
 #include "display/qt/QtColor.h"
 #include "platform/ExceptionGuard.h"
+#include "traces/RangeView.h"
 
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -11,28 +12,34 @@ namespace zl {
 
 namespace {
 
-constexpr int kBorderWidth = 2; // space between a bevel and what it holds
-
-QVBoxLayout* FillWith(QWidget* outer, QWidget* inner, int margin)
+QVBoxLayout* FillWith(QWidget* outer, QWidget* inner)
 {
     auto* layout = new QVBoxLayout(outer);
-    layout->setContentsMargins(margin, margin, margin, margin);
     layout->setSpacing(0);
     layout->addWidget(inner);
     return layout;
 }
 
+// The bevel (two lines) and the free band inside it, or nothing but a
+// one-pixel line around the whole window for printing.
+void ApplyLook(TBorder& outer, TBorder& inner, bool print)
+{
+    const int margin = print ? 1 : 4;
+    outer.layout()->setContentsMargins(margin, margin, margin, margin);
+    inner.layout()->setContentsMargins(print ? 0 : 4, print ? 0 : 4, print ? 0 : 4, print ? 0 : 4);
+    outer.SetBorderWidthNew(print ? 0 : 1);
+    inner.SetBorderWidthNew(print ? 0 : 1);
+    outer.SetBorderFrameShow(print);
+}
+
 } // namespace
 
-TChannelFrame::TChannelFrame(QWidget* parent) : TBorder(parent)
+TChannelFrame::TChannelFrame(TRangeView& channel, QWidget* parent) : TBorder(parent), channel_(channel)
 {
-    SetBorderWidthNew(1);
     inner_ = new TBorder(this);
     inner_->setObjectName("Border2");
-    inner_->SetBorderWidthNew(1);
     inner_->SetBorderDirection(TBorderDirection::bdDown);
-    // Bevel lines (n + 1 of them) plus the free band inside.
-    FillWith(this, inner_, 2 + kBorderWidth);
+    FillWith(this, inner_);
     client_ = new QWidget(inner_);
     client_->setObjectName("BasePanel");
     client_->setAutoFillBackground(true);
@@ -41,9 +48,14 @@ TChannelFrame::TChannelFrame(QWidget* parent) : TBorder(parent)
                ToQColor(ViewProperties ? ViewProperties->GetBackgroundColor() : TColor{0x0F0F0F}));
     client_->setPalette(p);
     client_->installEventFilter(this);
-    FillWith(inner_, client_, 2 + kBorderWidth);
+    FillWith(inner_, client_);
+    ApplyLook(*this, *inner_, false);
     SetFrameColor(7896962);
+    setFocusPolicy(Qt::ClickFocus);
+    channel_.AttachHost(this);
 }
+
+TChannelFrame::~TChannelFrame() { channel_.AttachHost(nullptr); }
 
 void TChannelFrame::SetFrameColor(TColor color)
 {
@@ -51,17 +63,42 @@ void TChannelFrame::SetFrameColor(TColor color)
     inner_->SetColor(color);
 }
 
+void TChannelFrame::InvalidatePlot()
+{
+    paintPending_ = true;
+    client_->update();
+}
+
+TPlotGeometry TChannelFrame::PlotGeometry() const
+{
+    return {0, 0, client_->width(), client_->height(), 0};
+}
+
+void TChannelFrame::SetPrintLook(bool print) { ApplyLook(*this, *inner_, print); }
+
+void TChannelFrame::Press(QMouseEvent* event, QWidget* where)
+{
+    const QPoint at = where->mapTo(this, event->position().toPoint());
+    RunGuarded([&] {
+        channel_.TranslateMouseDown(static_cast<int>(event->button()), static_cast<unsigned>(event->modifiers()),
+                                    at.x(), at.y());
+    });
+}
+
 void TChannelFrame::mousePressEvent(QMouseEvent* event)
 {
     TBorder::mousePressEvent(event);
-    if (OnMouseDown)
-        RunGuarded(OnMouseDown);
+    Press(event, this);
 }
 
 bool TChannelFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress && OnMouseDown)
-        RunGuarded(OnMouseDown);
+    if (watched == client_) {
+        if (event->type() == QEvent::Paint)
+            paintPending_ = false;
+        else if (event->type() == QEvent::MouseButtonPress)
+            Press(static_cast<QMouseEvent*>(event), client_);
+    }
     return TBorder::eventFilter(watched, event);
 }
 

@@ -114,14 +114,6 @@ TMainWindow::TMainWindow(TMainFrm& frm, QWidget* parent) : QWidget(parent), frm_
     BuildMenu(menuBar_);
     BindKeys();
 
-    for (int i = 0; i < kChannelSlots; ++i) {
-        auto* channel = new TChannelFrame(graphArea_);
-        channel->setObjectName(QString("View%1").arg(i));
-        channel->hide();
-        channel->OnMouseDown = [this, i] { frm_.ViewMouseDown(i); };
-        channels_[static_cast<size_t>(i)] = channel;
-    }
-
     if (LangModule)
         TranslateComponent(*LangModule, this);
 
@@ -385,16 +377,37 @@ void TMainWindow::PressSoftKey(int position)
 
 TRect TMainWindow::GraphClientRect() { return {0, 0, graphArea_->width(), graphArea_->height()}; }
 
-void TMainWindow::SetChannelVisible(int index, bool visible) { ChannelWindow(index)->setVisible(visible); }
+void TMainWindow::CreateChannelWindow(int index, TRangeView& channel)
+{
+    FreeChannelWindow(index);
+    auto* frame = new TChannelFrame(channel, graphArea_);
+    frame->setObjectName(QString("View%1").arg(index));
+    frame->hide();
+    channels_.at(static_cast<size_t>(index)) = frame;
+}
+
+void TMainWindow::FreeChannelWindow(int index)
+{
+    delete channels_.at(static_cast<size_t>(index));
+    channels_[static_cast<size_t>(index)] = nullptr;
+}
+
+void TMainWindow::SetChannelVisible(int index, bool visible)
+{
+    if (QWidget* channel = ChannelWindow(index))
+        channel->setVisible(visible);
+}
 
 void TMainWindow::SetChannelColor(int index, TColor color)
 {
-    static_cast<TChannelFrame*>(ChannelWindow(index))->SetFrameColor(color);
+    if (auto* channel = static_cast<TChannelFrame*>(ChannelWindow(index)))
+        channel->SetFrameColor(color);
 }
 
 void TMainWindow::SetChannelBounds(int index, const TRect& bounds)
 {
-    ChannelWindow(index)->setGeometry(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+    if (QWidget* channel = ChannelWindow(index))
+        channel->setGeometry(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
 }
 
 void TMainWindow::Close() { close(); }

@@ -38,7 +38,8 @@ public:
     TKavSpeedButton* Key(std::string_view name) const;
     TBorder* Cell(TStatusCell cell) const { return cells_[static_cast<size_t>(cell)]; }
     QLabel* CellLabel(TStatusCell cell) const { return labels_[static_cast<size_t>(cell)]; }
-    QWidget* ChannelWindow(int index) const { return channels_[static_cast<size_t>(index)]; }
+    // The window of channel `index`; null before the delayed start-up and after the shutdown.
+    QWidget* ChannelWindow(int index) const { return channels_.at(static_cast<size_t>(index)); }
     QWidget* GraphArea() const { return graphArea_; }
     QWidget* SoftKeyBar() const { return softKeyBar_; }
     QProgressBar* ProgressBar() const { return progress_; }
@@ -63,6 +64,8 @@ public:
     void FocusSoftKeys() override;
     void PressSoftKey(int position) override;
     TRect GraphClientRect() override;
+    void CreateChannelWindow(int index, TRangeView& channel) override;
+    void FreeChannelWindow(int index) override;
     void SetChannelVisible(int index, bool visible) override;
     void SetChannelColor(int index, TColor color) override;
     void SetChannelBounds(int index, const TRect& bounds) override;
