@@ -5,22 +5,63 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTimer>
+
+#include <stdexcept>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace zl {
 
-QtMainLoop::QtMainLoop() = default;
+QtMainLoop::QtMainLoop()
+{
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd_ < 0)
+        throw std::runtime_error("QtMainLoop: no eventfd");
+    wake_ = new QSocketNotifier(wakeFd_, QSocketNotifier::Read, &receiver_);
+    QObject::connect(wake_, &QSocketNotifier::activated, &receiver_, [this] { RunPosted(); });
+}
 
 QtMainLoop::~QtMainLoop()
 {
     for (auto& [id, timer] : timers_)
         delete timer;
+    delete wake_;
+    ::close(wakeFd_);
 }
 
 void QtMainLoop::Post(Task task)
 {
-    QMetaObject::invokeMethod(
-        &receiver_, [task = std::move(task)] { RunGuarded(task); }, Qt::QueuedConnection);
+    {
+        std::lock_guard lock(mutex_);
+        posted_.push_back(std::move(task));
+    }
+    const uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
+}
+
+void QtMainLoop::RunPosted()
+{
+    uint64_t count = 0;
+    [[maybe_unused]] const auto read = ::read(wakeFd_, &count, sizeof count);
+    // One task per wake-up, in posting order. Work still queued re-arms the
+    // wake first, so a nested loop inside the task carries on with it.
+    Task task;
+    bool more = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (posted_.empty())
+            return;
+        task = std::move(posted_.front());
+        posted_.pop_front();
+        more = !posted_.empty();
+    }
+    if (more) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
+    }
+    RunGuarded(task);
 }
 
 bool QtMainLoop::PumpOnce()

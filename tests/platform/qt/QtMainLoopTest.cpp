@@ -40,6 +40,21 @@ TEST_F(QtMainLoopTest, WorkFromAnotherThreadRunsOnTheMainThread)
     EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
+TEST_F(QtMainLoopTest, PostedWorkKeepsItsOrderAlsoInsideANestedLoop)
+{
+    QtMainLoop loop;
+    std::vector<std::string> order;
+    loop.Post([&] {
+        order.push_back("outer");
+        loop.PumpFor(30); // the work queued behind it runs here
+        order.push_back("outer done");
+    });
+    loop.Post([&] { order.push_back("second"); });
+    loop.Post([&] { order.push_back("third"); });
+    loop.PumpFor(60);
+    EXPECT_EQ(order, (std::vector<std::string>{"outer", "second", "third", "outer done"}));
+}
+
 TEST_F(QtMainLoopTest, TimersAndNestedPumping)
 {
     QtMainLoop loop;
