@@ -45,23 +45,32 @@ void QtMainLoop::RunPosted()
 {
     uint64_t count = 0;
     [[maybe_unused]] const auto read = ::read(wakeFd_, &count, sizeof count);
-    // One task per wake-up, in posting order. Work still queued re-arms the
-    // wake first, so a nested loop inside the task carries on with it.
-    Task task;
-    bool more = false;
+    // What was queued at the wake-up runs now, in posting order; work posted
+    // meanwhile waits for the next wake-up. Before each task the wake is
+    // re-armed while work remains, so a nested loop inside the task carries
+    // on with the queue.
+    size_t batch = 0;
     {
         std::lock_guard lock(mutex_);
-        if (posted_.empty())
-            return;
-        task = std::move(posted_.front());
-        posted_.pop_front();
-        more = !posted_.empty();
+        batch = posted_.size();
     }
-    if (more) {
-        const uint64_t one = 1;
-        [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
+    for (; batch > 0; --batch) {
+        Task task;
+        bool more = false;
+        {
+            std::lock_guard lock(mutex_);
+            if (posted_.empty())
+                return; // a nested loop ran the rest
+            task = std::move(posted_.front());
+            posted_.pop_front();
+            more = !posted_.empty();
+        }
+        if (more) {
+            const uint64_t one = 1;
+            [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
+        }
+        RunGuarded(task);
     }
-    RunGuarded(task);
 }
 
 bool QtMainLoop::PumpOnce()
