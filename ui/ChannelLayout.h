@@ -1,21 +1,11 @@
 #pragma once
 
+#include "display/Geometry.h"
 #include "platform/Color.h"
 
 #include <array>
 
 namespace zl {
-
-// A window rectangle; right and bottom lie just outside it.
-struct TRect {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
-    bool operator==(const TRect&) const = default;
-};
 
 inline constexpr int kChannelSlots = 4;
 inline constexpr int kChannelLayouts = 6;

@@ -7,10 +7,10 @@
 #include "display/qt/KavButtonBar.h"
 #include "display/qt/KavSpeedButton.h"
 #include "display/qt/QtColor.h"
+#include "display/qt/RangeViewFrame.h"
 #include "display/qt/TranslateComponent.h"
 #include "platform/ExceptionGuard.h"
 #include "ui/MainFrm.h"
-#include "ui/qt/ChannelFrame.h"
 #include "ui/qt/LayoutGlyph.h"
 
 #include <QApplication>
@@ -380,7 +380,7 @@ TRect TMainWindow::GraphClientRect() { return {0, 0, graphArea_->width(), graphA
 void TMainWindow::CreateChannelWindow(int index, TRangeView& channel)
 {
     FreeChannelWindow(index);
-    auto* frame = new TChannelFrame(channel, graphArea_);
+    auto* frame = new TRangeViewFrame(channel, graphArea_);
     frame->setObjectName(QString("View%1").arg(index));
     frame->hide();
     channels_.at(static_cast<size_t>(index)) = frame;
@@ -400,8 +400,12 @@ void TMainWindow::SetChannelVisible(int index, bool visible)
 
 void TMainWindow::SetChannelColor(int index, TColor color)
 {
-    if (auto* channel = static_cast<TChannelFrame*>(ChannelWindow(index)))
-        channel->SetFrameColor(color);
+    // Both bevelled borders of the window take the frame colour.
+    if (auto* channel = static_cast<TBorder*>(ChannelWindow(index))) {
+        channel->SetColor(color);
+        if (auto* inner = channel->findChild<TBorder*>("Border2"))
+            inner->SetColor(color);
+    }
 }
 
 void TMainWindow::SetChannelBounds(int index, const TRect& bounds)

@@ -5,6 +5,8 @@
 #include "display/qt/KavButton.h"
 #include "display/qt/KavButtonBar.h"
 #include "display/qt/KavSpeedButton.h"
+#include "display/qt/DrawingPlaneWidget.h"
+#include "display/qt/RangeViewFrame.h"
 #include "model/ModeFlags.h"
 #include "platform/ManualLoop.h"
 #include "platform/ProgramClock.h"
@@ -224,7 +226,8 @@ TEST_F(MainWindowTest, FunctionKeysDriveTheSoftKeysWhereverTheFocusIs)
     EXPECT_EQ(h.TopPage(), h.window->Page("bbMain"));
     // A click on a channel makes it the active one.
     h.frm.SetChannelCount(4);
-    QTest::mouseClick(h.window->ChannelWindow(3), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseClick(&static_cast<TRangeViewFrame*>(h.window->ChannelWindow(3))->Plot(), Qt::LeftButton, {},
+                      QPoint(20, 20));
     EXPECT_EQ(h.frm.ActiveViewIndex, 3);
     EXPECT_EQ(static_cast<TBorder*>(h.window->ChannelWindow(3))->GetColor(), kActiveChannelColor);
     EXPECT_EQ(static_cast<TBorder*>(h.window->ChannelWindow(0))->GetColor(), kChannelColor);
@@ -308,11 +311,17 @@ TEST_F(MainWindowTest, Picture)
     const QImage image = h.window->grab().toImage();
     if (const char* out = std::getenv("ZL2650_TEST_OUTPUT"))
         image.save(QString(out) + "/main-window-offscreen.png");
-    // The active frame's band, the graph area's background and the status cells in their colours.
-    const QPoint ch1 = h.window->ChannelWindow(1)->mapTo(h.window.get(), QPoint(3, 10));
-    EXPECT_EQ(image.pixelColor(ch1), QColor(216, 212, 200));
-    const QPoint ch0 = h.window->ChannelWindow(0)->mapTo(h.window.get(), QPoint(3, 10));
-    EXPECT_EQ(image.pixelColor(ch0), QColor(130, 127, 120));
+    // The frames' inner light lines (25 above the frame colour), the graph
+    // area's background and the status cells in their colours.
+    const QPoint ch1 = h.window->ChannelWindow(1)->mapTo(h.window.get(), QPoint(1, 20));
+    EXPECT_EQ(image.pixelColor(ch1), QColor(216 + 25, 212 + 25, 200 + 25));
+    const QPoint ch0 = h.window->ChannelWindow(0)->mapTo(h.window.get(), QPoint(1, 20));
+    EXPECT_EQ(image.pixelColor(ch0), QColor(130 + 25, 127 + 25, 120 + 25));
+    h.frm.SetChannelCount(1);
+    QApplication::processEvents();
+    const QImage alone = h.window->grab().toImage();
+    const QPoint area = h.window->GraphArea()->mapTo(h.window.get(), QPoint(h.window->GraphArea()->width() - 5, h.window->GraphArea()->height() - 5));
+    EXPECT_EQ(alone.pixelColor(area), QColor(130, 127, 120)); // beside the one channel of its layout
     TBorder* serial = h.window->Cell(TStatusCell::Serial);
     EXPECT_EQ(image.pixelColor(serial->mapTo(h.window.get(), QPoint(serial->width() / 2, 3))), QColor(172, 169, 160));
     TBorder* ready = h.window->Cell(TStatusCell::Ready);

@@ -17,8 +17,13 @@ import sys
 import tempfile
 import time
 
-ACTIVE_FRAME = (216, 212, 200)
+# The bevels of a channel window are shades of its frame colour: the active
+# frame (216, 212, 200) has inner light lines 25 above it; the others
+# (130, 127, 120, the graph area's own colour) have 155, 152, 145.
+ACTIVE_FRAME_LIGHT = (241, 237, 225)
 GRAPH_AREA = (130, 127, 120)
+PLOT_BACKGROUND = (15, 15, 15)
+TRACE = (127, 255, 127)  # the first trace colour
 STATUS_CELL = (172, 169, 160)
 WARNING_CELL = (176, 111, 104)
 SOFT_KEY_WIDTH = 120
@@ -110,18 +115,29 @@ def main():
                 f.write(png)
             return Picture(ppm)
 
+        def traced_columns(shot, x0, y0, x1, y1):
+            return sum(1 for x in range(x0, x1) if any(shot.pixel(x, y) == TRACE for y in range(y0, y1)))
+
         def settled():
             shot = photograph("main-window.png")
             graph_w = shot.width - SOFT_KEY_WIDTH
-            frame = shot.count(ACTIVE_FRAME, 0, 0, graph_w, shot.height - 30)
+            frame = shot.count(ACTIVE_FRAME_LIGHT, 0, 20, graph_w, shot.height - 30)
             # "Ready": no cell of the status bar is in its warning colour.
             warning = shot.count(WARNING_CELL, 0, shot.height - 20, graph_w, shot.height)
-            return shot if frame > 2 * (graph_w + shot.height) and warning == 0 else None
+            # The active channel sweeps: its trace runs across the plot,
+            # below the title line and inside the axis labels.
+            x0, x1 = 60, graph_w - 40
+            traced = traced_columns(shot, x0, 45, x1, shot.height - 70)
+            # The top and left light lines run along the whole window.
+            ready = frame > 0.8 * graph_w + 0.5 * shot.height and warning == 0 and traced > 0.9 * (x1 - x0)
+            return shot if ready else None
 
-        shot = wait_for("the active channel's frame and a ready status bar", settled, 20)
+        shot = wait_for("the active channel's frame, its trace and a ready status bar", settled, 30)
         graph_w = shot.width - SOFT_KEY_WIDTH
         status = shot.count(STATUS_CELL, 0, shot.height - 20, graph_w, shot.height)
         assert status > 100, "status cells not found (%d pixels)" % status
+        plot = shot.count(PLOT_BACKGROUND, 0, 20, graph_w, shot.height - 30)
+        assert plot > 0.5 * graph_w * shot.height, "the plot's background is missing (%d pixels)" % plot
 
         # Channel > Allocate Channels > four windows: one channel in the top-left quarter.
         run(["xdotool", "windowfocus", "--sync", wid], env)
@@ -137,6 +153,21 @@ def main():
             return area > 0.9 * (x1 - x0) * (y1 - y0)
 
         wait_for("the graph area beside a quarter-sized channel", quartered, 10)
+
+        # Num Of Channel > 4: four channels sweep one after the other.
+        for key in ("F3", "F5"):
+            run(["xdotool", "key", "--delay", "100", key], env)
+            time.sleep(0.3)
+
+        def four_traces():
+            shot = photograph("main-window-four-channels.png")
+            w, h = shot.width - SOFT_KEY_WIDTH, shot.height
+            quarters = [(0, 20), (w // 2, 20), (0, h // 2), (w // 2, h // 2)]
+            qw, qh = w // 2, (h - 40) // 2
+            return all(traced_columns(shot, x + 50, y + 30, x + qw - 30, y + qh - 40) > 0.8 * (qw - 80)
+                       for x, y in quarters)
+
+        wait_for("a trace in each of four channels", four_traces, 30)
 
         app.send_signal(signal.SIGTERM)
         code = app.wait(timeout=15)
