@@ -15,6 +15,7 @@
 #include "model/PointPlanner.h"
 #include "platform/ExceptionGuard.h"
 #include "traces/MainWindowServices.h"
+#include "traces/TracePartsFactory.h"
 #include "ui/MainFrm.h"
 
 #include <stdexcept>
@@ -116,6 +117,18 @@ void TAppObjects::Create()
         [this] {
             ViewProperties = nullptr;
             viewProperties_.reset();
+        });
+    // The traces of the channels take their markers, limit lines and memories
+    // from here, so it must be in place before the main window makes them.
+    Add(
+        "TraceParts",
+        [this] {
+            traceParts_ = std::make_unique<ITracePartsFactory>();
+            TraceParts = traceParts_.get();
+        },
+        [this] {
+            TraceParts = nullptr;
+            traceParts_.reset();
         });
     Add(
         "MainFrm",

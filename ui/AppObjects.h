@@ -13,6 +13,7 @@
 namespace zl {
 
 class IRegistry;
+class ITracePartsFactory;
 class IUsbBackend;
 class TCalibratorModule;
 class TCalKitsModule;
@@ -83,6 +84,7 @@ private:
     FOwned<TScannerModule> scannerModule_;
     FOwned<TPowerMeter> powerMeter_;
     FOwned<TViewProperties> viewProperties_;
+    std::unique_ptr<ITracePartsFactory> traceParts_;
     std::unique_ptr<TMainFrm> mainFrm_;
     FOwned<TSynthesizerZL2650> synthesizer_;
     std::unique_ptr<TSynthPointPlanner> pointPlanner_;

@@ -18,6 +18,7 @@
 #include "tests/support/TestEnv.h"
 #include "tests/ui/FakeMainFrmView.h"
 #include "traces/MainWindowServices.h"
+#include "traces/TracePartsFactory.h"
 #include "ui/MainFrm.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,7 @@ std::vector<std::string> Reachable()
         {"ScannerModule", ScannerModule != nullptr && ScannerModule->Scanner != nullptr},
         {"PowerMeter", PowerMeter != nullptr && PowerMeterService != nullptr},
         {"ViewProperties", ViewProperties != nullptr},
+        {"TraceParts", TraceParts != nullptr},
         {"MainFrm", MainFrm != nullptr && MainWindowServices == MainFrm},
         {"SynthesizerZL2650", SynthesizerZL2650 != nullptr && PointPlanner != nullptr},
         {"CalKitsModule", CalKitsModule != nullptr},
@@ -81,7 +83,7 @@ TEST(AppObjects, CreatedInTheirOrderAndFreedInReverseAfterTheShutdown)
         objects.Create();
         const std::vector<std::string> order = {"LangModule",        "Device",        "SynthesizerBase",
                                                 "ScannerModule",     "PowerMeter",    "ViewProperties",
-                                                "MainFrm",           "SynthesizerZL2650", "CalKitsModule",
+                                                "TraceParts",        "MainFrm",           "SynthesizerZL2650", "CalKitsModule",
                                                 "CalibratorModule",  "WaitFrm"};
         EXPECT_EQ(objects.Alive(), order);
         EXPECT_EQ(Reachable(), std::vector<std::string>(order.begin(), order.end() - 1));
@@ -91,7 +93,7 @@ TEST(AppObjects, CreatedInTheirOrderAndFreedInReverseAfterTheShutdown)
     } // the destructor frees what lives
     const std::vector<std::string> freed = {"destroy WaitFrm",        "destroy CalibratorModule",
                                             "destroy CalKitsModule",  "destroy SynthesizerZL2650", "window (shut down)",
-                                            "destroy MainFrm",        "destroy ViewProperties",    "destroy PowerMeter",
+                                            "destroy MainFrm",        "destroy TraceParts",        "destroy ViewProperties",    "destroy PowerMeter",
                                             "destroy ScannerModule",  "destroy SynthesizerBase",
                                             "destroy Device",         "destroy LangModule"};
     EXPECT_EQ(trace, freed);
@@ -112,7 +114,7 @@ TEST(AppObjects, AFailedCreationLeavesTheEarlierObjectsToBeFreed)
     TAppObjects objects(hooks);
     EXPECT_THROW(objects.Create(), std::runtime_error);
     EXPECT_EQ(objects.Alive(), (std::vector<std::string>{"LangModule", "Device", "SynthesizerBase", "ScannerModule",
-                                                          "PowerMeter", "ViewProperties"}));
+                                                          "PowerMeter", "ViewProperties", "TraceParts"}));
     objects.Destroy();
     EXPECT_EQ(Reachable(), std::vector<std::string>{});
 }
