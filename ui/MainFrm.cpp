@@ -32,8 +32,6 @@ namespace {
 
 const char* Pick(const char* english, const char* russian) { return UseEnglishTexts() ? english : russian; }
 
-TScanner* Scanner() { return ScannerModule ? ScannerModule->Scanner : nullptr; }
-
 // Every event of a range back to empty.
 void DetachRange(TRange& range)
 {
@@ -47,9 +45,120 @@ void DetachRange(TRange& range)
     range.OnDataArrived = nullptr;
 }
 
+// The key families' view of whichever window the main window has now.
+class WindowKeyView final : public ISoftKeyView {
+public:
+    explicit WindowKeyView(IMainFrmView* const& view) : view_(view) {}
+
+    void SetKeyCaption(const std::string& key, const std::string& text) override
+    {
+        if (view_)
+            view_->SetKeyCaption(key, text);
+    }
+    void SetKeySubCaption(const std::string& key, const std::string& text) override
+    {
+        if (view_)
+            view_->SetKeySubCaption(key, text);
+    }
+    void SetKeyChecked(const std::string& key, bool checked) override
+    {
+        if (view_)
+            view_->SetKeyChecked(key, checked);
+    }
+    void SetKeyEnabled(const std::string& key, bool enabled) override
+    {
+        if (view_)
+            view_->SetKeyEnabled(key, enabled);
+    }
+    void PressKey(const std::string& key) override
+    {
+        if (view_)
+            view_->PressKey(key);
+    }
+    void CheckKeyByTag(const std::string& page, int tag) override
+    {
+        if (view_)
+            view_->CheckKeyByTag(page, tag);
+    }
+    void CheckKeyAt(const std::string& page, int position) override
+    {
+        if (view_)
+            view_->CheckKeyAt(page, position);
+    }
+    void SetTitleSubCaption(const std::string& page, const std::string& text) override
+    {
+        if (view_)
+            view_->SetTitleSubCaption(page, text);
+    }
+    void ShowPage(const std::string& page) override
+    {
+        if (view_)
+            view_->ShowPage(page);
+    }
+    void ReturnFromPage(const std::string& page) override
+    {
+        if (view_)
+            view_->ReturnFromPage(page);
+    }
+    void SetMenuChecked(const std::string& item, bool checked) override
+    {
+        if (view_)
+            view_->SetMenuChecked(item, checked);
+    }
+    void SetMenuEnabled(const std::string& item, bool enabled) override
+    {
+        if (view_)
+            view_->SetMenuEnabled(item, enabled);
+    }
+    void SetLabelText(const std::string& label, const std::string& text) override
+    {
+        if (view_)
+            view_->SetLabelText(label, text);
+    }
+    void SetPanelVisible(const std::string& panel, bool visible) override
+    {
+        if (view_)
+            view_->SetPanelVisible(panel, visible);
+    }
+    void ArrangeStatusBar() override
+    {
+        if (view_)
+            view_->ArrangeStatusBar();
+    }
+
+private:
+    IMainFrmView* const& view_;
+};
+
 } // namespace
 
-TMainFrm::TMainFrm(MainLoop& loop) : loop_(loop) {}
+TMainFrm::TMainFrm(MainLoop& loop)
+    : loop_(loop),
+      keyView_(std::make_unique<WindowKeyView>(view_)),
+      stimulus_(*this, *keyView_),
+      trigger_(*this, *keyView_)
+{
+    RegisterKeyHandlers();
+}
+
+TScanner* TMainFrm::Scanner() { return ScannerModule ? ScannerModule->Scanner : nullptr; }
+
+void TMainFrm::RegisterKeyHandlers()
+{
+    stimulus_.Register(handlers_);
+    trigger_.Register(handlers_);
+    // A choice that a menu item or code runs without a key sets nothing.
+    auto choice = [this](void (TMainFrm::*click)(int)) {
+        return [this, click](const TKeySender* sender) {
+            if (sender)
+                (this->*click)(sender->tag);
+        };
+    };
+    handlers_.SetClick("btActiveChannelClick", choice(&TMainFrm::btActiveChannelClick));
+    handlers_.SetClick("btChannelCountClick", choice(&TMainFrm::btChannelCountClick));
+    handlers_.SetClick("btChannelLayoutClick", choice(&TMainFrm::btChannelLayoutClick));
+    handlers_.SetClick("btExitClick", [this](const TKeySender*) { btExitClick(); });
+}
 
 TMainFrm::~TMainFrm()
 {

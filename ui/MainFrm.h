@@ -6,9 +6,14 @@
 #include "traces/MainWindowServices.h"
 #include "ui/ChannelLayout.h"
 #include "ui/MainFrmView.h"
+#include "ui/keys/KeyHandlers.h"
+#include "ui/keys/KeyTargets.h"
+#include "ui/keys/StimulusKeys.h"
+#include "ui/keys/TriggerKeys.h"
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -26,8 +31,9 @@ inline constexpr int kKeyF12 = 0x7B;
 // the active channel, the status bar driven by the scanner's events and the
 // one-second clock, the function keys, and the shutdown that runs once. The
 // window on screen is reached through IMainFrmView; everything runs on the
-// main thread.
-class TMainFrm final : public IMainWindowServices {
+// main thread. The soft keys reach the model through the handlers it
+// registers by the key table's names, acting on the active channel.
+class TMainFrm final : public IMainWindowServices, public IKeyTargets {
 public:
     static constexpr int kDelayCreateViewMs = 100;
     static constexpr int kClockMs = 1000;
@@ -101,6 +107,12 @@ public:
     TColor ChannelColor(int index) const { return index == ActiveViewIndex ? kActiveChannelColor : kChannelColor; }
 
     // --- Keys and menu ------------------------------------------------------
+    // The handlers of the soft keys and menu items, by the key table's names;
+    // the window binds its keys to them as it builds them.
+    TKeyHandlers& KeyHandlers() { return handlers_; }
+    // IKeyTargets
+    TRange* ActiveRange() override { return ChannelRange(ActiveViewIndex); }
+    TScanner* Scanner() override;
     // F1..F12 press the soft key at position 0..11 and are consumed (key := 0).
     bool FormKeyDown(int& key);
     void PressSoftKey(int position);
@@ -114,9 +126,9 @@ public:
     void miExitClick();
 
     // Key refreshes of the soft-key families.
-    void UpdateStimulusButtons() {}
+    void UpdateStimulusButtons() { stimulus_.UpdateStimulusButtons(); }
     void UpdateResponseButtons() {}
-    void UpdateTriggerButtons() {}
+    void UpdateTriggerButtons() { trigger_.UpdateTriggerButtons(); }
     void UpdatePowerMeterButtons() {}
     void UpdateCalKitButtons() {}
     void UpdateCalibrationButtons() {}
@@ -161,9 +173,15 @@ private:
     void SetChannelShown(int index, bool shown);
     void ShowDateTime();
     void StopLoadingTimers();
+    void RegisterKeyHandlers();
 
     MainLoop& loop_;
     IMainFrmView* view_ = nullptr;
+    // The families write through this to whichever window is attached, or to none.
+    std::unique_ptr<ISoftKeyView> keyView_;
+    TKeyHandlers handlers_;
+    TStimulusKeys stimulus_;
+    TTriggerKeys trigger_;
     TimerId delayCreateView_ = 0;
     TimerId clock_ = 0;
     bool clockCreated_ = false;

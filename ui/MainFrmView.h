@@ -4,6 +4,7 @@
 #include "platform/Color.h"
 #include "ui/ChannelLayout.h"
 #include "ui/StatusCell.h"
+#include "ui/keys/SoftKeyView.h"
 
 #include <string>
 #include <vector>
@@ -13,21 +14,17 @@ namespace zl {
 class TRangeView;
 
 // What the main window's logic asks of the window on screen: captions,
-// status cells, soft-key pages and menu entries by their names, and the
-// frames of the four channel windows in the graph area. The Qt window
-// implements it; tests use a recording double.
-class IMainFrmView {
+// status cells, soft-key pages and menu entries by their names (the key
+// families' view), and the frames of the four channel windows in the graph
+// area. The Qt window implements it; tests use a recording double.
+class IMainFrmView : public ISoftKeyView {
 public:
-    virtual ~IMainFrmView() = default;
-
     virtual void SetCaption(const std::string& caption) = 0;
 
     // --- Status bar ---------------------------------------------------------
     virtual void SetCellText(TStatusCell cell, const std::string& text) = 0;
     virtual void SetCellWarning(TStatusCell cell, bool warning) = 0;
     virtual void SetCellVisible(TStatusCell cell, bool visible) = 0;
-    // Sizes every cell to its text.
-    virtual void ArrangeStatusBar() = 0;
     // The gauge of the progress cell, 0..10.
     virtual void SetProgress(int position) = 0;
     // The date and time cell's text in the locale's short date with hours and minutes.
@@ -38,17 +35,6 @@ public:
     virtual void RemoveLastKeys(const std::string& page, int count) = 0;
     // Deletes menu entries (a whole menu by its own name).
     virtual void DeleteMenuItems(const std::vector<std::string>& names) = 0;
-    virtual void SetMenuChecked(const std::string& item, bool checked) = 0;
-    // Brings the page to the top with the focus on its title key.
-    virtual void ShowPage(const std::string& page) = 0;
-    // Shows the parent page of a page.
-    virtual void ReturnFromPage(const std::string& page) = 0;
-    virtual void SetTitleSubCaption(const std::string& page, const std::string& text) = 0;
-    virtual void SetKeySubCaption(const std::string& key, const std::string& text) = 0;
-    // Checks the page's key whose Tag is `tag`; nothing when it has none.
-    virtual void CheckKeyByTag(const std::string& page, int tag) = 0;
-    // Presses a key by its name as the user would: its page comes to the top first.
-    virtual void PressKey(const std::string& key) = 0;
     // Gives the keyboard focus to the soft-key page on screen.
     virtual void FocusSoftKeys() = 0;
     // Presses what the page on screen shows at `position`: 0 its title key,

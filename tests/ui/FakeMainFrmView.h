@@ -4,6 +4,7 @@
 
 #include <array>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,17 @@ public:
     void SetKeySubCaption(const std::string& key, const std::string& text) override { keySubCaptions[key] = text; }
     void CheckKeyByTag(const std::string& page, int tag) override { checkedTags[page] = tag; }
     void PressKey(const std::string& key) override { log.push_back("press " + key); }
+    void SetKeyCaption(const std::string& key, const std::string& text) override { keyCaptions[key] = text; }
+    void SetKeyChecked(const std::string& key, bool on) override { keyChecked[key] = on; }
+    void SetKeyEnabled(const std::string& key, bool on) override { keyEnabled[key] = on; }
+    void CheckKeyAt(const std::string& page, int position) override { checkedPositions[page] = position; }
+    void SetMenuEnabled(const std::string& item, bool on) override { menuEnabled[item] = on; }
+    // Cells by the names of their label ("lbReady") and panel ("bReady").
+    void SetLabelText(const std::string& label, const std::string& text) override
+    {
+        cells[Named(label, "lb")].text = text;
+    }
+    void SetPanelVisible(const std::string& panel, bool visible) override { cells[Named(panel, "b")].visible = visible; }
     void FocusSoftKeys() override { log.push_back("focus"); }
     void PressSoftKey(int position) override { pressedPositions.push_back(position); }
     TRect GraphClientRect() override { return client; }
@@ -81,6 +93,9 @@ public:
     std::map<std::string, std::string> titleSubCaptions;
     std::map<std::string, std::string> keySubCaptions;
     std::map<std::string, int> checkedTags;
+    std::map<std::string, int> checkedPositions;
+    std::map<std::string, std::string> keyCaptions;
+    std::map<std::string, bool> keyChecked, keyEnabled, menuEnabled;
     std::vector<int> pressedPositions;
     std::vector<std::string> log;
     std::array<Channel, kChannelSlots> channels{};
@@ -92,6 +107,13 @@ public:
 
 private:
     static size_t Index(TStatusCell cell) { return static_cast<size_t>(cell); }
+    static size_t Named(const std::string& name, std::string_view prefix)
+    {
+        for (int i = 0; i < kStatusCellCount; ++i)
+            if (name.starts_with(prefix) && name.substr(prefix.size()) == StatusCellName(static_cast<TStatusCell>(i)))
+                return static_cast<size_t>(i);
+        throw std::invalid_argument("no status cell " + name);
+    }
 };
 
 } // namespace zl::test

@@ -11,6 +11,9 @@
 #include "display/qt/TranslateComponent.h"
 #include "platform/ExceptionGuard.h"
 #include "ui/MainFrm.h"
+#include "ui/keys/MainMenuTable.h"
+#include "ui/keys/SoftKeyTable.h"
+#include "ui/keys/qt/MainMenuBar.h"
 #include "ui/qt/LayoutGlyph.h"
 
 #include <QApplication>
@@ -105,14 +108,13 @@ TMainWindow::TMainWindow(TMainFrm& frm, QWidget* parent) : QWidget(parent), frm_
     root->addWidget(leftFrame, 1);
     root->addWidget(softKeyBar_);
 
-    tree_ = BuildSoftKeyTree(softKeyBar_, SoftKeyPages(), kSoftKeyWidth);
+    pages_ = BuildSoftKeyPages(softKeyBar_, SoftKeyTable(), frm_.KeyHandlers(), kSoftKeyWidth);
     for (int layout = 0; layout < kChannelLayouts; ++layout)
         if (TKavSpeedButton* key = Key("btChannelLayout" + std::to_string(layout + 1))) {
             key->SetGlyph(LayoutGlyph(layout));
             key->SetNumGlyphs(1);
         }
-    BuildMenu(menuBar_);
-    BindKeys();
+    BuildMainMenu(menuBar_, MainMenuTable(), pages_, frm_.KeyHandlers());
 
     if (LangModule)
         TranslateComponent(*LangModule, this);
@@ -183,71 +185,38 @@ void TMainWindow::BuildStatusBar(QWidget* bottomBar)
     }
 }
 
-void TMainWindow::BuildMenu(QMenuBar* menuBar)
-{
-    auto item = [this](QMenu* menu, const char* name, const char* text, std::function<void()> action) {
-        QAction* a = menu->addAction(text);
-        a->setObjectName(name);
-        if (action)
-            connect(a, &QAction::triggered, this, [action] { RunGuarded(action); });
-        return a;
-    };
-    auto menu = [menuBar](const char* name, const char* title) {
-        QMenu* m = menuBar->addMenu(title);
-        m->setObjectName(name);
-        m->menuAction()->setObjectName(QString(name) + "Title");
-        return m;
-    };
-
-    QMenu* channel = menu("miChannel", " Channel ");
-    item(channel, "miActiveChannel", "Active Channel", [this] { frm_.miActiveChannelClick(); });
-    item(channel, "miChannelCount", "Num Of Channel", [this] { frm_.miChannelCountClick(); });
-    item(channel, "miAllocateChannel", "Allocate Channels", [this] { frm_.miAllocateChannelClick(); });
-
-    QMenu* system = menu("miSystem", " System ");
-    item(system, "miAutosave", "AutoSave", {})->setCheckable(true);
-    system->addSeparator();
-    item(system, "miExit", "Exit", [this] { frm_.miExitClick(); });
-
-    QMenu* service = menu("miService", " Service ");
-    item(service, "miPowerCalibration", "Power Calibration", [this] { ShowPage("bbService"); });
-    item(service, "miFactoryCal", "System Calibration", [this] { ShowPage("bbService"); });
-    service->addSeparator()->setObjectName("miServiceEnd");
-    item(service, "miSynthesizer", "Synthesizer", {});
-    item(service, "miFactoryTest", "Factory Test", {});
-}
-
-void TMainWindow::OnKey(const char* name, std::function<void(TKavSpeedButton*)> handler)
-{
-    if (TKavSpeedButton* key = Key(name))
-        key->OnClick = [handler = std::move(handler)](TKavSpeedButton* sender) { RunGuarded([&] { handler(sender); }); };
-}
-
-void TMainWindow::BindKeys()
-{
-    for (int i = 1; i <= kChannelSlots; ++i) {
-        OnKey(("btActiveChannel" + std::to_string(i)).c_str(),
-              [this](TKavSpeedButton* key) { frm_.btActiveChannelClick(key->GetTag()); });
-        OnKey(("btChannelCount" + std::to_string(i)).c_str(),
-              [this](TKavSpeedButton* key) { frm_.btChannelCountClick(key->GetTag()); });
-    }
-    for (int i = 1; i <= kChannelLayouts; ++i)
-        OnKey(("btChannelLayout" + std::to_string(i)).c_str(),
-              [this](TKavSpeedButton* key) { frm_.btChannelLayoutClick(key->GetTag()); });
-    OnKey("btExit", [this](TKavSpeedButton*) { frm_.btExitClick(); });
-}
-
 TKavButtonBar* TMainWindow::Page(std::string_view name) const
 {
-    auto it = tree_.pages.find(name);
-    return it == tree_.pages.end() ? nullptr : it->second;
+    return pages_.Page(name);
 }
 
 TKavSpeedButton* TMainWindow::Key(std::string_view name) const
 {
-    auto it = tree_.keys.find(name);
-    return it == tree_.keys.end() ? nullptr : it->second;
+    return pages_.Key(name);
 }
+
+// --- ISoftKeyView ----------------------------------------------------------
+
+void TMainWindow::SetKeyCaption(const std::string& key, const std::string& text) { keyView_.SetKeyCaption(key, text); }
+void TMainWindow::SetKeySubCaption(const std::string& key, const std::string& text)
+{
+    keyView_.SetKeySubCaption(key, text);
+}
+void TMainWindow::SetKeyChecked(const std::string& key, bool checked) { keyView_.SetKeyChecked(key, checked); }
+void TMainWindow::SetKeyEnabled(const std::string& key, bool enabled) { keyView_.SetKeyEnabled(key, enabled); }
+void TMainWindow::PressKey(const std::string& key) { keyView_.PressKey(key); }
+void TMainWindow::CheckKeyByTag(const std::string& page, int tag) { keyView_.CheckKeyByTag(page, tag); }
+void TMainWindow::CheckKeyAt(const std::string& page, int position) { keyView_.CheckKeyAt(page, position); }
+void TMainWindow::SetTitleSubCaption(const std::string& page, const std::string& text)
+{
+    keyView_.SetTitleSubCaption(page, text);
+}
+void TMainWindow::ShowPage(const std::string& page) { keyView_.ShowPage(page); }
+void TMainWindow::ReturnFromPage(const std::string& page) { keyView_.ReturnFromPage(page); }
+void TMainWindow::SetMenuChecked(const std::string& item, bool checked) { keyView_.SetMenuChecked(item, checked); }
+void TMainWindow::SetMenuEnabled(const std::string& item, bool enabled) { keyView_.SetMenuEnabled(item, enabled); }
+void TMainWindow::SetLabelText(const std::string& label, const std::string& text) { keyView_.SetLabelText(label, text); }
+void TMainWindow::SetPanelVisible(const std::string& panel, bool visible) { keyView_.SetPanelVisible(panel, visible); }
 
 // --- IMainFrmView ----------------------------------------------------------
 
@@ -306,50 +275,12 @@ void TMainWindow::DeleteMenuItems(const std::vector<std::string>& names)
     }
 }
 
-void TMainWindow::SetMenuChecked(const std::string& item, bool checked)
-{
-    for (QMenu* menu : menuBar_->findChildren<QMenu*>())
-        for (QAction* action : menu->actions())
-            if (action->objectName() == Q(item))
-                action->setChecked(checked);
-}
 
-void TMainWindow::ShowPage(const std::string& page)
-{
-    if (TKavButtonBar* bar = Page(page))
-        bar->SetTopmost(true);
-}
 
-void TMainWindow::ReturnFromPage(const std::string& page)
-{
-    if (TKavButtonBar* bar = Page(page))
-        bar->Return();
-}
 
-void TMainWindow::SetTitleSubCaption(const std::string& page, const std::string& text)
-{
-    if (TKavButtonBar* bar = Page(page))
-        bar->TopButton()->SetSubCaption(Q(text));
-}
 
-void TMainWindow::SetKeySubCaption(const std::string& key, const std::string& text)
-{
-    if (TKavSpeedButton* k = Key(key))
-        k->SetSubCaption(Q(text));
-}
 
-void TMainWindow::CheckKeyByTag(const std::string& page, int tag)
-{
-    if (TKavButtonBar* bar = Page(page))
-        if (TKavSpeedButton* key = bar->GetButtonByTag(tag))
-            key->SetChecked(true);
-}
 
-void TMainWindow::PressKey(const std::string& key)
-{
-    if (TKavSpeedButton* k = Key(key))
-        k->Execute();
-}
 
 void TMainWindow::FocusSoftKeys()
 {
@@ -435,7 +366,7 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
         if (watched == graphArea_)
             RunGuarded([this] { frm_.GraphAreaResize(); });
         else if (watched == softKeyBar_)
-            for (auto& [name, page] : tree_.pages)
+            for (auto& [name, page] : pages_.pages)
                 page->setGeometry(0, 0, softKeyBar_->width(), softKeyBar_->height());
     }
     return QWidget::eventFilter(watched, event);

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "ui/MainFrmView.h"
-#include "ui/qt/SoftKeyTree.h"
+#include "ui/keys/qt/QtSoftKeyView.h"
+#include "ui/keys/qt/SoftKeyPages.h"
 
 #include <QWidget>
 
@@ -45,22 +46,31 @@ public:
     QProgressBar* ProgressBar() const { return progress_; }
 
     // IMainFrmView
+    // ISoftKeyView
+    void SetKeyCaption(const std::string& key, const std::string& text) override;
+    void SetKeySubCaption(const std::string& key, const std::string& text) override;
+    void SetKeyChecked(const std::string& key, bool checked) override;
+    void SetKeyEnabled(const std::string& key, bool enabled) override;
+    void PressKey(const std::string& key) override;
+    void CheckKeyByTag(const std::string& page, int tag) override;
+    void CheckKeyAt(const std::string& page, int position) override;
+    void SetTitleSubCaption(const std::string& page, const std::string& text) override;
+    void ShowPage(const std::string& page) override;
+    void ReturnFromPage(const std::string& page) override;
+    void SetMenuChecked(const std::string& item, bool checked) override;
+    void SetMenuEnabled(const std::string& item, bool enabled) override;
+    void SetLabelText(const std::string& label, const std::string& text) override;
+    void SetPanelVisible(const std::string& panel, bool visible) override;
+    void ArrangeStatusBar() override;
+
     void SetCaption(const std::string& caption) override;
     void SetCellText(TStatusCell cell, const std::string& text) override;
     void SetCellWarning(TStatusCell cell, bool warning) override;
     void SetCellVisible(TStatusCell cell, bool visible) override;
-    void ArrangeStatusBar() override;
     void SetProgress(int position) override;
     std::string FormatDateTime(const LocalTime& time) override;
     void RemoveLastKeys(const std::string& page, int count) override;
     void DeleteMenuItems(const std::vector<std::string>& names) override;
-    void SetMenuChecked(const std::string& item, bool checked) override;
-    void ShowPage(const std::string& page) override;
-    void ReturnFromPage(const std::string& page) override;
-    void SetTitleSubCaption(const std::string& page, const std::string& text) override;
-    void SetKeySubCaption(const std::string& key, const std::string& text) override;
-    void CheckKeyByTag(const std::string& page, int tag) override;
-    void PressKey(const std::string& key) override;
     void FocusSoftKeys() override;
     void PressSoftKey(int position) override;
     TRect GraphClientRect() override;
@@ -79,16 +89,14 @@ protected:
 
 private:
     void BuildStatusBar(QWidget* bottomBar);
-    void BuildMenu(QMenuBar* menuBar);
-    void BindKeys();
-    void OnKey(const char* name, std::function<void(TKavSpeedButton*)> handler);
 
     TMainFrm& frm_;
     QWidget* softKeyBar_ = nullptr;
     QWidget* graphArea_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
     QProgressBar* progress_ = nullptr;
-    TSoftKeyTree tree_;
+    TSoftKeyPages pages_;
+    TQtSoftKeyView keyView_{pages_, this};
     std::array<TBorder*, kStatusCellCount> cells_{};
     std::array<QLabel*, kStatusCellCount> labels_{};
     std::array<QWidget*, kChannelSlots> channels_{};
