@@ -149,6 +149,44 @@ TEST_F(MainFrmScanner, SweepDoneFollowsTheTriggerModeAndShowsTheSweepTime)
     EXPECT_EQ(Scanner().Sweeping(), kSweepIdle);
 }
 
+// The trigger keys set the one sequencer; its change event brings the keys
+// and the sweep-state cell along, also when the sweep itself changes the mode.
+TEST_F(MainFrmScanner, TriggerKeysSetTheSequencerAndTheSweepStateCellFollows)
+{
+    Start();
+    auto press = [this](const char* handler, int tag) {
+        const TKeySender sender{"", tag};
+        frm.KeyHandlers().Click(handler)(&sender);
+    };
+    EXPECT_EQ(view.At(TStatusCell::TriggerMode).text, "Measure"); // continuous once connected
+    EXPECT_EQ(view.checkedPositions["bbTrigger"], kTriggerContinuous);
+
+    press("btTriggerModeClick", kTriggerHold);
+    EXPECT_EQ(Scanner().TriggerMode(), kTriggerHold);
+    EXPECT_EQ(view.At(TStatusCell::TriggerMode).text, "Hold");
+    press("btTriggerModeClick", kTriggerSingle);
+    EXPECT_EQ(view.At(TStatusCell::TriggerMode).text, "Measure");
+    EXPECT_EQ(view.checkedPositions["bbTrigger"], kTriggerSingle);
+    Scanner().StartSweep(0);
+    EndPass(); // a single sweep ends in hold
+    EXPECT_EQ(Scanner().TriggerMode(), kTriggerHold);
+    EXPECT_EQ(view.At(TStatusCell::TriggerMode).text, "Hold");
+    EXPECT_EQ(view.checkedPositions["bbTrigger"], kTriggerHold);
+
+    press("btTriggerSourceClick", kTriggerBus);
+    EXPECT_EQ(Scanner().TriggerSource(), kTriggerBus);
+    EXPECT_EQ(view.keySubCaptions["btTriggerSource"], "Bus");
+    EXPECT_EQ(view.checkedPositions["bbTriggerSource"], 2);
+
+    frm.KeyHandlers().Click("btRFOutClick")(nullptr);
+    EXPECT_TRUE(Scanner().RFOff());
+    EXPECT_EQ(view.keySubCaptions["btRFOut"], "OFF");
+    frm.KeyHandlers().Click("btRFOutClick")(nullptr);
+    EXPECT_FALSE(Scanner().RFOff());
+    EXPECT_EQ(view.keySubCaptions["btRFOut"], "ON");
+    EXPECT_EQ(view.At(TStatusCell::Temperature).text, " 0.000 °С");
+}
+
 TEST_F(MainFrmScanner, ChannelCountEnablesRangesAndRestartsARunningSweep)
 {
     Start();

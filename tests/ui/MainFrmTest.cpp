@@ -409,6 +409,53 @@ TEST_F(MainFrmChannels, KeysSetTheValueAndReturnToTheChannelPage)
     EXPECT_EQ(view.log.back(), "show bbChannelLayout");
 }
 
+// The keys reach the model through the handlers registered under the key
+// table's names; each resolves the active channel when it runs.
+TEST_F(MainFrmChannels, StimulusKeysActOnTheActiveChannelAndFollowIt)
+{
+    auto press = [this](const char* handler, int tag) {
+        const TKeySender sender{"", tag};
+        frm.KeyHandlers().Click(handler)(&sender);
+    };
+    auto sub = [this](const char* key) { return view.keySubCaptions[key]; };
+    EXPECT_EQ(sub("btStart"), "300 kHz");
+    EXPECT_EQ(sub("btStop"), "1.3 GHz");
+
+    frm.SetChannelLayout(2);
+    frm.SetChannelCount(2);
+    press("btActiveChannelClick", 1);
+    frm.KeyHandlers().SetValue("btStartSetValue")(100.0);
+    EXPECT_DOUBLE_EQ(frm.ChannelRange(1)->Params().MinFrequency, 100.0);
+    EXPECT_DOUBLE_EQ(frm.ChannelRange(0)->Params().MinFrequency, 0.3);
+    EXPECT_EQ(sub("btStart"), "100 MHz");
+    EXPECT_EQ(sub("btSpan"), "1.2 GHz");
+    double value = frm.KeyHandlers().GetValue("btStartGetValue")();
+    frm.KeyHandlers().Increment("btStartIncrement")(value, 1);
+    EXPECT_DOUBLE_EQ(value, 110.0);
+
+    // A channel in the background changes no key; becoming active it shows its sweep.
+    frm.ChannelRange(0)->SetStopFrequency(500.0);
+    EXPECT_EQ(sub("btStop"), "1.3 GHz");
+    press("btActiveChannelClick", 0);
+    EXPECT_EQ(sub("btStart"), "300 kHz");
+    EXPECT_EQ(sub("btStop"), "500 MHz");
+
+    press("btSweepModeClick", kSweepPow);
+    EXPECT_EQ(frm.ChannelRange(0)->Params().SweepMode, kSweepPow);
+    EXPECT_EQ(frm.ChannelRange(1)->Params().SweepMode, kSweepLin);
+    EXPECT_EQ(view.checkedTags["bbSweepMode"], kSweepPow);
+    EXPECT_EQ(view.log.back(), "return bbSweepMode");
+    EXPECT_EQ(sub("btStart"), "-55 dBm");
+    EXPECT_EQ(view.keyEnabled["btFixedFreq"], true);
+
+    // Run from a menu item, without a key, a choice sets nothing but still leaves its page.
+    frm.KeyHandlers().Click("btIFBWClick")(nullptr);
+    EXPECT_EQ(view.log.back(), "return bbIFBW");
+    press("btIFBWClick", 300);
+    EXPECT_EQ(frm.ChannelRange(0)->Params().CommonIFBW, 300);
+    EXPECT_EQ(view.checkedTags["bbIFBW"], 300);
+}
+
 TEST_F(MainFrmChannels, GetViewReachesTheFourWindowsUntilTheShutdown)
 {
     auto refused = [this](int index) {

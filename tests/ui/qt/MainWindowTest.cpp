@@ -4,10 +4,12 @@
 #include "display/qt/Border.h"
 #include "display/qt/KavButton.h"
 #include "display/qt/KavButtonBar.h"
+#include "display/qt/KavEditButton.h"
 #include "display/qt/KavSpeedButton.h"
 #include "display/qt/DrawingPlaneWidget.h"
 #include "display/qt/RangeViewFrame.h"
 #include "model/ModeFlags.h"
+#include "model/Range.h"
 #include "platform/ManualLoop.h"
 #include "platform/ProgramClock.h"
 #include "tests/support/QtPrint.h"
@@ -81,6 +83,23 @@ public:
         }
         return false;
     }
+    // Pages, then plain or radio, numeric and text keys on them.
+    std::array<int, 4> KeyCounts() const
+    {
+        std::array<int, 4> counts{};
+        for (auto* page : window->SoftKeyBar()->findChildren<TKavButtonBar*>(Qt::FindDirectChildrenOnly)) {
+            ++counts[0];
+            for (TKavSpeedButton* key : page->Buttons()) {
+                if (qobject_cast<TKavEditButton*>(key))
+                    ++counts[2];
+                else if (qobject_cast<TKavTextButton*>(key))
+                    ++counts[3];
+                else
+                    ++counts[1];
+            }
+        }
+        return counts;
+    }
     TKavButtonBar* TopPage() const
     {
         for (QObject* child : window->SoftKeyBar()->children())
@@ -114,6 +133,7 @@ TEST_F(MainWindowTest, TrimsKeysMenusAndCellsByMode)
         std::vector<const char*> menuItems; // present
         std::vector<const char*> noMenuItems;
         std::vector<TStatusCell> hiddenCells;
+        int plainKeys; // of 540, less the keys trimmed away
     };
     const std::vector<QString> allMeas = {"S11", "S21", "Abs. A", "Abs. B", "Abs. R", "Power Meter"};
     const Case cases[] = {
@@ -123,21 +143,24 @@ TEST_F(MainWindowTest, TrimsKeysMenusAndCellsByMode)
          7,
          {"miService", "miServiceEnd", "miSynthesizer", "miFactoryTest"},
          {},
-         {}},
+         {},
+         540},
         {{"FactoryMode"},
          {"S11", "S21"},
          "Service",
          2,
          {"miService", "miPowerCalibration", "miFactoryCal"},
          {"miServiceEnd", "miSynthesizer", "miFactoryTest"},
-         {TStatusCell::SweepTime}},
+         {TStatusCell::SweepTime},
+         540 - 4 - 5},
         {{},
          {"S11", "S21"},
          "System",
          7,
          {"miChannel", "miExit"},
          {"miService", "miPowerCalibration"},
-         {TStatusCell::Temperature, TStatusCell::SweepTime, TStatusCell::Serial}},
+         {TStatusCell::Temperature, TStatusCell::SweepTime, TStatusCell::Serial},
+         540 - 1 - 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.empty() ? "user" : c.arguments.back());
@@ -146,6 +169,8 @@ TEST_F(MainWindowTest, TrimsKeysMenusAndCellsByMode)
         EXPECT_EQ(h.Captions("bbMeasMode"), c.measKeys);
         EXPECT_EQ(h.Captions("bbMain").back(), c.lastMainKey);
         EXPECT_EQ(h.window->Page("bbService")->GetButtonCount(), c.serviceKeys);
+        // Only plain and radio keys go; the value keys and the text key stay.
+        EXPECT_EQ(h.KeyCounts(), (std::array<int, 4>{101, c.plainKeys, 75, 1}));
         for (const char* item : c.menuItems)
             EXPECT_TRUE(h.HasMenuItem(item)) << item;
         for (const char* item : c.noMenuItems)
@@ -231,6 +256,89 @@ TEST_F(MainWindowTest, FunctionKeysDriveTheSoftKeysWhereverTheFocusIs)
     EXPECT_EQ(h.frm.ActiveViewIndex, 3);
     EXPECT_EQ(static_cast<TBorder*>(h.window->ChannelWindow(3))->GetColor(), kActiveChannelColor);
     EXPECT_EQ(static_cast<TBorder*>(h.window->ChannelWindow(0))->GetColor(), kChannelColor);
+}
+
+// The user's way to the sweep: function keys walk the pages and open a
+// value key's editor, typing sets the active channel, the value lines follow.
+TEST_F(MainWindowTest, FunctionKeysAndTypingSetTheActiveChannelsSweep)
+{
+    Harness h;
+    h.Start();
+    h.frm.SetChannelLayout(2);
+    h.frm.SetChannelCount(2);
+    h.frm.SetActiveChannel(1);
+    h.window->activateWindow();
+    QWidget* target = h.window->ChannelWindow(1);
+    auto sub = [&](const char* key) { return h.window->Key(key)->GetSubCaption(); };
+    EXPECT_EQ(sub("btStart"), "300 kHz");
+    EXPECT_EQ(sub("btStop"), "1.3 GHz");
+
+    QTest::keyClick(target, Qt::Key_F2); // Stimulus
+    ASSERT_EQ(h.TopPage(), h.window->Page("bbStimulus"));
+    QTest::keyClick(target, Qt::Key_F3); // Stop
+    auto* stop = qobject_cast<TKavEditButton*>(h.window->Key("btStop"));
+    ASSERT_NE(stop->Editor(), nullptr);
+    QTest::keyClicks(stop->Editor(), "650");
+    QTest::keyClick(stop->Editor(), Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(h.frm.ChannelRange(1)->Params().MaxFrequency, 650.0);
+    EXPECT_DOUBLE_EQ(h.frm.ChannelRange(0)->Params().MaxFrequency, 1300.0);
+    EXPECT_EQ(sub("btStop"), "650 MHz");
+    EXPECT_EQ(sub("btSpan"), "649.7 MHz");
+
+    // Sweep Type, then Log Freq: back on Stimulus, the choice shown on the key that leads there.
+    QTest::keyClick(target, Qt::Key_F7);
+    ASSERT_EQ(h.TopPage(), h.window->Page("bbSweepMode"));
+    QTest::keyClick(target, Qt::Key_F3);
+    EXPECT_EQ(h.frm.ChannelRange(1)->Params().SweepMode, kSweepLog);
+    EXPECT_EQ(h.TopPage(), h.window->Page("bbStimulus"));
+    EXPECT_EQ(sub("btSweepMode"), "Log Freq");
+
+    // The other channel brings its own sweep to the keys.
+    h.frm.SetActiveChannel(0);
+    EXPECT_EQ(sub("btStop"), "1.3 GHz");
+    EXPECT_EQ(sub("btSweepMode"), "Lin Freq");
+
+    // A menu item that presses a value key opens its editor on the key's page.
+    h.window->findChild<QAction*>("miPoints")->trigger();
+    auto* points = qobject_cast<TKavEditButton*>(h.window->Key("btPoints"));
+    ASSERT_NE(points->Editor(), nullptr);
+    QTest::keyClicks(points->Editor(), "51");
+    QTest::keyClick(points->Editor(), Qt::Key_Return);
+    EXPECT_EQ(h.frm.ChannelRange(0)->Params().NPoints, 51);
+    EXPECT_EQ(sub("btPoints"), "51");
+}
+
+// The soft-key column and an open menu as the user sees them.
+TEST_F(MainWindowTest, SoftKeyColumnAndMenuPicture)
+{
+    Harness h({"EnableService"});
+    h.Start();
+    h.window->ShowPage("bbStimulus");
+    QApplication::processEvents();
+    const QImage image = h.window->grab().toImage();
+    QMenu* menu = h.window->findChild<QMenu*>("miStimulus");
+    menu->popup(h.window->mapToGlobal(QPoint(0, 20)));
+    QApplication::processEvents();
+    const QImage menuImage = menu->grab().toImage();
+    menu->hide();
+    if (const char* out = std::getenv("ZL2650_TEST_OUTPUT")) {
+        image.save(QString(out) + "/soft-keys-stimulus.png");
+        menuImage.save(QString(out) + "/menu-stimulus.png");
+    }
+    // At the window's design size the eleven keys of the page stand one
+    // below the other inside the column, no scroll key needed.
+    const QRect column = h.window->SoftKeyBar()->geometry();
+    EXPECT_EQ(column.right(), h.window->width() - 1);
+    int bottom = 0;
+    for (TKavSpeedButton* key : h.window->Page("bbStimulus")->Buttons()) {
+        SCOPED_TRACE(key->GetCaption().toStdString());
+        EXPECT_TRUE(key->isVisible());
+        const QRect place(key->mapTo(h.window.get(), QPoint(0, 0)), key->size());
+        EXPECT_TRUE(column.contains(place));
+        EXPECT_GE(place.top(), bottom);
+        bottom = place.bottom();
+    }
+    EXPECT_EQ(menu->actions().size(), 11);
 }
 
 TEST_F(MainWindowTest, ExitKeyClosesThroughTheShutdown)

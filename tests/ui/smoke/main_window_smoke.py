@@ -51,6 +51,9 @@ class Picture:
         i = 3 * (y * self.width + x)
         return tuple(self.data[i:i + 3])
 
+    def region(self, x0, y0, x1, y1):
+        return b"".join(self.data[3 * (y * self.width + x0):3 * (y * self.width + x1)] for y in range(y0, y1))
+
     def count(self, colour, x0, y0, x1, y1):
         return sum(1 for y in range(y0, y1) for x in range(x0, x1) if self.pixel(x, y) == colour)
 
@@ -168,6 +171,33 @@ def main():
                        for x, y in quarters)
 
         wait_for("a trace in each of four channels", four_traces, 30)
+
+        # Back to the root, then Stimulus; Start opens its editor. The soft-key
+        # column changes with the value typed and comes back with the first one.
+        def keys(*names):
+            for key in names:
+                run(["xdotool", "key", "--delay", "100", key], env)
+                time.sleep(0.3)
+
+        def type_text(text):
+            run(["xdotool", "type", "--delay", "100", text], env)
+            time.sleep(0.3)
+
+        def column(name):
+            shot = photograph(name)
+            return shot.region(shot.width - SOFT_KEY_WIDTH, 0, shot.width, shot.height - 30)
+
+        keys("F1", "F2", "F2", "Return")
+        time.sleep(0.5)
+        first = column("soft-keys-start-300kHz.png")
+        keys("F2")
+        type_text("100")
+        keys("Return")
+        wait_for("the start value line to change", lambda: column("soft-keys-start-100MHz.png") != first, 10)
+        keys("F2")
+        type_text("0.3")
+        keys("Return")
+        wait_for("the start value line to come back", lambda: column("soft-keys-start-back.png") == first, 10)
 
         app.send_signal(signal.SIGTERM)
         code = app.wait(timeout=15)
