@@ -1,29 +1,25 @@
-// The key refreshes the model's change events run: every stimulus key from
-// the active range, and the trigger keys with their status cells from the
-// scanner, on the real soft-key pages. Each pass switches between two
-// channels (or two scanners) that differ in every shown setting, so every
-// text is rewritten; "Unchanged" repeats one channel, which writes nothing.
+// The key refreshes the model's change events run, on the real main window
+// with two channels of eight traces each: every stimulus key from the active
+// range, and the trigger keys with their status cells from the scanner.
+// Each pass switches between two channels (or two scanners) that differ in
+// every shown setting, so every text is rewritten; "Unchanged" repeats one,
+// which writes nothing. "StartKeyPress" is what a typed start frequency
+// costs in all: the range's new plan, eight traces recomputed, the refresh.
 #include "acquisition/Device.h"
 #include "acquisition/FakeScannerLink.h"
-#include "acquisition/Scanner.h"
-#include "display/qt/KavButtonBar.h"
+#include "acquisition/ScannerModule.h"
+#include "display/LangModule.h"
 #include "model/Range.h"
 #include "platform/ManualLoop.h"
 #include "platform/Sleeper.h"
-#include "ui/keys/KeyHandlers.h"
-#include "ui/keys/KeyTargets.h"
-#include "ui/keys/SoftKeyTable.h"
-#include "ui/keys/StimulusKeys.h"
-#include "ui/keys/TriggerKeys.h"
-#include "ui/keys/MainMenuTable.h"
-#include "ui/keys/qt/MainMenuBar.h"
-#include "ui/keys/qt/QtSoftKeyView.h"
-#include "ui/keys/qt/SoftKeyPages.h"
+#include "traces/MeasMode.h"
+#include "traces/MeasureList.h"
+#include "traces/RangeView.h"
+#include "traces/TracePartsFactory.h"
+#include "ui/MainFrm.h"
+#include "ui/qt/MainWindow.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QMenuBar>
 
 #include <benchmark/benchmark.h>
 
@@ -34,6 +30,8 @@
 namespace {
 
 using namespace zl;
+
+constexpr int kTraces = 8;
 
 QApplication& App()
 {
@@ -46,42 +44,36 @@ QApplication& App()
     return app;
 }
 
-FOwned<TScanner> MakeScanner(ManualLoop& loop, ISleeper& sleeper)
+FOwned<TScannerModule> MakeModule(ManualLoop& loop, ISleeper& sleeper)
 {
-    return CreateOwned<TScanner>(nullptr, loop, sleeper, [] { return std::make_unique<TFakeScannerLink>(); });
+    auto module = CreateOwned<TScannerModule>(loop, sleeper, [] { return std::make_unique<TFakeScannerLink>(); });
+    module->DataModuleCreate();
+    return module;
 }
 
-// The soft-key column, the menu and the three status cells of the window, two
-// channels and two scanners to switch between.
-struct Window : IKeyTargets {
+// The main window after its delayed start-up, connected to a scripted link.
+struct Window {
     Window()
     {
         Device = &device;
-        auto* column = new QWidget(&window);
-        column->setGeometry(0, 0, 120, 616);
-        auto* status = new QWidget(&window);
-        auto* layout = new QHBoxLayout(status);
-        for (const char* cell : {"lbTriggerMode", "lbTemperature"}) {
-            auto* label = new QLabel(status);
-            label->setObjectName(cell);
-            layout->addWidget(label);
-        }
-        auto* overload = new QWidget(status);
-        overload->setObjectName("bOverload");
-        (new QLabel(overload))->setObjectName("lbOverload");
-        layout->addWidget(overload);
-        stimulus.Register(handlers);
-        trigger.Register(handlers);
-        pages = BuildSoftKeyPages(column, SoftKeyTable(), handlers, 120);
-        for (auto& [name, page] : pages.pages)
-            page->setGeometry(0, 0, 120, 616);
-        BuildMainMenu(new QMenuBar(&window), MainMenuTable(), pages, handlers);
-        pages.Page("bbStimulus")->SetTopmost(true);
-        window.show();
+        TraceParts = &parts;
+        LangModule = &lang;
+        ScannerModule = modules[0].get();
+        window = std::make_unique<TMainWindow>(frm);
+        frm.AttachView(window.get());
+        frm.FormCreate();
+        window->show();
+        loop.PumpFor(TMainFrm::kDelayCreateViewMs);
+        frm.SetChannelLayout(2);
+        frm.SetChannelCount(2);
+        window->ShowPage("bbStimulus");
 
-        ranges[0] = CreateOwned<TRange>(nullptr);
-        ranges[1] = CreateOwned<TRange>(nullptr);
-        TRange& other = *ranges[1];
+        for (int channel = 0; channel < 2; ++channel) {
+            TMeasureList& list = frm.GetView(channel)->Measurements();
+            while (list.MeasurementCount() < kTraces)
+                list.AddMeasurement(kMeasS21, static_cast<uint8_t>(list.MeasurementCount()));
+        }
+        TRange& other = *frm.ChannelRange(1);
         other.SetStartFrequency(10);
         other.SetStopFrequency(20);
         other.SetPoints(51);
@@ -93,31 +85,30 @@ struct Window : IKeyTargets {
         other.SetAverageEnabled(true);
         other.SetSweepType(kSweepLog);
 
-        scanners[0] = MakeScanner(loop, sleeper);
-        scanners[1] = MakeScanner(loop, sleeper);
-        scanners[1]->SetTriggerMode(kTriggerContinuous);
-        scanners[1]->SetTriggerSource(kTriggerBus);
-        scanners[1]->SetRFOff(true);
+        TScanner& scanner = *modules[1]->Scanner;
+        scanner.SetTriggerMode(kTriggerHold);
+        scanner.SetTriggerSource(kTriggerBus);
+        scanner.SetRFOff(true);
     }
-    ~Window() override { Device = nullptr; }
-
-    TRange* ActiveRange() override { return ranges[active].get(); }
-    TScanner* Scanner() override { return scanners[active].get(); }
+    ~Window()
+    {
+        window.reset();
+        ScannerModule = nullptr;
+        LangModule = nullptr;
+        TraceParts = nullptr;
+        Device = nullptr;
+    }
 
     QApplication& app = App(); // before any widget
     ManualClock clock;
     ManualLoop loop{clock};
     RecordingSleeper sleeper;
     TDevice device{false};
-    QWidget window;
-    TKeyHandlers handlers;
-    TSoftKeyPages pages;
-    TQtSoftKeyView view{pages, &window};
-    TStimulusKeys stimulus{*this, view};
-    TTriggerKeys trigger{*this, view};
-    std::array<FOwned<TRange>, 2> ranges;
-    std::array<FOwned<TScanner>, 2> scanners;
-    int active = 0;
+    ITracePartsFactory parts;
+    TLangModule lang;
+    std::array<FOwned<TScannerModule>, 2> modules{MakeModule(loop, sleeper), MakeModule(loop, sleeper)};
+    TMainFrm frm{loop};
+    std::unique_ptr<TMainWindow> window;
 };
 
 Window& TheWindow()
@@ -130,40 +121,56 @@ void BM_UpdateStimulusButtons(benchmark::State& state)
 {
     Window& w = TheWindow();
     for (auto _ : state) {
-        w.active ^= 1;
-        w.stimulus.UpdateStimulusButtons();
+        w.frm.ActiveViewIndex ^= 1;
+        w.frm.UpdateStimulusButtons();
     }
-    w.active = 0;
+    w.frm.ActiveViewIndex = 0;
+    w.frm.UpdateStimulusButtons();
 }
 BENCHMARK(BM_UpdateStimulusButtons)->Unit(benchmark::kMicrosecond);
 
 void BM_UpdateStimulusButtonsUnchanged(benchmark::State& state)
 {
     Window& w = TheWindow();
-    w.stimulus.UpdateStimulusButtons();
+    w.frm.UpdateStimulusButtons();
     for (auto _ : state)
-        w.stimulus.UpdateStimulusButtons();
+        w.frm.UpdateStimulusButtons();
 }
 BENCHMARK(BM_UpdateStimulusButtonsUnchanged)->Unit(benchmark::kMicrosecond);
 
 void BM_UpdateTriggerButtons(benchmark::State& state)
 {
     Window& w = TheWindow();
+    int active = 0;
     for (auto _ : state) {
-        w.active ^= 1;
-        w.trigger.UpdateTriggerButtons();
+        active ^= 1;
+        ScannerModule = w.modules[static_cast<size_t>(active)].get();
+        w.frm.UpdateTriggerButtons();
     }
-    w.active = 0;
+    ScannerModule = w.modules[0].get();
+    w.frm.UpdateTriggerButtons();
 }
 BENCHMARK(BM_UpdateTriggerButtons)->Unit(benchmark::kMicrosecond);
 
 void BM_UpdateTriggerButtonsUnchanged(benchmark::State& state)
 {
     Window& w = TheWindow();
-    w.trigger.UpdateTriggerButtons();
+    w.frm.UpdateTriggerButtons();
     for (auto _ : state)
-        w.trigger.UpdateTriggerButtons();
+        w.frm.UpdateTriggerButtons();
 }
 BENCHMARK(BM_UpdateTriggerButtonsUnchanged)->Unit(benchmark::kMicrosecond);
+
+void BM_StartKeyPress(benchmark::State& state)
+{
+    Window& w = TheWindow();
+    const TOnSetValue setStart = w.frm.KeyHandlers().SetValue("btStartSetValue");
+    double start = 100.0;
+    for (auto _ : state) {
+        start = start == 100.0 ? 200.0 : 100.0;
+        setStart(start);
+    }
+}
+BENCHMARK(BM_StartKeyPress)->Unit(benchmark::kMicrosecond);
 
 } // namespace
