@@ -197,13 +197,4 @@ const std::vector<TMenuDecl>& MainMenuTable()
     return kMenu;
 }
 
-const TMenuItemDecl* FindMenuItem(const std::vector<TMenuDecl>& menus, std::string_view name)
-{
-    for (const TMenuDecl& menu : menus)
-        for (const TMenuItemDecl& item : menu.items)
-            if (item.name == name)
-                return &item;
-    return nullptr;
-}
-
 } // namespace zl

@@ -34,7 +34,4 @@ struct TMenuDecl {
 // The main menu, menus from left to right.
 const std::vector<TMenuDecl>& MainMenuTable();
 
-// The item of that name, or none.
-const TMenuItemDecl* FindMenuItem(const std::vector<TMenuDecl>& menus, std::string_view name);
-
 } // namespace zl

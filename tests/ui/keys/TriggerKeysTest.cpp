@@ -23,6 +23,8 @@ protected:
         keys.Register(handlers);
         scanner->OnChange = [this](TFObject*) { keys.UpdateTriggerButtons(); };
     }
+    // The scanner outlives the keys and still changes while it shuts down.
+    ~TriggerKeysTest() override { scanner->OnChange = nullptr; }
 
     TRange* ActiveRange() override { return nullptr; }
     TScanner* Scanner() override { return scanner.get(); }

@@ -115,10 +115,4 @@ void TQtSoftKeyView::SetPanelVisible(const std::string& panel, bool visible)
         widget->setVisible(visible);
 }
 
-void TQtSoftKeyView::ArrangeStatusBar()
-{
-    if (OnArrangeStatusBar)
-        OnArrangeStatusBar();
-}
-
 } // namespace zl

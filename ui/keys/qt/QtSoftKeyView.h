@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <map>
 #include <string>
 
@@ -22,9 +21,6 @@ public:
     // `pages` must outlive the view.
     TQtSoftKeyView(const TSoftKeyPages& pages, QWidget* window) : pages_(pages), window_(window) {}
 
-    // Sizes the status cells; the window that has a status bar sets it.
-    std::function<void()> OnArrangeStatusBar;
-
     void SetKeyCaption(const std::string& key, const std::string& text) override;
     void SetKeySubCaption(const std::string& key, const std::string& text) override;
     void SetKeyChecked(const std::string& key, bool checked) override;
@@ -39,7 +35,8 @@ public:
     void SetMenuEnabled(const std::string& item, bool enabled) override;
     void SetLabelText(const std::string& label, const std::string& text) override;
     void SetPanelVisible(const std::string& panel, bool visible) override;
-    void ArrangeStatusBar() override;
+    // The keys have no status bar: the window that holds one sizes its cells.
+    void ArrangeStatusBar() override {}
 
 private:
     template <typename T>
