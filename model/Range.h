@@ -85,6 +85,19 @@ public:
     // which limits what could break the sweep.
     void LoadRangeKeys(const TCustomIniFile& ini, const std::string& section);
 
+    // ---- Segment file ------------------------------------------------------
+
+    // A ".seg" file: the section "SegmentSweepData" with the four segment
+    // list flags and the segment keys, nothing else. A name without folder
+    // goes to the folder "Segment" (created by both), one without
+    // extension gets ".seg". A failed write throws FileError and keeps the
+    // old file.
+    void SaveSegmentFile(const std::string& fileName) const;
+    // Takes the flags (a missing one keeps its value) and the table of a
+    // segment file and switches to the segment sweep; every other setting
+    // stays. A missing file changes nothing.
+    void LoadSegmentFile(const std::string& fileName);
+
     // ---- Points ----------------------------------------------------------
 
     // Rebuilds the point list from the settings: frequencies and powers are

@@ -2,6 +2,7 @@
 #include "model/Range.h"
 #include "model/SegmentKeys.h"
 
+#include <cmath>
 #include <limits>
 
 namespace zl {
@@ -103,6 +104,20 @@ private:
     const std::string& section_;
 };
 
+// A block is outside input: codes outside their tables and impedances that
+// are not positive take the key's default. What ApplyParams limits stays its.
+void RefuseUnknownCodes(RangeParam& p)
+{
+    const uint8_t mode = p.SweepMode;
+    if (mode != kSweepLin && mode != kSweepLog && mode != kSweepSegm && mode != kSweepPow)
+        p.SweepMode = kSweepLin;
+    if (p.FOMAdjPeriod > kMaxFOMAdjPeriod)
+        p.FOMAdjPeriod = 2;
+    for (double& z : p.ZConvValue)
+        if (!(z > 0.0) || !std::isfinite(z))
+            z = 50.0;
+}
+
 } // namespace
 
 void TRange::SaveRangeKeys(TCustomIniFile& ini, const std::string& section) const
@@ -121,7 +136,10 @@ void TRange::LoadRangeKeys(const TCustomIniFile& ini, const std::string& section
     KeyReader reader(ini, section);
     VisitKeysBeforeSegments(params, reader);
     VisitKeysAfterSegments(params, reader);
-    ApplyParams(false, ReadSegmentKeys(ini, section, GetLowerFrequencyLimit()), std::move(params));
+    RefuseUnknownCodes(params);
+    // Forced: fields the present sweep type leaves out of its comparison are
+    // replaced too.
+    ApplyParams(true, ReadSegmentKeys(ini, section, GetLowerFrequencyLimit()), std::move(params));
 }
 
 } // namespace zl

@@ -29,6 +29,7 @@ constexpr int kMinIFBandwidth = 10;       // Hz
 constexpr int kMinAverageFactor = 1;
 constexpr int kMaxAverageFactor = 999;
 constexpr int kMaxFomFactor = 1000; // frequency-offset multiplier and divider
+constexpr uint8_t kMaxFOMAdjPeriod = 4; // the last index of the adjustment periods
 
 // The default frequency limits of the instrument, MHz.
 constexpr double kDefaultLowerFrequency = 0.3;
@@ -58,7 +59,7 @@ struct RangeParam {
     int32_t FOMAdjPort = 0;
     std::array<double, 2> FOMAdjValue{0.0, 0.0};
     bool FOMAutoAdjust = false;
-    uint8_t FOMAdjPeriod = 2;
+    uint8_t FOMAdjPeriod = 2; // index of 3, 10, 30, 100, 300 s
     bool SegmentCenterPriority = false;
     bool SegmentListIFBW = false;
     bool SegmentListPower = false;

@@ -46,13 +46,15 @@ std::string ProgramFolder() { return DataFolder(); }
 
 std::string FixtureSimFolder() { return DataSubfolder("FixtureSim", false); }
 
-std::string FixtureFilePath(std::string name)
+std::string DataFilePath(std::string name, std::string_view folder, std::string_view extension, bool create)
 {
-    DefaultFileExt(name, ".s2p");
+    DefaultFileExt(name, extension);
     if (!HasFolder(name))
-        name = FixtureSimFolder() + name;
+        name = DataSubfolder(folder, create) + name;
     return name;
 }
+
+std::string FixtureFilePath(std::string name) { return DataFilePath(std::move(name), "FixtureSim", ".s2p", false); }
 
 std::string IntToBitText(int32_t value, int firstBit, int count)
 {

@@ -17,6 +17,11 @@ bool StartsWithKeyword(std::string_view text, std::string_view keyword);
 // Appends `extension` (with its dot) when the name's file part has none.
 std::string& DefaultFileExt(std::string& name, std::string_view extension);
 
+// A file name as the program's file keys take it: `extension` added when
+// the file part has none; without a folder, placed in the data subfolder
+// `folder`, which is created first when `create`.
+std::string DataFilePath(std::string name, std::string_view folder, std::string_view extension, bool create);
+
 // The folder of the program's own files (the data folder), ending in '/'.
 std::string ProgramFolder();
 std::string FixtureSimFolder();

@@ -134,6 +134,7 @@ void TAppObjects::Create()
         "MainFrm",
         [this] {
             mainFrm_ = std::make_unique<TMainFrm>(*hooks_.Loop);
+            mainFrm_->Ui = hooks_.Ui;
             MainFrm = mainFrm_.get();
             MainWindowServices = mainFrm_.get();
             if (hooks_.CreateMainWindow)

@@ -16,11 +16,13 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace zl {
 
 class TRange;
 class TRangeView;
+class UiServices;
 
 // Virtual-key codes of the function keys the main window sees before its controls.
 inline constexpr int kKeyF1 = 0x70;
@@ -154,9 +156,50 @@ public:
     // The splash window's close operation while it shows.
     std::function<void(TMainFrm*)> CloseIntroHandler;
 
-    void SaveState(const std::string&) {}
-    void RecallState(const std::string&) {}
     static constexpr const char* kAutoSaveName = "Last.cfg";
+    // Asks the user for file names; null leaves the dialogs unanswered.
+    UiServices* Ui = nullptr;
+
+    // --- State files, autosave, preset --------------------------------------
+    // The whole set-up in a state file: a bare name goes to the folder
+    // "State" (created), a name without extension gets ".cfg". The user
+    // calibration goes with it for SaveType 1 or a file named Last.cfg (any
+    // case). The file is replaced in one atomic write: a failure throws
+    // FileError and keeps the old file.
+    void SaveState(const std::string& fileName);
+    // Recalls one (the folder is not created; a missing file does nothing).
+    // The file is outside input: every value ends inside its setter's
+    // limits, and every field is replaced, the user calibration included.
+    void RecallState(const std::string& fileName);
+    // 0 and 2 store 0, 1 and 3 store 1, anything else nothing.
+    void SetSaveType(int type);
+    // "STAT" or "CST".
+    std::string GetSaveTypeText() const;
+    // "STAT"/"DST" select 0, "CST"/"CDST" 1 (as prefixes, any case);
+    // anything else throws AbortError 205.
+    void SetSaveTypeText(std::string_view text);
+    // The instrument's defaults; autosave, print options, view settings and
+    // the window's place stay. Starts the sweep.
+    void Preset();
+    // Store the value (0..1, 0..2) and check its key; nothing when unchanged.
+    void SetTouchstoneType(int type);
+    void SetTouchstoneFormat(int format);
+
+    void btSaveSetupClick();
+    void btStateCalibrationSaveClick();
+    void btRecallSetupClick();
+    void btStateCalibrationRecallClick();
+    void SaveStateDialog();
+    void RecallStateDialog();
+    void btCalibrationSaveClick();
+    void btRecallCalibrationClick();
+    void btAutoSaveClick();
+    void miAutosaveClick();
+    void btApplyPresetClick();
+    void btCancelPresetClick();
+    void miPresetClick();
+    void miSaveClick();
+    void miRecallClick();
 
     // A value with the unit of the table that suits its size, in the
     // interface language; `value` becomes the number shown.

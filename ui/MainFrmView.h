@@ -53,6 +53,9 @@ public:
     virtual void SetChannelBounds(int index, const TRect& bounds) = 0;
 
     // --- The window itself --------------------------------------------------
+    // The window's outer position and size on the desktop, in pixels.
+    virtual TRect WindowBounds() = 0;
+    virtual void SetWindowBounds(const TRect& bounds) = 0;
     // Closes the window as its close box does; the close query runs.
     virtual void Close() = 0;
     // True while a nested event loop runs (a modal dialog, a wait): objects

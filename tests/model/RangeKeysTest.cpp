@@ -72,6 +72,44 @@ TEST(RangeKeysTest, MissingKeysTakeTheirFixedDefaultsNotTheCurrentSettings)
     }
 }
 
+TEST(RangeKeysTest, ABlockReplacesAlsoWhatTheSweepTypeDoesNotShow)
+{
+    // A linear sweep compares none of these, yet a recall must take them.
+    FOwned<TRange> range = CreateOwned<TRange>(nullptr);
+    TFastIni ini;
+    ini.SetText("[S]\nMinPower=-30\nFixedFreq=100\nFOMDivider0=5\nSegmentCenterPriority=1\n"
+                "SegmentCount=1\nSegmentStart0=10\nSegmentStop0=20\nSegmentPoints0=5\n");
+    range->LoadRangeKeys(ini, "S");
+    EXPECT_DOUBLE_EQ(range->Params().MinPower, -30.0);
+    EXPECT_DOUBLE_EQ(range->Params().FixedFreq, 100.0);
+    EXPECT_EQ(range->Params().FOMDivider[0], 5);
+    EXPECT_TRUE(range->Params().SegmentCenterPriority);
+    EXPECT_EQ(range->Segments(), (TSegments{{10.0, 20.0, 5, 10000, 0.0, -10.0}}));
+}
+
+TEST(RangeKeysTest, DamagedValuesEndInsideTheSettersLimits)
+{
+    FOwned<TRange> range = CreateOwned<TRange>(nullptr);
+    TFastIni ini;
+    ini.SetText("[S]\nNPoints=99999999\nSweepMode=3\nCommonIFBW=0\nCommonDelay=-1\nMinFrequency=nan\n"
+                "MaxFrequency=inf\nFOMDivider0=0\nFOMDivider1=-4\nFOMAdjPort=7\nFOMAdjPeriod=9\n"
+                "ZConvValue0=-50\nZConvValue1=0\nAverageFactor=0\n");
+    range->LoadRangeKeys(ini, "S");
+    const RangeParam& p = range->Params();
+    EXPECT_EQ(p.NPoints, kMaxPoints);
+    EXPECT_EQ(p.SweepMode, kSweepLin);
+    EXPECT_EQ(p.CommonIFBW, kMinIFBandwidth);
+    EXPECT_EQ(p.CommonDelay, 0.0);
+    EXPECT_DOUBLE_EQ(p.MinFrequency, 0.3);
+    EXPECT_DOUBLE_EQ(p.MaxFrequency, 1300.0);
+    EXPECT_EQ(p.FOMDivider, (std::array<int32_t, 2>{1, 1}));
+    EXPECT_EQ(p.FOMAdjPort, 1);
+    EXPECT_EQ(p.FOMAdjPeriod, 2);
+    EXPECT_EQ(p.ZConvValue, (std::array<double, 2>{50.0, 50.0}));
+    EXPECT_EQ(p.AverageFactor, kMinAverageFactor);
+    EXPECT_EQ(range->PointCount(), kMaxPoints);
+}
+
 TEST(RangeKeysTest, SegmentKeysTakeTheDefaultSegmentsValuesWhereMissing)
 {
     TFastIni ini;

@@ -73,6 +73,8 @@ public:
     {
         channels.at(static_cast<size_t>(index)).bounds = bounds;
     }
+    TRect WindowBounds() override { return windowBounds; }
+    void SetWindowBounds(const TRect& bounds) override { windowBounds = bounds; }
     void Close() override
     {
         ++closes;
@@ -101,6 +103,7 @@ public:
     std::array<Channel, kChannelSlots> channels{};
     std::array<TRangeView*, kChannelSlots> windows{}; // the channels with a window
     TRect client{0, 0, 640, 480};
+    TRect windowBounds{100, 50, 900, 650};
     int closes = 0;
     std::function<void()> OnClose;
     bool nested = false;

@@ -29,6 +29,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zl {
 
 namespace {
@@ -343,6 +345,22 @@ void TMainWindow::SetChannelBounds(int index, const TRect& bounds)
 {
     if (QWidget* channel = ChannelWindow(index))
         channel->setGeometry(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+}
+
+TRect TMainWindow::WindowBounds()
+{
+    const QRect frame = frameGeometry();
+    return {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+}
+
+void TMainWindow::SetWindowBounds(const TRect& bounds)
+{
+    // The frame's own share of the outer size stays what it is now.
+    const QRect frame = frameGeometry();
+    const int frameWidth = frame.width() - width();
+    const int frameHeight = frame.height() - height();
+    move(bounds.Left, bounds.Top);
+    resize(std::max(1, bounds.Width() - frameWidth), std::max(1, bounds.Height() - frameHeight));
 }
 
 void TMainWindow::Close() { close(); }

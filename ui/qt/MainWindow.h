@@ -79,6 +79,8 @@ public:
     void SetChannelVisible(int index, bool visible) override;
     void SetChannelColor(int index, TColor color) override;
     void SetChannelBounds(int index, const TRect& bounds) override;
+    TRect WindowBounds() override;
+    void SetWindowBounds(const TRect& bounds) override;
     void Close() override;
     bool InNestedLoop() override;
 

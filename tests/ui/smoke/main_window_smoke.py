@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Starts the program on a virtual X screen as a user would, looks at it,
-drives it with the function keys and ends it with SIGTERM.
+drives it with the function keys and ends it with SIGTERM; the autosave
+file written at that shutdown brings the same set-up back at the next start.
 
 usage: main_window_smoke.py <zl2650 executable> [output folder]
 
@@ -99,6 +100,12 @@ def main():
             "XDG_DATA_HOME": os.path.join(scratch, "data"),
             "XDG_RUNTIME_DIR": os.path.join(scratch, "runtime"),
         })
+        # An autosave file of the last session turns autosave on at start.
+        state = os.path.join(scratch, "home", "State")
+        os.makedirs(state)
+        last = os.path.join(state, "Last.cfg")
+        with open(last, "w") as f:
+            f.write("[Network analyzer]\r\nChannelCount=1\r\n")
         log = open(os.path.join(out, "main-window-smoke.log"), "w")
         app = subprocess.Popen([program, "DemoMode", "English"], env=env, stdout=log, stderr=subprocess.STDOUT)
 
@@ -199,14 +206,30 @@ def main():
         keys("Return")
         wait_for("the start value line to come back", lambda: column("soft-keys-start-back.png") == first, 10)
 
-        app.send_signal(signal.SIGTERM)
-        code = app.wait(timeout=15)
+        def stop():
+            app.send_signal(signal.SIGTERM)
+            code = app.wait(timeout=15)
+            assert code == 0, "exit code %d after SIGTERM" % code
+            log.close()
+            with open(log.name) as f:
+                text = f.read()
+            assert "ERROR" not in text and "runtime error" not in text, text
+
+        stop()
         app = None
-        assert code == 0, "exit code %d after SIGTERM" % code
-        log.close()
-        with open(os.path.join(out, "main-window-smoke.log")) as f:
-            text = f.read()
-        assert "ERROR" not in text and "runtime error" not in text, text
+        # The shutdown wrote the set-up of this session over the old file.
+        with open(last, "rb") as f:
+            saved = f.read()
+        for line in (b"ChannelLayout=5\r\n", b"ChannelCount=4\r\n", b"SaveType=1\r\n", b"[RangeView3Range]\r\n"):
+            assert line in saved, "%r missing from Last.cfg" % line
+
+        # The next start recalls it: four channels sweep without a key pressed.
+        log = open(os.path.join(out, "main-window-smoke-recall.log"), "w")
+        app = subprocess.Popen([program, "DemoMode", "English"], env=env, stdout=log, stderr=subprocess.STDOUT)
+        wid = wait_for("the main window's title after the recall", window, 60)
+        wait_for("a trace in each of four recalled channels", four_traces, 30)
+        stop()
+        app = None
         print("main window smoke test passed; pictures in " + out)
         return 0
     finally:

@@ -1,0 +1,49 @@
+#include "model/FastIni.h"
+#include "model/Range.h"
+#include "model/SegmentKeys.h"
+#include "model/TextRoutines.h"
+#include "platform/Folders.h"
+
+namespace zl {
+namespace {
+
+const std::string kSegmentSection = "SegmentSweepData";
+
+std::string SegmentFilePath(const std::string& fileName) { return DataFilePath(fileName, "Segment", ".seg", true); }
+
+} // namespace
+
+void TRange::SaveSegmentFile(const std::string& fileName) const
+{
+    // A fresh store replaces the old file whole, in one atomic write.
+    TFastIni ini;
+    ini.Rename(SegmentFilePath(fileName), false);
+    ini.WriteBool(kSegmentSection, "SegmentListPower", params_.SegmentListPower);
+    ini.WriteBool(kSegmentSection, "SegmentListIFBW", params_.SegmentListIFBW);
+    ini.WriteBool(kSegmentSection, "SegmentListDelay", params_.SegmentListDelay);
+    ini.WriteBool(kSegmentSection, "SegmentCenterPriority", params_.SegmentCenterPriority);
+    WriteSegmentKeys(ini, kSegmentSection, segments_);
+    ini.UpdateFile();
+}
+
+void TRange::LoadSegmentFile(const std::string& fileName)
+{
+    const std::string path = SegmentFilePath(fileName);
+    if (!FileExists(path))
+        return;
+    const TFastIni ini(path);
+    RangeParam params;
+    TSegments segments;
+    GetParams(params, segments);
+    params.SegmentListPower = ini.ReadBool(kSegmentSection, "SegmentListPower", params.SegmentListPower);
+    params.SegmentListIFBW = ini.ReadBool(kSegmentSection, "SegmentListIFBW", params.SegmentListIFBW);
+    params.SegmentListDelay = ini.ReadBool(kSegmentSection, "SegmentListDelay", params.SegmentListDelay);
+    params.SegmentCenterPriority =
+        ini.ReadBool(kSegmentSection, "SegmentCenterPriority", params.SegmentCenterPriority);
+    params.SweepMode = kSweepSegm;
+    // Forced, so that a changed centre-priority flag is taken as well. The
+    // table is limited there (ordered, inside the limits, 10001 points).
+    ApplyParams(true, ReadSegmentKeys(ini, kSegmentSection, GetLowerFrequencyLimit()), std::move(params));
+}
+
+} // namespace zl

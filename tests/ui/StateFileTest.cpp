@@ -1,0 +1,521 @@
+#include "acquisition/FakeScannerLink.h"
+#include "acquisition/ScannerModule.h"
+#include "acquisition/SynthesizerZL2650.h"
+#include "calibration/CalKit.h"
+#include "calibration/CalKitsModule.h"
+#include "calibration/CalStd.h"
+#include "calibration/CalibratorModule.h"
+#include "display/ViewProperties.h"
+#include "model/IniRegistry.h"
+#include "model/ModeFlags.h"
+#include "model/Range.h"
+#include "platform/Errors.h"
+#include "platform/FakeUiServices.h"
+#include "platform/Folders.h"
+#include "platform/ManualLoop.h"
+#include "platform/ProgramClock.h"
+#include "platform/Sleeper.h"
+#include "tests/support/TestEnv.h"
+#include "tests/ui/FakeMainFrmView.h"
+#include "traces/MeasMode.h"
+#include "traces/MeasureList.h"
+#include "traces/Measurement.h"
+#include "traces/MemoryList.h"
+#include "traces/RangeView.h"
+#include "traces/TraceFormat.h"
+#include "ui/AppObjects.h"
+#include "ui/MainFrm.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace zl {
+namespace {
+
+// The whole set of application objects in user mode on a manual loop, a
+// scripted instrument link and a recording window.
+class StateFileTest : public ::testing::Test {
+protected:
+    StateFileTest() : savedFlags_(GetModeFlags())
+    {
+        SetModeFlags({});
+        SetProgramClock(&clock);
+        clock.SetWall({2026, 3, 9, 14, 5, 0, 0});
+    }
+    ~StateFileTest() override
+    {
+        Stop();
+        SetProgramClock(nullptr);
+        SetModeFlags(savedFlags_);
+    }
+
+    // Creates every object and runs the delayed start-up (and the connection).
+    void Start()
+    {
+        TAppObjects::Hooks hooks;
+        hooks.Loop = &loop;
+        hooks.Registry = &registry;
+        hooks.Ui = &ui;
+        hooks.Sleeper = &sleeper;
+        hooks.ScannerLink = [] { return std::make_unique<TFakeScannerLink>(); };
+        hooks.CreateMainWindow = [this](TMainFrm& frm) {
+            frm.AttachView(&view);
+            frm.FormCreate();
+        };
+        objects = std::make_unique<TAppObjects>(hooks);
+        objects->Create();
+        loop.PumpFor(TMainFrm::kDelayCreateViewMs);
+    }
+    // The shutdown, then every object freed.
+    void Stop()
+    {
+        if (objects)
+            objects->Destroy();
+        objects.reset();
+    }
+
+    TMainFrm& Frm() { return *MainFrm; }
+    TScanner& Scanner() { return *ScannerModule->Scanner; }
+    TRangeView& Channel(int i) { return *MainFrm->GetView(i); }
+    TCalibr& UserCal() { return CalibratorModule->GetUserCalibration(); }
+    std::string StateFolder() const { return home.DataFolder() + "State/"; }
+    std::string StateText(const std::string& name) const { return test::ReadText(StateFolder() + name); }
+
+    // A one-port calibration of channel 0's sweep from three distinct standards.
+    void Calibrate()
+    {
+        const TRange& sweep = Channel(0).Range();
+        const std::pair<int, TComplex> readings[] = {
+            {CalStdType::Short, TComplex(-0.9, 0.05)}, {CalStdType::Open, TComplex(0.85, 0.1)},
+            {CalStdType::Load, TComplex(0.03, -0.01)}};
+        for (const auto& [type, reading] : readings) {
+            FOwned<TRange> measured = CreateOwned<TRange>(nullptr, sweep);
+            for (int i = 0; i < measured->PointCount(); ++i)
+                measured->Point(i)->SParam[0] = reading * std::polar(1.0, -0.001 * i);
+            UserCal().StoreStandard(type, 0, 45000.0, *measured);
+            UserCal().SetStandardMeasured(type, 0, true);
+        }
+        UserCal().ComputeErrorTerms(0, -1, CalMethod::Solt1, false);
+        ASSERT_TRUE(UserCal().ErrorTerms);
+    }
+
+    // What the user set makes of one reading: the set's fingerprint.
+    TComplex Corrected()
+    {
+        TComplex reflection(0.3, -0.2), transmission;
+        UserCal().CorrectPoint(0, reflection, transmission, -1, 500.0);
+        return reflection;
+    }
+
+    test::FreshHome home;
+    ManualClock clock;
+    ManualLoop loop{clock};
+    RecordingSleeper sleeper;
+    IniRegistry registry;
+    FakeUiServices ui;
+    test::FakeMainFrmView view;
+    std::unique_ptr<TAppObjects> objects;
+
+private:
+    ModeFlags savedFlags_;
+};
+
+TEST_F(StateFileTest, AfterPresetTheFileBeginsWithTheTopLevelAndTheFirstRangeByteForByte)
+{
+    Start();
+    Calibrate();
+    Frm().SetSaveType(1);
+    Frm().Preset(); // also drops the calibration and the save type
+    Frm().SaveState("preset");
+    const std::string expected =
+        "[ScannerModule]\r\n"
+        "VelocityFactor=1\r\n"
+        "CableLoss=0\r\n"
+        "MetricSystem=0\r\n"
+        "\r\n"
+        "[Network analyzer]\r\n"
+        "TriggerMode=2\r\n"
+        "ChannelLayout=0\r\n"
+        "ChannelCount=1\r\n"
+        "ActiveViewIndex=0\r\n"
+        "DisableRFOut=0\r\n"
+        "RefCorrection=0\r\n"
+        "RefCorrectionEnable=0\r\n"
+        "TouchType=0\r\n"
+        "S1PPort=0\r\n"
+        "TouchFormat=0\r\n"
+        "PrintInverted=1\r\n"
+        "PrintTime=1\r\n"
+        "Left=100\r\n"
+        "Top=50\r\n"
+        "Width=800\r\n"
+        "Height=600\r\n"
+        "SaveType=0\r\n"
+        "DisableUserCal=0\r\n"
+        "\r\n"
+        "[RangeView0Range]\r\n"
+        "NPoints=201\r\n"
+        "SweepMode=0\r\n"
+        "CommonIFBW=10000\r\n"
+        "MinFrequency=0.3\r\n"
+        "MaxFrequency=1300\r\n"
+        "OutputPower=-10\r\n"
+        "PowerSlope=0\r\n"
+        "MinPower=-55\r\n"
+        "MaxPower=3\r\n"
+        "FixedFreq=650.15\r\n"
+        "CommonDelay=0\r\n"
+        "FOMState=0\r\n"
+        "FOMOffset0=0\r\n"
+        "FOMOffset1=0\r\n"
+        "FOMMultiplier0=1\r\n"
+        "FOMMultiplier1=1\r\n"
+        "FOMDivider0=1\r\n"
+        "FOMDivider1=1\r\n"
+        "FOMAdjust=0\r\n"
+        "FOMAdjPort=0\r\n"
+        "FOMAdjValue0=0\r\n"
+        "FOMAdjValue1=0\r\n"
+        "FOMAutoAdjust=0\r\n"
+        "FOMAdjPeriod=2\r\n"
+        "SegmentListPower=0\r\n"
+        "SegmentListIFBW=0\r\n"
+        "SegmentListDelay=0\r\n"
+        "SegmentCenterPriority=0\r\n"
+        "SegmentCount=1\r\n"
+        "SegmentStart0=0.3\r\n"
+        "SegmentStop0=0.3\r\n"
+        "SegmentPoints0=2\r\n"
+        "SegmentIFBW0=10000\r\n"
+        "SegmentDelay0=0\r\n"
+        "SegmentOutPower0=-10\r\n"
+        "ZConvEnabled=0\r\n"
+        "ZConvValue0=50\r\n"
+        "ZConvValue1=50\r\n"
+        "DeembEnabled0=0\r\n"
+        "DeembEnabled1=0\r\n"
+        "DeembFile0=\r\n"
+        "DeembFile1=\r\n"
+        "EmbEnabled0=0\r\n"
+        "EmbEnabled1=0\r\n"
+        "EmbFile0=\r\n"
+        "EmbFile1=\r\n"
+        "AverageFactor=10\r\n"
+        "AverageEnabled=0\r\n"
+        "\r\n"
+        "[RangeView0]\r\n";
+    const std::string text = StateText("preset.cfg");
+    EXPECT_EQ(text.substr(0, expected.size()), expected);
+    EXPECT_EQ(text.find("CalibrationData"), std::string::npos);
+    EXPECT_EQ(text.find("[Synth2650]"), std::string::npos) << "only in service mode";
+    EXPECT_NE(text.find("[RangeView3Range]"), std::string::npos) << "every channel, shown or not";
+    EXPECT_NE(text.find("[ViewProperties]"), std::string::npos);
+}
+
+TEST_F(StateFileTest, SaveTypeKeywordsAndNumbers)
+{
+    Start();
+    const struct {
+        const char* text;
+        int type; // -1: refused
+    } cases[] = {{"STAT", 0}, {"cst", 1}, {"DSTATE", 0}, {"cdst", 1}, {"Stateful", 0},
+                 {"X", -1},   {"ST", -1}, {"", -1},      {"CDS", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Frm().SaveType = 1 - std::max(c.type, 0);
+        const int before = Frm().SaveType;
+        if (c.type < 0) {
+            try {
+                Frm().SetSaveTypeText(c.text);
+                ADD_FAILURE() << "accepted";
+            } catch (const AbortError& e) {
+                EXPECT_EQ(e.code(), 205);
+                EXPECT_EQ(e.text(), "Invalid save type specifier");
+            }
+            EXPECT_EQ(Frm().SaveType, before);
+        } else {
+            Frm().SetSaveTypeText(c.text);
+            EXPECT_EQ(Frm().SaveType, c.type);
+            EXPECT_EQ(Frm().GetSaveTypeText(), c.type == 1 ? "CST" : "STAT");
+        }
+    }
+    const std::pair<int, int> numbers[] = {{3, 1}, {2, 0}, {1, 1}, {4, 1}, {-1, 1}, {0, 0}};
+    for (const auto& [type, stored] : numbers) {
+        Frm().SetSaveType(type);
+        EXPECT_EQ(Frm().SaveType, stored) << type;
+    }
+}
+
+TEST_F(StateFileTest, TheCalibrationGoesWithSaveTypeOneOrAnyFileNamedLastCfg)
+{
+    Start();
+    Calibrate();
+    const TComplex corrected = Corrected();
+    ASSERT_NE(corrected, TComplex(0.3, -0.2));
+    MakeFolders(home.Root() + "elsewhere");
+    const struct {
+        std::string name;
+        int saveType;
+        std::string path;
+        bool carries;
+    } cases[] = {
+        {"plain", 0, StateFolder() + "plain.cfg", false},
+        {"both", 1, StateFolder() + "both.cfg", true},
+        {"LAST", 0, StateFolder() + "LAST.cfg", true},
+        {home.Root() + "elsewhere/last.Cfg", 0, home.Root() + "elsewhere/last.Cfg", true},
+        {"kept.txt", 1, StateFolder() + "kept.txt", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frm().SetSaveType(c.saveType);
+        Frm().SaveState(c.name);
+        const std::string text = test::ReadText(c.path);
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.find("CalibrationData=") != std::string::npos, c.carries);
+    }
+
+    // Type 0 does not read it from an ordinary file, but the recall drops
+    // the calibration in use all the same.
+    Frm().SetSaveType(0);
+    Frm().RecallState("both");
+    EXPECT_FALSE(UserCal().ErrorTerms);
+    Frm().SetSaveType(1);
+    Frm().RecallState("both");
+    ASSERT_TRUE(UserCal().ErrorTerms);
+    EXPECT_EQ(Corrected(), corrected);
+    Frm().RecallState("plain");
+    EXPECT_FALSE(UserCal().ErrorTerms);
+    Frm().SetSaveType(0);
+    Frm().RecallState(home.Root() + "elsewhere/last.Cfg");
+    ASSERT_TRUE(UserCal().ErrorTerms);
+    EXPECT_EQ(Corrected(), corrected);
+
+    // A folder that does not exist fails loudly.
+    EXPECT_THROW(Frm().SaveState(home.Root() + "missing/state"), FileError);
+}
+
+TEST_F(StateFileTest, ATwoChannelSetUpWithSegmentsTracesAndMemoriesComesBackWhole)
+{
+    Start();
+    Frm().SetChannelLayout(1);
+    Frm().SetChannelCount(2);
+    Frm().SetActiveChannel(1);
+    const TSegments table = {{10.0, 20.0, 11, 1000, 1.5, -12.0}, {30.0, 400.0, 51, 300, 0.0, -20.0}};
+    RangeParam segm;
+    segm.SweepMode = kSweepSegm;
+    segm.SegmentListIFBW = true;
+    segm.MinPower = -33.0; // not shown by a segment sweep, yet kept
+    Channel(0).Range().ApplyParams(true, table, segm);
+    TMeasureList& traces = Channel(1).Measurements();
+    traces.AddMeasurement(kMeasS21, kFormatPhase);
+    traces.AddMeasurement(kMeasS21, kFormatLogMag);
+    ASSERT_EQ(traces.MeasurementCount(), 3);
+    traces.GetMeasurement(1)->Memories()->Memorize();
+    traces.GetMeasurement(1)->Memories()->Memorize();
+    Channel(1).Range().SetPoints(51);
+    Channel(1).SetMeasCaption("DUT 7");
+    Frm().VelocityFactor = 0.66;
+    Frm().DistanceUnit = 1;
+    Frm().CableLoss = 0.25;
+    Frm().TouchType = 1;
+    Frm().TouchFormat = 2;
+    Frm().PrintTime = false;
+    view.windowBounds = {10, 20, 1010, 720};
+    Scanner().SetTriggerMode(kTriggerHold);
+    Scanner().SetRFOff(true);
+    ViewProperties->SetDataWidth(3.0);
+    SynthesizerZL2650->SetReferenceOffsetHz(2.5);
+    CalibratorModule->SetUserCorrectionOff(true);
+    Frm().SaveState("two");
+    const std::string saved = StateText("two.cfg");
+
+    Frm().Preset();
+    Scanner().SetRFOff(false);
+    ViewProperties->SetDefaults();
+    SynthesizerZL2650->SetReferenceOffsetHz(0.0);
+    view.windowBounds = {0, 0, 640, 480};
+    Frm().RecallState("two");
+
+    EXPECT_EQ(Frm().ChannelLayout, 1);
+    EXPECT_EQ(Frm().ChannelCount, 2);
+    EXPECT_EQ(Frm().ActiveViewIndex, 1);
+    EXPECT_EQ(Channel(0).Range().Segments(), table);
+    EXPECT_EQ(Channel(0).Range().Params().MinPower, -33.0);
+    EXPECT_EQ(Channel(1).Measurements().MeasurementCount(), 3);
+    EXPECT_EQ(Channel(1).Measurements().GetMeasurement(1)->Memories()->MemoryCount(), 2);
+    EXPECT_EQ(Scanner().TriggerMode(), kTriggerHold);
+    EXPECT_TRUE(Scanner().RFOff());
+    EXPECT_EQ(view.windowBounds, (TRect{10, 20, 1010, 720}));
+    EXPECT_EQ(Frm().S1PPort, 0);
+    // Saving again gives the same file to the byte.
+    Frm().SaveState("again");
+    EXPECT_EQ(StateText("again.cfg"), saved);
+}
+
+TEST_F(StateFileTest, AHostileFileEndsInValidValues)
+{
+    Start();
+    Calibrate();
+    MakeFolders(StateFolder());
+    test::WriteText(StateFolder() + "Last.cfg",
+                    "[ScannerModule]\r\nVelocityFactor=nan\r\nCableLoss=inf\r\nMetricSystem=263\r\n"
+                    "[Network analyzer]\r\nTriggerMode=258\r\nChannelLayout=-5\r\nChannelCount=2000000000\r\n"
+                    "ActiveViewIndex=99\r\nRefCorrection=1e300\r\nTouchType=9\r\nTouchFormat=-1\r\n"
+                    "Left=nan\r\nTop=-2147483648\r\nWidth=0\r\nHeight=2147483647\r\n"
+                    "CalibrationData=ZZZZ0102\r\n"
+                    "[RangeView0Range]\r\nNPoints=2000000000\r\nSweepMode=200\r\nCommonIFBW=0\r\n"
+                    "FOMDivider0=0\r\nZConvValue0=-50\r\nSegmentCount=2000000000\r\nCommonDelay=-3\r\n"
+                    "[RangeView0]\r\nCountMeasurement=1000000000\r\nActiveMeasurement=-7\r\nDivisions=0\r\n"
+                    "[RangeView0Measurement0]\r\nMeasMode=99\r\nTraceFormat=1000\r\nTraceCount=1000000000\r\n"
+                    "[RangeView0Measurement0MemoryTrace0]\r\nNPoints=2000000000\r\nRawData=0102\r\n"
+                    "[ViewProperties]\r\nDataWidth=0\r\nValueDigits=-3\r\n[Font]\r\nSize=100000\r\n");
+    const auto started = std::chrono::steady_clock::now();
+    Frm().RecallState("Last");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("hostile state recalled in %.3f s\n", seconds);
+
+    EXPECT_EQ(Frm().VelocityFactor, 1.0);
+    EXPECT_EQ(Frm().CableLoss, 0.0);
+    EXPECT_EQ(Frm().DistanceUnit, 0);
+    EXPECT_EQ(Frm().TouchType, 0);
+    EXPECT_EQ(Frm().TouchFormat, 0);
+    EXPECT_EQ(Frm().ChannelLayout, 0);
+    EXPECT_EQ(Frm().ChannelCount, 1);
+    EXPECT_EQ(Frm().ActiveViewIndex, 0);
+    EXPECT_LE(Scanner().TriggerMode(), kTriggerContinuous);
+    EXPECT_GE(view.windowBounds.Width(), 320);
+    EXPECT_LE(view.windowBounds.Height(), 32767);
+    EXPECT_FALSE(UserCal().ErrorTerms);
+    const TRange& range = Channel(0).Range();
+    EXPECT_EQ(range.Params().NPoints, kMaxPoints);
+    EXPECT_EQ(range.Params().SweepMode, kSweepLin);
+    EXPECT_EQ(range.Params().CommonIFBW, kMinIFBandwidth);
+    EXPECT_EQ(range.Params().FOMDivider[0], 1);
+    EXPECT_EQ(range.Params().ZConvValue[0], 50.0);
+    EXPECT_EQ(range.Params().CommonDelay, 0.0);
+    EXPECT_LE(range.PointCount(), kMaxPoints);
+    const TMeasureList& traces = Channel(0).Measurements();
+    EXPECT_GE(traces.MeasurementCount(), 1);
+    EXPECT_LE(traces.MeasurementCount(), 8);
+    EXPECT_LT(traces.ActiveMeasurement(), traces.MeasurementCount());
+    EXPECT_GE(traces.ActiveMeasurement(), 0);
+    EXPECT_LE(traces.GetMeasurement(0)->Memories()->MemoryCount(), 8);
+    EXPECT_GE(Channel(0).Divisions(), 4);
+}
+
+TEST_F(StateFileTest, AutoSaveWritesLastCfgWithTheCalibrationAtShutdownAndStartRecallsIt)
+{
+    Start();
+    EXPECT_FALSE(Frm().AutoSave);
+    EXPECT_EQ(view.keySubCaptions["btAutoSave"], "OFF");
+    Frm().btAutoSaveClick();
+    EXPECT_TRUE(Frm().AutoSave);
+    EXPECT_EQ(view.keySubCaptions["btAutoSave"], "ON");
+    EXPECT_TRUE(view.menuChecked["miAutosave"]);
+    EXPECT_FALSE(FileExists(StateFolder() + "Last.cfg")) << "nothing before the shutdown";
+    Calibrate();
+    const TComplex corrected = Corrected();
+    Channel(0).Range().SetPoints(77);
+    Frm().SetSaveType(0);
+    Stop();
+    const std::string last = test::ReadText(StateFolder() + "Last.cfg");
+    EXPECT_NE(last.find("NPoints=77"), std::string::npos);
+    EXPECT_NE(last.find("SaveType=1\r\n"), std::string::npos);
+    EXPECT_NE(last.find("CalibrationData="), std::string::npos);
+
+    Start();
+    EXPECT_TRUE(Frm().AutoSave);
+    EXPECT_EQ(Frm().SaveType, 1);
+    EXPECT_EQ(view.keySubCaptions["btAutoSave"], "ON");
+    EXPECT_EQ(Channel(0).Range().PointCount(), 77);
+    ASSERT_TRUE(UserCal().ErrorTerms);
+    EXPECT_EQ(Corrected(), corrected);
+
+    // Switching it off removes the file at once.
+    Frm().btAutoSaveClick();
+    EXPECT_FALSE(Frm().AutoSave);
+    EXPECT_FALSE(FileExists(StateFolder() + "Last.cfg"));
+    Stop();
+    EXPECT_FALSE(FileExists(StateFolder() + "Last.cfg"));
+}
+
+TEST_F(StateFileTest, PresetRestoresTheDefaultsAndSweepsEvenFromHold)
+{
+    Start();
+    Calibrate();
+    Frm().SetChannelLayout(5);
+    Frm().SetChannelCount(4);
+    Frm().SetActiveChannel(3);
+    Frm().VelocityFactor = 0.5;
+    Frm().DistanceUnit = 2;
+    Frm().SetSaveType(1);
+    Frm().AutoSave = true;
+    Frm().PrintTime = false;
+    CalKitsModule->SetSystemZ0(75.0);
+    Channel(2).Measurements().AddMeasurement(kMeasS21, kFormatPhase);
+    Scanner().SetTriggerMode(kTriggerHold);
+    Scanner().OnSweepDone = nullptr;
+
+    Frm().Preset();
+    EXPECT_EQ(Frm().VelocityFactor, 1.0);
+    EXPECT_EQ(Frm().DistanceUnit, 0);
+    EXPECT_EQ(Frm().ChannelLayout, 0);
+    EXPECT_EQ(Frm().ChannelCount, 1);
+    EXPECT_EQ(Frm().ActiveViewIndex, 0);
+    EXPECT_EQ(Frm().SaveType, 0);
+    EXPECT_TRUE(Frm().AutoSave) << "autosave stays";
+    EXPECT_FALSE(Frm().PrintTime) << "print options stay";
+    EXPECT_EQ(Channel(2).Measurements().MeasurementCount(), 1);
+    EXPECT_EQ(CalKitsModule->SystemZ0, CalKitsModule->CurrentKit()->Standard(kKitLoad)->GetOffset(1));
+    EXPECT_FALSE(UserCal().ErrorTerms);
+    EXPECT_EQ(Scanner().TriggerMode(), kTriggerContinuous);
+    EXPECT_NE(Scanner().Sweeping(), kSweepIdle);
+    EXPECT_TRUE(Scanner().OnSweepDone);
+    Frm().AutoSave = false;
+}
+
+TEST_F(StateFileTest, TheKeysSetTheSaveTypeAndUseTheDialogs)
+{
+    Start();
+    Calibrate();
+    ui.fileAnswers.push_back(std::string("withcal"));
+    Frm().btStateCalibrationSaveClick();
+    ASSERT_EQ(ui.fileRequests.size(), 1u);
+    EXPECT_EQ(ui.fileRequests[0].folder, StateFolder());
+    EXPECT_EQ(ui.fileRequests[0].defaultExtension, ".cfg");
+    EXPECT_EQ(ui.fileRequests[0].filters.at(0).description, "Config files (*.cfg)");
+    EXPECT_EQ(Frm().SaveType, 1);
+    EXPECT_NE(StateText("withcal.cfg").find("CalibrationData="), std::string::npos);
+
+    // Recalling "State" reads no calibration, and the type stays for later saves.
+    Scanner().SetTriggerMode(kTriggerHold);
+    ui.fileAnswers.push_back(StateFolder() + "withcal.cfg");
+    Frm().btRecallSetupClick();
+    EXPECT_EQ(Frm().SaveType, 0);
+    EXPECT_FALSE(UserCal().ErrorTerms);
+    EXPECT_NE(Scanner().Sweeping(), kSweepIdle) << "the dialog restarts the sweep";
+    Frm().SaveState("after");
+    EXPECT_EQ(StateText("after.cfg").find("CalibrationData="), std::string::npos);
+
+    ui.fileAnswers.push_back(StateFolder() + "withcal.cfg");
+    Frm().btStateCalibrationRecallClick();
+    EXPECT_TRUE(UserCal().ErrorTerms);
+
+    // A cancelled dialog does nothing.
+    Frm().btSaveSetupClick();
+    EXPECT_EQ(Frm().SaveType, 0);
+
+    Frm().btApplyPresetClick();
+    EXPECT_EQ(view.log.back(), "return bbPreset");
+    Frm().miRecallClick();
+    EXPECT_EQ(view.log.back(), "show bbRecall");
+    Frm().miAutosaveClick();
+    EXPECT_EQ(view.log.back(), "press btAutoSave");
+}
+
+} // namespace
+} // namespace zl

@@ -1,0 +1,390 @@
+// The main window's state files, the autosave file and the preset.
+#include "ui/MainFrm.h"
+
+#include "acquisition/Device.h"
+#include "acquisition/ScannerModule.h"
+#include "acquisition/SynthesizerZL2650.h"
+#include "calibration/CalKit.h"
+#include "calibration/CalKitsModule.h"
+#include "calibration/CalStd.h"
+#include "calibration/CalibratorModule.h"
+#include "display/ViewProperties.h"
+#include "model/FastIni.h"
+#include "model/ModeFlags.h"
+#include "model/TextRoutines.h"
+#include "platform/AtomicFile.h"
+#include "platform/Errors.h"
+#include "platform/Folders.h"
+#include "platform/UiServices.h"
+#include "traces/RangeView.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <vector>
+
+namespace zl {
+namespace {
+
+const std::string kScannerSection = "ScannerModule";
+const std::string kMainSection = "Network analyzer";
+
+// The window's outer size is at least this after a recall.
+constexpr int kMinWindowWidth = 320;
+constexpr int kMinWindowHeight = 240;
+constexpr int kMaxWindowCoordinate = 32767;
+
+TScanner* Scanner() { return ScannerModule ? ScannerModule->Scanner : nullptr; }
+
+std::string ChannelSection(int index) { return "RangeView" + std::to_string(index); }
+
+// The synthesizer's section travels only in service mode with the first model.
+bool SynthSectionInUse() { return SynthesizerZL2650 && IsServiceMode() && Device && Device->ModelIndex == 0; }
+
+// The autosave file, in any folder and any letter case, always carries the calibration.
+bool IsAutoSaveFile(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return name == "LAST.CFG";
+}
+
+// An integer key that must name an entry of a table 0..last; anything else
+// is the fallback.
+int ReadCode(const TFastIni& ini, const std::string& section, const std::string& key, int last, int fallback)
+{
+    const int value = ini.ReadInteger(section, key, fallback);
+    return value >= 0 && value <= last ? value : fallback;
+}
+
+std::vector<FileFilter> StateFilters()
+{
+    return {{"Config files (*.cfg)", "*.cfg"}, {"All files (*.*)", "*"}};
+}
+
+std::vector<FileFilter> CalibrationFilters()
+{
+    return {{"CAL files (*.cal)", "*.cal"}, {"All files (*.*)", "*"}};
+}
+
+} // namespace
+
+// --- Save type ---------------------------------------------------------------
+
+void TMainFrm::SetSaveType(int type)
+{
+    if (type < 0 || type > 3)
+        return;
+    SaveType = type % 2;
+}
+
+std::string TMainFrm::GetSaveTypeText() const { return SaveType == 1 ? "CST" : "STAT"; }
+
+void TMainFrm::SetSaveTypeText(std::string_view text)
+{
+    static constexpr struct {
+        std::string_view keyword;
+        int type;
+    } kKeywords[] = {{"STAT", 0}, {"CST", 1}, {"DST", 0}, {"CDST", 1}};
+    for (const auto& k : kKeywords) {
+        if (StartsWithKeyword(text, k.keyword)) {
+            SaveType = k.type;
+            return;
+        }
+    }
+    throw AbortError(205, "Invalid save type specifier");
+}
+
+// --- Saving and recalling ----------------------------------------------------
+
+void TMainFrm::SaveState(const std::string& fileName)
+{
+    const std::string path = DataFilePath(fileName, "State", ".cfg", true);
+    // A fresh store, written in one piece over the old file.
+    TFastIni ini;
+    ini.Rename(path, false);
+    ini.WriteFloat(kScannerSection, "VelocityFactor", VelocityFactor);
+    ini.WriteFloat(kScannerSection, "CableLoss", CableLoss);
+    ini.WriteInteger(kScannerSection, "MetricSystem", DistanceUnit);
+
+    const TScanner* scanner = Scanner();
+    ini.WriteInteger(kMainSection, "TriggerMode", scanner ? scanner->TriggerMode() : kTriggerContinuous);
+    ini.WriteInteger(kMainSection, "ChannelLayout", ChannelLayout);
+    ini.WriteInteger(kMainSection, "ChannelCount", ChannelCount);
+    ini.WriteInteger(kMainSection, "ActiveViewIndex", ActiveViewIndex);
+    ini.WriteBool(kMainSection, "DisableRFOut", scanner && scanner->RFOff());
+    ini.WriteFloat(kMainSection, "RefCorrection", SynthesizerZL2650 ? SynthesizerZL2650->GetReferenceOffsetHz() : 0.0);
+    ini.WriteBool(kMainSection, "RefCorrectionEnable", SynthesizerZL2650 && SynthesizerZL2650->RefCorrectionEnable());
+
+    for (int i = 0; i < kChannelSlots; ++i)
+        if (const TRangeView* channel = Views[static_cast<size_t>(i)])
+            channel->SaveToIni(ini, ChannelSection(i));
+    if (SynthSectionInUse())
+        SynthesizerZL2650->SaveSynthSettings(ini);
+    if (ViewProperties)
+        ViewProperties->SaveToIni(ini);
+
+    ini.WriteInteger(kMainSection, "TouchType", TouchType);
+    ini.WriteInteger(kMainSection, "S1PPort", S1PPort);
+    ini.WriteInteger(kMainSection, "TouchFormat", TouchFormat);
+    ini.WriteBool(kMainSection, "PrintInverted", PrintInverted);
+    ini.WriteBool(kMainSection, "PrintTime", PrintTime);
+    const TRect bounds = view_->WindowBounds();
+    ini.WriteInteger(kMainSection, "Left", bounds.Left);
+    ini.WriteInteger(kMainSection, "Top", bounds.Top);
+    ini.WriteInteger(kMainSection, "Width", bounds.Width());
+    ini.WriteInteger(kMainSection, "Height", bounds.Height());
+    ini.WriteInteger(kMainSection, "SaveType", SaveType);
+    ini.WriteBool(kMainSection, "DisableUserCal", CalibratorModule && CalibratorModule->UserCorrectionOff());
+
+    if ((SaveType == 1 || IsAutoSaveFile(path)) && CalibratorModule &&
+        CalibratorModule->GetUserCalibration().ErrorTerms) {
+        const std::vector<uint8_t> stream = CalibratorModule->GetUserCalibration().WriteCalStream();
+        ini.WriteBinaryStream(kMainSection, "CalibrationData", stream);
+    }
+    ini.UpdateFile();
+}
+
+void TMainFrm::RecallState(const std::string& fileName)
+{
+    const std::string path = DataFilePath(fileName, "State", ".cfg", false);
+    if (!FileExists(path))
+        return;
+    const TFastIni ini(path);
+
+    // The main window's own values have no setter; each is kept to what
+    // its key could have set.
+    VelocityFactor = std::clamp(ini.ReadFloat(kScannerSection, "VelocityFactor", 1.0), 0.001, 1.0);
+    CableLoss = ini.ReadFloat(kScannerSection, "CableLoss", 0.0);
+    DistanceUnit = ReadCode(ini, kScannerSection, "MetricSystem", 2, 0);
+    TouchType = ReadCode(ini, kMainSection, "TouchType", 1, 0);
+    S1PPort = 0;
+    TouchFormat = ReadCode(ini, kMainSection, "TouchFormat", 2, 0);
+    PrintInverted = ini.ReadBool(kMainSection, "PrintInverted", PrintInverted);
+    PrintTime = ini.ReadBool(kMainSection, "PrintTime", PrintTime);
+
+    if (SynthSectionInUse())
+        SynthesizerZL2650->LoadSynthSettings(ini);
+
+    // In this order: the count is limited by the new layout, the active
+    // channel by the new count.
+    SetChannelLayout(ini.ReadInteger(kMainSection, "ChannelLayout", 0));
+    SetChannelCount(ini.ReadInteger(kMainSection, "ChannelCount", 1));
+    SetActiveChannel(ini.ReadInteger(kMainSection, "ActiveViewIndex", 0));
+
+    if (SynthesizerZL2650) {
+        SynthesizerZL2650->SetReferenceOffsetHz(ini.ReadFloat(kMainSection, "RefCorrection", 0.0));
+        SynthesizerZL2650->SetReferenceCorrectionEnabled(ini.ReadBool(kMainSection, "RefCorrectionEnable", false));
+    }
+
+    // Every channel, shown or not.
+    for (int i = 0; i < kChannelSlots; ++i)
+        if (TRangeView* channel = Views[static_cast<size_t>(i)])
+            channel->LoadFromIni(ini, ChannelSection(i));
+
+    if (CalibratorModule) {
+        CalibratorModule->SetUserCorrectionOff(ini.ReadBool(kMainSection, "DisableUserCal", false));
+        // A recall never keeps the calibration that was in use.
+        CalibratorModule->ClearUserCalibration();
+        if (SaveType == 1 || IsAutoSaveFile(path)) {
+            std::vector<uint8_t> stream;
+            ini.ReadBinaryStream(kMainSection, "CalibrationData", stream);
+            // A damaged stream is refused whole and leaves the set empty.
+            if (!stream.empty())
+                CalibratorModule->GetUserCalibration().ReadCalStream(stream);
+        }
+    }
+
+    if (ViewProperties)
+        ViewProperties->LoadFromIni(ini);
+
+    if (TScanner* scanner = Scanner()) {
+        const int mode = ReadCode(ini, kMainSection, "TriggerMode", kTriggerContinuous, kTriggerContinuous);
+        scanner->SetTriggerMode(static_cast<uint8_t>(mode));
+        scanner->SetRFOff(ini.ReadBool(kMainSection, "DisableRFOut", false));
+    }
+
+    const TRect current = view_->WindowBounds();
+    const int left = std::clamp(ini.ReadInteger(kMainSection, "Left", current.Left), -kMaxWindowCoordinate,
+                                kMaxWindowCoordinate);
+    const int top =
+        std::clamp(ini.ReadInteger(kMainSection, "Top", current.Top), -kMaxWindowCoordinate, kMaxWindowCoordinate);
+    const int width =
+        std::clamp(ini.ReadInteger(kMainSection, "Width", current.Width()), kMinWindowWidth, kMaxWindowCoordinate);
+    const int height = std::clamp(ini.ReadInteger(kMainSection, "Height", current.Height()), kMinWindowHeight,
+                                  kMaxWindowCoordinate);
+    view_->SetWindowBounds({left, top, left + width, top + height});
+
+    UpdateStimulusButtons();
+    UpdateResponseButtons();
+    UpdateTriggerButtons();
+    UpdateDisplayButtons();
+    UpdateSystemButtons();
+    UpdateCalibrationButtons();
+}
+
+// --- Preset ------------------------------------------------------------------
+
+void TMainFrm::Preset()
+{
+    VelocityFactor = 1.0;
+    CableLoss = 0.0;
+    DistanceUnit = 0;
+    SetChannelLayout(0);
+    SetChannelCount(1);
+    SetActiveChannel(0);
+    for (TRangeView* channel : Views)
+        if (channel)
+            channel->Preset();
+    SetSaveType(0);
+    SetTouchstoneType(0);
+    SetTouchstoneFormat(0);
+    if (CalKitsModule)
+        if (const TCalKit* kit = CalKitsModule->CurrentKit())
+            if (const TCalStd* load = kit->Standard(kKitLoad))
+                CalKitsModule->SetSystemZ0(load->GetOffset(1));
+    if (CalibratorModule)
+        CalibratorModule->Preset();
+    TScanner* scanner = Scanner();
+    if (scanner) {
+        // A procedure that borrowed the sweep may have left its own subscriber.
+        scanner->OnSweepDone = [this](TFObject*) { SweepDone(0); };
+        scanner->Preset();
+    }
+    if (SynthSectionInUse())
+        SynthesizerZL2650->Preset();
+    if (scanner) {
+        scanner->RebuildScanList();
+        scanner->StartSweep(0);
+    }
+}
+
+void TMainFrm::SetTouchstoneType(int type)
+{
+    if (type == TouchType)
+        return;
+    TouchType = type;
+    view_->CheckKeyByTag("bbTouchType", type);
+}
+
+void TMainFrm::SetTouchstoneFormat(int format)
+{
+    if (format == TouchFormat)
+        return;
+    TouchFormat = format;
+    view_->CheckKeyByTag("bbS2PFormat", format);
+}
+
+// --- Keys, menu and dialogs --------------------------------------------------
+
+void TMainFrm::btSaveSetupClick()
+{
+    SetSaveType(0);
+    SaveStateDialog();
+}
+
+void TMainFrm::btStateCalibrationSaveClick()
+{
+    SetSaveType(1);
+    SaveStateDialog();
+}
+
+void TMainFrm::btRecallSetupClick()
+{
+    SetSaveType(0);
+    RecallStateDialog();
+}
+
+void TMainFrm::btStateCalibrationRecallClick()
+{
+    SetSaveType(1);
+    RecallStateDialog();
+}
+
+void TMainFrm::SaveStateDialog()
+{
+    if (!Ui)
+        return;
+    FileDialogRequest request;
+    request.folder = DataSubfolder("State", true);
+    request.filters = StateFilters();
+    request.defaultExtension = ".cfg";
+    if (const auto name = Ui->SaveFile(request))
+        SaveState(*name);
+}
+
+void TMainFrm::RecallStateDialog()
+{
+    if (!Ui)
+        return;
+    FileDialogRequest request;
+    request.folder = DataSubfolder("State", true);
+    request.filters = StateFilters();
+    request.defaultExtension = ".cfg";
+    const auto name = Ui->OpenFile(request);
+    if (!name)
+        return;
+    TScanner* scanner = Scanner();
+    if (scanner)
+        scanner->StopSweep();
+    RecallState(*name);
+    if (scanner) {
+        scanner->StopSweep();
+        scanner->RebuildScanList();
+        scanner->StartSweep(0);
+    }
+}
+
+void TMainFrm::btCalibrationSaveClick()
+{
+    if (!Ui || !CalibratorModule)
+        return;
+    FileDialogRequest request;
+    request.folder = DataSubfolder("State", true);
+    request.filters = CalibrationFilters();
+    request.defaultExtension = ".cal";
+    if (const auto name = Ui->SaveFile(request))
+        CalibratorModule->SaveUserCalibration(*name);
+}
+
+void TMainFrm::btRecallCalibrationClick()
+{
+    if (!Ui || !CalibratorModule)
+        return;
+    FileDialogRequest request;
+    request.folder = DataSubfolder("State", true);
+    request.filters = CalibrationFilters();
+    request.defaultExtension = ".cal";
+    if (const auto name = Ui->OpenFile(request))
+        CalibratorModule->LoadUserCalibration(*name);
+}
+
+void TMainFrm::btAutoSaveClick()
+{
+    if (AutoSave) {
+        AutoSave = false;
+        RemoveFile(DataSubfolder("State", true) + kAutoSaveName);
+    } else {
+        // Nothing is written before the shutdown.
+        AutoSave = true;
+    }
+    ShowAutoSave();
+}
+
+void TMainFrm::miAutosaveClick() { view_->PressKey("btAutoSave"); }
+
+void TMainFrm::btApplyPresetClick()
+{
+    Preset();
+    view_->ReturnFromPage("bbPreset");
+}
+
+void TMainFrm::btCancelPresetClick() { view_->ReturnFromPage("bbPreset"); }
+
+void TMainFrm::miPresetClick() { view_->ShowPage("bbPreset"); }
+void TMainFrm::miSaveClick() { view_->ShowPage("bbSave"); }
+void TMainFrm::miRecallClick() { view_->ShowPage("bbRecall"); }
+
+} // namespace zl
