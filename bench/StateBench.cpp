@@ -6,24 +6,19 @@
 //                recomputed, the calibration read back);
 //   RecallHostile a damaged file with huge counts, zero dividers and NaN.
 // The "bytes" counter is the file's size.
-#include "acquisition/FakeScannerLink.h"
 #include "bench/BenchDir.h"
 #include "calibration/CalibratorModule.h"
-#include "model/IniRegistry.h"
+#include "tests/ui/AppHarness.h"
 #include "model/ModeFlags.h"
 #include "model/Range.h"
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
-#include "platform/ManualLoop.h"
-#include "platform/Sleeper.h"
-#include "tests/ui/FakeMainFrmView.h"
 #include "traces/MeasMode.h"
 #include "traces/MeasureList.h"
 #include "traces/Measurement.h"
 #include "traces/MemoryList.h"
 #include "traces/RangeView.h"
 #include "traces/TraceFormat.h"
-#include "ui/AppObjects.h"
 #include "ui/MainFrm.h"
 
 #include <benchmark/benchmark.h>
@@ -39,29 +34,13 @@ constexpr int kPoints = 10001;
 
 struct Setup {
     bench::BenchDir home;
-    ManualClock clock;
-    ManualLoop loop{clock};
-    RecordingSleeper sleeper;
-    IniRegistry registry;
-    test::FakeMainFrmView view;
-    std::unique_ptr<TAppObjects> objects;
+    std::unique_ptr<test::AppHarness> app;
 
     Setup()
     {
         ::setenv("ZL2650_HOME", home.path.c_str(), 1);
-        TAppObjects::Hooks hooks;
-        hooks.Loop = &loop;
-        hooks.Registry = &registry;
-        hooks.Sleeper = &sleeper;
-        hooks.ScannerLink = [] { return std::make_unique<TFakeScannerLink>(); };
-        hooks.CreateMainWindow = [this](TMainFrm& frm) {
-            frm.AttachView(&view);
-            frm.FormCreate();
-        };
-        objects = std::make_unique<TAppObjects>(hooks);
-        objects->Create();
-        loop.PumpFor(TMainFrm::kDelayCreateViewMs);
-
+        app = std::make_unique<test::AppHarness>();
+        app->Start();
         MainFrm->SetChannelLayout(5);
         MainFrm->SetChannelCount(4);
         for (int c = 0; c < 4; ++c) {
@@ -80,31 +59,15 @@ struct Setup {
             for (int t = 0; t < traces.MeasurementCount(); ++t)
                 traces.GetMeasurement(t)->Memories()->Memorize();
         }
-        Calibrate(MainFrm->GetView(0)->Range());
+        test::AppHarness::CalibrateUserSet(MainFrm->GetView(0)->Range());
+        if (!CalibratorModule->GetUserCalibration().ErrorTerms)
+            std::abort();
         MainFrm->SetSaveType(1);
     }
     ~Setup()
     {
-        objects->Destroy();
+        app.reset();
         ::unsetenv("ZL2650_HOME");
-    }
-
-    static void Calibrate(const TRange& sweep)
-    {
-        TCalibr& set = CalibratorModule->GetUserCalibration();
-        const std::pair<int, TComplex> readings[] = {{CalStdType::Short, TComplex(-0.9, 0.05)},
-                                                     {CalStdType::Open, TComplex(0.85, 0.1)},
-                                                     {CalStdType::Load, TComplex(0.03, -0.01)}};
-        for (const auto& [type, reading] : readings) {
-            FOwned<TRange> measured = CreateOwned<TRange>(nullptr, sweep);
-            for (int i = 0; i < measured->PointCount(); ++i)
-                measured->Point(i)->SParam[0] = reading * std::polar(1.0, -0.001 * i);
-            set.StoreStandard(type, 0, 45000.0, *measured);
-            set.SetStandardMeasured(type, 0, true);
-        }
-        set.ComputeErrorTerms(0, -1, CalMethod::Solt1, false);
-        if (!set.ErrorTerms)
-            std::abort();
     }
 };
 

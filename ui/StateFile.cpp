@@ -59,14 +59,16 @@ int ReadCode(const TFastIni& ini, const std::string& section, const std::string&
     return value >= 0 && value <= last ? value : fallback;
 }
 
-std::vector<FileFilter> StateFilters()
+// A file dialog in the folder "State" (created), for state or calibration files.
+FileDialogRequest StateFolderRequest(bool calibration)
 {
-    return {{"Config files (*.cfg)", "*.cfg"}, {"All files (*.*)", "*"}};
-}
-
-std::vector<FileFilter> CalibrationFilters()
-{
-    return {{"CAL files (*.cal)", "*.cal"}, {"All files (*.*)", "*"}};
+    FileDialogRequest request;
+    request.folder = DataSubfolder("State", true);
+    request.filters = {calibration ? FileFilter{"CAL files (*.cal)", "*.cal"}
+                                   : FileFilter{"Config files (*.cfg)", "*.cfg"},
+                       {"All files (*.*)", "*"}};
+    request.defaultExtension = calibration ? ".cal" : ".cfg";
+    return request;
 }
 
 } // namespace
@@ -307,10 +309,7 @@ void TMainFrm::SaveStateDialog()
 {
     if (!Ui)
         return;
-    FileDialogRequest request;
-    request.folder = DataSubfolder("State", true);
-    request.filters = StateFilters();
-    request.defaultExtension = ".cfg";
+    const FileDialogRequest request = StateFolderRequest(false);
     if (const auto name = Ui->SaveFile(request))
         SaveState(*name);
 }
@@ -319,10 +318,7 @@ void TMainFrm::RecallStateDialog()
 {
     if (!Ui)
         return;
-    FileDialogRequest request;
-    request.folder = DataSubfolder("State", true);
-    request.filters = StateFilters();
-    request.defaultExtension = ".cfg";
+    const FileDialogRequest request = StateFolderRequest(false);
     const auto name = Ui->OpenFile(request);
     if (!name)
         return;
@@ -341,10 +337,7 @@ void TMainFrm::btCalibrationSaveClick()
 {
     if (!Ui || !CalibratorModule)
         return;
-    FileDialogRequest request;
-    request.folder = DataSubfolder("State", true);
-    request.filters = CalibrationFilters();
-    request.defaultExtension = ".cal";
+    const FileDialogRequest request = StateFolderRequest(true);
     if (const auto name = Ui->SaveFile(request))
         CalibratorModule->SaveUserCalibration(*name);
 }
@@ -353,10 +346,7 @@ void TMainFrm::btRecallCalibrationClick()
 {
     if (!Ui || !CalibratorModule)
         return;
-    FileDialogRequest request;
-    request.folder = DataSubfolder("State", true);
-    request.filters = CalibrationFilters();
-    request.defaultExtension = ".cal";
+    const FileDialogRequest request = StateFolderRequest(true);
     if (const auto name = Ui->OpenFile(request))
         CalibratorModule->LoadUserCalibration(*name);
 }

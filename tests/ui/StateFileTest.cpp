@@ -1,4 +1,3 @@
-#include "acquisition/FakeScannerLink.h"
 #include "acquisition/ScannerModule.h"
 #include "acquisition/SynthesizerZL2650.h"
 #include "calibration/CalKit.h"
@@ -6,41 +5,33 @@
 #include "calibration/CalStd.h"
 #include "calibration/CalibratorModule.h"
 #include "display/ViewProperties.h"
-#include "model/IniRegistry.h"
 #include "model/ModeFlags.h"
 #include "model/Range.h"
 #include "platform/Errors.h"
 #include "platform/FakeUiServices.h"
 #include "platform/Folders.h"
-#include "platform/ManualLoop.h"
 #include "platform/ProgramClock.h"
-#include "platform/Sleeper.h"
 #include "tests/support/TestEnv.h"
-#include "tests/ui/FakeMainFrmView.h"
+#include "tests/ui/AppHarness.h"
 #include "traces/MeasMode.h"
 #include "traces/MeasureList.h"
 #include "traces/Measurement.h"
 #include "traces/MemoryList.h"
 #include "traces/RangeView.h"
 #include "traces/TraceFormat.h"
-#include "ui/AppObjects.h"
-#include "ui/MainFrm.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
-#include <memory>
-#include <optional>
 
 namespace zl {
 namespace {
 
-// The whole set of application objects in user mode on a manual loop, a
-// scripted instrument link and a recording window.
-class StateFileTest : public ::testing::Test {
+// The whole program in user mode without screen or instrument.
+class StateFileTest : public ::testing::Test, public test::AppHarness {
 protected:
-    StateFileTest() : savedFlags_(GetModeFlags())
+    StateFileTest() : AppHarness(&ui), savedFlags_(GetModeFlags())
     {
         SetModeFlags({});
         SetProgramClock(&clock);
@@ -53,31 +44,6 @@ protected:
         SetModeFlags(savedFlags_);
     }
 
-    // Creates every object and runs the delayed start-up (and the connection).
-    void Start()
-    {
-        TAppObjects::Hooks hooks;
-        hooks.Loop = &loop;
-        hooks.Registry = &registry;
-        hooks.Ui = &ui;
-        hooks.Sleeper = &sleeper;
-        hooks.ScannerLink = [] { return std::make_unique<TFakeScannerLink>(); };
-        hooks.CreateMainWindow = [this](TMainFrm& frm) {
-            frm.AttachView(&view);
-            frm.FormCreate();
-        };
-        objects = std::make_unique<TAppObjects>(hooks);
-        objects->Create();
-        loop.PumpFor(TMainFrm::kDelayCreateViewMs);
-    }
-    // The shutdown, then every object freed.
-    void Stop()
-    {
-        if (objects)
-            objects->Destroy();
-        objects.reset();
-    }
-
     TMainFrm& Frm() { return *MainFrm; }
     TScanner& Scanner() { return *ScannerModule->Scanner; }
     TRangeView& Channel(int i) { return *MainFrm->GetView(i); }
@@ -85,24 +51,11 @@ protected:
     std::string StateFolder() const { return home.DataFolder() + "State/"; }
     std::string StateText(const std::string& name) const { return test::ReadText(StateFolder() + name); }
 
-    // A one-port calibration of channel 0's sweep from three distinct standards.
     void Calibrate()
     {
-        const TRange& sweep = Channel(0).Range();
-        const std::pair<int, TComplex> readings[] = {
-            {CalStdType::Short, TComplex(-0.9, 0.05)}, {CalStdType::Open, TComplex(0.85, 0.1)},
-            {CalStdType::Load, TComplex(0.03, -0.01)}};
-        for (const auto& [type, reading] : readings) {
-            FOwned<TRange> measured = CreateOwned<TRange>(nullptr, sweep);
-            for (int i = 0; i < measured->PointCount(); ++i)
-                measured->Point(i)->SParam[0] = reading * std::polar(1.0, -0.001 * i);
-            UserCal().StoreStandard(type, 0, 45000.0, *measured);
-            UserCal().SetStandardMeasured(type, 0, true);
-        }
-        UserCal().ComputeErrorTerms(0, -1, CalMethod::Solt1, false);
+        CalibrateUserSet(Channel(0).Range());
         ASSERT_TRUE(UserCal().ErrorTerms);
     }
-
     // What the user set makes of one reading: the set's fingerprint.
     TComplex Corrected()
     {
@@ -112,13 +65,7 @@ protected:
     }
 
     test::FreshHome home;
-    ManualClock clock;
-    ManualLoop loop{clock};
-    RecordingSleeper sleeper;
-    IniRegistry registry;
     FakeUiServices ui;
-    test::FakeMainFrmView view;
-    std::unique_ptr<TAppObjects> objects;
 
 private:
     ModeFlags savedFlags_;
