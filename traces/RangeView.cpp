@@ -186,7 +186,8 @@ void TRangeView::Preset()
         RangeParam params;
         TSegments segments;
         defaults->GetParams(params, segments);
-        range_->ApplyParams(false, std::move(segments), std::move(params));
+        // Forced: what the present sweep type does not compare is reset too.
+        range_->ApplyParams(true, std::move(segments), std::move(params));
     }
     measurements_->Reset();
 }

@@ -76,6 +76,12 @@ TEST_F(StateFileTest, AfterPresetTheFileBeginsWithTheTopLevelAndTheFirstRangeByt
     Start();
     Calibrate();
     Frm().SetSaveType(1);
+    // Settings a linear sweep does not compare must return to their defaults too.
+    RangeParam hidden;
+    hidden.MinPower = -30.0;
+    hidden.FixedFreq = 100.0;
+    hidden.FOMDivider[0] = 3;
+    Channel(0).Range().ApplyParams(true, {}, hidden);
     Frm().Preset(); // also drops the calibration and the save type
     Frm().SaveState("preset");
     const std::string expected =
