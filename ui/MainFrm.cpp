@@ -266,7 +266,8 @@ void TMainFrm::DelayCreateViewTimer()
     const std::string lastFile = DataSubfolder("State", false) + kAutoSaveName;
     if (FileExists(lastFile)) {
         SaveType = 1;
-        RecallState(kAutoSaveName);
+        // A file that cannot be read is told and the start goes on.
+        RunGuarded([this] { RecallState(kAutoSaveName); });
         AutoSave = true;
     } else {
         AutoSave = false;
