@@ -158,6 +158,7 @@ void TMainFrm::RegisterKeyHandlers()
     handlers_.SetClick("btChannelCountClick", choice(&TMainFrm::btChannelCountClick));
     handlers_.SetClick("btChannelLayoutClick", choice(&TMainFrm::btChannelLayoutClick));
     handlers_.SetClick("btExitClick", [this](const TKeySender*) { btExitClick(); });
+    RegisterStateKeyHandlers();
 }
 
 TMainFrm::~TMainFrm()

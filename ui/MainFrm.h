@@ -217,6 +217,8 @@ private:
     void ShowDateTime();
     void StopLoadingTimers();
     void RegisterKeyHandlers();
+    // The keys of the Save, Recall and Preset pages and AutoSave.
+    void RegisterStateKeyHandlers();
 
     MainLoop& loop_;
     IMainFrmView* view_ = nullptr;

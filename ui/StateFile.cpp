@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace zl {
@@ -33,8 +34,6 @@ const std::string kMainSection = "Network analyzer";
 constexpr int kMinWindowWidth = 320;
 constexpr int kMinWindowHeight = 240;
 constexpr int kMaxWindowCoordinate = 32767;
-
-TScanner* Scanner() { return ScannerModule ? ScannerModule->Scanner : nullptr; }
 
 std::string ChannelSection(int index) { return "RangeView" + std::to_string(index); }
 
@@ -268,7 +267,7 @@ void TMainFrm::SetTouchstoneType(int type)
     if (type == TouchType)
         return;
     TouchType = type;
-    view_->CheckKeyByTag("bbTouchType", type);
+    view_->CheckKeyAt("bbTouchType", type);
 }
 
 void TMainFrm::SetTouchstoneFormat(int format)
@@ -276,10 +275,27 @@ void TMainFrm::SetTouchstoneFormat(int format)
     if (format == TouchFormat)
         return;
     TouchFormat = format;
-    view_->CheckKeyByTag("bbS2PFormat", format);
+    view_->CheckKeyAt("bbS2PFormat", format);
 }
 
 // --- Keys, menu and dialogs --------------------------------------------------
+
+void TMainFrm::RegisterStateKeyHandlers()
+{
+    const std::pair<const char*, void (TMainFrm::*)()> clicks[] = {
+        {"btSaveSetupClick", &TMainFrm::btSaveSetupClick},
+        {"btCalibrationSaveClick", &TMainFrm::btCalibrationSaveClick},
+        {"btStateCalibrationSaveClick", &TMainFrm::btStateCalibrationSaveClick},
+        {"btRecallSetupClick", &TMainFrm::btRecallSetupClick},
+        {"btRecallCalibrationClick", &TMainFrm::btRecallCalibrationClick},
+        {"btStateCalibrationRecallClick", &TMainFrm::btStateCalibrationRecallClick},
+        {"btAutoSaveClick", &TMainFrm::btAutoSaveClick},
+        {"btApplyPresetClick", &TMainFrm::btApplyPresetClick},
+        {"btCancelPresetClick", &TMainFrm::btCancelPresetClick},
+    };
+    for (const auto& [name, click] : clicks)
+        handlers_.SetClick(name, [this, click](const TKeySender*) { (this->*click)(); });
+}
 
 void TMainFrm::btSaveSetupClick()
 {

@@ -19,6 +19,7 @@
 #include "traces/MemoryList.h"
 #include "traces/RangeView.h"
 #include "traces/TraceFormat.h"
+#include "ui/keys/SoftKeyTable.h"
 
 #include <gtest/gtest.h>
 
@@ -431,12 +432,28 @@ TEST_F(StateFileTest, PresetRestoresTheDefaultsAndSweepsEvenFromHold)
     Frm().AutoSave = false;
 }
 
-TEST_F(StateFileTest, TheKeysSetTheSaveTypeAndUseTheDialogs)
+TEST_F(StateFileTest, TheKeysOfTheTableSetTheSaveTypeAndUseTheDialogs)
 {
     Start();
     Calibrate();
+    // A key of the table as the window runs it: its click handler by name.
+    auto press = [this](const char* page, const char* key) {
+        const TSoftPageDecl* decl = FindPage(SoftKeyTable(), page);
+        ASSERT_NE(decl, nullptr) << page;
+        for (const TSoftKeyDecl& k : decl->keys) {
+            if (k.name != key)
+                continue;
+            const TKeyClick click = Frm().KeyHandlers().Click(k.onClick);
+            ASSERT_TRUE(click) << key << " has no handler";
+            const TKeySender sender{k.name, k.tag};
+            click(&sender);
+            return;
+        }
+        ADD_FAILURE() << key << " is not on " << page;
+    };
+
     ui.fileAnswers.push_back(std::string("withcal"));
-    Frm().btStateCalibrationSaveClick();
+    press("bbSave", "btStateCalibrationSave");
     ASSERT_EQ(ui.fileRequests.size(), 1u);
     EXPECT_EQ(ui.fileRequests[0].folder, StateFolder());
     EXPECT_EQ(ui.fileRequests[0].defaultExtension, ".cfg");
@@ -447,7 +464,7 @@ TEST_F(StateFileTest, TheKeysSetTheSaveTypeAndUseTheDialogs)
     // Recalling "State" reads no calibration, and the type stays for later saves.
     Scanner().SetTriggerMode(kTriggerHold);
     ui.fileAnswers.push_back(StateFolder() + "withcal.cfg");
-    Frm().btRecallSetupClick();
+    press("bbRecall", "btRecallSetup");
     EXPECT_EQ(Frm().SaveType, 0);
     EXPECT_FALSE(UserCal().ErrorTerms);
     EXPECT_NE(Scanner().Sweeping(), kSweepIdle) << "the dialog restarts the sweep";
@@ -455,19 +472,36 @@ TEST_F(StateFileTest, TheKeysSetTheSaveTypeAndUseTheDialogs)
     EXPECT_EQ(StateText("after.cfg").find("CalibrationData="), std::string::npos);
 
     ui.fileAnswers.push_back(StateFolder() + "withcal.cfg");
-    Frm().btStateCalibrationRecallClick();
-    EXPECT_TRUE(UserCal().ErrorTerms);
+    press("bbRecall", "btStateCalibrationRecall");
+    ASSERT_TRUE(UserCal().ErrorTerms);
+    const TComplex corrected = Corrected();
 
-    // A cancelled dialog does nothing.
-    Frm().btSaveSetupClick();
+    // The calibration alone, in a ".cal" file, leaving the save type.
+    ui.fileAnswers.push_back(StateFolder() + "user.cal");
+    press("bbSave", "btCalibrationSave");
+    EXPECT_EQ(ui.fileRequests.back().defaultExtension, ".cal");
+    EXPECT_TRUE(FileExists(StateFolder() + "user.cal"));
+    CalibratorModule->ClearUserCalibration();
+    ui.fileAnswers.push_back(StateFolder() + "user.cal");
+    press("bbRecall", "btRecallCalibration");
+    ASSERT_TRUE(UserCal().ErrorTerms);
+    EXPECT_EQ(Corrected(), corrected);
+    EXPECT_EQ(Frm().SaveType, 1);
+
+    // A cancelled dialog saves nothing, but the type is set.
+    press("bbSave", "btSaveSetup");
     EXPECT_EQ(Frm().SaveType, 0);
 
-    Frm().btApplyPresetClick();
+    press("bbSystem", "btAutoSave");
+    EXPECT_TRUE(Frm().AutoSave);
+    press("bbSystem", "btAutoSave");
+    EXPECT_FALSE(Frm().AutoSave);
+    press("bbPreset", "btCancelPreset");
     EXPECT_EQ(view.log.back(), "return bbPreset");
-    Frm().miRecallClick();
-    EXPECT_EQ(view.log.back(), "show bbRecall");
-    Frm().miAutosaveClick();
-    EXPECT_EQ(view.log.back(), "press btAutoSave");
+    EXPECT_TRUE(UserCal().ErrorTerms);
+    press("bbPreset", "btApplyPreset");
+    EXPECT_EQ(view.log.back(), "return bbPreset");
+    EXPECT_FALSE(UserCal().ErrorTerms);
 }
 
 } // namespace
