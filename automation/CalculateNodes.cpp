@@ -1,0 +1,174 @@
+#include "automation/AutomationTable.h"
+
+namespace zl {
+
+// The trace, marker, limit and fixture nodes. Their members are declared
+// with their types; the bodies come with the traces' commands.
+void AddCalculateNodes(TNodeTable& t)
+{
+    using enum TAutoType;
+    using enum TSuffixRule;
+
+    t.Node("CALCulate").Child("PARameter", Trace).Child("SELected").Child("FSIMulator");
+    t.Node("CALCulate:PARameter")
+        .Property("COUNt", Int32)
+        .Property("DEFine", Text)
+        .Method("SELect")
+        .Property("SPORt", Int32);
+
+    t.Node("CALCulate:SELected")
+        .Property("FORMat", Text)
+        .Child("DATA")
+        .Child("LIMit")
+        .Child("MARKer", Marker)
+        .Child("MATH")
+        .Child("MSTatistics")
+        .Child("SMOothing")
+        .Child("RLIMit")
+        .Child("CORRection")
+        .Child("FILTer")
+        .Child("FUNCtion")
+        .Child("TRANsform")
+        .Child("CONVersion");
+    t.Node("CALCulate:SELected:DATA")
+        .Get("FDATa", Numbers)
+        .Get("FMEMory", Numbers)
+        .Get("SDATa", Numbers)
+        .Get("SMEMory", Numbers);
+    t.Node("CALCulate:SELected:MATH").Property("FUNCtion", Text).Method("MEMorize");
+    t.Node("CALCulate:SELected:SMOothing").Property("APERture", Double).Property("STATe", Bool);
+    t.Node("CALCulate:SELected:CORRection").Child("EDELay").Child("OFFSet");
+    t.Node("CALCulate:SELected:CORRection:EDELay").Property("TIME", Double);
+    t.Node("CALCulate:SELected:CORRection:OFFSet").Property("PHASe", Double);
+    t.Node("CALCulate:SELected:CONVersion").Property("FUNCtion", Text).Property("STATe", Bool);
+
+    // Time domain.
+    t.Node("CALCulate:SELected:TRANsform").Child("TIME");
+    t.Node("CALCulate:SELected:TRANsform:TIME")
+        .Property("CENTer", Double)
+        .Child("IMPulse")
+        .Property("KBESsel", Double)
+        .Method("LPFRequency")
+        .Property("SPAN", Double)
+        .Property("STARt", Double)
+        .Property("STATe", Bool)
+        .Child("STEP")
+        .Property("STIMulus", Text)
+        .Property("STOP", Double)
+        .Property("TYPE", Text);
+    t.Node("CALCulate:SELected:TRANsform:TIME:IMPulse").Property("WIDTh", Double);
+    t.Node("CALCulate:SELected:TRANsform:TIME:STEP").Property("RTIMe", Double);
+    t.Node("CALCulate:SELected:FILTer").Child("GATE");
+    t.Node("CALCulate:SELected:FILTer:GATE").Child("TIME");
+    t.Node("CALCulate:SELected:FILTer:GATE:TIME")
+        .Property("CENTer", Double)
+        .Property("SHAPe", Text)
+        .Property("SPAN", Double)
+        .Property("STARt", Double)
+        .Property("STATe", Bool)
+        .Property("STOP", Double)
+        .Property("TYPE", Text);
+
+    // Analysis functions and statistics.
+    t.Node("CALCulate:SELected:FUNCtion")
+        .Get("DATA", Numbers)
+        .Child("DOMain")
+        .Method("EXECute")
+        .Property("PEXCursion", Double)
+        .Get("POINts", Int32)
+        .Property("PPOLarity", Text)
+        .Property("TARGet", Double)
+        .Property("TTRansition", Text)
+        .Property("TYPE", Text);
+    t.Node("CALCulate:SELected:FUNCtion:DOMain")
+        .Property("COUPle", Bool)
+        .Property("STARt", Double)
+        .Property("STATe", Bool)
+        .Property("STOP", Double);
+    t.Node("CALCulate:SELected:MSTatistics").Get("DATA", Numbers).Property("STATe", Bool).Child("DOMain");
+    t.Node("CALCulate:SELected:MSTatistics:DOMain").Child("MARKer").Property("STATe", Bool);
+    t.Node("CALCulate:SELected:MSTatistics:DOMain:MARKer").Property("STARt", Double).Property("STOP", Double);
+
+    // Fixture simulation.
+    t.Node("CALCulate:FSIMulator").Child("SENDed");
+    t.Node("CALCulate:FSIMulator:SENDed").Child("DEEMbed").Child("PMCircuit").Child("ZCONversion");
+    t.Node("CALCulate:FSIMulator:SENDed:DEEMbed").Child("PORT", Port);
+    t.Node("CALCulate:FSIMulator:SENDed:DEEMbed:PORT").Child("USER").Property("STATe", Bool);
+    t.Node("CALCulate:FSIMulator:SENDed:DEEMbed:PORT:USER").Property("FILename", Text);
+    t.Node("CALCulate:FSIMulator:SENDed:PMCircuit").Child("PORT", Port);
+    t.Node("CALCulate:FSIMulator:SENDed:PMCircuit:PORT").Child("USER").Property("STATe", Bool);
+    t.Node("CALCulate:FSIMulator:SENDed:PMCircuit:PORT:USER").Property("FILename", Text);
+    t.Node("CALCulate:FSIMulator:SENDed:ZCONversion").Property("STATe", Bool).Child("PORT", Port);
+    t.Node("CALCulate:FSIMulator:SENDed:ZCONversion:PORT").Child("Z0");
+    t.Node("CALCulate:FSIMulator:SENDed:ZCONversion:PORT:Z0").Property("R", Double);
+
+    // Markers.
+    t.Node("CALCulate:SELected:MARKer")
+        .Method("ACTivate")
+        .Child("BWIDth")
+        .Property("COUPle", Bool)
+        .Child("REFerence")
+        .Property("STATe", Bool)
+        .Property("X", Double)
+        .Get("Y", Numbers)
+        .Child("FUNCtion")
+        .Put("SET_", Text)
+        .Property("COUNt", Int32);
+    t.Node("CALCulate:SELected:MARKer:REFerence").Property("STATe", Bool);
+    t.Node("CALCulate:SELected:MARKer:FUNCtion")
+        .Child("DOMain")
+        .Method("EXECute")
+        .Property("PEXCursion", Double)
+        .Property("PPOLarity", Text)
+        .Property("TARGet", Double)
+        .Property("TRACking", Bool)
+        .Property("TTRansition", Text)
+        .Property("TYPE", Text);
+    t.Node("CALCulate:SELected:MARKer:FUNCtion:DOMain")
+        .Property("STARt", Double)
+        .Property("STATe", Bool)
+        .Property("STOP", Double)
+        .Property("COUPle", Bool);
+    t.Node("CALCulate:SELected:MARKer:BWIDth")
+        .Get("DATA", Numbers)
+        .Property("STATe", Bool)
+        .Property("THReshold", Double)
+        .Property("TYPE", Text)
+        .Property("REFerence", Text);
+
+    // Limit and ripple lines.
+    t.Node("CALCulate:SELected:LIMit")
+        .Property("DATA", Numbers)
+        .Get("FAIL", Bool)
+        .Property("STATe", Bool)
+        .Child("DISPlay")
+        .Child("REPort")
+        .Child("OFFSet");
+    t.Node("CALCulate:SELected:LIMit:DISPlay").Property("STATe", Bool);
+    t.Node("CALCulate:SELected:LIMit:REPort").Get("ALL", Numbers).Get("DATA", Numbers).Get("POINts", Int32);
+    t.Node("CALCulate:SELected:LIMit:OFFSet")
+        .Property("AMPLitude", Double)
+        .Method("MARKer")
+        .Property("STIMulus", Double);
+    t.Node("CALCulate:SELected:RLIMit")
+        .Property("DATA", Numbers)
+        .Child("DISPlay")
+        .Get("FAIL", Bool)
+        .Child("REPort")
+        .Property("STATe", Bool);
+    t.Node("CALCulate:SELected:RLIMit:DISPlay")
+        .Property("LINE", Bool)
+        .Property("SELect", Int32)
+        .Property("Value", Text);
+    t.Node("CALCulate:SELected:RLIMit:REPort").Get("DATA", Numbers);
+
+    // Declared only: no getter hands them out.
+    t.DeclaredNode("CALCulate:TRACe").Child("DATA");
+    t.DeclaredNode("CALCulate:TRACe:DATA")
+        .Get("FDATa", Numbers)
+        .Get("FMEMory", Numbers)
+        .Get("SDATa", Numbers)
+        .Get("SMEMory", Numbers);
+}
+
+} // namespace zl

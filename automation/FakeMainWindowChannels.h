@@ -1,0 +1,38 @@
+#pragma once
+
+#include "automation/AutoErrors.h"
+#include "automation/MainWindowChannels.h"
+#include "model/FObject.h"
+#include "traces/RangeView.h"
+
+#include <array>
+
+namespace zl {
+
+// Four real channel windows for tests and benchmarks, created on `loop`
+// with `rangeOwner` as the owner of their ranges (the scanner, or null).
+class FakeMainWindowChannels final : public IMainWindowChannels {
+public:
+    explicit FakeMainWindowChannels(MainLoop& loop, TFObject* rangeOwner = nullptr)
+    {
+        for (auto& view : views_)
+            view = CreateOwned<TRangeView>(loop, rangeOwner);
+    }
+
+    int ChannelCount() const override { return channelCount; }
+    TRangeView& GetView(int index) const override
+    {
+        if (index < 0 || index >= static_cast<int>(views_.size()))
+            throw ScpiError(kErrChannelIndex);
+        return *views_[static_cast<size_t>(index)];
+    }
+    int ActiveViewIndex() const override { return activeView; }
+
+    int channelCount = 1;
+    int activeView = 0;
+
+private:
+    std::array<FOwned<TRangeView>, 4> views_;
+};
+
+} // namespace zl

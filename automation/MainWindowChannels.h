@@ -1,0 +1,22 @@
+#pragma once
+
+namespace zl {
+
+class TRangeView;
+
+// The main window's channels as the automation tree reaches them. The main
+// window's adapter implements it; tests use FakeMainWindowChannels.
+class IMainWindowChannels {
+public:
+    virtual ~IMainWindowChannels() = default;
+
+    // The number of channels shown, 1..4.
+    virtual int ChannelCount() const = 0;
+    // The channel window of slot 0..3 (shown or not). Throws AbortError 201
+    // for any other index.
+    virtual TRangeView& GetView(int index) const = 0;
+    // The slot of the active channel.
+    virtual int ActiveViewIndex() const = 0;
+};
+
+} // namespace zl

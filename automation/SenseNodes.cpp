@@ -1,0 +1,396 @@
+#include "automation/AutoCall.h"
+#include "automation/AutoErrors.h"
+#include "automation/AutomationTable.h"
+#include "automation/ScannerAccess.h"
+#include "acquisition/Scanner.h"
+#include "model/Range.h"
+#include "platform/Saturate.h"
+
+#include <vector>
+
+namespace zl {
+
+namespace {
+
+// Units at the boundary are SI; the range keeps MHz and ms. The factors are
+// the exact decimal constants, never divisions.
+constexpr double kHzToMHz = 1e-6;
+constexpr double kMHzToHz = 1e6;
+constexpr double kSecondsToMs = 1000.0;
+constexpr double kMsToSeconds = 0.001;
+
+TAutoValue Int(int32_t value) { return int64_t{value}; }
+
+// ---- SENSe:FREQuency ---------------------------------------------------------
+
+TAutoValue GetCenter(TCall& c) { return c.Range().GetCenterFrequency() * kMHzToHz; }
+TAutoValue PutCenter(TCall& c)
+{
+    c.Range().SetCenterFrequency(ReadDouble(c.Value()) * kHzToMHz);
+    return {};
+}
+TAutoValue GetCW(TCall& c) { return c.Range().Params().FixedFreq * kMHzToHz; }
+TAutoValue PutCW(TCall& c)
+{
+    c.Range().SetCWFrequency(ReadDouble(c.Value()) * kHzToMHz);
+    return {};
+}
+TAutoValue GetSpan(TCall& c) { return c.Range().GetSpanFrequency() * kMHzToHz; }
+TAutoValue PutSpan(TCall& c)
+{
+    c.Range().SetSpanFrequency(ReadDouble(c.Value()) * kHzToMHz);
+    return {};
+}
+TAutoValue GetStart(TCall& c) { return c.Range().Params().MinFrequency * kMHzToHz; }
+TAutoValue PutStart(TCall& c)
+{
+    c.Range().SetStartFrequency(ReadDouble(c.Value()) * kHzToMHz);
+    return {};
+}
+TAutoValue GetStop(TCall& c) { return c.Range().Params().MaxFrequency * kMHzToHz; }
+TAutoValue PutStop(TCall& c)
+{
+    c.Range().SetStopFrequency(ReadDouble(c.Value()) * kHzToMHz);
+    return {};
+}
+
+// The frequency of every point of the list in sweep order. Points the
+// planner could not set up are missing from the list, so the list, not the
+// point count of the settings, gives the length: the array then matches the
+// traces' data point for point.
+TAutoValue GetFrequencyData(TCall& c)
+{
+    const TRange& range = c.Range();
+    std::vector<double> frequencies;
+    frequencies.reserve(static_cast<size_t>(range.PointCount()));
+    for (int i = 0; i < range.PointCount(); ++i)
+        if (const TBasePoint* point = range.BasePoint(i))
+            frequencies.push_back(point->Frequency * kMHzToHz);
+    return frequencies;
+}
+
+// ---- SENSe:SWEep ---------------------------------------------------------------
+
+TAutoValue GetPoints(TCall& c)
+{
+    const TRange& range = c.Range();
+    return Int(range.Params().SweepMode == kSweepSegm ? range.GetSegmentTotalPoints() : range.Params().NPoints);
+}
+TAutoValue PutPoints(TCall& c)
+{
+    c.Range().SetPoints(ReadInt32(c.Value()));
+    return {};
+}
+TAutoValue GetSweepType(TCall& c) { return c.Range().GetSweepTypeText(); }
+TAutoValue PutSweepType(TCall& c)
+{
+    c.Range().SetSweepTypeText(ReadText(c.Value()));
+    return {};
+}
+TAutoValue GetPointTime(TCall& c) { return c.Range().Params().CommonDelay * kMsToSeconds; }
+TAutoValue PutPointTime(TCall& c)
+{
+    c.Range().SetMeasDelay(ReadDouble(c.Value()) * kSecondsToMs);
+    return {};
+}
+
+// ---- SENSe:SEGMent ---------------------------------------------------------------
+//
+// The segment data array: format number 5, entry mode (0 start and stop,
+// else centre and span), the IF bandwidth, power, delay and sweep-time column
+// flags, the number of segments N, then N records of start (or centre) in
+// Hz, stop (or span) in Hz, points, and the columns whose flags are set: IF
+// bandwidth in Hz, power in dBm, delay in s, sweep time (never written,
+// skipped when read).
+
+constexpr double kSegmentDataFormat = 5;
+constexpr size_t kSegmentHeader = 7;
+constexpr int kMaxSegmentsInData = 201;
+
+TAutoValue GetSegmentData(TCall& c)
+{
+    const TRange& range = c.Range();
+    const RangeParam& p = range.Params();
+    const int n = range.GetSegmentCount();
+    std::vector<double> data{kSegmentDataFormat,
+                             0,
+                             p.SegmentListIFBW ? 1.0 : 0.0,
+                             p.SegmentListPower ? 1.0 : 0.0,
+                             p.SegmentListDelay ? 1.0 : 0.0,
+                             0,
+                             static_cast<double>(n)};
+    for (int i = 0; i < n; ++i) {
+        data.push_back(range.GetSegmentStart(i) * kMHzToHz);
+        data.push_back(range.GetSegmentStop(i) * kMHzToHz);
+        data.push_back(range.GetSegmentPoints(i));
+        if (p.SegmentListIFBW)
+            data.push_back(range.GetSegmentIFBW(i));
+        if (p.SegmentListPower)
+            data.push_back(range.GetSegmentPower(i));
+        if (p.SegmentListDelay)
+            data.push_back(range.GetSegmentDelay(i) * kMsToSeconds);
+    }
+    return data;
+}
+
+// Replaces the table field by field through the range's setters, which
+// clamp every value. The column flags are applied as soon as they are read,
+// so a count or length that does not fit leaves them applied and the
+// segments unchanged; a segment that can no longer be added (10001 points)
+// fails after the segments before it were replaced.
+TAutoValue PutSegmentData(TCall& c)
+{
+    const std::vector<double>* array = ReadNumbers(c.Value());
+    if (!array || array->size() < kSegmentHeader + 1)
+        throw ScpiError(kErrSegmentData);
+    const std::vector<double>& a = *array;
+    TRange& range = c.Range();
+
+    const bool centerSpan = a[1] != 0;
+    range.SetSegmentListIFBW(a[2] != 0);
+    range.SetSegmentListPower(a[3] != 0);
+    range.SetSegmentListDelay(a[4] != 0);
+    const bool timeColumn = a[5] != 0;
+    const int n = ElementToInt32(a[6]);
+
+    const RangeParam& p = range.Params();
+    const size_t k = 3 + (p.SegmentListIFBW ? 1 : 0) + (p.SegmentListPower ? 1 : 0) + (p.SegmentListDelay ? 1 : 0) +
+                     (timeColumn ? 1 : 0);
+    if (n <= 0 || n > kMaxSegmentsInData || a.size() != kSegmentHeader + static_cast<size_t>(n) * k)
+        throw ScpiError(kErrSegmentData);
+
+    while (range.GetSegmentCount() > 1)
+        range.DeleteSegment(range.GetSegmentCount() - 1);
+    for (int i = 0; i < n; ++i) {
+        size_t f = kSegmentHeader + static_cast<size_t>(i) * k;
+        if (i >= range.GetSegmentCount() && !range.InsertSegment(i - 1))
+            throw ScpiError(kErrSegmentData);
+        if (centerSpan) {
+            range.SetSegmentCenter(i, a[f] * kHzToMHz);
+            range.SetSegmentSpan(i, a[f + 1] * kHzToMHz);
+        } else {
+            range.SetSegmentStart(i, a[f] * kHzToMHz);
+            range.SetSegmentStop(i, a[f + 1] * kHzToMHz);
+        }
+        range.SetSegmentPoints(i, ElementToInt32(a[f + 2]));
+        f += 3;
+        if (range.Params().SegmentListIFBW)
+            range.SetSegmentIFBW(i, ElementToInt32(a[f++]));
+        if (range.Params().SegmentListPower)
+            range.SetSegmentPower(i, a[f++]);
+        if (range.Params().SegmentListDelay)
+            range.SetSegmentDelay(i, a[f++] * kSecondsToMs);
+    }
+    return {};
+}
+
+// ---- SENSe:BANDwidth, SENSe:AVERage, SENSe:ROSCillator ------------------------
+
+TAutoValue GetResolution(TCall& c) { return static_cast<double>(c.Range().Params().CommonIFBW); }
+TAutoValue PutResolution(TCall& c)
+{
+    // Truncated toward zero, then stored as it is.
+    c.Range().SetIFBandwidth(SaturateToInt(ReadDouble(c.Value())));
+    return {};
+}
+
+TAutoValue ClearAveraging(TCall&)
+{
+    // Every channel starts averaging again, not only this one.
+    if (TScanner* scanner = FindScanner())
+        scanner->ClearAveraging();
+    return {};
+}
+TAutoValue GetAverageCount(TCall& c) { return Int(c.Range().Params().AverageFactor); }
+TAutoValue PutAverageCount(TCall& c)
+{
+    c.Range().SetAverageFactor(ReadInt32(c.Value()));
+    return {};
+}
+TAutoValue GetAverageState(TCall& c) { return c.Range().Params().AverageEnabled; }
+TAutoValue PutAverageState(TCall& c)
+{
+    c.Range().SetAverageEnabled(ReadBool(c.Value()));
+    return {};
+}
+
+TAutoValue GetRefOscSource(TCall&) { return RequireScanner().GetRefOscSourceText(); }
+TAutoValue PutRefOscSource(TCall& c)
+{
+    RequireScanner().SetRefOscSourceText(ReadText(c.Value()));
+    return {};
+}
+
+// SENSe:CORRection and the calibration kit nodes: declared with their
+// types; the bodies come with the calibration commands.
+void AddCorrectionNodes(TNodeTable& t)
+{
+    using enum TAutoType;
+    using enum TSuffixRule;
+    const std::vector<TArg> port{{"Pt", Int32}};
+    const std::vector<TArg> portPair{{"Rpt", Int32}, {"Spt", Int32}};
+
+    t.Node("SENSe:CORRection")
+        .Property("STATe", Bool)
+        .Child("COLLect")
+        .Method("CLEar")
+        .Child("COEFficient")
+        .Child("EXTension")
+        .Child("IMPedance")
+        .Get("TYPE", TextPorts, nullptr, {{"Tr", Int32}})
+        .Child("RECeiver", AnyPort);
+
+    t.Node("SENSe:CORRection:COLLect")
+        .Child("ACQuire")
+        .Child("CKIT")
+        .Child("METHod")
+        .Method("CLEar")
+        .Method("SAVE")
+        .Child("DATA");
+    // Each accepted standard is measured with sweeps of its own.
+    t.Node("SENSe:CORRection:COLLect:ACQuire")
+        .Put("ISOLation", Numbers)
+        .Put("LOAD", Int32)
+        .Deferred()
+        .Put("OPEN", Int32)
+        .Deferred()
+        .Put("SHORt", Int32)
+        .Deferred()
+        .Put("THRU", IntPair)
+        .Deferred();
+    t.Node("SENSe:CORRection:COLLect:METHod")
+        .Child("RESPonse")
+        .Put("ERESponse", IntPair)
+        .Put("SOLT1", Int32)
+        .Put("SOLT2", Numbers)
+        .Get("TYPE", Text);
+    t.Node("SENSe:CORRection:COLLect:METHod:RESPonse")
+        .Put("OPEN", Int32)
+        .Put("SHORt", Int32)
+        .Put("THRU", IntPair);
+    t.Node("SENSe:CORRection:COLLect:DATA")
+        .Get("ISOLation", Numbers, nullptr, portPair)
+        .Put("ISOLation", Numbers, nullptr, portPair)
+        .Get("LOAD", Numbers, nullptr, port)
+        .Put("LOAD", Numbers, nullptr, port)
+        .Get("OPEN", Numbers, nullptr, port)
+        .Put("OPEN", Numbers, nullptr, port)
+        .Get("SHORt", Numbers, nullptr, port)
+        .Put("SHORt", Numbers, nullptr, port)
+        .Child("THRU");
+    t.Node("SENSe:CORRection:COLLect:DATA:THRU")
+        .Get("MATCh", Numbers, nullptr, portPair)
+        .Put("MATCh", Numbers, nullptr, portPair)
+        .Get("TRANsmission", Numbers, nullptr, portPair)
+        .Put("TRANsmission", Numbers, nullptr, portPair);
+
+    const std::vector<TArg> term{{"Str", Text}, {"Rpt", Int32}, {"Spt", Int32}};
+    t.Node("SENSe:CORRection:COEFficient")
+        .Get("DATA", Numbers, nullptr, term)
+        .Put("DATA", Numbers, nullptr, term)
+        .Child("METHod")
+        .Method("SAVE");
+    t.Node("SENSe:CORRection:COEFficient:METHod")
+        .Put("ERESponse", IntPair)
+        .Child("RESPonse")
+        .Put("SOLT1", Int32)
+        .Put("SOLT2", Numbers);
+    t.Node("SENSe:CORRection:COEFficient:METHod:RESPonse")
+        .Put("OPEN", Int32)
+        .Put("SHORt", Int32)
+        .Put("THRU", IntPair);
+
+    t.Node("SENSe:CORRection:EXTension").Child("PORT", AnyPort).Property("STATe", Bool);
+    t.Node("SENSe:CORRection:EXTension:PORT")
+        .Property("TIME", Double)
+        .Child("INCLude", AnyIncluded)
+        .Property("LDC", Double)
+        .Get("LOSS", Double, nullptr, {{"Ls", Int32}})
+        .Put("LOSS", Double, nullptr, {{"Ls", Int32}})
+        .Get("FREQuency", Double, nullptr, {{"Fq", Int32}})
+        .Put("FREQuency", Double, nullptr, {{"Fq", Int32}});
+    t.Node("SENSe:CORRection:EXTension:PORT:INCLude").Property("STATe", Bool);
+    t.Node("SENSe:CORRection:RECeiver").Child("COLLect").Property("STATe", Bool);
+    t.Node("SENSe:CORRection:RECeiver:COLLect").Put("ACQuire", Int32);
+
+    t.Node("SENSe:CORRection:IMPedance").Child("INPut");
+    t.Node("SENSe:CORRection:IMPedance:INPut").Property("MAGNitude", Double);
+
+    t.Node("SENSe:CORRection:COLLect:CKIT")
+        .Child("ORDer")
+        .Property("LABel", Text)
+        .Method("RESet")
+        .Property("SELect", Int32)
+        .Child("STAN", Standard);
+    const std::vector<TArg> kitPort{{"Cpt", Int32}};
+    const std::vector<TArg> kitPorts{{"Cpt_m", Int32}, {"Cpt_n", Int32}};
+    t.Node("SENSe:CORRection:COLLect:CKIT:ORDer")
+        .Get("LOAD", Int32, nullptr, kitPort)
+        .Put("LOAD", Int32, nullptr, kitPort)
+        .Get("OPEN", Int32, nullptr, kitPort)
+        .Put("OPEN", Int32, nullptr, kitPort)
+        .Get("SHORt", Int32, nullptr, kitPort)
+        .Put("SHORt", Int32, nullptr, kitPort)
+        .Get("THRU", Int32, nullptr, kitPorts)
+        .Put("THRU", Int32, nullptr, kitPorts);
+    TNodeBuilder standard = t.Node("SENSe:CORRection:COLLect:CKIT:STAN");
+    for (const char* name : {"ARBitrary", "C0", "C1", "C2", "C3", "Delay", "L0", "L1", "L2", "L3"})
+        standard.Property(name, Double);
+    standard.Property("LABel", Text).Property("LOSS", Double).Property("TYPE", Text).Property("Z0", Double);
+
+    // Declared only: no getter hands them out.
+    t.DeclaredNode("SENSe:CORRection:COLLect:ECAL")
+        .Child("ORIentation")
+        .Child("UTHRu")
+        .Get("INFormation", Text)
+        .Get("PATH", Int32, nullptr, kitPort)
+        .Put("PATH", Int32, nullptr, kitPort)
+        .Put("SOLT1", Int32)
+        .Put("SOLT2", Numbers)
+        .Property("UCHar", Text);
+    t.DeclaredNode("SENSe:CORRection:COLLect:ECAL:ORIentation").Property("STATe", Bool);
+    t.DeclaredNode("SENSe:CORRection:COLLect:ECAL:UTHRu").Property("STATe", Bool);
+}
+
+} // namespace
+
+// The sweep settings of a channel.
+void AddSenseNodes(TNodeTable& t)
+{
+    using enum TAutoType;
+
+    t.Node("SENSe")
+        .Child("AVERage")
+        .Child("BANDwidth")
+        .Child("CORRection")
+        .Child("FREQuency")
+        .Child("SEGMent")
+        .Child("SWEep")
+        .Child("ROSCillator");
+    t.Node("SENSe:AVERage")
+        .Method("CLEar", ClearAveraging)
+        .Property("COUNt", Int32, GetAverageCount, PutAverageCount)
+        .Property("STATe", Bool, GetAverageState, PutAverageState);
+    t.Node("SENSe:BANDwidth").Property("RESolution", Double, GetResolution, PutResolution);
+    t.Node("SENSe:FREQuency")
+        .Property("CENTer", Double, GetCenter, PutCenter)
+        .Property("CW", Double, GetCW, PutCW)
+        .Get("DATA", Numbers, GetFrequencyData)
+        .Property("SPAN", Double, GetSpan, PutSpan)
+        .Property("STARt", Double, GetStart, PutStart)
+        .Property("STOP", Double, GetStop, PutStop);
+    t.Node("SENSe:ROSCillator").Property("SOURce", Text, GetRefOscSource, PutRefOscSource);
+    t.Node("SENSe:SEGMent").Property("DATA", Numbers, GetSegmentData, PutSegmentData);
+    t.Node("SENSe:SWEep")
+        .Property("POINts", Int32, GetPoints, PutPoints)
+        .Property("TYPE", Text, GetSweepType, PutSweepType)
+        .Child("TIME")
+        .Child("POINt");
+    t.Node("SENSe:SWEep:POINt").Property("TIME", Double, GetPointTime, PutPointTime);
+    // No members: the node exists so that the path can be formed.
+    t.Node("SENSe:SWEep:TIME");
+
+    AddCorrectionNodes(t);
+}
+
+} // namespace zl

@@ -1,0 +1,163 @@
+#include "acquisition/Scanner.h"
+#include "automation/AutoCall.h"
+#include "tests/automation/AutomationFixture.h"
+
+#include <cmath>
+#include <limits>
+
+namespace zl::test {
+namespace {
+
+using ServerTest = AutomationTest;
+
+const std::string kFrequency = "SCPI/SENSe1/FREQuency";
+
+TEST_F(ServerTest, PropertiesAreReadAndWrittenThroughTheStandardInterface)
+{
+    ExpectSet(kFrequency, "STARt", 2e6);
+    TAutoReply r = Get(kFrequency, "STARt");
+    ASSERT_TRUE(r.Ok());
+    EXPECT_EQ(r.kind, TAutoReply::Kind::Variant);
+    EXPECT_EQ(r.value.Type, TAutoType::Double);
+    EXPECT_EQ(std::get<double>(r.value.Value), 2e6);
+
+    // Interface and property names in any letter case; the interface may be left out.
+    r = Request(kFrequency, "org.freedesktop.DBus.Properties", "Get",
+                {std::string("ORG.ZL2650.ISCPI_SENSE_FREQUENCY"), std::string("start")});
+    ASSERT_TRUE(r.Ok()) << r.errorText;
+    EXPECT_EQ(std::get<double>(r.value.Value), 2e6);
+
+    // Integers of any kind are accepted where a double belongs.
+    ExpectSet(kFrequency, "STARt", int64_t{3'000'000});
+    EXPECT_EQ(Value<double>(kFrequency, "STARt"), 3e6);
+}
+
+TEST_F(ServerTest, StandardErrorsForWhatTheTreeDoesNotHold)
+{
+    struct Case {
+        TAutoReply reply;
+        const char* name;
+    };
+    const Case cases[] = {
+        {Get(kFrequency, "NOPE"), "org.freedesktop.DBus.Error.UnknownProperty"},
+        {Set(kFrequency, "DATA", std::vector<double>{}), "org.freedesktop.DBus.Error.PropertyReadOnly"},
+        {Set(kFrequency, "STARt", std::string("1 MHz")), "org.freedesktop.DBus.Error.InvalidArgs"},
+        {Request(kFrequency, "org.freedesktop.DBus.Properties", "Get", {std::string("org.zl2650.ISCPI"),
+                                                                       std::string("STARt")}),
+         "org.freedesktop.DBus.Error.UnknownInterface"},
+        {Request(kFrequency, "org.freedesktop.DBus.Properties", "Get", {std::string("STARt")}),
+         "org.freedesktop.DBus.Error.InvalidArgs"},
+        {Request(kFrequency, "org.freedesktop.DBus.Properties", "Remove", {}),
+         "org.freedesktop.DBus.Error.UnknownMethod"},
+        {Call(kFrequency, "STARt", {1e6}), "org.freedesktop.DBus.Error.UnknownMethod"},
+        {Request("SCPI/SENSe1/AVERage", "org.zl2650.ISCPI_SENSe", "CLEar"),
+         "org.freedesktop.DBus.Error.UnknownInterface"},
+        {Call("SCPI/SENSe1/AVERage", "CLEar", {int64_t{1}}), "org.freedesktop.DBus.Error.InvalidArgs"},
+        {Call("SCPI/SENSe1/NOWHERE", "CLEar"), "org.freedesktop.DBus.Error.UnknownObject"},
+        {Get("SCPI/CALCulate1/SELected", "FORMat"), "org.freedesktop.DBus.Error.NotSupported"},
+        {Call("SCPI/IEEE4882", "RST"), "org.freedesktop.DBus.Error.NotSupported"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.reply.Ok());
+        EXPECT_EQ(c.reply.errorName, c.name) << c.reply.errorText;
+    }
+    EXPECT_EQ(Get("SCPI/CALCulate1/SELected", "FORMat").errorText,
+              "org.zl2650.ISCPI_CALCulate_SELected.FORMat is not available yet");
+}
+
+TEST_F(ServerTest, ModelAndIndexErrorsAreScpiErrorReplies)
+{
+    ExpectError(Get("SCPI/SENSe2/FREQuency", "STARt"), "org.zl2650.Error.SCPI201", "Channel index out of range");
+    ExpectError(Set("SCPI/SENSe1/SWEep", "TYPE", std::string("SEG")), "org.zl2650.Error.SCPI206",
+                "Invalid sweep type specifier");
+    ExpectError(Set("SCPI/SENSe1/ROSCillator", "SOURce", std::string("X")), "org.zl2650.Error.SCPI224",
+                "Illegal parameter value");
+}
+
+TEST_F(ServerTest, NonFiniteValuesAreRefusedBeforeTheModelSeesThem)
+{
+    const double stop = Range(0).Params().MaxFrequency;
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        ExpectError(Set(kFrequency, "STOP", bad), "org.zl2650.Error.SCPI222", "Data out of range");
+        ExpectError(Set("SCPI/SENSe1/SEGMent", "DATA",
+                        std::vector<double>{5, 0, 0, 0, 0, 0, 1, 1e6, bad, 201}),
+                    "org.zl2650.Error.SCPI222", "Data out of range");
+    }
+    EXPECT_EQ(Range(0).Params().MaxFrequency, stop);
+}
+
+TEST_F(ServerTest, GetAllGivesEveryPropertyThatAnswers)
+{
+    TAutoReply r = Request(kFrequency, "org.freedesktop.DBus.Properties", "GetAll", {std::string()});
+    ASSERT_TRUE(r.Ok());
+    std::vector<std::string> names;
+    for (const auto& [name, value] : r.properties)
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"CENTer", "CW", "DATA", "SPAN", "STARt", "STOP"}));
+
+    // Members not built yet are left out.
+    r = Request("SCPI/CALCulate1/SELected/SMOothing", "org.freedesktop.DBus.Properties", "GetAll", {std::string()});
+    ASSERT_TRUE(r.Ok());
+    EXPECT_TRUE(r.properties.empty());
+}
+
+TEST_F(ServerTest, RootAndScpiMembers)
+{
+    TAutoReply r = Get("", "Application");
+    ASSERT_TRUE(r.Ok());
+    EXPECT_EQ(r.value.Type, TAutoType::ObjectPath);
+    EXPECT_EQ(std::get<TObjectPath>(r.value.Value).Path, "/org/zl2650/Application");
+    EXPECT_EQ(Value<std::string>("", "NAME"), device.GetIdentification(0));
+    EXPECT_FALSE(Value<bool>("", "Ready"));
+
+    TScanner& scanner = *scannerModule.Scanner;
+    scanner.SetTriggerMode(kTriggerSingle);
+    ASSERT_TRUE(Call("SCPI", "ABORt").Ok());
+    EXPECT_EQ(scanner.TriggerMode(), kTriggerHold); // a single sweep is given up
+    scanner.SetTriggerMode(kTriggerContinuous);
+    ASSERT_TRUE(Call("SCPI", "ABORt").Ok());
+    EXPECT_EQ(scanner.TriggerMode(), kTriggerContinuous); // a continuous one starts over
+}
+
+// A small tree with a member that answers later, as the waits for a sweep do.
+TReplyFn gLater;
+TAutoValue Later(TCall& call)
+{
+    gLater = call.Defer();
+    return {};
+}
+TAutoValue LaterThenFail(TCall& call)
+{
+    gLater = call.Defer();
+    throw AbortError(213, "Init ignored");
+}
+
+TEST(DeferredReply, AnswersOnceWhenTheWorkIsDone)
+{
+    TNodeTable table;
+    table.Node("").Method("Wait", Later).Deferred().Method("Fail", LaterThenFail).Deferred();
+    table.Link();
+    TAutomationServer server(table);
+    std::vector<TAutoReply> replies;
+    auto record = [&](TAutoReply r) { replies.push_back(std::move(r)); };
+
+    server.Handle({"/org/zl2650/Application", "", "Wait", {}}, record);
+    EXPECT_TRUE(replies.empty());
+    ASSERT_TRUE(gLater);
+    gLater(TAutoReply::Empty());
+    gLater(TAutoReply::Empty());
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_TRUE(replies[0].Ok());
+
+    // A member that fails after deferring is answered with its error, once.
+    replies.clear();
+    server.Handle({"/org/zl2650/Application", "", "Fail", {}}, record);
+    gLater(TAutoReply::Empty());
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].errorName, "org.zl2650.Error.SCPI213");
+    gLater = nullptr;
+}
+
+} // namespace
+} // namespace zl::test
