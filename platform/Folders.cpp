@@ -64,14 +64,17 @@ bool FileExists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-namespace {
 std::string ExecutablePath()
 {
     std::vector<char> buf(4096);
     ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
     return n > 0 ? std::string(buf.data(), static_cast<size_t>(n)) : std::string();
 }
-} // namespace
+
+std::string UserDataHome()
+{
+    return WithSlash(EnvOr("XDG_DATA_HOME", HomeFolder() + ".local/share"));
+}
 
 bool PathExists(const std::string& path)
 {
@@ -107,7 +110,7 @@ std::string DataFolder()
         if (::access(exe.c_str(), W_OK) == 0)
             folder = exe;
         else
-            folder = WithSlash(EnvOr("XDG_DATA_HOME", HomeFolder() + ".local/share")) + "zl2650/";
+            folder = UserDataHome() + "zl2650/";
     }
     MakeFolders(folder);
     return folder;

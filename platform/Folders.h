@@ -10,6 +10,12 @@ namespace zl {
 // program (boot image, logo) are looked up here only.
 std::string ExecutableFolder();
 
+// Full path of the running executable (empty when it cannot be read).
+std::string ExecutablePath();
+
+// The user's data home: $XDG_DATA_HOME, else ~/.local/share.
+std::string UserDataHome();
+
 // File name of the running executable without folder and extension.
 std::string ExecutableBaseName();
 
