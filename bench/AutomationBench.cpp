@@ -1,0 +1,153 @@
+// The automation server as a client meets it: round trips over the session
+// bus to the demo program. The benchmark starts a private bus (it runs
+// itself again under dbus-run-session) and the program with fresh folders,
+// then times 10,000 property gets and the frequency array of a 10001-point
+// sweep.
+#include "bench/BenchDir.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QProcess>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const QString kService = QStringLiteral("org.zl2650.Application");
+const QString kFrequency = QStringLiteral("/org/zl2650/Application/SCPI/SENSe1/FREQuency");
+const QString kSweep = QStringLiteral("/org/zl2650/Application/SCPI/SENSe1/SWEep");
+const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+
+QDBusMessage Call(const QString& path, const QString& member, const QVariantList& args)
+{
+    QDBusMessage m = QDBusMessage::createMethodCall(kService, path, kProperties, member);
+    m.setArguments(args);
+    QDBusMessage reply = QDBusConnection::sessionBus().call(m, QDBus::Block, 60'000);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        throw std::runtime_error(reply.errorMessage().toStdString());
+    return reply;
+}
+
+QVariant Get(const QString& path, const char* property)
+{
+    return Call(path, QStringLiteral("Get"), {QString(), QString::fromLatin1(property)})
+        .arguments()
+        .at(0)
+        .value<QDBusVariant>()
+        .variant();
+}
+
+void Set(const QString& path, const char* property, const QVariant& value)
+{
+    Call(path, QStringLiteral("Set"), {QString(), QString::fromLatin1(property), QVariant::fromValue(QDBusVariant(value))});
+}
+
+void BM_PropertyGets(benchmark::State& state)
+{
+    constexpr int kGets = 10'000;
+    for (auto _ : state) {
+        double sum = 0;
+        for (int i = 0; i < kGets; ++i)
+            sum += Get(kFrequency, "STARt").toDouble();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["gets"] = kGets;
+    state.counters["per_get"] = benchmark::Counter(kGets, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PropertyGets)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_FrequencyArrayOf10001Points(benchmark::State& state)
+{
+    Set(kSweep, "POINts", QVariant::fromValue<qint32>(10001));
+    if (Get(kSweep, "POINts").toInt() != 10001)
+        state.SkipWithError("the sweep did not take 10001 points");
+    for (auto _ : state) {
+        const QDBusArgument array = Get(kFrequency, "DATA").value<QDBusArgument>();
+        std::vector<double> frequencies;
+        array >> frequencies;
+        if (frequencies.size() != 10001)
+            state.SkipWithError("wrong length");
+        benchmark::DoNotOptimize(frequencies.data());
+    }
+    Set(kSweep, "POINts", QVariant::fromValue<qint32>(201));
+}
+BENCHMARK(BM_FrequencyArrayOf10001Points)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+bool NameOwned()
+{
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(kService).value();
+}
+
+int RunOnPrivateBus(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QProcess program;
+    program.setProgram(QStringLiteral(ZL_PROGRAM));
+    program.setArguments({QStringLiteral("DemoMode"), QStringLiteral("English")});
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.setStandardOutputFile(QProcess::nullDevice());
+    program.start();
+    for (int waited = 0; !NameOwned(); waited += 100) {
+        if (waited > 60'000 || program.state() == QProcess::NotRunning) {
+            std::fprintf(stderr, "the program did not take its bus name\n");
+            return 1;
+        }
+        QThread::msleep(100);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    program.terminate();
+    program.waitForFinished(20'000);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (std::getenv("ZL_BENCH_PRIVATE_BUS"))
+        return RunOnPrivateBus(argc, argv);
+    // Fresh folders for the program, and a bus of our own.
+    zl::bench::BenchDir scratch;
+    for (const char* name : {"home", "config", "data", "runtime"}) {
+        const std::string folder = scratch.path + name;
+        ::mkdir(folder.c_str(), 0700);
+    }
+    ::setenv("ZL2650_HOME", (scratch.path + "home").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (scratch.path + "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (scratch.path + "data").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (scratch.path + "runtime").c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("ZL_BENCH_PRIVATE_BUS", "1", 1);
+    std::string self(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+    self.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    std::vector<char*> args{const_cast<char*>("dbus-run-session"), const_cast<char*>("--"), self.data()};
+    args.insert(args.end(), argv + 1, argv + argc);
+    args.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execvp(args[0], args.data());
+        std::perror("dbus-run-session");
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}

@@ -1,0 +1,233 @@
+#!/usr/bin/python3
+"""The automation server of the running program, driven over the session bus
+with the client module (and once with dbus-send) as other programs drive it.
+
+usage: automation_bus_test.py <zl2650 executable>
+
+Runs on the private session bus of the test run (dbus-run-session), whose
+XDG_DATA_HOME the bus reads activation files from. The program is started in
+demo mode with fresh data and settings folders; the registration tests run
+it with -RegServer and -UnregServer and let the bus start it for a call.
+"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import dbus
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "automation", "python"))
+import zl2650  # noqa: E402
+
+PROGRAM = None
+SERVICE_FILE = "dbus-1/services/org.zl2650.Application.service"
+INTERFACE_FILE = "dbus-1/interfaces/org.zl2650.Application.xml"
+
+
+def wait_for(what, check, seconds):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        result = check()
+        if result:
+            return result
+        time.sleep(0.1)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def fresh_folders(scratch):
+    """The environment of a program with its own data, settings and runtime folders."""
+    env = dict(os.environ)
+    for name in ("home", "config", "data", "runtime"):
+        os.makedirs(os.path.join(scratch, name), mode=0o700, exist_ok=True)
+    env.update({
+        "ZL2650_HOME": os.path.join(scratch, "home"),
+        "XDG_CONFIG_HOME": os.path.join(scratch, "config"),
+        "XDG_DATA_HOME": os.path.join(scratch, "data"),
+        "XDG_RUNTIME_DIR": os.path.join(scratch, "runtime"),
+        "QT_QPA_PLATFORM": "offscreen",
+    })
+    return env
+
+
+def bus_daemon(bus, method, signature="", *args):
+    return bus.call_blocking("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
+                             signature, args)
+
+
+def name_owner(bus):
+    try:
+        return str(bus.get_name_owner(zl2650.SERVICE))
+    except dbus.exceptions.DBusException:
+        return None
+
+
+class RunningProgram(unittest.TestCase):
+    """The demo program as a client finds it on the bus."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.mkdtemp(prefix="zl2650-bus-")
+        cls.log = open(os.path.join(cls.scratch, "program.log"), "w")
+        cls.app = subprocess.Popen([PROGRAM, "DemoMode", "English"], env=fresh_folders(cls.scratch),
+                                   stdout=cls.log, stderr=subprocess.STDOUT)
+        cls.bus = dbus.SessionBus()
+        wait_for("the program's bus name", lambda: name_owner(cls.bus), 60)
+        cls.zl = zl2650.connect(cls.bus)
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            if cls.app.poll() is None:
+                cls.app.send_signal(signal.SIGTERM)
+                cls.app.wait(timeout=20)
+        finally:
+            if cls.app.poll() is None:
+                cls.app.kill()
+                cls.app.wait()
+            cls.log.close()
+            shutil.rmtree(cls.scratch, ignore_errors=True)
+
+    def test_introspection_lists_the_children(self):
+        root = self.bus.get_object(zl2650.SERVICE, zl2650.ROOT, introspect=False)
+        xml = str(root.Introspect(dbus_interface=zl2650.INTROSPECTABLE))
+        self.assertIn('<interface name="org.zl2650.IZL2650">', xml)
+        self.assertIn('<node name="SCPI"/>', xml)
+        self.assertEqual(dir(self.zl.SCPI), ["ABORt", "CALCulate", "DISPlay", "HCOPy", "IEEE4882", "INITiate",
+                                             "MMEMory", "OUTPut", "SENSe", "SERVice", "SOURce", "STATus", "SYSTem",
+                                             "TRIGger"])
+        self.assertEqual(dir(self.zl.SCPI.SENSe(1)), ["AVERage", "BANDwidth", "CORRection", "FREQuency",
+                                                      "ROSCillator", "SEGMent", "SWEep"])
+        self.assertTrue(self.zl.NAME.startswith("Tessaro, QUORIX ZL2650/1"))
+
+    def test_property_get_and_put(self):
+        frequency = self.zl.SCPI.SENSe(1).FREQuency
+        stop = frequency.STOP
+        frequency.STARt = 1.5e6
+        self.assertEqual(frequency.STARt, 1.5e6)
+        self.zl.scpi.sense.frequency.start = 1e5  # below the instrument's lowest frequency
+        self.assertEqual(self.zl.SCPI.SENSe.FREQuency.STARt, 3e5)
+        self.assertEqual(frequency.STOP, stop)
+
+    def test_error_reply_with_the_scpi_number(self):
+        with self.assertRaises(zl2650.ScpiError) as caught:
+            self.zl.SCPI.SENSe(2).FREQuency.STARt  # one channel is shown
+        self.assertEqual(caught.exception.number, 201)
+        self.assertEqual(caught.exception.text, "Channel index out of range")
+        with self.assertRaises(zl2650.ScpiError) as caught:
+            self.zl.SCPI.SENSe(1).SWEep.TYPE = "SEG"
+        self.assertEqual(caught.exception.number, 206)
+
+        sent = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=" + zl2650.SERVICE,
+                               zl2650.ROOT + "/SCPI/SENSe5/FREQuency", "org.freedesktop.DBus.Properties.Get",
+                               "string:", "string:STARt"], capture_output=True, text=True)
+        self.assertNotEqual(sent.returncode, 0)
+        self.assertIn("org.zl2650.Error.SCPI201: Channel index out of range", sent.stderr)
+
+    def test_sweep_of_10001_points(self):
+        sense = self.zl.SCPI.SENSe(1)
+        sense.FREQuency.STARt = 1e6
+        sense.FREQuency.STOP = 1.001e9
+        sense.SWEep.POINts = 10001
+        self.assertEqual(sense.SWEep.POINts, 10001)
+        frequencies = sense.FREQuency.DATA
+        self.assertEqual(len(frequencies), 10001)
+        self.assertAlmostEqual(frequencies[0], 1e6, delta=1)
+        self.assertAlmostEqual(frequencies[5000], 5.01e8, delta=1)
+        self.assertAlmostEqual(frequencies[-1], 1.001e9, delta=1)
+        sense.SWEep.POINts = 201
+
+    def test_segment_table_array(self):
+        segments = self.zl.SCPI.SENSe(1).SEGMent
+        segments.DATA = [5, 0, 1, 0, 0, 0, 2, 1e6, 1e7, 11, 1000, 1e7, 1e8, 101, 3000]
+        self.assertEqual(segments.DATA, [5, 0, 1, 0, 0, 0, 2, 1e6, 1e7, 11, 1000, 1e7, 1e8, 101, 3000])
+        with self.assertRaises(zl2650.ScpiError) as caught:
+            segments.DATA = [5, 0, 0, 0, 0, 0, 0]
+        self.assertEqual(caught.exception.number, 215)
+
+
+class Registration(unittest.TestCase):
+    """-RegServer and -UnregServer, and the bus starting the program for a call."""
+
+    def setUp(self):
+        # The bus reads activation files from the data home it was started with.
+        self.data_home = os.environ["XDG_DATA_HOME"]
+        self.scratch = tempfile.mkdtemp(prefix="zl2650-activation-")
+        self.bus = dbus.SessionBus()
+        self.assertIsNone(name_owner(self.bus), "another program holds the name")
+
+    def tearDown(self):
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def run_program(self, program, switch):
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        return subprocess.run([program, switch], env=env, capture_output=True, text=True, timeout=30)
+
+    def program_copy(self):
+        """The program in a folder whose name the activation file must quote."""
+        folder = os.path.join(self.scratch, "zl 2650's bin")
+        os.makedirs(folder)
+        copy = os.path.join(folder, "zl2650")
+        try:
+            os.link(PROGRAM, copy)
+        except OSError:
+            shutil.copy2(PROGRAM, copy)
+        return copy
+
+    def test_regserver_and_unregserver(self):
+        service = os.path.join(self.data_home, SERVICE_FILE)
+        done = self.run_program(PROGRAM, "-RegServer")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(service) as f:
+            text = f.read()
+        self.assertIn("Name=org.zl2650.Application\n", text)
+        self.assertIn("Exec='%s' -Automation\n" % os.path.realpath(PROGRAM), text)
+        self.assertTrue(os.path.exists(os.path.join(self.data_home, INTERFACE_FILE)))
+
+        done = self.run_program(PROGRAM, "/unregserver")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertFalse(os.path.exists(service))
+        self.assertFalse(os.path.exists(os.path.join(self.data_home, INTERFACE_FILE)))
+
+    def test_a_call_starts_the_program_which_quits_after_its_client_left(self):
+        program = self.program_copy()
+        self.assertEqual(self.run_program(program, "-REGSERVER").returncode, 0)
+        try:
+            env = fresh_folders(os.path.join(self.scratch, "started"))
+            bus_daemon(self.bus, "UpdateActivationEnvironment", "a{ss}",
+                       {k: env[k] for k in ("ZL2650_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM")})
+
+            # A client of its own, which leaves the bus when it closes.
+            client = dbus.bus.BusConnection(os.environ["DBUS_SESSION_BUS_ADDRESS"])
+            zl = zl2650.connect(client)
+            self.assertIsInstance(zl.Ready, bool)
+            owner = name_owner(self.bus)
+            pid = int(bus_daemon(self.bus, "GetConnectionUnixProcessID", "s", owner))
+            with open("/proc/%d/cmdline" % pid, "rb") as f:
+                self.assertEqual(f.read().split(b"\0")[:2], [program.encode(), b"-Automation"])
+            self.assertEqual(zl.SCPI.SENSe.SWEep.TYPE, "LIN")
+            client.close()
+
+            wait_for("the started program to leave the bus", lambda: name_owner(self.bus) is None, 40)
+            wait_for("the started program to end", lambda: not os.path.exists("/proc/%d" % pid), 20)
+        finally:
+            self.run_program(program, "-UnregServer")
+
+
+def main():
+    global PROGRAM
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    suite = unittest.TestSuite()
+    loader = unittest.TestLoader()
+    # The demo program gives the name up before the registration tests need it free.
+    suite.addTests(loader.loadTestsFromTestCase(RunningProgram))
+    suite.addTests(loader.loadTestsFromTestCase(Registration))
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
