@@ -39,18 +39,22 @@ std::optional<std::string> ServiceFileText(const std::string& executable)
 {
     if (executable.empty())
         return std::nullopt;
-    // Single quotes keep every character; a quote inside closes them, is
-    // escaped, and opens them again.
-    std::string quoted = "'";
+    // Two layers read the line: the key file turns "\\" into one backslash
+    // (and refuses other escapes it does not know), then a shell-like parser
+    // splits it, where double quotes keep every character but '"' and '\',
+    // which a backslash escapes.
+    std::string quoted = "\"";
     for (char c : executable) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             return std::nullopt;
-        if (c == '\'')
-            quoted += "'\\''";
+        if (c == '"' || c == '\\')
+            quoted += "\\\\"; // the shell's backslash, escaped for the key file
+        if (c == '\\')
+            quoted += "\\\\";
         else
             quoted += c;
     }
-    quoted += "'";
+    quoted += "\"";
     return "[D-BUS Service]\nName=" + std::string(TAutomationServer::kBusName) + "\nExec=" + quoted +
            " -Automation\n";
 }

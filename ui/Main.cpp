@@ -1,9 +1,12 @@
+#include "automation/ServerRegistration.h"
+#include "automation/qt/AutomationService.h"
 #include "display/FontInstaller.h"
 #include "display/qt/QtFontInstaller.h"
 #include "model/IniRegistry.h"
 #include "model/ModeFlags.h"
 #include "platform/Beep.h"
 #include "platform/ExceptionGuard.h"
+#include "platform/Folders.h"
 #include "platform/ModalWait.h"
 #include "platform/qt/QtMainLoop.h"
 #include "ui/AppObjects.h"
@@ -15,6 +18,7 @@
 #include "ui/qt/QtUiServices.h"
 #include "ui/qt/SignalPipe.h"
 
+#include <QCoreApplication>
 #include <QSessionManager>
 
 #include <cstdio>
@@ -29,7 +33,7 @@ constexpr const char* kApplicationTitle = "Quorix ZL2650";
 
 // Creates the application objects, runs the message loop until the main
 // window closes, and frees the objects again.
-void Run(TGuardedApplication& app, QtUiServices& ui)
+void Run(TGuardedApplication& app, QtUiServices& ui, const TAutomationSwitches& switches)
 {
     QtFontInstaller fonts;
     FontInstaller = &fonts;
@@ -40,6 +44,13 @@ void Run(TGuardedApplication& app, QtUiServices& ui)
     std::unique_ptr<TMainWindow> window;
     std::unique_ptr<QtModalWait> wait;
 
+    // Other programs reach the channels while they exist; a program the bus
+    // started for a client closes as the user would once its clients left.
+    TAutomationService automation(loop, switches.Automation, [&] {
+        if (window)
+            window->close();
+    });
+
     TAppObjects::Hooks hooks;
     hooks.Loop = &loop;
     hooks.Registry = &registry;
@@ -48,6 +59,7 @@ void Run(TGuardedApplication& app, QtUiServices& ui)
         window = std::make_unique<TMainWindow>(frm);
         ui.SetParent(window.get());
         frm.AttachView(window.get());
+        automation.Attach(frm);
         frm.FormCreate();
         window->show();
     };
@@ -93,8 +105,17 @@ void Run(TGuardedApplication& app, QtUiServices& ui)
 int main(int argc, char** argv)
 {
     using namespace zl;
-    SetModeFlags(ParseModeFlags(std::vector<std::string>(argv + 1, argv + argc)));
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const TAutomationSwitches switches = ParseAutomationSwitches(args);
+    if (switches.RegServer || switches.UnregServer) {
+        // No window: the bus is told, and the program ends.
+        QCoreApplication core(argc, argv);
+        RunRegistration(switches, ExecutablePath());
+        return 0;
+    }
+    SetModeFlags(ParseModeFlags(args));
     TGuardedApplication app(argc, argv);
+    RunRegistration(switches, ExecutablePath());
     QApplication::setApplicationName(kApplicationTitle);
     QtUiServices ui;
     auto showError = [&ui](const std::string& message) {
@@ -103,7 +124,7 @@ int main(int argc, char** argv)
     };
     SetExceptionReporter(showError);
     try {
-        Run(app, ui);
+        Run(app, ui, switches);
     } catch (const std::exception& e) {
         showError(e.what());
     } catch (...) {

@@ -300,6 +300,8 @@ void TMainFrm::DelayCreateViewTimer()
         loop_.PumpOnce();
         view_->Close();
     }
+    if (!ShutdownDone && OnChannelsReady)
+        OnChannelsReady();
 }
 
 void TMainFrm::CreateChannelWindows()
@@ -367,6 +369,10 @@ void TMainFrm::RunShutdown(Caller caller)
             failures.push_back(name);
         }
     };
+    step("automation", [this] {
+        if (OnShutdownBegin)
+            OnShutdownBegin();
+    });
     step("sweep", [scanner] {
         if (scanner)
             scanner->StopSweep();

@@ -64,6 +64,12 @@ public:
     // the power meter, frees the channel windows (after a nested loop that
     // is still running has unwound, when it came from inside one).
     void Shutdown();
+    // Raised once the delayed start-up has made the channel windows (not when
+    // the start-up ended the program), and when the shutdown begins, before
+    // anything is stopped: the window of time in which outside programs may
+    // reach the channels.
+    std::function<void()> OnChannelsReady;
+    std::function<void()> OnShutdownBegin;
     // The window's close query: shuts down, then allows the close.
     bool FormCloseQuery();
     // The window is being destroyed: shuts down when nothing did yet and

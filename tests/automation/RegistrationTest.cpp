@@ -40,10 +40,14 @@ TEST(AutomationSwitches, AWholeArgumentAfterDashOrSlashInAnyCase)
 
 TEST(ServiceFile, QuotesThePathForTheBusAndRefusesControlCharacters)
 {
-    EXPECT_EQ(ServiceFileText("/opt/zl2650/bin/zl2650"),
-              "[D-BUS Service]\nName=org.zl2650.Application\nExec='/opt/zl2650/bin/zl2650' -Automation\n");
-    EXPECT_EQ(ServiceFileText("/home/a b/it's/zl2650"),
-              "[D-BUS Service]\nName=org.zl2650.Application\nExec='/home/a b/it'\\''s/zl2650' -Automation\n");
+    const auto exec = [](const std::string& path) {
+        return "[D-BUS Service]\nName=org.zl2650.Application\nExec=" + path + " -Automation\n";
+    };
+    EXPECT_EQ(ServiceFileText("/opt/zl2650/bin/zl2650"), exec(R"("/opt/zl2650/bin/zl2650")"));
+    // The bus's key file reads "\\" as one backslash, its command-line parser
+    // "\"" and "\\" inside double quotes as the character.
+    EXPECT_EQ(ServiceFileText("/home/a b/it's/zl2650"), exec(R"("/home/a b/it's/zl2650")"));
+    EXPECT_EQ(ServiceFileText(R"(/x/"q"/a\b$c)"), exec(R"("/x/\\"q\\"/a\\\\b$c")"));
     EXPECT_EQ(ServiceFileText("/tmp/x\nExec=/bin/sh"), std::nullopt);
     EXPECT_EQ(ServiceFileText("/tmp/x\ty"), std::nullopt);
     EXPECT_EQ(ServiceFileText(""), std::nullopt);

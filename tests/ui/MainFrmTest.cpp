@@ -542,11 +542,37 @@ TEST_F(MainFrmShutdown, RunsOnceWhicheverCallerComesFirst)
 
 TEST_F(MainFrmShutdown, NothingStartsAfterAShutdownBeforeTheDelayedStartup)
 {
+    int ready = 0;
+    frm.OnChannelsReady = [&] { ++ready; };
     frm.FormCreate();
     frm.EndSession();
     loop.PumpFor(1000);
     EXPECT_FALSE(frm.DelayedStartupDone());
     EXPECT_EQ(loop.ActiveTimers(), 0u);
+    EXPECT_EQ(ready, 0);
+}
+
+// Outside programs reach the channels from the end of the delayed start-up
+// to the beginning of the shutdown, and only then.
+TEST_F(MainFrmShutdown, TheChannelsAreAnnouncedOnceAndWithdrawnWhileTheyStillExist)
+{
+    std::vector<std::string> events;
+    frm.OnChannelsReady = [&] {
+        events.push_back("ready");
+        EXPECT_NE(frm.GetView(3), nullptr);
+    };
+    frm.OnShutdownBegin = [&] {
+        events.push_back("shutdown");
+        EXPECT_NE(frm.GetView(0), nullptr);
+        throw std::runtime_error("a failing subscriber stops nothing");
+    };
+    Start();
+    frm.DelayCreateViewTimer();
+    EXPECT_EQ(events, (std::vector<std::string>{"ready"}));
+    frm.Shutdown();
+    frm.FormDestroy();
+    EXPECT_EQ(events, (std::vector<std::string>{"ready", "shutdown"}));
+    EXPECT_THROW(frm.GetView(0), AbortError);
 }
 
 } // namespace

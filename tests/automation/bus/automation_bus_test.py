@@ -127,6 +127,22 @@ class RunningProgram(unittest.TestCase):
         self.assertNotEqual(sent.returncode, 0)
         self.assertIn("org.zl2650.Error.SCPI201: Channel index out of range", sent.stderr)
 
+    def test_a_second_program_runs_without_automation(self):
+        owner = name_owner(self.bus)
+        scratch = os.path.join(self.scratch, "second")
+        with open(os.path.join(self.scratch, "second.log"), "w+") as log:
+            second = subprocess.Popen([PROGRAM, "DemoMode", "English"], env=fresh_folders(scratch), stdout=log,
+                                      stderr=subprocess.STDOUT)
+            try:
+                wait_for("the second program to find the name taken",
+                         lambda: "running without automation" in open(log.name).read(), 60)
+                self.assertIsNone(second.poll())
+                self.assertEqual(name_owner(self.bus), owner)
+            finally:
+                second.send_signal(signal.SIGTERM)
+                second.wait(timeout=20)
+        self.assertIsInstance(self.zl.Ready, bool)  # the first one still answers
+
     def test_sweep_of_10001_points(self):
         sense = self.zl.SCPI.SENSe(1)
         sense.FREQuency.STARt = 1e6
@@ -168,7 +184,7 @@ class Registration(unittest.TestCase):
 
     def program_copy(self):
         """The program in a folder whose name the activation file must quote."""
-        folder = os.path.join(self.scratch, "zl 2650's bin")
+        folder = os.path.join(self.scratch, "zl 2650's \"bin\" \\x")
         os.makedirs(folder)
         copy = os.path.join(folder, "zl2650")
         try:
@@ -184,7 +200,7 @@ class Registration(unittest.TestCase):
         with open(service) as f:
             text = f.read()
         self.assertIn("Name=org.zl2650.Application\n", text)
-        self.assertIn("Exec='%s' -Automation\n" % os.path.realpath(PROGRAM), text)
+        self.assertIn('Exec="%s" -Automation\n' % os.path.realpath(PROGRAM), text)
         self.assertTrue(os.path.exists(os.path.join(self.data_home, INTERFACE_FILE)))
 
         done = self.run_program(PROGRAM, "/unregserver")
@@ -200,15 +216,22 @@ class Registration(unittest.TestCase):
             bus_daemon(self.bus, "UpdateActivationEnvironment", "a{ss}",
                        {k: env[k] for k in ("ZL2650_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM")})
 
-            # A client of its own, which leaves the bus when it closes.
-            client = dbus.bus.BusConnection(os.environ["DBUS_SESSION_BUS_ADDRESS"])
-            zl = zl2650.connect(client)
-            self.assertIsInstance(zl.Ready, bool)
+            # A plain call to the name starts the program; dbus-send leaves
+            # the bus once it has the answer.
+            sent = subprocess.run(["dbus-send", "--session", "--print-reply", "--reply-timeout=60000",
+                                   "--dest=" + zl2650.SERVICE, zl2650.ROOT, "org.freedesktop.DBus.Properties.Get",
+                                   "string:org.zl2650.IZL2650", "string:Ready"],
+                                  capture_output=True, text=True, timeout=90)
+            self.assertEqual(sent.returncode, 0, sent.stderr)
+            self.assertIn("variant       boolean false", sent.stdout)  # no instrument here
             owner = name_owner(self.bus)
+            self.assertIsNotNone(owner)
             pid = int(bus_daemon(self.bus, "GetConnectionUnixProcessID", "s", owner))
             with open("/proc/%d/cmdline" % pid, "rb") as f:
                 self.assertEqual(f.read().split(b"\0")[:2], [program.encode(), b"-Automation"])
-            self.assertEqual(zl.SCPI.SENSe.SWEep.TYPE, "LIN")
+            # A client of its own, which leaves the bus when it closes.
+            client = dbus.bus.BusConnection(os.environ["DBUS_SESSION_BUS_ADDRESS"])
+            self.assertEqual(zl2650.connect(client).SCPI.SENSe.SWEep.TYPE, "LIN")
             client.close()
 
             wait_for("the started program to leave the bus", lambda: name_owner(self.bus) is None, 40)
@@ -220,6 +243,10 @@ class Registration(unittest.TestCase):
 def main():
     global PROGRAM
     PROGRAM = os.path.abspath(sys.argv.pop(1))
+    if "XDG_DATA_HOME" not in os.environ or "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
+        # Never the user's own bus and data folder: test.sh provides both.
+        print("needs a private session bus and XDG_DATA_HOME (run it through test.sh)", file=sys.stderr)
+        return 1
     suite = unittest.TestSuite()
     loader = unittest.TestLoader()
     # The demo program gives the name up before the registration tests need it free.

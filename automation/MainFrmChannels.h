@@ -1,0 +1,22 @@
+#pragma once
+
+#include "automation/MainWindowChannels.h"
+
+namespace zl {
+
+class TMainFrm;
+
+// The main window's channels for the automation tree.
+class TMainFrmChannels final : public IMainWindowChannels {
+public:
+    explicit TMainFrmChannels(const TMainFrm& frm) : frm_(frm) {}
+
+    int ChannelCount() const override;
+    TRangeView& GetView(int index) const override;
+    int ActiveViewIndex() const override;
+
+private:
+    const TMainFrm& frm_;
+};
+
+} // namespace zl
