@@ -24,33 +24,15 @@ TAutoValue Int(int32_t value) { return int64_t{value}; }
 // ---- SENSe:FREQuency ---------------------------------------------------------
 
 TAutoValue GetCenter(TCall& c) { return c.Range().GetCenterFrequency() * kMHzToHz; }
-TAutoValue PutCenter(TCall& c)
-{
-    c.Range().SetCenterFrequency(ReadDouble(c.Value()) * kHzToMHz);
-    return {};
-}
 TAutoValue GetCW(TCall& c) { return c.Range().Params().FixedFreq * kMHzToHz; }
-TAutoValue PutCW(TCall& c)
-{
-    c.Range().SetCWFrequency(ReadDouble(c.Value()) * kHzToMHz);
-    return {};
-}
 TAutoValue GetSpan(TCall& c) { return c.Range().GetSpanFrequency() * kMHzToHz; }
-TAutoValue PutSpan(TCall& c)
-{
-    c.Range().SetSpanFrequency(ReadDouble(c.Value()) * kHzToMHz);
-    return {};
-}
 TAutoValue GetStart(TCall& c) { return c.Range().Params().MinFrequency * kMHzToHz; }
-TAutoValue PutStart(TCall& c)
-{
-    c.Range().SetStartFrequency(ReadDouble(c.Value()) * kHzToMHz);
-    return {};
-}
 TAutoValue GetStop(TCall& c) { return c.Range().Params().MaxFrequency * kMHzToHz; }
-TAutoValue PutStop(TCall& c)
+// A frequency setter of the range, given Hz.
+template <void (TRange::*Set)(double)>
+TAutoValue PutHz(TCall& c)
 {
-    c.Range().SetStopFrequency(ReadDouble(c.Value()) * kHzToMHz);
+    (c.Range().*Set)(ReadDouble(c.Value()) * kHzToMHz);
     return {};
 }
 
@@ -373,12 +355,12 @@ void AddSenseNodes(TNodeTable& t)
         .Property("STATe", Bool, GetAverageState, PutAverageState);
     t.Node("SENSe:BANDwidth").Property("RESolution", Double, GetResolution, PutResolution);
     t.Node("SENSe:FREQuency")
-        .Property("CENTer", Double, GetCenter, PutCenter)
-        .Property("CW", Double, GetCW, PutCW)
+        .Property("CENTer", Double, GetCenter, PutHz<&TRange::SetCenterFrequency>)
+        .Property("CW", Double, GetCW, PutHz<&TRange::SetCWFrequency>)
         .Get("DATA", Numbers, GetFrequencyData)
-        .Property("SPAN", Double, GetSpan, PutSpan)
-        .Property("STARt", Double, GetStart, PutStart)
-        .Property("STOP", Double, GetStop, PutStop);
+        .Property("SPAN", Double, GetSpan, PutHz<&TRange::SetSpanFrequency>)
+        .Property("STARt", Double, GetStart, PutHz<&TRange::SetStartFrequency>)
+        .Property("STOP", Double, GetStop, PutHz<&TRange::SetStopFrequency>);
     t.Node("SENSe:ROSCillator").Property("SOURce", Text, GetRefOscSource, PutRefOscSource);
     t.Node("SENSe:SEGMent").Property("DATA", Numbers, GetSegmentData, PutSegmentData);
     t.Node("SENSe:SWEep")

@@ -71,6 +71,24 @@ void BM_PropertyGets(benchmark::State& state)
 }
 BENCHMARK(BM_PropertyGets)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// The floor: the same round trips answered by the program's bus library
+// without reaching the tree.
+void BM_PeerPings(benchmark::State& state)
+{
+    constexpr int kPings = 10'000;
+    for (auto _ : state)
+        for (int i = 0; i < kPings; ++i) {
+            QDBusMessage m = QDBusMessage::createMethodCall(kService, kFrequency,
+                                                            QStringLiteral("org.freedesktop.DBus.Peer"),
+                                                            QStringLiteral("Ping"));
+            if (QDBusConnection::sessionBus().call(m, QDBus::Block, 60'000).type() != QDBusMessage::ReplyMessage)
+                state.SkipWithError("no answer");
+        }
+    state.counters["per_ping"] = benchmark::Counter(kPings, benchmark::Counter::kIsIterationInvariantRate |
+                                                                benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PeerPings)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 void BM_FrequencyArrayOf10001Points(benchmark::State& state)
 {
     Set(kSweep, "POINts", QVariant::fromValue<qint32>(10001));
