@@ -1,8 +1,12 @@
 #include "automation/AutoCall.h"
 #include "automation/qt/AutomationBus.h"
+#include "automation/qt/AutomationService.h"
 #include "platform/qt/QtMainLoop.h"
 #include "tests/automation/AutomationFixture.h"
 #include "tests/support/QtTestApp.h"
+#include "tests/ui/MainFrmFixture.h"
+#include "traces/RangeView.h"
+#include "model/Range.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -242,6 +246,40 @@ TEST(AutomationBusDeferred, ADelayedReplyLetsOtherCallsThrough)
     const QDBusMessage done = BusClient::Wait(waiting);
     EXPECT_EQ(done.errorName(), "org.zl2650.Error.SCPI211");
     gPending = nullptr;
+}
+
+// Outside programs find the name from the end of the delayed start-up, reach
+// the main window's channels through it, and lose it when the shutdown begins.
+TEST(AutomationService, TheNameIsOwnedWhileTheChannelWindowsExist)
+{
+    EnsureQApplication();
+    MainFrmHarness app;
+    QDBusConnection connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "zl-program");
+    BusClient client("zl-test-client");
+    QDBusConnectionInterface* daemon = client.Connection().interface();
+    const QString name = QStringLiteral("org.zl2650.Application");
+    {
+        TAutomationService service(app.loop, false, [] {}, connection);
+        service.Attach(app.frm);
+        app.frm.FormCreate();
+        EXPECT_FALSE(daemon->isServiceRegistered(name).value());
+        app.loop.PumpFor(TMainFrm::kDelayCreateViewMs);
+        EXPECT_EQ(daemon->serviceOwner(name).value(), connection.baseService());
+
+        app.frm.SetChannelLayout(1);
+        app.frm.SetChannelCount(2);
+        const QDBusMessage put =
+            client.Call(name, Path("SCPI/SENSe2/FREQuency"), kProperties, "Set",
+                        {QString(), QString("STARt"), QVariant::fromValue(QDBusVariant(1.5e6))});
+        EXPECT_EQ(put.type(), QDBusMessage::ReplyMessage) << put.errorMessage().toStdString();
+        EXPECT_EQ(app.frm.GetView(1)->Range().Params().MinFrequency, 1.5);
+
+        app.frm.Shutdown();
+        EXPECT_FALSE(service.IsOpen());
+        EXPECT_FALSE(daemon->isServiceRegistered(name).value());
+        app.frm.FormDestroy();
+    }
+    QDBusConnection::disconnectFromBus("zl-program");
 }
 
 TEST(AutomationBusConfig, TheBusReloadsItsConfiguration)
