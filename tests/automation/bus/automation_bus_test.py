@@ -213,8 +213,11 @@ class Registration(unittest.TestCase):
         self.assertEqual(self.run_program(program, "-REGSERVER").returncode, 0)
         try:
             env = fresh_folders(os.path.join(self.scratch, "started"))
+            # The started program gets fresh folders, and the sanitizer's
+            # options of the test run where there are any.
             bus_daemon(self.bus, "UpdateActivationEnvironment", "a{ss}",
-                       {k: env[k] for k in ("ZL2650_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM")})
+                       {k: env[k] for k in ("ZL2650_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM",
+                                            "TSAN_OPTIONS") if k in env})
 
             # A plain call to the name starts the program; dbus-send leaves
             # the bus once it has the answer.
