@@ -19,6 +19,7 @@
 #include "platform/ProgramClock.h"
 #include "traces/RangeView.h"
 #include "ui/ModeTrimming.h"
+#include "ui/keys/KeyTexts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,8 +30,6 @@ namespace zl {
 TMainFrm* MainFrm = nullptr;
 
 namespace {
-
-const char* Pick(const char* english, const char* russian) { return UseEnglishTexts() ? english : russian; }
 
 // Every event of a range back to empty.
 void DetachRange(TRange& range)
@@ -192,9 +191,7 @@ void TMainFrm::FormCreate()
     ShowDateTime();
     view_->SetCellText(TStatusCell::SweepTime, FormatValue(4, Pick("ms", "мс"), 0));
     view_->SetCellText(TStatusCell::Temperature, FormatValue(4, "°С", 0));
-    char serial[16];
-    std::snprintf(serial, sizeof serial, "%08lu", 0ul);
-    view_->SetCellText(TStatusCell::Serial, std::string(Pick("No ", "№ ")) + serial);
+    view_->SetCellText(TStatusCell::Serial, std::string(Pick("No ", "№ ")) + "00000000");
     view_->SetCellText(TStatusCell::Ready, Pick("Not Ready", "Не готов"));
     view_->SetCellWarning(TStatusCell::Ready, true);
     TouchType = TouchFormat = S1PPort = 0;
@@ -256,8 +253,6 @@ void TMainFrm::DelayCreateViewTimer()
         CalKitsModule->OnChange = [this](TFObject*) { UpdateCalKitButtons(); };
     if (PowerMeter)
         PowerMeter->OnChange = [this](TFObject*) { UpdatePowerMeterButtons(); };
-    if (CalKitsModule)
-        CalKitsModule->OnChange = [this](TFObject*) { UpdateCalKitButtons(); };
     if (CalibratorModule) {
         CalibratorModule->OnChange = [this](TFObject*) { UpdateCalibrationButtons(); };
         CalibratorModule->OnFailureChange = [this](TFObject*) { UpdateFailureLabels(); };
@@ -330,7 +325,7 @@ TTimeDisplayUnit TMainFrm::TimeDisplayUnit() const { return {DistanceUnit, Veloc
 
 void TMainFrm::ShowAutoSave()
 {
-    view_->SetKeySubCaption("btAutoSave", AutoSave ? Pick("ON", "Вкл.") : Pick("OFF", "Откл."));
+    view_->SetKeySubCaption("btAutoSave", OnOffText(AutoSave));
     view_->SetMenuChecked("miAutosave", AutoSave);
 }
 
@@ -493,21 +488,22 @@ void TMainFrm::ScannerReady()
         clockAttached_ = true;
         clock_ = loop_.StartTimer(kClockMs, true, lifetime_.Token(), [this] { ClockTimer(); });
     }
-    TScanner* scanner = Scanner();
     if (!GetModeFlags().demo)
         StartIfImageCheck();
     ShowReadyState();
-    if (GetModeFlags().demo && scanner) {
-        scanner->StopSweep();
-        scanner->RebuildScanList();
-        scanner->StartSweep(0);
-    }
+    if (GetModeFlags().demo)
+        RestartSweep();
 }
 
 void TMainFrm::StartIfImageCheck()
 {
     // The calibrator's start-up check ends by starting the user's sweep;
     // until it exists the sweep starts here.
+    RestartSweep();
+}
+
+void TMainFrm::RestartSweep()
+{
     if (TScanner* scanner = Scanner()) {
         scanner->StopSweep();
         scanner->RebuildScanList();

@@ -217,6 +217,8 @@ private:
     void CreateChannelWindows();
     void FreeChannelWindows();
     void StartIfImageCheck();
+    // Stops the sweep, rebuilds the scan list and starts again at the first item.
+    void RestartSweep();
     void ApplyModeTrimming();
     void ShowAutoSave();
     void SetChannelShown(int index, bool shown);

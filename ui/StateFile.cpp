@@ -338,15 +338,10 @@ void TMainFrm::RecallStateDialog()
     const auto name = Ui->OpenFile(request);
     if (!name)
         return;
-    TScanner* scanner = Scanner();
-    if (scanner)
+    if (TScanner* scanner = Scanner())
         scanner->StopSweep();
     RecallState(*name);
-    if (scanner) {
-        scanner->StopSweep();
-        scanner->RebuildScanList();
-        scanner->StartSweep(0);
-    }
+    RestartSweep();
 }
 
 void TMainFrm::btCalibrationSaveClick()
