@@ -41,7 +41,6 @@ struct TSoftKeyDecl {
     TSoftKeyDecl& Short(std::string text) { shortSubCaption = std::move(text); return *this; }
     TSoftKeyDecl& Tag(int value) { tag = value; return *this; }
     TSoftKeyDecl& Opens(std::string page) { link = std::move(page); return *this; }
-    TSoftKeyDecl& Click(std::string handler) { onClick = std::move(handler); return *this; }
     TSoftKeyDecl& Disabled() { enabled = false; return *this; }
     TSoftKeyDecl& Checked() { checked = true; return *this; }
     TSoftKeyDecl& NoExport() { exportSubCaption = false; return *this; }

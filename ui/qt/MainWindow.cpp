@@ -277,13 +277,6 @@ void TMainWindow::DeleteMenuItems(const std::vector<std::string>& names)
     }
 }
 
-
-
-
-
-
-
-
 void TMainWindow::FocusSoftKeys()
 {
     if (QWidget* target = softKeyBar_->childAt(0, 0))
