@@ -191,8 +191,8 @@ void TAppObjects::Create()
             CalibratorModule = nullptr;
             calibrator_.reset();
         });
-    for (const auto& [name, window] : hooks_.Windows)
-        Add(name, window.first, window.second);
+    for (const Hooks::Window& window : hooks_.Windows)
+        Add(window.name, window.create, window.destroy);
 }
 
 void TAppObjects::Destroy()

@@ -47,7 +47,12 @@ public:
         std::function<void()> FreeMainWindow;
         // The windows created after the main window, each by its name
         // ("WaitFrm", ...): made and freed in the same order as the rest.
-        std::vector<std::pair<std::string, std::pair<std::function<void()>, std::function<void()>>>> Windows;
+        struct Window {
+            std::string name;
+            std::function<void()> create;
+            std::function<void()> destroy;
+        };
+        std::vector<Window> Windows;
     };
 
     explicit TAppObjects(Hooks hooks);

@@ -68,14 +68,14 @@ void Run(TGuardedApplication& app, QtUiServices& ui, const TAutomationSwitches& 
         window.reset();
     };
     hooks.Windows.push_back({"WaitFrm",
-                             {[&] {
-                                  wait = std::make_unique<QtModalWait>(window.get());
-                                  WaitFrm = wait.get();
-                              },
-                              [&] {
-                                  WaitFrm = nullptr;
-                                  wait.reset();
-                              }}});
+                             [&] {
+                                 wait = std::make_unique<QtModalWait>(window.get());
+                                 WaitFrm = wait.get();
+                             },
+                             [&] {
+                                 WaitFrm = nullptr;
+                                 wait.reset();
+                             }});
     TAppObjects objects(std::move(hooks));
 
     // SIGTERM, SIGINT, SIGHUP and the session's end shut down in order, once.

@@ -71,7 +71,7 @@ TEST(AppObjects, CreatedInTheirOrderAndFreedInReverseAfterTheShutdown)
         frm.FormCreate();
     };
     hooks.FreeMainWindow = [&] { trace.push_back(MainFrm->ShutdownDone ? "window (shut down)" : "window"); };
-    hooks.Windows.push_back({"WaitFrm", {[] {}, [] {}}});
+    hooks.Windows.push_back({"WaitFrm", [] {}, [] {}});
     {
         TAppObjects objects(hooks);
         objects.OnTrace = [&](const std::string& event) {
