@@ -2,6 +2,7 @@
 
 #include "display/LangModule.h"
 #include "display/ViewProperties.h"
+#include "display/plane/PixelMapping.h"
 #include "display/plane/PlotPainter.h"
 #include "platform/NumberText.h"
 
@@ -109,17 +110,10 @@ void DrawCurveNumber(TPlotPainter& painter, int number, bool active, int32_t y)
     canvas.TextOut(painter.PlotRect.Right + gap, y - painter.LineHeight / 2, FormatInt(number + 1));
 }
 
-int32_t ReferenceLineY(const TRect& plot, int refPosition, int divisions)
-{
-    if (divisions == 0)
-        return plot.Top;
-    return static_cast<int32_t>(static_cast<int64_t>(refPosition) * (plot.Bottom - plot.Top) / divisions + plot.Top);
-}
-
 void DrawReferenceArrows(TPlotPainter& painter, int refPosition, int divisions, TTraceHotTexts& hot)
 {
     const TRect& plot = painter.PlotRect;
-    const int32_t yr = ReferenceLineY(plot, refPosition, divisions);
+    const int32_t yr = DivisionLineY(plot, refPosition, divisions);
     const int32_t hh = painter.Canvas().TextHeight("H") / 2;
 
     const TPoint left{plot.Left - 2, yr};
