@@ -73,4 +73,10 @@ extern TLangModule* LangModule;
 // before or without one).
 inline bool UseEnglishTexts() { return !LangModule || LangModule->UseEnglish; }
 
+// English or Russian by UseEnglishTexts().
+inline const char* PickText(const char* english, const char* russian)
+{
+    return UseEnglishTexts() ? english : russian;
+}
+
 } // namespace zl

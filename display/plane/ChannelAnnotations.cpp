@@ -15,8 +15,6 @@ namespace zl {
 
 namespace {
 
-const char* Pick(const char* english, const char* russian) { return UseEnglishTexts() ? english : russian; }
-
 std::string WithUnit(double value, TMeasureUnits table)
 {
     unsigned index = 0;
@@ -30,16 +28,16 @@ std::string Hertz(int32_t hz) { return WithUnit(hz, FrequencyUnits); }
 // The stimulus line's ends, as start and stop or as centre and span.
 void SetEnds(TAnnotationTexts& texts, bool centerSpan, double low, double high, std::string (*format)(double))
 {
-    texts[5] = centerSpan ? Pick("Center", "Центр") : Pick("Start", "Старт");
-    texts[6] = centerSpan ? Pick("Span", "Полоса") : Pick("Stop", "Стоп");
+    texts[5] = centerSpan ? PickText("Center", "Центр") : PickText("Start", "Старт");
+    texts[6] = centerSpan ? PickText("Span", "Полоса") : PickText("Stop", "Стоп");
     texts[7] = format(centerSpan ? (low + high) / 2 : low);
     texts[8] = format(centerSpan ? high - low : high);
 }
 
 void ComposeTime(TAnnotationTexts& texts, const TTimeAnnotation& time)
 {
-    texts[0] = time.CenterSpan ? Pick("Center", "Центр") : Pick("Start", "Старт");
-    texts[1] = time.CenterSpan ? Pick("Span", "Полоса") : Pick("Stop", "Стоп");
+    texts[0] = time.CenterSpan ? PickText("Center", "Центр") : PickText("Start", "Старт");
+    texts[1] = time.CenterSpan ? PickText("Span", "Полоса") : PickText("Stop", "Стоп");
     auto value = [&](double v) -> std::optional<std::string> {
         switch (time.MetricSystem) {
         case 0: return WithUnit(v * 1e-9, TimeUnits);
@@ -53,9 +51,9 @@ void ComposeTime(TAnnotationTexts& texts, const TTimeAnnotation& time)
     if (auto right = value(time.RightValue))
         texts[3] = *right;
     switch (time.ResponseType) {
-    case 0: texts[4] = Pick("Bandpass", "Полосовой"); break;
-    case 1: texts[4] = Pick("Lowpass Impulse", "НЧ импульс"); break;
-    case 2: texts[4] = Pick("Lowpass Step", "НЧ скачок"); break;
+    case 0: texts[4] = PickText("Bandpass", "Полосовой"); break;
+    case 1: texts[4] = PickText("Lowpass Impulse", "НЧ импульс"); break;
+    case 2: texts[4] = PickText("Lowpass Step", "НЧ скачок"); break;
     default: break;
     }
 }
@@ -63,15 +61,15 @@ void ComposeTime(TAnnotationTexts& texts, const TTimeAnnotation& time)
 void ComposePorts(TAnnotationTexts& texts, const TRange& range)
 {
     const RangeParam& p = range.Params();
-    texts[10] = Pick("Port1:", "Порт1:");
-    texts[11] = Pick("Port2:", "Порт2:");
-    texts[12] = Pick("Start", "Старт");
-    texts[13] = Pick("Stop", "Стоп");
+    texts[10] = PickText("Port1:", "Порт1:");
+    texts[11] = PickText("Port2:", "Порт2:");
+    texts[12] = PickText("Start", "Старт");
+    texts[13] = PickText("Stop", "Стоп");
     texts[14] = Frequency(range.FOMPortFrequency(0, p.MinFrequency));
     texts[15] = Frequency(range.FOMPortFrequency(0, p.MaxFrequency));
     texts[16] = Frequency(range.FOMPortFrequency(1, p.MinFrequency));
     texts[17] = Frequency(range.FOMPortFrequency(1, p.MaxFrequency));
-    texts[18] = Pick("Adjust", "Подстр.");
+    texts[18] = PickText("Adjust", "Подстр.");
     texts[19] = Frequency(p.FOMAdjValue[std::clamp(p.FOMAdjPort, 0, 1)]);
 }
 
@@ -181,11 +179,11 @@ void ComposeAnnotations(TAnnotationTexts& texts, const std::string& caption, con
     if (p.FOMState)
         ComposePorts(texts, range);
     switch (p.SweepMode) {
-    case kSweepLin: texts[9] = Pick("Lin", "Лин"); break;
-    case kSweepLog: texts[9] = Pick("Log", "Лог"); break;
-    case kSweepCalGrid: texts[9] = Pick("Cal", "Кал"); break;
-    case kSweepSegm: texts[9] = Pick("Seg", "Сегм"); break;
-    case kSweepPow: texts[9] = Pick("Pow", "Мощн"); break;
+    case kSweepLin: texts[9] = PickText("Lin", "Лин"); break;
+    case kSweepLog: texts[9] = PickText("Log", "Лог"); break;
+    case kSweepCalGrid: texts[9] = PickText("Cal", "Кал"); break;
+    case kSweepSegm: texts[9] = PickText("Seg", "Сегм"); break;
+    case kSweepPow: texts[9] = PickText("Pow", "Мощн"); break;
     default: break;
     }
     if (p.SweepMode == kSweepPow) {

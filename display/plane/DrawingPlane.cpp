@@ -283,7 +283,7 @@ void TDrawingPlane::DrawTrace(TMeasurement& trace)
 
     const bool active = IsActive(trace);
     const int divisions = RangeView->Divisions();
-    const int32_t refY = ReferenceLineY(PlotRect, trace.GetRefPosition(), divisions);
+    const int32_t refY = DivisionLineY(PlotRect, trace.GetRefPosition(), divisions);
     // Beside a chart the numbers form a column; otherwise each sits at its
     // curve's end (at the reference line while the curve has no points).
     const int32_t numberY = chart ? PlotRect.Top + LineHeight * trace.TraceIndex

@@ -8,17 +8,18 @@
 
 namespace zl {
 
-namespace {
-
-bool NearlyEqualReal(double a, double b) { return std::fabs(a - b) <= 1e-12 * std::min(std::fabs(a), std::fabs(b)); }
-
-} // namespace
-
 int32_t PixelOffset(int32_t origin, double offset)
 {
     if (std::isnan(offset))
         return origin;
     return SaturateCast<int32_t>(static_cast<double>(origin) + std::trunc(offset));
+}
+
+int32_t DivisionLineY(const TRect& plot, int index, int divisions)
+{
+    if (divisions == 0)
+        return plot.Top;
+    return static_cast<int32_t>(static_cast<int64_t>(index) * (plot.Bottom - plot.Top) / divisions + plot.Top);
 }
 
 bool TStimulusAxis::IsMapped() const
@@ -39,7 +40,7 @@ int32_t TStimulusAxis::ToX(const TRect& plot, double x) const
     double k = 0.0;
     double position = 0.0;
     if (SweepMode == kSweepLog) {
-        if (First == 0.0 || NearlyEqualReal(First, Last))
+        if (First == 0.0 || NearlyEqual(First, Last))
             return L;
         k = (R - L) / std::log10(Last / First);
         position = std::log10(x / First) * k;

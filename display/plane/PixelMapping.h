@@ -47,6 +47,10 @@ struct TChartCircle {
     TPoint ToPixel(const TComplex& value, double full) const;
 };
 
+// The Y of line `index` of a grid cut into `divisions` rows, counted from
+// the top edge (0); the top edge itself without divisions.
+int32_t DivisionLineY(const TRect& plot, int index, int divisions);
+
 // origin + the offset truncated toward zero, saturated; NaN moves nothing.
 int32_t PixelOffset(int32_t origin, double offset);
 

@@ -141,7 +141,7 @@ void DrawDivisionLines(TPlotPainter& painter, int divisions)
     painter.UseGridPen();
     const TRect& plot = painter.PlotRect;
     for (int i = 1; i < divisions && i <= static_cast<int>(kMaxSteps); ++i) {
-        const int32_t y = static_cast<int32_t>(static_cast<int64_t>(i) * (plot.Bottom - plot.Top) / divisions + plot.Top);
+        const int32_t y = DivisionLineY(plot, i, divisions);
         painter.DrawThickLine(painter.GridPenWidth, plot.Left, y, plot.Right, y);
     }
 }
@@ -183,10 +183,8 @@ int DrawScaleLabels(TPlotPainter& painter, double topValue, double scaleDiv, int
             y = plot.Top + 1;
         else if (i == divisions)
             y = plot.Bottom - (th + 1);
-        else {
-            const int64_t line = static_cast<int64_t>(i) * (plot.Bottom - plot.Top) / divisions + plot.Top;
-            y = SaturateToInt(static_cast<double>(line) - (th + 1) * 0.5);
-        }
+        else
+            y = SaturateToInt(DivisionLineY(plot, i, divisions) - (th + 1) * 0.5);
         canvas.TextOut(plot.Left + 1, y, text);
         width = std::max(width, canvas.TextWidth(text));
     }

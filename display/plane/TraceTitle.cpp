@@ -2,14 +2,13 @@
 
 #include "display/LangModule.h"
 #include "display/ViewProperties.h"
+#include "display/plane/PixelMapping.h"
 #include "display/plane/PlotPainter.h"
 #include "platform/NumberText.h"
 
 namespace zl {
 
 namespace {
-
-const char* Pick(const char* english, const char* russian) { return UseEnglishTexts() ? english : russian; }
 
 void Append(std::string& group, const std::string& tag)
 {
@@ -26,19 +25,19 @@ std::string ComposeTagGroup(const TTraceTags& tags)
 {
     std::string group;
     if (tags.Gating)
-        Append(group, Pick("Gat", "Стр"));
+        Append(group, PickText("Gat", "Стр"));
     if (tags.Delay)
-        Append(group, Pick("Del", "Зад"));
+        Append(group, PickText("Del", "Зад"));
     if (tags.Smoothing)
-        Append(group, Pick("Smo", "Сгл"));
+        Append(group, PickText("Smo", "Сгл"));
     if (tags.PhaseOffset)
-        Append(group, Pick("PhO", "СдФ"));
+        Append(group, PickText("PhO", "СдФ"));
     Append(group, tags.Conversion);
     Append(group, tags.Calibration);
     if (tags.Embedding)
-        Append(group, Pick("Emb", "Вст"));
+        Append(group, PickText("Emb", "Вст"));
     if (tags.Deembedding)
-        Append(group, Pick("Dmb", "Иск"));
+        Append(group, PickText("Dmb", "Иск"));
     if (tags.ZConversion)
         Append(group, "Z0");
     Append(group, tags.DataMath);
@@ -72,7 +71,7 @@ void DrawTitleLine(TPlotPainter& painter, const TTitleLine& title, TTraceHotText
     hot.TitleRect.Bottom = y + painter.LineHeight;
 
     UseNumberColors(painter, title.Number, title.Active);
-    const std::string name = Pick("Tr", "Тр") + FormatInt(title.Number + 1);
+    const std::string name = PickText("Tr", "Тр") + FormatInt(title.Number + 1);
     canvas.TextOut(plot.Left, y, name);
     canvas.Font.Color = painter.View().GetMainColor(title.Number);
     canvas.Brush = {painter.View().GetBackgroundColor(), TBrushStyle::Solid};
@@ -94,7 +93,7 @@ void DrawTitleLine(TPlotPainter& painter, const TTitleLine& title, TTraceHotText
     hot.TitleRect.Right = x;
 
     if (title.MemoryCount > 0) {
-        const std::string memory = Pick("Mem ", "Пам ") + ("[" + FormatInt(title.MemoryCount) + "]");
+        const std::string memory = PickText("Mem ", "Пам ") + ("[" + FormatInt(title.MemoryCount) + "]");
         const int32_t width = canvas.TextWidth(memory);
         if (width < plot.Right - x)
             canvas.TextOut(plot.Right - width, y, memory);
@@ -109,17 +108,10 @@ void DrawCurveNumber(TPlotPainter& painter, int number, bool active, int32_t y)
     canvas.TextOut(painter.PlotRect.Right + gap, y - painter.LineHeight / 2, FormatInt(number + 1));
 }
 
-int32_t ReferenceLineY(const TRect& plot, int refPosition, int divisions)
-{
-    if (divisions == 0)
-        return plot.Top;
-    return static_cast<int32_t>(static_cast<int64_t>(refPosition) * (plot.Bottom - plot.Top) / divisions + plot.Top);
-}
-
 void DrawReferenceArrows(TPlotPainter& painter, int refPosition, int divisions, TTraceHotTexts& hot)
 {
     const TRect& plot = painter.PlotRect;
-    const int32_t yr = ReferenceLineY(plot, refPosition, divisions);
+    const int32_t yr = DivisionLineY(plot, refPosition, divisions);
     const int32_t hh = painter.Canvas().TextHeight("H") / 2;
 
     const TPoint left{plot.Left - 2, yr};

@@ -55,9 +55,6 @@ void DrawTitleLine(TPlotPainter& painter, const TTitleLine& title, TTraceHotText
 // The trace's number right of the grid, centred on `y`.
 void DrawCurveNumber(TPlotPainter& painter, int number, bool active, int32_t y);
 
-// The Y of the reference line: `refPosition` divisions below the grid's top.
-int32_t ReferenceLineY(const TRect& plot, int refPosition, int divisions);
-
 // Two triangles at the grid's edges pointing at the reference line, in the
 // current pen colour; stores their rectangles.
 void DrawReferenceArrows(TPlotPainter& painter, int refPosition, int divisions, TTraceHotTexts& hot);

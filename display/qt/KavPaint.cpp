@@ -115,6 +115,11 @@ void DrawTransparent(QPainter& canvas, int x, int y, const QImage& picture)
 {
     if (picture.isNull())
         return;
+    // Our own glyphs are transparent there already: nothing to key out.
+    if (qAlpha(picture.pixel(0, picture.height() - 1)) == 0) {
+        canvas.drawImage(x, y, picture);
+        return;
+    }
     QImage image = picture.convertToFormat(QImage::Format_ARGB32);
     const QRgb key = image.pixel(0, image.height() - 1);
     for (int row = 0; row < image.height(); ++row) {

@@ -234,7 +234,7 @@ TEST_F(DrawingPlaneTest, TitleLineCarriesTheTracesTagsAndHotTexts)
     EXPECT_FALSE(trace.HotTexts.ParamHot.Rect.IsEmpty());
     EXPECT_EQ(trace.HotTexts.FormatHot.Rect.Left, trace.HotTexts.ParamHot.Rect.Right + 7);
     EXPECT_GT(trace.HotTexts.TitleRect.Right, trace.HotTexts.RefHot.Rect.Right);
-    const int32_t yr = ReferenceLineY(plane.PlotRect, trace.GetRefPosition(), channel->Divisions());
+    const int32_t yr = DivisionLineY(plane.PlotRect, trace.GetRefPosition(), channel->Divisions());
     EXPECT_EQ(trace.HotTexts.RefArrowLeftHot.Rect.Bottom, yr + 6);
 }
 
