@@ -115,8 +115,10 @@ void DrawTransparent(QPainter& canvas, int x, int y, const QImage& picture)
 {
     if (picture.isNull())
         return;
-    // Our own glyphs are transparent there already: nothing to key out.
-    if (qAlpha(picture.pixel(0, picture.height() - 1)) == 0) {
+    // Only an opaque bitmap names its transparent colour by its bottom-left
+    // pixel; a picture with an alpha channel (our own glyphs) already says
+    // where it is transparent, and keying it would wipe out its outlines.
+    if (picture.hasAlphaChannel()) {
         canvas.drawImage(x, y, picture);
         return;
     }

@@ -240,5 +240,38 @@ TEST_F(KavPaintTest, TitleKeyFollowsTheFocus)
     EXPECT_EQ(PixelAt(image, 110, 16), Rgb(117, 114, 108)); // 90 % of 130, 127, 120
 }
 
+TEST(DrawTransparent, KeysOutTheBottomLeftColourOfOpaqueBitmapsOnly)
+{
+    test::EnsureQApplication();
+    // Black outline on a white box: the bottom-left pixel is black.
+    auto picture = [](QImage::Format format) {
+        QImage image(4, 4, format);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setPen(Qt::black);
+        painter.drawRect(0, 0, 3, 3);
+        return image;
+    };
+    const struct {
+        const char* what;
+        QImage::Format format;
+        TColor outline;
+    } cases[] = {
+        {"opaque bitmap: black is its transparent colour", QImage::Format_RGB32, Rgb(255, 0, 0)},
+        {"picture with alpha: its opaque black stays", QImage::Format_ARGB32, Rgb(0, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage target(4, 4, QImage::Format_RGB32);
+        target.fill(Qt::red);
+        {
+            QPainter painter(&target);
+            DrawTransparent(painter, 0, 0, picture(c.format));
+        }
+        EXPECT_EQ(PixelAt(target, 0, 3), c.outline);
+        EXPECT_EQ(PixelAt(target, 1, 1), Rgb(255, 255, 255));
+    }
+}
+
 } // namespace
 } // namespace zl
