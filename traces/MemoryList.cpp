@@ -14,7 +14,7 @@ bool TMemoryList::Memorize()
 {
     if (MemoryCount() >= kMaxMemories)
         return false;
-    TFObject::Create<TMemoryTrace>(this, trace_);
+    TFObject::Create<TMemoryTrace>(this, trace_)->Reprocess();
     activeMemory_ = MemoryCount() - 1;
     Renumber();
     NotifyChanged();

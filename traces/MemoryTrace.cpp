@@ -32,7 +32,6 @@ TMemoryTrace::TMemoryTrace(TMemoryList* owner, TMeasurement& trace)
       range_(CreateOwned<TMemoRange>(nullptr, measMode_, trace.Range()))
 {
     Refit();
-    Reprocess();
 }
 
 TMemoryTrace::~TMemoryTrace() = default;
@@ -90,7 +89,8 @@ void TMemoryTrace::ApplyTimeDomain()
         std::copy(data_.begin(), data_.end(), timeData_.begin());
         return;
     }
-    const TTimeDomainSweep sweep = MemorySweep(*range_, frequencies_);
+    // The stored points change only through Refit, which keeps their frequencies.
+    const TTimeDomainSweep sweep{frequencies_, range_->Params().MinFrequency, range_->Params().MaxFrequency};
     if (s.EnableGating)
         ApplyGating(data_, timeData_, sweep, s, timeDomain_);
     if (s.EnableTransform)

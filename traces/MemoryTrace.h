@@ -31,7 +31,8 @@ class TMemoryList;
 // scratch vectors, so the memories of a trace are processed one by one.
 class TMemoryTrace final : public TFObject {
 public:
-    // A memory of the channel's current points for the trace's parameter.
+    // A memory of the channel's current points for the trace's parameter;
+    // its vectors stay zero until Reprocess (or LoadFromIni) fills them.
     TMemoryTrace(TMemoryList* owner, TMeasurement& trace);
     ~TMemoryTrace() override;
 
