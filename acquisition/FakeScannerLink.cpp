@@ -12,6 +12,20 @@ void TFakeScannerLink::Run(const TLinkHandler& handler)
         run();
 }
 
+bool TFakeScannerLink::LogVendorRequest(const char* direction, uint8_t request, uint16_t value, uint16_t index,
+                                        size_t length)
+{
+    if (!connected_)
+        return false;
+    vendorLog.push_back(std::string(direction) + " " + std::to_string(request) + " " + std::to_string(value) + " " +
+                        std::to_string(index) + " " + std::to_string(length));
+    if (failVendorRequests) {
+        Fail();
+        return false;
+    }
+    return true;
+}
+
 void TFakeScannerLink::ConnectDevice()
 {
     ++connectCalls;
@@ -40,29 +54,15 @@ void TFakeScannerLink::Resync()
 bool TFakeScannerLink::VendorRequestOut(uint8_t request, uint16_t value, std::span<const uint8_t> data,
                                         uint16_t index)
 {
-    if (!connected_)
-        return false;
-    vendorLog.push_back("out " + std::to_string(request) + " " + std::to_string(value) + " " +
-                        std::to_string(index) + " " + std::to_string(data.size()));
-    if (failVendorRequests) {
-        Fail();
-        return false;
-    }
-    return true;
+    return LogVendorRequest("out", request, value, index, data.size());
 }
 
 bool TFakeScannerLink::VendorRequestIn(uint8_t request, uint16_t value, size_t& transferred,
                                        std::span<uint8_t> buffer, uint16_t index)
 {
     transferred = 0;
-    if (!connected_)
+    if (!LogVendorRequest("in", request, value, index, buffer.size()))
         return false;
-    vendorLog.push_back("in " + std::to_string(request) + " " + std::to_string(value) + " " +
-                        std::to_string(index) + " " + std::to_string(buffer.size()));
-    if (failVendorRequests) {
-        Fail();
-        return false;
-    }
     const size_t address = static_cast<size_t>(index) << 16 | value;
     if (address < memory.size()) {
         transferred = std::min(buffer.size(), memory.size() - address);

@@ -60,6 +60,8 @@ public:
 
 private:
     static void Run(const TLinkHandler& handler);
+    // Logs a vendor request; false when it fails (not connected, or failing on purpose).
+    bool LogVendorRequest(const char* direction, uint8_t request, uint16_t value, uint16_t index, size_t length);
 
     bool connected_ = false;
     uint16_t sequence_ = 0;

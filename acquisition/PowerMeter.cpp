@@ -346,21 +346,28 @@ bool TPowerMeter::ZeroNrvs()
     return true;
 }
 
-bool TPowerMeter::ZeroNrpz()
+template <typename Check>
+bool TPowerMeter::PollSensor(Check isComplete, int64_t timeoutMs)
 {
-    if (!SensorOpen() || sensor_->Zero(session_) < 0)
-        return false;
     const int64_t start = ProgramClock().SteadyMs();
     for (;;) {
         ViBoolean done = 0;
-        if (!SensorOpen() || sensor_->IsZeroingComplete(session_, &done) < 0)
+        if (!SensorOpen() || isComplete(&done) < 0)
             return false;
         Wait(kPollMs);
-        if (ProgramClock().SteadyMs() - start > kZeroingTimeoutMs || state_ == kIdle)
+        if (ProgramClock().SteadyMs() - start > timeoutMs || state_ == kIdle)
             return false;
         if (done)
             return true;
     }
+}
+
+bool TPowerMeter::ZeroNrpz()
+{
+    if (!SensorOpen() || sensor_->Zero(session_) < 0)
+        return false;
+    return PollSensor([this](ViBoolean* done) { return sensor_->IsZeroingComplete(session_, done); },
+                      kZeroingTimeoutMs);
 }
 
 // ---- Readings -----------------------------------------------------------------------
@@ -427,17 +434,9 @@ bool TPowerMeter::MeasureNrpz(double frequencyHz, double& watt)
     sensor_->SetCorrectionFrequency(session_, kChannel, std::clamp(frequencyHz, 1e7, 1.8e10));
     if (sensor_->Initiate(session_) < 0)
         return false;
-    const int64_t start = ProgramClock().SteadyMs();
-    for (;;) {
-        ViBoolean done = 0;
-        if (!SensorOpen() || sensor_->IsMeasurementComplete(session_, kChannel, &done) < 0)
-            return false;
-        Wait(kPollMs);
-        if (ProgramClock().SteadyMs() - start > kReadingTimeoutMs || state_ == kIdle)
-            return false;
-        if (done)
-            break;
-    }
+    if (!PollSensor([this](ViBoolean* done) { return sensor_->IsMeasurementComplete(session_, kChannel, done); },
+                    kReadingTimeoutMs))
+        return false;
     double reading = 0;
     if (!SensorOpen() || sensor_->FetchMeasurement(session_, kChannel, &reading) < 0 || !std::isfinite(reading))
         return false;

@@ -90,6 +90,10 @@ private:
     bool ZeroNrpz();
     bool MeasureNrvs(double frequencyHz, double& watt);
     bool MeasureNrpz(double frequencyHz, double& watt);
+    // Asks the sensor `isComplete` every poll period until it is done; false
+    // on a sensor error, after `timeoutMs`, or when the meter closed meanwhile.
+    template <typename Check>
+    bool PollSensor(Check isComplete, int64_t timeoutMs);
     // Pumps the main loop for `ms` of the program clock, or until the meter
     // became idle.
     void Wait(int64_t ms);

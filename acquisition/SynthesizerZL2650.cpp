@@ -17,10 +17,10 @@ namespace {
 constexpr const char* kModeKeys[] = {"rbStandartCalibration", "rbConstantCode", "rbDACMeandr",
                                      "rbDACRamp",             "rbAttMeandr",    "rbAttRamp"};
 
-// A double that is not finite becomes its default, then at least `lowest`.
 // Tightest plan tolerance (MHz) that still plans a 10001-point sweep in well under a second.
 constexpr double kLowestTolerance = 1e-8;
 
+// A double that is not finite becomes its default, then at least `lowest`.
 void AtLeast(double& value, double lowest, double fallback)
 {
     if (!std::isfinite(value))
@@ -352,9 +352,8 @@ void PrepareFrequencyPlan()
     if (!SynthesizerBase || !SynthesizerZL2650)
         return;
     SynthesizerBase->BuildStartupTable();
+    // Builds the bucket index over the fresh table as well.
     SynthesizerZL2650->UpdateChannels();
-    SynthesizerBase->Addresses.BuildAddressTable(&SynthesizerBase->Multipliers,
-                                                 SynthesizerZL2650->ComparisonFrequencyHz());
 }
 
 } // namespace zl

@@ -27,21 +27,6 @@ const TMeasureUnit kCapacitance[] = {{1.0, "F", "Ф"},
                                      {0.000000001, "nF", "нФ"},
                                      {0.000000000001, "pF", "пФ"}};
 
-// "###0.######": at most six decimals, no trailing zeros, no grouping.
-std::string FormatUpToSixDecimals(double value)
-{
-    std::string text = FormatFixed(value, 6);
-    if (text.find('.') != std::string::npos) {
-        while (text.back() == '0')
-            text.pop_back();
-        if (text.back() == '.')
-            text.pop_back();
-    }
-    if (text == "-0")
-        text = "0";
-    return text;
-}
-
 } // namespace
 
 const TMeasureUnits FrequencyUnits{kFrequency};
@@ -66,7 +51,7 @@ std::string FormatWithUnit(double& value, unsigned& index, TMeasureUnits table, 
     if (!found)
         index = static_cast<unsigned>(table.size() - 1);
     value /= table[index].factor;
-    return FormatUpToSixDecimals(value) + " " + (english ? table[index].english : table[index].russian);
+    return FormatFloatDecimals(value, 0, 6) + " " + (english ? table[index].english : table[index].russian);
 }
 
 } // namespace zl
