@@ -1,19 +1,13 @@
 #include "automation/AutoCall.h"
 
 #include "automation/MainWindowChannels.h"
-#include "platform/Errors.h"
 #include "traces/RangeView.h"
 
 #include <utility>
 
 namespace zl {
 
-IMainWindowChannels& TCall::Channels() const
-{
-    if (!channels_)
-        throw AbortError(0, "The channel windows do not exist");
-    return *channels_;
-}
+IMainWindowChannels& TCall::Channels() const { return RequireChannels(channels_); }
 
 TRangeView& TCall::View() const { return Channels().GetView(node_.ChannelIndex); }
 

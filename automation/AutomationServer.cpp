@@ -63,12 +63,7 @@ TAutoReply UnknownMember(const char* name, std::string_view member, const TNodeD
 
 TAutomationServer::TAutomationServer(const TNodeTable& table) : table_(table), root_(table.Find("")) {}
 
-IMainWindowChannels& TAutomationServer::Channels() const
-{
-    if (!channels_)
-        throw AbortError(0, "The channel windows do not exist");
-    return *channels_;
-}
+IMainWindowChannels& TAutomationServer::Channels() const { return RequireChannels(channels_); }
 
 void TAutomationServer::ApplySuffix(TSuffixRule rule, int index, TNodeRef& ref) const
 {

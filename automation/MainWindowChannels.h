@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Errors.h"
+
 namespace zl {
 
 class TRangeView;
@@ -18,5 +20,13 @@ public:
     // The slot of the active channel.
     virtual int ActiveViewIndex() const = 0;
 };
+
+// The channels; error 0 while the channel windows do not exist.
+inline IMainWindowChannels& RequireChannels(IMainWindowChannels* channels)
+{
+    if (!channels)
+        throw AbortError(0, "The channel windows do not exist");
+    return *channels;
+}
 
 } // namespace zl

@@ -85,8 +85,14 @@ TNodeBuilder& TNodeBuilder::Put(std::string name, TAutoType type, TMemberFn fn, 
 
 TNodeBuilder& TNodeBuilder::Property(std::string name, TAutoType type, TMemberFn get, TMemberFn put)
 {
-    Get(name, type, get);
-    return Put(std::move(name), type, put);
+    return Property(std::move(name), type, std::vector<TArg>{}, get, put);
+}
+
+TNodeBuilder& TNodeBuilder::Property(std::string name, TAutoType type, std::vector<TArg> args, TMemberFn get,
+                                     TMemberFn put)
+{
+    Get(name, type, get, args);
+    return Put(std::move(name), type, put, std::move(args));
 }
 
 TNodeBuilder& TNodeBuilder::Method(std::string name, TMemberFn fn, std::vector<TArg> args)

@@ -120,8 +120,10 @@ public:
     TNodeBuilder& Child(std::string keyword, TSuffixRule suffix = TSuffixRule::None);
     TNodeBuilder& Get(std::string name, TAutoType type, TMemberFn fn = nullptr, std::vector<TArg> args = {});
     TNodeBuilder& Put(std::string name, TAutoType type, TMemberFn fn = nullptr, std::vector<TArg> args = {});
-    // Get, then Put.
+    // Get, then Put, both with the same arguments.
     TNodeBuilder& Property(std::string name, TAutoType type, TMemberFn get = nullptr, TMemberFn put = nullptr);
+    TNodeBuilder& Property(std::string name, TAutoType type, std::vector<TArg> args, TMemberFn get = nullptr,
+                           TMemberFn put = nullptr);
     TNodeBuilder& Method(std::string name, TMemberFn fn = nullptr, std::vector<TArg> args = {});
     // The member added last answers with a delayed reply.
     TNodeBuilder& Deferred();

@@ -156,11 +156,11 @@ TAutoValue PutSegmentData(TCall& c)
         }
         range.SetSegmentPoints(i, ElementToInt32(a[f + 2]));
         f += 3;
-        if (range.Params().SegmentListIFBW)
+        if (p.SegmentListIFBW)
             range.SetSegmentIFBW(i, ElementToInt32(a[f++]));
-        if (range.Params().SegmentListPower)
+        if (p.SegmentListPower)
             range.SetSegmentPower(i, a[f++]);
-        if (range.Params().SegmentListDelay)
+        if (p.SegmentListDelay)
             range.SetSegmentDelay(i, a[f++] * kSecondsToMs);
     }
     return {};
@@ -251,25 +251,18 @@ void AddCorrectionNodes(TNodeTable& t)
         .Put("SHORt", Int32)
         .Put("THRU", IntPair);
     t.Node("SENSe:CORRection:COLLect:DATA")
-        .Get("ISOLation", Numbers, nullptr, portPair)
-        .Put("ISOLation", Numbers, nullptr, portPair)
-        .Get("LOAD", Numbers, nullptr, port)
-        .Put("LOAD", Numbers, nullptr, port)
-        .Get("OPEN", Numbers, nullptr, port)
-        .Put("OPEN", Numbers, nullptr, port)
-        .Get("SHORt", Numbers, nullptr, port)
-        .Put("SHORt", Numbers, nullptr, port)
+        .Property("ISOLation", Numbers, portPair)
+        .Property("LOAD", Numbers, port)
+        .Property("OPEN", Numbers, port)
+        .Property("SHORt", Numbers, port)
         .Child("THRU");
     t.Node("SENSe:CORRection:COLLect:DATA:THRU")
-        .Get("MATCh", Numbers, nullptr, portPair)
-        .Put("MATCh", Numbers, nullptr, portPair)
-        .Get("TRANsmission", Numbers, nullptr, portPair)
-        .Put("TRANsmission", Numbers, nullptr, portPair);
+        .Property("MATCh", Numbers, portPair)
+        .Property("TRANsmission", Numbers, portPair);
 
     const std::vector<TArg> term{{"Str", Text}, {"Rpt", Int32}, {"Spt", Int32}};
     t.Node("SENSe:CORRection:COEFficient")
-        .Get("DATA", Numbers, nullptr, term)
-        .Put("DATA", Numbers, nullptr, term)
+        .Property("DATA", Numbers, term)
         .Child("METHod")
         .Method("SAVE");
     t.Node("SENSe:CORRection:COEFficient:METHod")
@@ -287,10 +280,8 @@ void AddCorrectionNodes(TNodeTable& t)
         .Property("TIME", Double)
         .Child("INCLude", AnyIncluded)
         .Property("LDC", Double)
-        .Get("LOSS", Double, nullptr, {{"Ls", Int32}})
-        .Put("LOSS", Double, nullptr, {{"Ls", Int32}})
-        .Get("FREQuency", Double, nullptr, {{"Fq", Int32}})
-        .Put("FREQuency", Double, nullptr, {{"Fq", Int32}});
+        .Property("LOSS", Double, {{"Ls", Int32}})
+        .Property("FREQuency", Double, {{"Fq", Int32}});
     t.Node("SENSe:CORRection:EXTension:PORT:INCLude").Property("STATe", Bool);
     t.Node("SENSe:CORRection:RECeiver").Child("COLLect").Property("STATe", Bool);
     t.Node("SENSe:CORRection:RECeiver:COLLect").Put("ACQuire", Int32);
@@ -307,14 +298,10 @@ void AddCorrectionNodes(TNodeTable& t)
     const std::vector<TArg> kitPort{{"Cpt", Int32}};
     const std::vector<TArg> kitPorts{{"Cpt_m", Int32}, {"Cpt_n", Int32}};
     t.Node("SENSe:CORRection:COLLect:CKIT:ORDer")
-        .Get("LOAD", Int32, nullptr, kitPort)
-        .Put("LOAD", Int32, nullptr, kitPort)
-        .Get("OPEN", Int32, nullptr, kitPort)
-        .Put("OPEN", Int32, nullptr, kitPort)
-        .Get("SHORt", Int32, nullptr, kitPort)
-        .Put("SHORt", Int32, nullptr, kitPort)
-        .Get("THRU", Int32, nullptr, kitPorts)
-        .Put("THRU", Int32, nullptr, kitPorts);
+        .Property("LOAD", Int32, kitPort)
+        .Property("OPEN", Int32, kitPort)
+        .Property("SHORt", Int32, kitPort)
+        .Property("THRU", Int32, kitPorts);
     TNodeBuilder standard = t.Node("SENSe:CORRection:COLLect:CKIT:STAN");
     for (const char* name : {"ARBitrary", "C0", "C1", "C2", "C3", "Delay", "L0", "L1", "L2", "L3"})
         standard.Property(name, Double);
@@ -325,8 +312,7 @@ void AddCorrectionNodes(TNodeTable& t)
         .Child("ORIentation")
         .Child("UTHRu")
         .Get("INFormation", Text)
-        .Get("PATH", Int32, nullptr, kitPort)
-        .Put("PATH", Int32, nullptr, kitPort)
+        .Property("PATH", Int32, kitPort)
         .Put("SOLT1", Int32)
         .Put("SOLT2", Numbers)
         .Property("UCHar", Text);

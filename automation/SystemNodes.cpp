@@ -74,8 +74,7 @@ void AddSystemNodes(TNodeTable& t)
     t.DeclaredNode("SYSTem:COMMunicate").Child("ECAL");
     t.DeclaredNode("SYSTem:COMMunicate:ECAL")
         .Child("TEMPerature")
-        .Get("IMPedance", Text, nullptr, {{"ePt", Int32}})
-        .Put("IMPedance", Text, nullptr, {{"ePt", Int32}})
+        .Property("IMPedance", Text, {{"ePt", Int32}})
         .Method("THRU", nullptr, {{"ePt1", Int32}, {"ePt2", Int32}});
     t.DeclaredNode("SYSTem:COMMunicate:ECAL:TEMPerature").Get("SENSor", Double);
 }

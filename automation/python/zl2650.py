@@ -43,11 +43,15 @@ class ScpiError(Exception):
         self.text = text
 
 
-def _raise(error):
-    name = error.get_dbus_name() or ""
-    if name.startswith(SCPI_ERROR) and name[len(SCPI_ERROR):].isdigit():
-        raise ScpiError(int(name[len(SCPI_ERROR):]), error.get_dbus_message() or "") from None
-    raise error
+def _guarded(call, *args, **kwargs):
+    """The result of a bus call; an error with a SCPI number raises ScpiError."""
+    try:
+        return call(*args, **kwargs)
+    except dbus.exceptions.DBusException as error:
+        name = error.get_dbus_name() or ""
+        if name.startswith(SCPI_ERROR) and name[len(SCPI_ERROR):].isdigit():
+            raise ScpiError(int(name[len(SCPI_ERROR):]), error.get_dbus_message() or "") from None
+        raise
 
 
 def _to_python(value):
@@ -57,9 +61,7 @@ def _to_python(value):
         return int(value)
     if isinstance(value, dbus.Double):
         return float(value)
-    if isinstance(value, dbus.ObjectPath):
-        return str(value)
-    if isinstance(value, dbus.String):
+    if isinstance(value, (dbus.ObjectPath, dbus.String)):
         return str(value)
     if isinstance(value, dbus.Struct):
         return tuple(_to_python(v) for v in value)
@@ -78,8 +80,6 @@ def _to_bus(value, signature):
         return dbus.Array([dbus.Int32(v) for v in value], signature="i")
     if signature == "s":
         return dbus.String(value)
-    if signature == "b" and isinstance(value, bool):
-        return dbus.Boolean(value)
     if isinstance(value, bool):
         return dbus.Boolean(value)
     if isinstance(value, int) and signature in ("i", "b"):
@@ -188,37 +188,25 @@ class Client:
     def shape(self, path):
         shape = self._shapes.get(path)
         if shape is None:
-            try:
-                xml = self._object(path).Introspect(dbus_interface=INTROSPECTABLE, timeout=self.timeout)
-            except dbus.exceptions.DBusException as error:
-                _raise(error)
+            xml = _guarded(self._object(path).Introspect, dbus_interface=INTROSPECTABLE, timeout=self.timeout)
             shape = self._shapes[path] = _Shape(str(xml))
         return shape
 
     def get(self, path, interface, name):
-        try:
-            value = self._object(path).Get(interface, name, dbus_interface=PROPERTIES, timeout=self.timeout)
-        except dbus.exceptions.DBusException as error:
-            _raise(error)
+        value = _guarded(self._object(path).Get, interface, name, dbus_interface=PROPERTIES, timeout=self.timeout)
         if isinstance(value, dbus.ObjectPath):
             return Node(self, str(value))
         return _to_python(value)
 
     def set(self, path, interface, name, value):
-        try:
-            self._object(path).Set(interface, name, value, dbus_interface=PROPERTIES, timeout=self.timeout)
-        except dbus.exceptions.DBusException as error:
-            _raise(error)
+        _guarded(self._object(path).Set, interface, name, value, dbus_interface=PROPERTIES, timeout=self.timeout)
 
     def call(self, path, interface, method, signatures, args):
         if len(args) != len(signatures):
             raise TypeError("%s takes %d arguments" % (method, len(signatures)))
         values = [_to_bus(a, s) for a, s in zip(args, signatures)]
-        try:
-            result = self._object(path).get_dbus_method(method, interface)(*values, timeout=self.timeout)
-        except dbus.exceptions.DBusException as error:
-            _raise(error)
-        return _to_python(result)
+        return _to_python(_guarded(self._object(path).get_dbus_method(method, interface), *values,
+                                   timeout=self.timeout))
 
     def root(self):
         return Node(self, ROOT)

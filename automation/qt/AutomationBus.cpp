@@ -90,12 +90,7 @@ TAutomationBus::TAutomationBus(TAutomationServer& server, QDBusConnection connec
 {
 }
 
-TAutomationBus::~TAutomationBus()
-{
-    Close();
-    if (registered_)
-        connection_.unregisterObject(kRootPath, QDBusConnection::UnregisterTree);
-}
+TAutomationBus::~TAutomationBus() { Close(); }
 
 bool TAutomationBus::RegisterObjects()
 {
@@ -116,10 +111,8 @@ bool TAutomationBus::Open()
         bus->registerService(kBusName, QDBusConnectionInterface::DontQueueService,
                              QDBusConnectionInterface::DontAllowReplacement);
     open_ = reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
-    if (!open_) {
-        connection_.unregisterObject(kRootPath, QDBusConnection::UnregisterTree);
-        registered_ = false;
-    }
+    if (!open_)
+        Close(); // the tree goes with the name
     return open_;
 }
 
@@ -152,14 +145,15 @@ void TAutomationBus::NoteCaller(const QString& sender)
 {
     if (!tracker_ || sender.isEmpty())
         return;
-    const bool known = tracker_->Clients().contains(sender.toStdString());
-    tracker_->CallFrom(sender.toStdString());
+    const std::string client = sender.toStdString();
+    const bool known = tracker_->Clients().contains(client);
+    tracker_->CallFrom(client);
     if (known)
         return;
     watcher_->addWatchedService(sender);
     // It may have left before the watch was in place.
     if (!connection_.interface()->isServiceRegistered(sender).value())
-        tracker_->ClientLeft(sender.toStdString());
+        tracker_->ClientLeft(client);
 }
 
 void TAutomationBus::QuitWhenClientsLeft(MainLoop& loop, std::function<void()> quit, int64_t graceMs)

@@ -19,14 +19,14 @@ bool RunRegistration(const TAutomationSwitches& switches, const std::string& exe
     const bool endNow = switches.RegServer || switches.UnregServer;
     if (!endNow && (switches.Automation || switches.Embedding))
         return false;
+    const bool unregister = switches.UnregServer && !switches.RegServer;
     try {
-        const bool changed = switches.UnregServer && !switches.RegServer ? UnregisterServer()
-                                                                         : RegisterServer(executable);
+        const bool changed = unregister ? UnregisterServer() : RegisterServer(executable);
         // The bus reads its activation files again only when asked.
         if (changed)
             TAutomationBus::ReloadBusConfig();
     } catch (const std::exception& e) {
-        Complain(switches.UnregServer && !switches.RegServer ? "unregistration" : "registration", e);
+        Complain(unregister ? "unregistration" : "registration", e);
     }
     return endNow;
 }

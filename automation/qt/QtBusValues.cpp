@@ -27,7 +27,7 @@ std::optional<double> NumberOf(const QVariant& value)
     case QMetaType::Double: return value.toDouble();
     default: break;
     }
-    if (value.canConvert<QDBusVariant>() && value.typeId() == qMetaTypeId<QDBusVariant>())
+    if (value.typeId() == qMetaTypeId<QDBusVariant>())
         return NumberOf(value.value<QDBusVariant>().variant());
     return std::nullopt;
 }

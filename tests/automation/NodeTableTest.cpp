@@ -236,7 +236,7 @@ TEST(NodeTable, EveryNodeButTheRootAndTheDeclaredOnesHasOneParent)
     const TNodeTable& table = AutomationTable();
     for (const TNodeDef& node : table.Nodes()) {
         SCOPED_TRACE(node.Interface);
-        if (node.Path.empty() || node.DeclaredOnly && node.Parent < 0)
+        if (node.Path.empty() || (node.DeclaredOnly && node.Parent < 0))
             continue;
         ASSERT_GE(node.Parent, 0);
         const TNodeDef& parent = table.At(node.Parent);
