@@ -37,4 +37,4 @@ fi
 export ZL2650_TEST_LOCPATH="$dir/locale"
 
 cd "$dir"
-dbus-run-session -- ctest --output-on-failure -j "$(nproc)" "$@"
+dbus-run-session -- ctest --output-on-failure -j "${ZL_JOBS:-$(nproc)}" "$@"

@@ -36,5 +36,5 @@ zl_install_deps() {
 zl_build() {
   local dir="$1"; shift
   cmake -S "$ZL_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$(nproc)"
+  cmake --build "$dir" -j "${ZL_JOBS:-$(nproc)}"
 }
