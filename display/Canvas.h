@@ -33,7 +33,7 @@ struct TCanvasBrush {
 
 struct TCanvasFont {
     std::string Name = "Tahoma";
-    int Size = 8; // points at 96 dpi
+    int Size = 8; // points at 96 dpi; negative: pixels
     uint8_t Style = 0;
     TColor Color = 0;
     friend bool operator==(const TCanvasFont&, const TCanvasFont&) = default;

@@ -2,6 +2,8 @@
 
 #include "platform/Utf8.h"
 
+#include <cstdlib>
+
 namespace zl {
 
 std::vector<TCanvasOp> TRecordingCanvas::OpsOf(TCanvasOpKind kind) const
@@ -61,9 +63,9 @@ void TRecordingCanvas::TextOut(int32_t x, int32_t y, std::string_view text)
 
 int32_t TRecordingCanvas::TextWidth(std::string_view text)
 {
-    return static_cast<int32_t>(Utf8Length(text)) * (charWidth_ * Font.Size / 8);
+    return static_cast<int32_t>(Utf8Length(text)) * (charWidth_ * std::abs(Font.Size) / 8);
 }
 
-int32_t TRecordingCanvas::TextHeight(std::string_view) { return textHeight_ * Font.Size / 8; }
+int32_t TRecordingCanvas::TextHeight(std::string_view) { return textHeight_ * std::abs(Font.Size) / 8; }
 
 } // namespace zl

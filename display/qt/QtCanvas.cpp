@@ -65,7 +65,13 @@ TQtCanvas::TQtCanvas(QPaintDevice& device) : painter_(&device), width_(device.wi
 
 TQtCanvas::~TQtCanvas() = default;
 
-int TQtCanvas::PixelSize(int points) { return std::max(1, (points * 96 + 36) / 72); }
+int TQtCanvas::PixelSize(int points)
+{
+    // A negative size is a height in pixels, as a window font's Height.
+    if (points < 0)
+        return -points;
+    return std::max(1, (points * 96 + 36) / 72);
+}
 
 void TQtCanvas::UsePen()
 {
