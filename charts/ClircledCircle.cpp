@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <utility>
 
 namespace zl {
@@ -290,6 +291,21 @@ void TrvClircledCircle::DrawCircle()
             std::swap(p1, p2);
     } else if ((x0_ < cx_ && p1.y < p2.y) || (cx_ < x0_ && p2.y < p1.y)) {
         std::swap(p1, p2);
+    }
+
+    // The rule above takes the arc that faces the clip centre, which is
+    // the outside one for a circle that pokes out of the disc from within
+    // (a resistance circle touching the rim): the arc's middle decides.
+    if (!(p1 == p2)) {
+        const Wide a1 = std::atan2(static_cast<Wide>(y0_ - p1.y), static_cast<Wide>(p1.x - x0_));
+        Wide span = std::atan2(static_cast<Wide>(y0_ - p2.y), static_cast<Wide>(p2.x - x0_)) - a1;
+        if (span < 0)
+            span += 2 * std::numbers::pi_v<Wide>;
+        const Wide mid = a1 + span / 2;
+        const Wide mx = static_cast<Wide>(x0_ - cx_) + r0_ * std::cos(mid);
+        const Wide my = static_cast<Wide>(y0_ - cy_) - r0_ * std::sin(mid);
+        if (mx * mx + my * my > static_cast<Wide>(r_) * r_)
+            std::swap(p1, p2);
     }
 
     int64_t h, v;

@@ -625,20 +625,23 @@ void TSmithChartCore::DrawGrid(TrvClircledCircle& c, int cx, int cy, int r)
     const int64_t sigma = mode_ == 4 ? -1 : 1;
     const int64_t s = Nearest64((sigma - x0_) * ppu_);
     c.DrawLine(Clamp32(s), cy - r, Clamp32(s), cy + r);
-    // Resistance circles, all touching at Γ = σ.
-    int64_t step, diameter;
+    // Resistance circles, all touching at Γ = σ. The diameters grow in
+    // floating point: whole-pixel steps would let the fifth circle drift
+    // four pixels off its resistance.
+    double step, diameter;
     if (scale_ > 1) {
-        step = mode_ == 4 ? (cx + r - s) / 4 : (s - (cx - r)) / 4;
+        step = (mode_ == 4 ? cx + r - s : s - (cx - r)) / 4.0;
         diameter = 1;
     } else {
-        step = 2 * static_cast<int64_t>(r) / 6;
-        diameter = mode_ == 4 ? (cx - r) - s : s - (cx + r);
+        step = 2 * scale_ * ppu_ / 6;
+        diameter = ppu_ * (1 - scale_);
     }
     for (int i = 0; i < 5; ++i) {
         diameter += step;
-        circle(s - sigma * diameter / 2, cy, diameter / 2);
+        const int64_t radius = Nearest64(diameter / 2);
+        circle(s - sigma * radius, cy, radius);
         if (scale_ > 1)
-            circle(s + sigma * diameter / 2, cy, diameter / 2);
+            circle(s + sigma * radius, cy, radius);
     }
     // Reactance circles through the rim at 150, 120 and 90 degrees, then
     // two thirds and one third of the last.
