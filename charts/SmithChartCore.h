@@ -42,6 +42,7 @@ struct TChartRect {
 class TSmithChartCore {
 public:
     explicit TSmithChartCore(ISmithChartHost* host = nullptr);
+    void SetHost(ISmithChartHost* host) { host_ = host; }
 
     // Fonts of the frequency strip and of the title, marker lines and labels.
     static TCanvasFont ScaleFont();

@@ -15,8 +15,9 @@
 
 namespace zl {
 
-TrvSmithChart::TrvSmithChart(QWidget* parent) : QWidget(parent), core_(this), scratch_(1, 1, QImage::Format_RGB32)
+TrvSmithChart::TrvSmithChart(QWidget* parent) : QWidget(parent), scratch_(1, 1, QImage::Format_RGB32)
 {
+    core_.SetHost(this);
     EnsureChartFonts();
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
@@ -131,12 +132,13 @@ void TrvSmithChart::SetFreqEdit(TscFreqEdit* edit)
 
 void TrvSmithChart::SetMarkerMenu(QMenu* menu)
 {
+    disconnect(addMarkerClick_);
     markerMenu_ = menu;
     if (!menu)
         return;
     for (QAction* action : menu->actions())
         if (action->data().toInt() == kTxtAddMarker) {
-            connect(action, &QAction::triggered, this, [this] { core_.AddMarker(); }, Qt::UniqueConnection);
+            addMarkerClick_ = connect(action, &QAction::triggered, this, [this] { core_.AddMarker(); });
             break;
         }
     LinkChanged(core_.Linked());

@@ -83,6 +83,7 @@ private:
     TscFreqEdit* inplace_ = nullptr;
     TscFreqEdit* freqEdit_ = nullptr;
     QMenu* markerMenu_ = nullptr;
+    QMetaObject::Connection addMarkerClick_;
     bool skipFocus_ = false;
     bool building_ = true;
 };
