@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace zl {
@@ -707,13 +708,14 @@ void TSmithChartCore::DrawOffScr(const TChartPicture& pic, ICanvas& canvas)
         pictureWidth_ = pic.Width;
         pictureHeight_ = pic.Height;
     }
-    for (int y = 0; y < pic.Height; ++y)
-        for (int x = 0; x < pic.Width; ++x) {
-            uint8_t* p = pic.Rows[y] + 3 * x;
-            p[0] = static_cast<uint8_t>(back_ >> 16);
-            p[1] = static_cast<uint8_t>(back_ >> 8);
-            p[2] = static_cast<uint8_t>(back_);
-        }
+    for (int x = 0; x < pic.Width; ++x) {
+        uint8_t* p = pic.Rows[0] + 3 * x;
+        p[0] = static_cast<uint8_t>(back_ >> 16);
+        p[1] = static_cast<uint8_t>(back_ >> 8);
+        p[2] = static_cast<uint8_t>(back_);
+    }
+    for (int y = 1; y < pic.Height; ++y)
+        std::memcpy(pic.Rows[y], pic.Rows[0], static_cast<size_t>(3 * pic.Width));
 
     // The view disc, as large as fits the plot area around Γ = 0.
     const int64_t cx = Nearest64(-x0_ * ppu_), cy = Nearest64(y0_ * ppu_);

@@ -71,8 +71,30 @@ void TrvSmithChart::DrawOffScr()
     std::vector<uint8_t*> rows(static_cast<size_t>(h));
     for (int y = 0; y < h; ++y)
         rows[static_cast<size_t>(y)] = offScr_.scanLine(y);
-    TQtCanvas canvas(offScr_);
-    core_.DrawOffScr({rows.data(), w, h}, canvas);
+    // Texts and frames go to a transparent layer in the painter's own
+    // format and are laid over the rows after: painting them straight onto
+    // the 24-bit picture takes the painter's slow path, tens of milliseconds.
+    if (overlay_.size() != offScr_.size())
+        overlay_ = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    overlay_.fill(Qt::transparent);
+    {
+        TQtCanvas canvas(overlay_);
+        core_.DrawOffScr({rows.data(), w, h}, canvas);
+    }
+    for (int y = 0; y < h; ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(overlay_.constScanLine(y));
+        uint8_t* dst = rows[static_cast<size_t>(y)];
+        for (int x = 0; x < w; ++x, dst += 3) {
+            const QRgb c = src[x];
+            const unsigned a = qAlpha(c);
+            if (a == 0)
+                continue;
+            const unsigned keep = 255 - a;
+            dst[0] = static_cast<uint8_t>(qBlue(c) + (dst[0] * keep + 127) / 255);
+            dst[1] = static_cast<uint8_t>(qGreen(c) + (dst[1] * keep + 127) / 255);
+            dst[2] = static_cast<uint8_t>(qRed(c) + (dst[2] * keep + 127) / 255);
+        }
+    }
 }
 
 void TrvSmithChart::PictureChanged()

@@ -78,6 +78,7 @@ private:
 
     TSmithChartCore core_;
     QImage offScr_;
+    QImage overlay_;
     QImage scratch_;
     std::unique_ptr<TQtCanvas> measure_;
     TscFreqEdit* inplace_ = nullptr;
