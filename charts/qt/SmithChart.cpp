@@ -240,11 +240,12 @@ void TrvSmithChart::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TrvSmithChart::wheelEvent(QWheelEvent* event)
 {
-    // One notch (120 units) is one step of 1.1.
-    const int delta = event->angleDelta().y();
-    if (delta > 0)
+    // One notch (120 units) is one step of 1.1; fine-grained wheels add up
+    // to whole notches.
+    wheelDelta_ += event->angleDelta().y();
+    for (; wheelDelta_ >= 120; wheelDelta_ -= 120)
         core_.ScaleBy(1.1);
-    else if (delta < 0)
+    for (; wheelDelta_ <= -120; wheelDelta_ += 120)
         core_.ScaleBy(1 / 1.1);
     event->accept();
 }

@@ -86,6 +86,7 @@ private:
     QMenu* markerMenu_ = nullptr;
     QMetaObject::Connection addMarkerClick_;
     bool skipFocus_ = false;
+    int wheelDelta_ = 0;
     bool building_ = true;
 };
 

@@ -67,6 +67,13 @@ TEST_F(SmithChartTest, OneWheelNotchZoomsByOneStep)
                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(chart.get(), &down);
     EXPECT_DOUBLE_EQ(chart->Core().Scale(), 1);
+    // Half notches of a fine wheel: one step for two of them.
+    QWheelEvent half(at, chart->mapToGlobal(at), QPoint(), QPoint(0, 60), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(chart.get(), &half);
+    EXPECT_DOUBLE_EQ(chart->Core().Scale(), 1);
+    QApplication::sendEvent(chart.get(), &half);
+    EXPECT_DOUBLE_EQ(chart->Core().Scale(), 1 / 1.1);
 }
 
 TEST_F(SmithChartTest, InPlaceEditorTypesAFrequencyFromTheReference)
