@@ -721,13 +721,12 @@ void TSmithChartCore::DrawOffScr(const TChartPicture& pic, ICanvas& canvas)
     const int64_t cx = Nearest64(-x0_ * ppu_), cy = Nearest64(y0_ * ppu_);
     int64_t r = Nearest64(scale_ * ppu_);
     r = std::min({r, cx - plot_.Left, plot_.Right - cx, cy - plot_.Top, plot_.Bottom - cy});
-    std::vector<uint8_t*> rows(pic.Rows, pic.Rows + pic.Height);
     std::optional<TrvClircledCircle> circle;
     if (r >= 0) {
         discX_ = static_cast<int>(cx);
         discY_ = static_cast<int>(cy);
         discR_ = static_cast<int>(r);
-        circle.emplace(rows.data(), discX_, discY_, discR_);
+        circle.emplace(pic.Rows, discX_, discY_, discR_);
         DrawGrid(*circle, discX_, discY_, discR_);
         circle->SetColor(gridImportant_);
         circle->CircleX = discX_;
