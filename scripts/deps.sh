@@ -11,6 +11,8 @@ ZL_PACKAGES=(
   xdotool x11-apps netpbm
   # fonts embedded into the program
   fonts-dejavu-core fonts-dejavu-extra
+  # the calibration reference figures and the correction benchmark's comparison
+  python3-scikit-rf
 )
 
 zl_install_deps() {
