@@ -15,20 +15,20 @@ namespace zl {
 // "receiver 0 2 1", "eeprom").
 class FakeScannerCalibrator final : public IScannerCalibrator {
 public:
-    void ApplySystemCorrection(int a, TComplex& reflection, TComplex& transmission, int b, double) const override
+    void ApplySystemCorrection(int a, TComplex& reflection, TComplex& transmission, int b, const TCorrectionPoint&) const override
     {
         log.push_back("system " + std::to_string(a) + " " + std::to_string(b));
         reflection *= 2.0;
         transmission *= 2.0;
     }
-    void ApplyUserCorrection(int a, TComplex& reflection, TComplex& transmission, int b, double) const override
+    void ApplyUserCorrection(int a, TComplex& reflection, TComplex& transmission, int b, const TCorrectionPoint&) const override
     {
         log.push_back("user " + std::to_string(a) + " " + std::to_string(b));
         reflection += 1.0;
         transmission += 1.0;
     }
     void ApplyReceiverCorrection(int a, TComplex& reflection, TComplex& reference, int r, TComplex& transmission, int b,
-                                 double) const override
+                                 const TCorrectionPoint&) const override
     {
         log.push_back("receiver " + std::to_string(a) + " " + std::to_string(r) + " " + std::to_string(b));
         reflection *= 0.25;

@@ -100,7 +100,7 @@ int TScanner::DecodeReply(const TCmdReply& reply)
     if (!point)
         return 1;
     const bool fom = range->Params().FOMState;
-    const double f = point->Frequency;
+    const TCorrectionPoint at{point->Frequency, range, i};
 
     // Ratios to the reference receiver; the frequency-offset mode has no
     // common reference, so magnitudes stand in and the factory terms do not apply.
@@ -112,13 +112,13 @@ int TScanner::DecodeReply(const TCmdReply& reply)
         s[rx.a] = SmithDivide(v[rx.a], v[rx.r]);
         s[rx.b] = SmithDivide(v[rx.b], v[rx.r]);
         if (ScannerCalibrator)
-            ScannerCalibrator->ApplySystemCorrection(rx.a, s[rx.a], s[rx.b], rx.b, f);
+            ScannerCalibrator->ApplySystemCorrection(rx.a, s[rx.a], s[rx.b], rx.b, at);
     }
     std::array<TComplex, 3> user = s;
     std::array<TComplex, 3> m{std::abs(v[0]), std::abs(v[1]), std::abs(v[2])};
     if (ScannerCalibrator) {
-        ScannerCalibrator->ApplyUserCorrection(rx.a, user[rx.a], user[rx.b], rx.b, f);
-        ScannerCalibrator->ApplyReceiverCorrection(rx.a, m[rx.a], m[rx.r], rx.r, m[rx.b], rx.b, f);
+        ScannerCalibrator->ApplyUserCorrection(rx.a, user[rx.a], user[rx.b], rx.b, at);
+        ScannerCalibrator->ApplyReceiverCorrection(rx.a, m[rx.a], m[rx.r], rx.r, m[rx.b], rx.b, at);
     }
 
     const bool corrected = range->UserCorrection;

@@ -20,12 +20,27 @@ constexpr const char* kModeKeys[] = {"rbStandartCalibration", "rbConstantCode", 
 // Tightest plan tolerance (MHz) that still plans a 10001-point sweep in well under a second.
 constexpr double kLowestTolerance = 1e-8;
 
+// Ceilings of the values that size a range or a plan search. A frequency
+// the loops cannot reach fails its plan only after a full search, so a
+// limit far above the instrument's top makes every rebuild take minutes.
+constexpr double kHighestFrequency = 1300;   // MHz, the top of the instrument
+constexpr double kHighestTolerance = 1;      // MHz
+constexpr double kHighestReference = 100;    // MHz
+constexpr double kHighestIntermediate = 100; // MHz
+
 // A double that is not finite becomes its default, then at least `lowest`.
 void AtLeast(double& value, double lowest, double fallback)
 {
     if (!std::isfinite(value))
         value = fallback;
     value = std::max(value, lowest);
+}
+
+// As AtLeast, then at most `highest`.
+void Within(double& value, double lowest, double highest, double fallback)
+{
+    AtLeast(value, lowest, fallback);
+    value = std::min(value, highest);
 }
 
 } // namespace
@@ -239,12 +254,12 @@ void TSynthesizerZL2650::ValidateSettings()
     const TSynthParams defaults;
     // A tolerance of 0 makes nearly every plan fail, each after a full
     // search: a 10001-point rebuild would take minutes.
-    AtLeast(MinStep, kLowestTolerance, defaults.MinStep);
-    AtLeast(IFAccuracy, kLowestTolerance, defaults.IFAccuracy);
-    AtLeast(ReferenceFreq, 1, defaults.ReferenceFreq);
-    AtLeast(IntermediateFreq, 1, defaults.IntermediateFreq);
-    AtLeast(MinFrequency, 0, defaults.MinFrequency);
-    AtLeast(MaxFrequency, MinFrequency + MinStep, defaults.MaxFrequency);
+    Within(MinStep, kLowestTolerance, kHighestTolerance, defaults.MinStep);
+    Within(IFAccuracy, kLowestTolerance, kHighestTolerance, defaults.IFAccuracy);
+    Within(ReferenceFreq, 1, kHighestReference, defaults.ReferenceFreq);
+    Within(IntermediateFreq, 1, kHighestIntermediate, defaults.IntermediateFreq);
+    Within(MinFrequency, 0, kHighestFrequency - MinStep, defaults.MinFrequency);
+    Within(MaxFrequency, MinFrequency + MinStep, kHighestFrequency, defaults.MaxFrequency);
     AtLeast(MeasureDelay, 0, defaults.MeasureDelay);
     AtLeast(BackScanDelay, 0, defaults.BackScanDelay);
     AtLeast(SwitchDelay, 0, defaults.SwitchDelay);

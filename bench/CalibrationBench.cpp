@@ -121,21 +121,27 @@ const TCalibratorModule& Calibrator()
     return calibrated.cal;
 }
 
+// A 10001-point pass through the factory set, the user set and the
+// receiver normalisation. Arg 0: every point interpolates its terms; arg 1:
+// each point takes its row of the terms resampled onto the pass (built on
+// the first pass).
 void BM_CorrectPass10001BothSets(benchmark::State& state)
 {
     const TCalibratorModule& cal = Calibrator();
     FOwned<TRange> pass = Sweep(10001);
-    std::vector<double> f(10001);
+    const bool rows = state.range(0) != 0;
+    std::vector<TCorrectionPoint> points;
     for (int i = 0; i < 10001; ++i)
-        f[static_cast<size_t>(i)] = pass->Point(i)->Frequency;
+        points.push_back(rows ? TCorrectionPoint{pass->Point(i)->Frequency, pass.get(), i}
+                              : TCorrectionPoint{pass->Point(i)->Frequency});
     for (auto _ : state) {
-        for (double mhz : f) {
+        for (const TCorrectionPoint& at : points) {
             TComplex s11(0.3, 0.1), s21(0.2, -0.4);
-            cal.ApplySystemCorrection(0, s11, s21, 1, mhz);
+            cal.ApplySystemCorrection(0, s11, s21, 1, at);
             TComplex u11 = s11, u21 = s21;
-            cal.ApplyUserCorrection(0, u11, u21, 1, mhz);
+            cal.ApplyUserCorrection(0, u11, u21, 1, at);
             TComplex a(0.5, 0), b(0.4, 0), r(0.7, 0);
-            cal.ApplyReceiverCorrection(0, a, r, 2, b, 1, mhz);
+            cal.ApplyReceiverCorrection(0, a, r, 2, b, 1, at);
             benchmark::DoNotOptimize(u11);
             benchmark::DoNotOptimize(u21);
             benchmark::DoNotOptimize(a);
@@ -143,7 +149,7 @@ void BM_CorrectPass10001BothSets(benchmark::State& state)
     }
     state.counters["per_point"] = PerPoint(10001);
 }
-BENCHMARK(BM_CorrectPass10001BothSets)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorrectPass10001BothSets)->ArgName("rows")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 const std::string& CalFile()
 {

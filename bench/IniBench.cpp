@@ -76,7 +76,27 @@ void BM_IniFillAndSave(benchmark::State& state)
     }
 }
 
+// One section of 40,000 keys of 32 characters read from text. Arg 1: names
+// whose two 16-byte halves are equal, which all share the rotate-and-XOR hash.
+void BM_IniSection40000Keys(benchmark::State& state)
+{
+    const bool colliding = state.range(0) != 0;
+    std::string text = "[S]\n";
+    for (int i = 0; i < 40000; ++i) {
+        std::string half = std::to_string(i);
+        half.insert(0, 16 - half.size(), 'k');
+        text += half + (colliding ? half : std::string("ordinary.name.16")) + "=" + std::to_string(i) + "\n";
+    }
+    const std::string last = colliding ? "kkkkkkkkkkk39999kkkkkkkkkkk39999" : "kkkkkkkkkkk39999ordinary.name.16";
+    for (auto _ : state) {
+        zl::TFastIni ini;
+        ini.SetText(text);
+        benchmark::DoNotOptimize(ini.ReadInteger("S", last, 0));
+    }
+}
+
 BENCHMARK(BM_IniLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IniSection40000Keys)->ArgName("colliding")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IniLoadAndReadAllKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IniFillAndSave)->Unit(benchmark::kMillisecond);
 

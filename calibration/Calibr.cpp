@@ -126,9 +126,12 @@ void TCalibr::StoreStandard(int type, int port, TDateTime time, const TRange& ra
 
 void TCalibr::CorrectPoint(int r, TComplex& m11, TComplex& m21, int t, double mhz) const
 {
-    if (!ErrorTerms)
-        return;
-    const TCalTerms e = ErrorTerms->CalTermsAt(r, t, mhz);
+    if (ErrorTerms)
+        CorrectPoint(r, m11, m21, t, ErrorTerms->CalTermsAt(r, t, mhz));
+}
+
+void TCalibr::CorrectPoint(int r, TComplex& m11, TComplex& m21, int t, const TCalTerms& e) const
+{
     const TComplex m11In = m11;
     if (r >= 0) {
         const TComplex d = m11 - e.Directivity;
@@ -153,9 +156,13 @@ void TCalibr::CorrectPoint(int r, TComplex& m11, TComplex& m21, int t, double mh
 void TCalibr::NormalizeReadings(int a, TComplex& readingA, int b, TComplex& readingB, int c, TComplex& readingR,
                                 double mhz) const
 {
-    if (!ErrorTerms)
-        return;
-    const TNormTerms n = ErrorTerms->NormTermsAt(a, b, c, mhz);
+    if (ErrorTerms)
+        NormalizeReadings(a, readingA, b, readingB, c, readingR, ErrorTerms->NormTermsAt(a, b, c, mhz));
+}
+
+void TCalibr::NormalizeReadings(int a, TComplex& readingA, int b, TComplex& readingB, int c, TComplex& readingR,
+                                const TNormTerms& n) const
+{
     if (a >= 0 && Usable(n.A))
         readingA /= n.A;
     if (b >= 0 && Usable(n.B))

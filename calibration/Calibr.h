@@ -90,9 +90,13 @@ public:
     // place: reflection m11 of port r, transmission m21 of port t (a
     // negative index leaves its value alone). Does nothing without terms.
     void CorrectPoint(int r, TComplex& m11, TComplex& m21, int t, double mhz) const;
+    // The same with this set's terms already taken at the point's frequency.
+    void CorrectPoint(int r, TComplex& m11, TComplex& m21, int t, const TCalTerms& e) const;
     // Divides the receiver readings by their normalisation terms.
     void NormalizeReadings(int a, TComplex& readingA, int b, TComplex& readingB, int c, TComplex& readingR,
                            double mhz) const;
+    void NormalizeReadings(int a, TComplex& readingA, int b, TComplex& readingB, int c, TComplex& readingR,
+                           const TNormTerms& n) const;
 
     // The calibration stream (see CalStream.h).
     std::vector<uint8_t> WriteCalStream() const;

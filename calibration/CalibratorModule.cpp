@@ -3,6 +3,7 @@
 #include "acquisition/Device.h"
 #include "calibration/CalKits.h"
 #include "calibration/CalKitsModule.h"
+#include "calibration/CorrectionRows.h"
 #include "display/LangModule.h"
 #include "model/ReceiverIndices.h"
 #include "model/TextRoutines.h"
@@ -127,29 +128,52 @@ void TCalibratorModule::SetSystemCorrectionOff(bool off) { SetSwitch(systemCorre
 void TCalibratorModule::SetUserCorrectionOff(bool off) { SetSwitch(userCorrectionOff_, off); }
 void TCalibratorModule::SetPowerCorrectionOff(bool off) { SetSwitch(powerCorrectionOff_, off); }
 
+namespace {
+
+void CorrectWith(const TCalibr& set, TCorrectionRows::Slot slot, int r, TComplex& m11, TComplex& m21, int t,
+                 const TCorrectionPoint& point)
+{
+    if (!set.ErrorTerms)
+        return;
+    if (const TTermsRow* row = TCorrectionRows::Find(slot, *set.ErrorTerms, point))
+        set.CorrectPoint(r, m11, m21, t, row->CalTerms(r, t));
+    else
+        set.CorrectPoint(r, m11, m21, t, point.frequency);
+}
+
+} // namespace
+
 void TCalibratorModule::ApplySystemCorrection(int reflectionReceiver, TComplex& reflection, TComplex& transmission,
-                                              int transmissionReceiver, double frequency) const
+                                              int transmissionReceiver, const TCorrectionPoint& point) const
 {
     if (!systemCorrectionOff_)
-        FactoryCalibration->CorrectPoint(reflectionReceiver, reflection, transmission, transmissionReceiver,
-                                         frequency);
+        CorrectWith(*FactoryCalibration, TCorrectionRows::Factory, reflectionReceiver, reflection, transmission,
+                    transmissionReceiver, point);
 }
 
 void TCalibratorModule::ApplyUserCorrection(int reflectionReceiver, TComplex& reflection, TComplex& transmission,
-                                            int transmissionReceiver, double frequency) const
+                                            int transmissionReceiver, const TCorrectionPoint& point) const
 {
     if (!userCorrectionOff_)
-        UserCalibration->CorrectPoint(reflectionReceiver, reflection, transmission, transmissionReceiver, frequency);
+        CorrectWith(*UserCalibration, TCorrectionRows::User, reflectionReceiver, reflection, transmission,
+                    transmissionReceiver, point);
 }
 
 void TCalibratorModule::ApplyReceiverCorrection(int reflectionReceiver, TComplex& reflectionMagnitude,
                                                 TComplex& referenceMagnitude, int referenceReceiver,
                                                 TComplex& transmissionMagnitude, int transmissionReceiver,
-                                                double frequency) const
+                                                const TCorrectionPoint& point) const
 {
-    if (!userCorrectionOff_)
-        UserCalibration->NormalizeReadings(reflectionReceiver, reflectionMagnitude, transmissionReceiver,
-                                           transmissionMagnitude, referenceReceiver, referenceMagnitude, frequency);
+    const TCalibr& set = *UserCalibration;
+    if (userCorrectionOff_ || !set.ErrorTerms)
+        return;
+    if (const TTermsRow* row = TCorrectionRows::Find(TCorrectionRows::User, *set.ErrorTerms, point))
+        set.NormalizeReadings(reflectionReceiver, reflectionMagnitude, transmissionReceiver, transmissionMagnitude,
+                              referenceReceiver, referenceMagnitude,
+                              row->NormTerms(reflectionReceiver, transmissionReceiver, referenceReceiver));
+    else
+        set.NormalizeReadings(reflectionReceiver, reflectionMagnitude, transmissionReceiver, transmissionMagnitude,
+                              referenceReceiver, referenceMagnitude, point.frequency);
 }
 
 bool TCalibratorModule::SaveUserCalibration(const std::string& fileName)

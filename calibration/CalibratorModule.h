@@ -73,15 +73,17 @@ public:
     // The corrections of one measured point, in place, at `frequency`
     // (MHz); an index below 0 leaves its value alone. With the factory set,
     // unless switched off or missing:
+    // A point of a range takes its terms from the set's terms resampled
+    // onto that range's points (the same values as interpolating).
     void ApplySystemCorrection(int reflectionReceiver, TComplex& reflection, TComplex& transmission,
-                               int transmissionReceiver, double frequency) const override;
+                               int transmissionReceiver, const TCorrectionPoint& point) const override;
     // The same with the user set, unless switched off or missing.
     void ApplyUserCorrection(int reflectionReceiver, TComplex& reflection, TComplex& transmission,
-                             int transmissionReceiver, double frequency) const override;
+                             int transmissionReceiver, const TCorrectionPoint& point) const override;
     // Divides the receiver magnitudes by the user set's normalisation terms.
     void ApplyReceiverCorrection(int reflectionReceiver, TComplex& reflectionMagnitude, TComplex& referenceMagnitude,
                                  int referenceReceiver, TComplex& transmissionMagnitude, int transmissionReceiver,
-                                 double frequency) const override;
+                                 const TCorrectionPoint& point) const override;
 
     // The calibration image in the instrument's memory is not read yet: the
     // band shifts stay as they are and the serial number stays 0.

@@ -4,6 +4,7 @@
 #include "model/PointIndex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace zl {
@@ -11,9 +12,26 @@ namespace {
 
 bool IsPort(int index) { return index == 0 || index == 1; }
 
+uint64_t NextSerial()
+{
+    static std::atomic<uint64_t> next{0};
+    return ++next;
+}
+
+// A point's own terms are taken as they are: the polar round trip would
+// change their last bits.
+TComplex Blend(const TComplex& lo, const TComplex& hi, double x)
+{
+    if (x == 0.0)
+        return lo;
+    if (x == 1.0)
+        return hi;
+    return InterpolatePolar(lo, hi, x);
+}
+
 } // namespace
 
-TCalRange::TCalRange(TFObject* owner, const TRange& source) : TRange(owner, source)
+TCalRange::TCalRange(TFObject* owner, const TRange& source) : TRange(owner, source), serial_(NextSerial())
 {
     for (int i = 0; i < source.PointCount(); ++i)
         if (const TBasePoint* p = source.BasePoint(i))
@@ -51,14 +69,14 @@ TCalTerms TCalRange::CalTermsAt(int r, int t, double f) const
         return terms;
     if (IsPort(r)) {
         const size_t i = static_cast<size_t>(r);
-        terms.ReflectionTracking = InterpolatePolar(in.lo->ReflectionTracking[i], in.hi->ReflectionTracking[i], in.x);
-        terms.Directivity = InterpolatePolar(in.lo->Directivity[i], in.hi->Directivity[i], in.x);
-        terms.SourceMatch = InterpolatePolar(in.lo->SourceMatch[i], in.hi->SourceMatch[i], in.x);
+        terms.ReflectionTracking = Blend(in.lo->ReflectionTracking[i], in.hi->ReflectionTracking[i], in.x);
+        terms.Directivity = Blend(in.lo->Directivity[i], in.hi->Directivity[i], in.x);
+        terms.SourceMatch = Blend(in.lo->SourceMatch[i], in.hi->SourceMatch[i], in.x);
     }
     if (IsPort(t)) {
         const size_t i = static_cast<size_t>(t);
         terms.TransmissionTracking =
-            InterpolatePolar(in.lo->TransmissionTracking[i], in.hi->TransmissionTracking[i], in.x);
+            Blend(in.lo->TransmissionTracking[i], in.hi->TransmissionTracking[i], in.x);
     }
     return terms;
 }
@@ -70,11 +88,11 @@ TNormTerms TCalRange::NormTermsAt(int a, int b, int c, double f) const
     if (!in.lo)
         return terms;
     if (IsPort(a))
-        terms.A = InterpolatePolar(in.lo->AbsNormA[static_cast<size_t>(a)], in.hi->AbsNormA[static_cast<size_t>(a)], in.x);
+        terms.A = Blend(in.lo->AbsNormA[static_cast<size_t>(a)], in.hi->AbsNormA[static_cast<size_t>(a)], in.x);
     if (IsPort(b))
-        terms.B = InterpolatePolar(in.lo->AbsNormB[static_cast<size_t>(b)], in.hi->AbsNormB[static_cast<size_t>(b)], in.x);
+        terms.B = Blend(in.lo->AbsNormB[static_cast<size_t>(b)], in.hi->AbsNormB[static_cast<size_t>(b)], in.x);
     if (c >= 0)
-        terms.R = InterpolatePolar(in.lo->AbsNormR, in.hi->AbsNormR, in.x);
+        terms.R = Blend(in.lo->AbsNormR, in.hi->AbsNormR, in.x);
     return terms;
 }
 

@@ -4,6 +4,8 @@
 #include "model/Complex.h"
 #include "model/Range.h"
 
+#include <cstdint>
+
 namespace zl {
 
 // The error terms at one frequency. Isolation is not calibrated: always 0.
@@ -36,10 +38,16 @@ public:
     // Point i, or null outside the list.
     TCalPoint* CalPoint(int i) const;
 
+    // Unique to this set of terms for the life of the process, so that
+    // values derived from it can tell it from a later set at the same
+    // address. The terms are written only while the set is built.
+    uint64_t Serial() const { return serial_; }
+
     // The reflection terms of port index r and the transmission tracking of
     // index t at f (MHz), interpolated in magnitude and phase between the two
-    // points around f (beyond the points, from the nearest interval); in a
-    // power sweep the first point's terms. An index other than 0 or 1 leaves
+    // points around f (beyond the points, from the nearest interval); at a
+    // point's own frequency and in a power sweep (the first point) that
+    // point's terms as they are. An index other than 0 or 1 leaves
     // its terms 0, and so does a range without points.
     TCalTerms CalTermsAt(int r, int t, double f) const;
     // The normalisation of receiver A (index a), B (index b) and, when c is
@@ -54,6 +62,8 @@ private:
         double x = 0.0;
     };
     Interval IntervalAt(double f) const;
+
+    uint64_t serial_;
 };
 
 } // namespace zl

@@ -8,6 +8,7 @@
 #include "model/Segment.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -363,6 +364,14 @@ public:
     bool ZConvActive = false;
     bool DeembActive = false;
     bool EmbActive = false;
+
+    // Per-point data a higher layer derives from this range's points (the
+    // calibration terms resampled onto them); it checks them itself and
+    // they are freed with the range.
+    struct TPointCache {
+        virtual ~TPointCache() = default;
+    };
+    mutable std::unique_ptr<TPointCache> PointCache;
 
 protected:
     void RunCreationHooks() override;

@@ -11,11 +11,18 @@ ZL_PACKAGES=(
   xdotool x11-apps netpbm
   # fonts embedded into the program
   fonts-dejavu-core fonts-dejavu-extra
+  # the calibration reference figures and the correction benchmark's comparison
+  python3-scikit-rf
 )
 
-zl_install_deps() {
+# Only ./test.sh --fuzz needs these: clang with libFuzzer and the sanitizers.
+ZL_FUZZ_PACKAGES=(clang libclang-rt-dev)
+
+zl_install_deps() { zl_install_packages "${ZL_PACKAGES[@]}"; }
+
+zl_install_packages() {
   local missing=()
-  for p in "${ZL_PACKAGES[@]}"; do
+  for p in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$p")
     fi

@@ -293,8 +293,8 @@ void TMainFrm::RegisterStateKeyHandlers()
         {"btApplyPresetClick", &TMainFrm::btApplyPresetClick},
         {"btCancelPresetClick", &TMainFrm::btCancelPresetClick},
     };
-    for (const auto& [name, click] : clicks)
-        handlers_.SetClick(name, [this, click](const TKeySender*) { (this->*click)(); });
+    for (const auto& entry : clicks)
+        handlers_.SetClick(entry.first, [this, click = entry.second](const TKeySender*) { (this->*click)(); });
 }
 
 void TMainFrm::btSaveSetupClick()

@@ -203,6 +203,29 @@ TEST_F(SynthesizerTest, ValidationCorrectsOutOfRangeValues)
     synth->MaxFrequency = 0.2;
     synth->ValidateSettings();
     EXPECT_DOUBLE_EQ(synth->MaxFrequency, 0.300001);
+
+    // Values that size a range or a plan search are bounded from above too;
+    // values inside the bounds stay as they are.
+    struct Upper {
+        double TSynthParams::*field;
+        double value, expected;
+    } uppers[] = {{&TSynthParams::MaxFrequency, 1e20, 1300},
+                  {&TSynthParams::MaxFrequency, 1299.5, 1299.5},
+                  {&TSynthParams::MinFrequency, 5000, 1300 - 1e-6},
+                  {&TSynthParams::MinStep, 1e20, 1},
+                  {&TSynthParams::IFAccuracy, 1e20, 1},
+                  {&TSynthParams::ReferenceFreq, 1e20, 100},
+                  {&TSynthParams::ReferenceFreq, 26, 26},
+                  {&TSynthParams::IntermediateFreq, 1e20, 100}};
+    for (const Upper& c : uppers) {
+        SCOPED_TRACE(testing::Message() << c.value << " -> " << c.expected);
+        synth->SetSynthDefaults();
+        (*synth).*c.field = c.value;
+        synth->ValidateSettings();
+        EXPECT_DOUBLE_EQ((*synth).*c.field, c.expected);
+        EXPECT_LE(synth->MaxFrequency, 1300);
+        EXPECT_GT(synth->MaxFrequency, synth->MinFrequency);
+    }
 }
 
 TEST_F(SynthesizerTest, SectionKeysInTheirOrder)

@@ -1,11 +1,14 @@
 #include "model/FastIni.h"
+#include "model/HashedStringList.h"
 #include "platform/Errors.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 
 namespace zl {
 namespace {
@@ -180,6 +183,40 @@ TEST(FastIniTest, HostileTextNeverCrashes)
     EXPECT_EQ(ini.ReadInteger("[x]", "k", 5), 5);
     EXPECT_DOUBLE_EQ(ini.ReadFloat("[x]", "k", 5), 5);
     EXPECT_EQ(ini.ReadString("S", "", "d"), std::string(99999, '='));
+}
+
+// Names whose two 16-byte halves are equal all share HashOf 0; a file full
+// of them must neither be misread nor pile up in one chain of the tables.
+TEST(FastIniTest, CollidingNamesStayFoundAndSpread)
+{
+    constexpr int kKeys = 40000;
+    constexpr size_t kBuckets = 40009;
+    std::string text = "[S]\n";
+    std::vector<std::string> names;
+    std::map<size_t, int> perBucket;
+    for (int i = 0; i < kKeys; ++i) {
+        std::string half = std::to_string(i);
+        half.insert(0, 16 - half.size(), 'k');
+        names.push_back(half + half);
+        ASSERT_EQ(TStringHash::HashOf(names.back()), 0u);
+        ++perBucket[TStringHash{}(names.back()) % kBuckets];
+        text += names.back() + "=" + std::to_string(i) + "\n";
+    }
+    int longest = 0;
+    for (const auto& [bucket, count] : perBucket)
+        longest = std::max(longest, count);
+    EXPECT_LE(longest, 20);
+
+    auto ini = Parse(text);
+    for (int i = 0; i < kKeys; i += 97)
+        EXPECT_EQ(ini.ReadInteger("S", names[static_cast<size_t>(i)], -1), i);
+    EXPECT_EQ(ini.ReadInteger("S", names.back(), -1), kKeys - 1);
+    EXPECT_EQ(ini.ReadInteger("S", "kkkkkkkkkkkkkkkk", -1), -1);
+    ini.WriteInteger("S", names[5], 77);
+    EXPECT_EQ(ini.ReadInteger("S", names[5], -1), 77);
+    std::vector<std::string> read;
+    ini.ReadSection("S", read);
+    EXPECT_EQ(read.size(), static_cast<size_t>(kKeys) + 1) << "a write appends; the later line wins";
 }
 
 } // namespace

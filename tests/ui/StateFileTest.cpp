@@ -361,6 +361,38 @@ TEST_F(StateFileTest, AHostileFileEndsInValidValues)
     EXPECT_GE(Channel(0).Divisions(), 4);
 }
 
+// An upper limit no loop can reach made every point of every new range an
+// unplannable full search; recalled or met at start, it loads bounded.
+TEST_F(StateFileTest, AnUnreachableUpperLimitLoadsBoundedFromARecallAndFromLastCfg)
+{
+    SetModeFlags({.service = true});
+    MakeFolders(StateFolder());
+    const std::string hostile = "[Synth2650]\r\nMaxFrequency=1e20\r\nMinFrequency=0.3\r\n";
+    test::WriteText(StateFolder() + "far.cfg", hostile);
+    auto expectBounded = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(SynthesizerZL2650->MaxFrequency, 1300.0);
+        EXPECT_EQ(TRange::GetUpperFrequencyLimit(), 1300.0);
+        const TRange& range = Channel(0).Range();
+        EXPECT_EQ(range.Params().MaxFrequency, 1300.0);
+        EXPECT_EQ(range.PointCount(), range.Params().NPoints);
+        EXPECT_TRUE(range.FailedPoints.empty());
+    };
+
+    Start();
+    Frm().RecallState("far");
+    expectBounded("recall");
+    Frm().Preset();
+    expectBounded("preset");
+    Stop();
+
+    test::WriteText(StateFolder() + "Last.cfg", hostile);
+    Start();
+    expectBounded("start-up");
+    Frm().Preset();
+    expectBounded("preset after start-up");
+}
+
 TEST_F(StateFileTest, AutoSaveWritesLastCfgWithTheCalibrationAtShutdownAndStartRecallsIt)
 {
     Start();
