@@ -1,7 +1,9 @@
+#include "display/qt/KavButtonBar.h"
 #include "display/qt/KavSpeedButton.h"
 #include "display/LangModule.h"
 #include "model/ModeFlags.h"
 #include "platform/ManualLoop.h"
+#include "platform/ResourceFile.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnv.h"
 #include "traces/MainWindowServices.h"
@@ -32,6 +34,10 @@ public:
     {
         test::EnsureQApplication();
         lang.UseEnglish = english;
+        if (!english) {
+            TResourceFile table("English");
+            lang.LoadTable(table);
+        }
         LangModule = &lang;
         MainWindowServices = &frm;
         window = std::make_unique<TMainWindow>(frm);
