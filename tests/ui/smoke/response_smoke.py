@@ -20,6 +20,21 @@ def coloured_columns(shot, x0, y0, x1, y1):
     return count
 
 
+def greenish(pixel):
+    """The first trace's colour, antialiasing and all."""
+    r, g, b = pixel
+    return g > 180 and g - r > 60 and g - b > 60
+
+
+def drawn_above_and_below(shot, x, y0, y1):
+    """A curve that crosses column x near the top and near the bottom: a
+    circle, never the graph of a function of x."""
+    mid = (y0 + y1) // 2
+    top = any(greenish(shot.pixel(c, y)) for c in range(x - 3, x + 4) for y in range(y0, mid - 100))
+    bottom = any(greenish(shot.pixel(c, y)) for c in range(x - 3, x + 4) for y in range(mid + 100, y1))
+    return top and bottom
+
+
 def main():
     with SmokeSession(sys.argv[1], "response", sys.argv[2] if len(sys.argv) > 2 else None) as s:
         s.start("DemoMode", "English")
@@ -27,6 +42,7 @@ def main():
         w, h = shot.width - SOFT_KEY_WIDTH, shot.height
         x0, y0, x1, y1 = 60, 45, w - 40, h - 70
         assert coloured_columns(shot, x0, y0, x1, y1) > 0.9 * (x1 - x0), "no Log Mag trace across the plot"
+        assert not drawn_above_and_below(shot, w // 2, 45, h - 70), "Log Mag drawn as a closed curve"
 
         # Response > Format > Smith > R + jX; the choice lands back on Response.
         s.focus()
@@ -34,9 +50,7 @@ def main():
 
         def smith():
             shot = s.photograph("response-smith.png")
-            columns = coloured_columns(shot, x0, y0, x1, y1)
-            # The curve stays inside the round chart, narrower than the plot.
-            return 0.05 * (x1 - x0) < columns < 0.8 * (x1 - x0)
+            return drawn_above_and_below(shot, w // 2, 45, h - 70)
 
         wait_for("the trace drawn on a Smith chart", smith, 15)
 
