@@ -102,6 +102,9 @@ TEST_F(ResponseKeysTest, ChoicesFromSubPagesGoBackOthersStay)
         {"btMemoryTraceClick", 0, true, [&] { return Memories().ActiveMemory(); }, 0, nullptr},
         {"btDataMathClick", kMathDivide, true, [&] { return Trace().Settings().DataMath; }, kMathOff, nullptr},
         {"TimeDomainUnitClick", 2, true, [&] { return frm.DistanceUnit; }, 2, nullptr},
+        {"btTimeDomainOnClick", 0, true, [&] { return Trace().Settings().EnableTransform; }, 1, nullptr},
+        {"btGatingOnClick", 0, false, [&] { return Trace().Settings().EnableGating; }, 1, nullptr},
+        {"btGatingOnClick", 0, true, [&] { return Trace().Settings().EnableGating; }, 0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.handler) + " " + std::to_string(c.tag));
@@ -366,6 +369,30 @@ TEST_F(ResponseKeysTest, TimeDomainValuesFollowTheDistanceUnit)
     EXPECT_EQ(view.keySubCaptions["btTDStart"], "-49.178553 ft");
     EXPECT_EQ(view.keySubCaptions["btGatingStop"], before);
     EXPECT_EQ(view.checkedTags["bbTimeDomainUnit"], 3);
+}
+
+TEST_F(ResponseKeysTest, SwitchesAreRefusedWhereTheSweepCannotCarryThem)
+{
+    Channel().Range().SetSweepType(kSweepLog);
+    Run("btTimeDomainOnClick");
+    Run("btGatingOnClick");
+    EXPECT_FALSE(Trace().Settings().EnableTransform);
+    EXPECT_FALSE(Trace().Settings().EnableGating);
+    EXPECT_EQ(Sub("btTime"), "OFF");
+    EXPECT_FALSE(view.menuChecked["miGating"]);
+
+    Channel().Range().SetSweepType(kSweepLin);
+    Run("btTimeDomainOnClick");
+    EXPECT_EQ(Sub("btTimeDomainOn"), "ON");
+    EXPECT_EQ(Sub("btTime"), "ON");
+    EXPECT_TRUE(view.menuChecked["miTimeDomain"]);
+    // The width is typed in nanoseconds and shown to the picosecond.
+    Set("btImpulseWidth", 1.2345678);
+    EXPECT_NEAR(Get("btImpulseWidth"), 1.2345678, 0.01);
+    const std::string width = Sub("btImpulseWidth");
+    const double shown = std::stod(width);
+    EXPECT_TRUE(width.ends_with(" ns")) << width;
+    EXPECT_EQ(shown, std::round(Get("btImpulseWidth") * 1000) / 1000) << width;
 }
 
 TEST_F(ResponseKeysTest, LowPassKeyIsOffOnTheHarmonicGrid)
