@@ -292,6 +292,30 @@ TEST_F(ResponseKeysTest, TheRefreshWritesTheActiveTraceInEitherLanguage)
     EXPECT_FALSE(Enabled("btPloarCpx"));
 }
 
+TEST_F(ResponseKeysTest, ChannelKeysFollowCouplingConversionAndSmoothing)
+{
+    Traces().SetMarkerCouple(true);
+    Channel().SetMarkerAlign(kMarkerAlignHor);
+    Trace().SetConversionType(kConvAdmittance);
+    Trace().SetConversionOn(true);
+    Trace().SetSmoAperture(12.3456789);
+    EXPECT_TRUE(view.keyChecked["btMarkerCouple"]);
+    EXPECT_TRUE(Enabled("btMarkerHorzAlign"));
+    EXPECT_EQ(view.checkedTags["bbMarkerAlign"], kMarkerAlignHor);
+    EXPECT_TRUE(view.keyChecked["btActiveOnly"]); // the channel's default
+    EXPECT_EQ(view.checkedTags["bbConvFunction"], kConvAdmittance);
+    EXPECT_EQ(Sub("btConversionOn"), "ON");
+    EXPECT_EQ(Sub("btConversion"), "ON");
+    EXPECT_TRUE(view.menuChecked["miConversion"]);
+    EXPECT_EQ(Sub("btSmoAperture"), "12.3457 %");
+
+    // Uncoupling also takes the alignment from HOR to NONE.
+    Traces().SetMarkerCouple(false);
+    EXPECT_FALSE(view.keyChecked["btMarkerCouple"]);
+    EXPECT_FALSE(Enabled("btMarkerHorzAlign"));
+    EXPECT_EQ(view.checkedTags["bbMarkerAlign"], kMarkerAlignNone);
+}
+
 TEST_F(ResponseKeysTest, KaiserWindowKeyFollowsBetaWithinOneStep)
 {
     const struct Case {
