@@ -1,23 +1,25 @@
 #include "automation/AutomationTable.h"
+#include "automation/TraceNodes.h"
 
 namespace zl {
 
 // The trace, marker, limit and fixture nodes. Their members are declared
-// with their types; the bodies come with the traces' commands.
+// with their types; the bodies of members still to come are empty.
 void AddCalculateNodes(TNodeTable& t)
 {
     using enum TAutoType;
     using enum TSuffixRule;
+    using namespace trace_nodes;
 
     t.Node("CALCulate").Child("PARameter", Trace).Child("SELected").Child("FSIMulator");
     t.Node("CALCulate:PARameter")
-        .Property("COUNt", Int32)
-        .Property("DEFine", Text)
-        .Method("SELect")
-        .Property("SPORt", Int32);
+        .Property("COUNt", Int32, GetCount, PutCount)
+        .Property("DEFine", Text, GetDefine, PutDefine)
+        .Method("SELect", Select)
+        .Property("SPORt", Int32, GetSourcePort, PutSourcePort);
 
     t.Node("CALCulate:SELected")
-        .Property("FORMat", Text)
+        .Property("FORMat", Text, GetFormat, PutFormat)
         .Child("DATA")
         .Child("LIMit")
         .Child("MARKer", Marker)
@@ -31,43 +33,49 @@ void AddCalculateNodes(TNodeTable& t)
         .Child("TRANsform")
         .Child("CONVersion");
     t.Node("CALCulate:SELected:DATA")
-        .Get("FDATa", Numbers)
-        .Get("FMEMory", Numbers)
-        .Get("SDATa", Numbers)
-        .Get("SMEMory", Numbers);
-    t.Node("CALCulate:SELected:MATH").Property("FUNCtion", Text).Method("MEMorize");
-    t.Node("CALCulate:SELected:SMOothing").Property("APERture", Double).Property("STATe", Bool);
+        .Get("FDATa", Numbers, GetFormattedData)
+        .Get("FMEMory", Numbers, GetFormattedMemory)
+        .Get("SDATa", Numbers, GetCorrectedData)
+        .Get("SMEMory", Numbers, GetCorrectedMemory);
+    t.Node("CALCulate:SELected:MATH")
+        .Property("FUNCtion", Text, GetMathFunction, PutMathFunction)
+        .Method("MEMorize", Memorize);
+    t.Node("CALCulate:SELected:SMOothing")
+        .Property("APERture", Double, GetSmoothingAperture, PutSmoothingAperture)
+        .Property("STATe", Bool, GetSmoothingState, PutSmoothingState);
     t.Node("CALCulate:SELected:CORRection").Child("EDELay").Child("OFFSet");
-    t.Node("CALCulate:SELected:CORRection:EDELay").Property("TIME", Double);
-    t.Node("CALCulate:SELected:CORRection:OFFSet").Property("PHASe", Double);
-    t.Node("CALCulate:SELected:CONVersion").Property("FUNCtion", Text).Property("STATe", Bool);
+    t.Node("CALCulate:SELected:CORRection:EDELay").Property("TIME", Double, GetElectricalDelay, PutElectricalDelay);
+    t.Node("CALCulate:SELected:CORRection:OFFSet").Property("PHASe", Double, GetPhaseOffset, PutPhaseOffset);
+    t.Node("CALCulate:SELected:CONVersion")
+        .Property("FUNCtion", Text, GetConversionFunction, PutConversionFunction)
+        .Property("STATe", Bool, GetConversionState, PutConversionState);
 
     // Time domain.
     t.Node("CALCulate:SELected:TRANsform").Child("TIME");
     t.Node("CALCulate:SELected:TRANsform:TIME")
-        .Property("CENTer", Double)
+        .Property("CENTer", Double, GetTransformCenter, PutTransformCenter)
         .Child("IMPulse")
-        .Property("KBESsel", Double)
-        .Method("LPFRequency")
-        .Property("SPAN", Double)
-        .Property("STARt", Double)
-        .Property("STATe", Bool)
+        .Property("KBESsel", Double, GetBeta, PutBeta)
+        .Method("LPFRequency", SetLowPassFrequencies)
+        .Property("SPAN", Double, GetTransformSpan, PutTransformSpan)
+        .Property("STARt", Double, GetTransformStart, PutTransformStart)
+        .Property("STATe", Bool, GetTransformState, PutTransformState)
         .Child("STEP")
-        .Property("STIMulus", Text)
-        .Property("STOP", Double)
-        .Property("TYPE", Text);
-    t.Node("CALCulate:SELected:TRANsform:TIME:IMPulse").Property("WIDTh", Double);
-    t.Node("CALCulate:SELected:TRANsform:TIME:STEP").Property("RTIMe", Double);
+        .Property("STIMulus", Text, GetStimulus, PutStimulus)
+        .Property("STOP", Double, GetTransformStop, PutTransformStop)
+        .Property("TYPE", Text, GetTransformType, PutTransformType);
+    t.Node("CALCulate:SELected:TRANsform:TIME:IMPulse").Property("WIDTh", Double, GetImpulseWidth, PutImpulseWidth);
+    t.Node("CALCulate:SELected:TRANsform:TIME:STEP").Property("RTIMe", Double, GetImpulseWidth, PutImpulseWidth);
     t.Node("CALCulate:SELected:FILTer").Child("GATE");
     t.Node("CALCulate:SELected:FILTer:GATE").Child("TIME");
     t.Node("CALCulate:SELected:FILTer:GATE:TIME")
-        .Property("CENTer", Double)
-        .Property("SHAPe", Text)
-        .Property("SPAN", Double)
-        .Property("STARt", Double)
-        .Property("STATe", Bool)
-        .Property("STOP", Double)
-        .Property("TYPE", Text);
+        .Property("CENTer", Double, GetGateCenter, PutGateCenter)
+        .Property("SHAPe", Text, GetGateShape, PutGateShape)
+        .Property("SPAN", Double, GetGateSpan, PutGateSpan)
+        .Property("STARt", Double, GetGateStart, PutGateStart)
+        .Property("STATe", Bool, GetGateState, PutGateState)
+        .Property("STOP", Double, GetGateStop, PutGateStop)
+        .Property("TYPE", Text, GetGateType, PutGateType);
 
     // Analysis functions and statistics.
     t.Node("CALCulate:SELected:FUNCtion")

@@ -27,6 +27,11 @@ public:
         return *views_[static_cast<size_t>(index)];
     }
     int ActiveViewIndex() const override { return activeView; }
+    void SetActiveChannel(int index) override
+    {
+        if (index >= 0 && index < channelCount)
+            activeView = index;
+    }
 
     int channelCount = 1;
     int activeView = 0;

@@ -10,4 +10,6 @@ TRangeView& TMainFrmChannels::GetView(int index) const { return *frm_.GetView(in
 
 int TMainFrmChannels::ActiveViewIndex() const { return frm_.ActiveViewIndex; }
 
+void TMainFrmChannels::SetActiveChannel(int index) { frm_.SetActiveChannel(index); }
+
 } // namespace zl

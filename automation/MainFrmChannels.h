@@ -9,14 +9,15 @@ class TMainFrm;
 // The main window's channels for the automation tree.
 class TMainFrmChannels final : public IMainWindowChannels {
 public:
-    explicit TMainFrmChannels(const TMainFrm& frm) : frm_(frm) {}
+    explicit TMainFrmChannels(TMainFrm& frm) : frm_(frm) {}
 
     int ChannelCount() const override;
     TRangeView& GetView(int index) const override;
     int ActiveViewIndex() const override;
+    void SetActiveChannel(int index) override;
 
 private:
-    const TMainFrm& frm_;
+    TMainFrm& frm_;
 };
 
 } // namespace zl

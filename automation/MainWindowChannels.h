@@ -19,6 +19,8 @@ public:
     virtual TRangeView& GetView(int index) const = 0;
     // The slot of the active channel.
     virtual int ActiveViewIndex() const = 0;
+    // Makes a shown channel the active one, as a click on it does.
+    virtual void SetActiveChannel(int index) = 0;
 };
 
 // The channels; error 0 while the channel windows do not exist.

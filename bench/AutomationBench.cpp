@@ -1,8 +1,8 @@
 // The automation server as a client meets it: round trips over the session
 // bus to the demo program. The benchmark starts a private bus (it runs
 // itself again under dbus-run-session) and the program with fresh folders,
-// then times 10,000 property gets and the frequency array of a 10001-point
-// sweep.
+// then times 10,000 property gets, the frequency array and the formatted
+// data of a 10001-point sweep, and a trace count of 8 and back to 1.
 #include "bench/BenchDir.h"
 
 #include <QCoreApplication>
@@ -105,6 +105,36 @@ void BM_FrequencyArrayOf10001Points(benchmark::State& state)
     Set(kSweep, "POINts", QVariant::fromValue<qint32>(201));
 }
 BENCHMARK(BM_FrequencyArrayOf10001Points)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const QString kSelectedData = QStringLiteral("/org/zl2650/Application/SCPI/CALCulate1/SELected/DATA");
+const QString kParameter = QStringLiteral("/org/zl2650/Application/SCPI/CALCulate1/PARameter1");
+
+void BM_FormattedDataOf10001Points(benchmark::State& state)
+{
+    Set(kSweep, "POINts", QVariant::fromValue<qint32>(10001));
+    for (auto _ : state) {
+        const QDBusArgument array = Get(kSelectedData, "FDATa").value<QDBusArgument>();
+        std::vector<double> values;
+        array >> values;
+        if (values.size() != 2 * 10001)
+            state.SkipWithError("wrong length");
+        benchmark::DoNotOptimize(values.data());
+    }
+    Set(kSweep, "POINts", QVariant::fromValue<qint32>(201));
+}
+BENCHMARK(BM_FormattedDataOf10001Points)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Seven traces added, then deleted again: each step stops and restarts the sweep.
+void BM_TraceCount8Then1(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Set(kParameter, "COUNt", QVariant::fromValue<qint32>(8));
+        Set(kParameter, "COUNt", QVariant::fromValue<qint32>(1));
+    }
+    if (Get(kParameter, "COUNt").toInt() != 1)
+        state.SkipWithError("the count did not come back to 1");
+}
+BENCHMARK(BM_TraceCount8Then1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 bool NameOwned()
 {

@@ -3,7 +3,8 @@
 // range, and the trigger keys with their status cells from the scanner.
 // Each pass switches between two channels (or two scanners) that differ in
 // every shown setting, so every text is rewritten; "Unchanged" repeats one,
-// which writes nothing. "StartKeyPress" is what a typed start frequency
+// which writes nothing. The response refresh switches between the active
+// traces of the two channels. "StartKeyPress" is what a typed start frequency
 // costs in all: the range's new plan, eight traces recomputed, the refresh.
 #include "acquisition/Device.h"
 #include "acquisition/FakeScannerLink.h"
@@ -14,6 +15,9 @@
 #include "platform/Sleeper.h"
 #include "traces/MeasMode.h"
 #include "traces/MeasureList.h"
+#include "traces/Measurement.h"
+#include "traces/MemoryList.h"
+#include "traces/TraceFormat.h"
 #include "traces/RangeView.h"
 #include "traces/TracePartsFactory.h"
 #include "ui/MainFrm.h"
@@ -84,6 +88,19 @@ struct Window {
         other.SetFOMMultiplier(1, 2);
         other.SetAverageEnabled(true);
         other.SetSweepType(kSweepLog);
+
+        // The active trace of the second channel differs in every response key.
+        TMeasurement& trace = *frm.GetView(1)->Measurements().GetActiveMeasurement();
+        trace.SetTraceFormat(kFormatPhase);
+        trace.SetScaleDiv(45);
+        trace.SetElectricalDelay(1e-9);
+        trace.SetPhaseOffset(10);
+        trace.SetSmoothing(true);
+        trace.SetConversionOn(true);
+        trace.SetGatingShape(3);
+        trace.SetBeta(2);
+        trace.Memories()->Memorize();
+        frm.GetView(1)->SetDivisions(12);
 
         TScanner& scanner = *modules[1]->Scanner;
         scanner.SetTriggerMode(kTriggerHold);
@@ -172,5 +189,28 @@ void BM_StartKeyPress(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StartKeyPress)->Unit(benchmark::kMicrosecond);
+
+// Switches between the two channels: every response, trace, scale and
+// time-domain key is written anew.
+void BM_UpdateResponseButtons(benchmark::State& state)
+{
+    Window& w = TheWindow();
+    for (auto _ : state) {
+        w.frm.ActiveViewIndex ^= 1;
+        w.frm.UpdateResponseButtons();
+    }
+    w.frm.ActiveViewIndex = 0;
+    w.frm.UpdateResponseButtons();
+}
+BENCHMARK(BM_UpdateResponseButtons)->Unit(benchmark::kMicrosecond);
+
+void BM_UpdateResponseButtonsUnchanged(benchmark::State& state)
+{
+    Window& w = TheWindow();
+    w.frm.UpdateResponseButtons();
+    for (auto _ : state)
+        w.frm.UpdateResponseButtons();
+}
+BENCHMARK(BM_UpdateResponseButtonsUnchanged)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -25,6 +25,9 @@ public:
     virtual void SetEnableReference(bool on) {}
     // Deletes every marker and switches the marker readouts off.
     virtual void DeleteAllMarkers() {}
+    // After the display unit of time-domain stimuli changed: every marker
+    // (reference first) at the stimulus of its relative position in the new unit.
+    virtual void KeepRelativePositions() {}
 
     // The marker side of the channel's coupling: takes the position of every
     // marker of `source` (creating those it lacks) when both traces have the

@@ -298,8 +298,11 @@ void TMeasurement::SetBeta(double beta)
 
 int TMeasurement::GetKaiserWindow() const
 {
+    // A hair above 0.001: a Beta one 0.001 step away from a preset
+    // (6.001) differs from it by a little more than 0.001 in binary.
+    constexpr double kWindowTolerance = 0.001 + 1e-9;
     for (int choice = 0; choice < kCustomWindow; ++choice)
-        if (std::abs(settings_.Beta - kWindowBetas[choice]) <= 0.001)
+        if (std::abs(settings_.Beta - kWindowBetas[choice]) <= kWindowTolerance)
             return choice;
     return kCustomWindow;
 }

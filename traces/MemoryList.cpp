@@ -29,6 +29,7 @@ void TMemoryList::RemoveActiveMemory()
     TFObject::Destroy(active);
     activeMemory_ = std::max(activeMemory_ - 1, 0);
     Renumber();
+    RecalculateMath();
     NotifyChanged();
 }
 
@@ -36,6 +37,7 @@ void TMemoryList::RemoveAllMemories()
 {
     Clear();
     activeMemory_ = 0;
+    RecalculateMath();
     NotifyChanged();
 }
 
@@ -46,6 +48,7 @@ void TMemoryList::SetActiveMemory(int index)
     if (index == activeMemory_)
         return;
     activeMemory_ = index;
+    RecalculateMath();
     NotifyChanged();
 }
 
@@ -63,6 +66,14 @@ void TMemoryList::NotifyChanged()
     IRangeView& view = trace_.View();
     view.RequestRepaint();
     view.RaiseChannelChange(this);
+}
+
+void TMemoryList::RecalculateMath()
+{
+    // The shown data must not wait for the next point: it may divide by a
+    // memory that is gone. Without a fitting memory the trace turns math off.
+    if (trace_.Settings().DataMath != kMathOff)
+        trace_.Recalculate();
 }
 
 void TMemoryList::Renumber()

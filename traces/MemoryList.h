@@ -31,6 +31,7 @@ public:
     // Removes every memory; notifies also when there was none.
     void RemoveAllMemories();
     // Limited to the memories there are; notifies when it changed.
+    // These three recompute the trace at once while its data math is on.
     void SetActiveMemory(int index);
 
     // The memory at `index` (null outside the list) and the active one
@@ -58,6 +59,8 @@ protected:
 
 private:
     void Renumber();
+    // While data math is on, the trace again from the memory now active.
+    void RecalculateMath();
     static std::string MemorySection(const std::string& section, int j);
 
     TMeasurement& trace_;

@@ -17,11 +17,15 @@
 #include "platform/ExceptionGuard.h"
 #include "platform/Folders.h"
 #include "platform/ProgramClock.h"
+#include "traces/MarkerList.h"
+#include "traces/MeasureList.h"
+#include "traces/Measurement.h"
 #include "traces/RangeView.h"
 #include "ui/ModeTrimming.h"
 #include "ui/keys/KeyTexts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 
@@ -135,7 +139,9 @@ TMainFrm::TMainFrm(MainLoop& loop)
     : loop_(loop),
       keyView_(std::make_unique<WindowKeyView>(view_)),
       stimulus_(*this, *keyView_),
-      trigger_(*this, *keyView_)
+      trigger_(*this, *keyView_),
+      response_(*this, *keyView_),
+      timeDomain_(*this, *keyView_)
 {
     RegisterKeyHandlers();
 }
@@ -146,6 +152,8 @@ void TMainFrm::RegisterKeyHandlers()
 {
     stimulus_.Register(handlers_);
     trigger_.Register(handlers_);
+    response_.Register(handlers_);
+    timeDomain_.Register(handlers_);
     // A choice that a menu item or code runs without a key sets nothing.
     auto choice = [this](void (TMainFrm::*click)(int)) {
         return [this, click](const TKeySender* sender) {
@@ -322,6 +330,62 @@ TRange* TMainFrm::ChannelRange(int index) const
 }
 
 TTimeDisplayUnit TMainFrm::TimeDisplayUnit() const { return {DistanceUnit, VelocityFactor}; }
+
+// --- Response keys -----------------------------------------------------------
+
+TRangeView* TMainFrm::ActiveChannel()
+{
+    if (ActiveViewIndex < 0 || ActiveViewIndex >= kChannelSlots)
+        return nullptr;
+    return Views[static_cast<size_t>(ActiveViewIndex)];
+}
+
+void TMainFrm::UpdateResponseButtons()
+{
+    response_.UpdateTraceKeys();         // parameter, format, scale
+    UpdateLimitKeys();                   // limit and ripple lines
+    response_.UpdateTraceListKeys();     // traces, memories, data math
+    timeDomain_.UpdateTimeDomainKeys();  // transform and gate
+    response_.UpdateCalStandardKeys();   // calibration standards
+    UpdateMarkerKeys();                  // statistics, bandwidth, markers
+    response_.UpdateChannelKeys();       // coupling, title, conversion, smoothing
+}
+
+void TMainFrm::SetVelocityFactor(double factor)
+{
+    if (std::isnan(factor) || factor == VelocityFactor)
+        return;
+    const double kept = std::clamp(factor, 0.001, 1.0);
+    if (kept == VelocityFactor)
+        return;
+    VelocityFactor = kept;
+    TimeDisplayUnitChanged();
+}
+
+void TMainFrm::SetDistanceUnit(int unit)
+{
+    if (unit == DistanceUnit)
+        return;
+    DistanceUnit = unit;
+    TimeDisplayUnitChanged();
+}
+
+void TMainFrm::TimeDisplayUnitChanged()
+{
+    for (TRangeView* channel : Views) {
+        if (!channel)
+            continue;
+        TMeasureList& list = channel->Measurements();
+        for (int i = 0; i < list.MeasurementCount(); ++i)
+            if (TMarkerList* markers = list.GetMeasurement(i)->Markers())
+                markers->KeepRelativePositions();
+    }
+    for (int i = 0; i < ChannelCount && i < kChannelSlots; ++i)
+        if (TRangeView* channel = Views[static_cast<size_t>(i)])
+            channel->RequestRepaint();
+    if (TRangeView* active = ActiveChannel())
+        active->RaiseChannelChange(active);
+}
 
 void TMainFrm::ShowAutoSave()
 {

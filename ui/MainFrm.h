@@ -8,7 +8,10 @@
 #include "ui/MainFrmView.h"
 #include "ui/keys/KeyHandlers.h"
 #include "ui/keys/KeyTargets.h"
+#include "ui/keys/ResponseKeys.h"
+#include "ui/keys/ResponseTargets.h"
 #include "ui/keys/StimulusKeys.h"
+#include "ui/keys/TimeDomainKeys.h"
 #include "ui/keys/TriggerKeys.h"
 
 #include <array>
@@ -35,7 +38,7 @@ inline constexpr int kKeyF12 = 0x7B;
 // window on screen is reached through IMainFrmView; everything runs on the
 // main thread. The soft keys reach the model through the handlers it
 // registers by the key table's names, acting on the active channel.
-class TMainFrm final : public IMainWindowServices, public IKeyTargets {
+class TMainFrm final : public IMainWindowServices, public IKeyTargets, public IResponseTargets {
 public:
     static constexpr int kDelayCreateViewMs = 100;
     static constexpr int kClockMs = 1000;
@@ -121,6 +124,15 @@ public:
     // IKeyTargets
     TRange* ActiveRange() override { return ChannelRange(ActiveViewIndex); }
     TScanner* Scanner() override;
+    // IResponseTargets
+    TRangeView* ActiveChannel() override;
+    double GetVelocityFactor() const override { return VelocityFactor; }
+    int GetDistanceUnit() const override { return DistanceUnit; }
+    // Not-a-number is refused; otherwise held to 0.001..1. Nothing for the
+    // value there is.
+    void SetVelocityFactor(double factor) override;
+    // Not checked against the unit table; the keys give 0, 1 and 2.
+    void SetDistanceUnit(int unit) override;
     // F1..F12 press the soft key at position 0..11 and are consumed (key := 0).
     bool FormKeyDown(int& key);
     void PressSoftKey(int position);
@@ -135,7 +147,11 @@ public:
 
     // Key refreshes of the soft-key families.
     void UpdateStimulusButtons() { stimulus_.UpdateStimulusButtons(); }
-    void UpdateResponseButtons() {}
+    // Every key that follows the active trace of the active channel, in
+    // one fixed order of the families' steps.
+    void UpdateResponseButtons();
+    void UpdateLimitKeys() {}
+    void UpdateMarkerKeys() {}
     void UpdateTriggerButtons() { trigger_.UpdateTriggerButtons(); }
     void UpdatePowerMeterButtons() {}
     void UpdateCalKitButtons() {}
@@ -227,6 +243,10 @@ private:
     void RegisterKeyHandlers();
     // The keys of the Save, Recall and Preset pages and AutoSave.
     void RegisterStateKeyHandlers();
+    // After a change of the time-domain display unit: every marker of every
+    // channel back at its place, the channels repainted, the active
+    // channel's change event.
+    void TimeDisplayUnitChanged();
 
     MainLoop& loop_;
     IMainFrmView* view_ = nullptr;
@@ -235,6 +255,8 @@ private:
     TKeyHandlers handlers_;
     TStimulusKeys stimulus_;
     TTriggerKeys trigger_;
+    TResponseKeys response_;
+    TTimeDomainKeys timeDomain_;
     TimerId delayCreateView_ = 0;
     TimerId clock_ = 0;
     bool clockCreated_ = false;

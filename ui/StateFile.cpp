@@ -16,6 +16,8 @@
 #include "platform/Errors.h"
 #include "platform/Folders.h"
 #include "platform/UiServices.h"
+#include "traces/MeasureList.h"
+#include "traces/Measurement.h"
 #include "traces/RangeView.h"
 
 #include <algorithm>
@@ -217,6 +219,13 @@ void TMainFrm::RecallState(const std::string& fileName)
     const int height = std::clamp(ini.ReadInteger(kMainSection, "Height", current.Height()), kMinWindowHeight,
                                   kMaxWindowCoordinate);
     view_->SetWindowBounds({left, top, left + width, top + height});
+
+    // The loaded traces show the channel's points at once, not from the next
+    // point on (a held sweep sends none).
+    for (TRangeView* channel : Views)
+        if (channel)
+            for (int t = 0; t < channel->Measurements().MeasurementCount(); ++t)
+                channel->Measurements().GetMeasurement(t)->RecalculateAll();
 
     UpdateStimulusButtons();
     UpdateResponseButtons();

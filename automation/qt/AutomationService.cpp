@@ -46,7 +46,7 @@ void TAutomationService::Attach(TMainFrm& frm)
     frm.OnShutdownBegin = [this] { Close(); };
 }
 
-void TAutomationService::Open(const TMainFrm& frm)
+void TAutomationService::Open(TMainFrm& frm)
 {
     if (bus_.IsOpen())
         return;

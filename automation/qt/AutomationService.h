@@ -36,7 +36,7 @@ public:
 
     // Subscribes to the main window's channel events.
     void Attach(TMainFrm& frm);
-    void Open(const TMainFrm& frm);
+    void Open(TMainFrm& frm);
     void Close();
     bool IsOpen() const { return bus_.IsOpen(); }
 

@@ -111,6 +111,41 @@ TEST(MemoryListTest, OnlyAnExistingMemoryCanBeActive)
     EXPECT_EQ(list.GetMemoryTrace(-1), nullptr);
 }
 
+TEST(MemoryListTest, DataMathFollowsTheActiveMemoryAtOnce)
+{
+    TraceChannel channel;
+    TMeasurement& trace = channel.Add(kMeasS11, kFormatLinMag);
+    TMemoryList& list = *trace.Memories();
+    for (double level : {2.0, 4.0, 8.0}) {
+        channel.SetS([level](int, double) { return TComplex(level, 0.0); });
+        list.Memorize();
+    }
+    channel.SetS([](int, double) { return TComplex(16.0, 0.0); });
+    trace.Recalculate();
+    trace.SetDataMath(kMathDivide);
+    ASSERT_NEAR(trace.DisplayData()[10].real(), 2.0, 1e-12); // 16 / 8
+
+    // No point arrives in between: the shown values must already divide by
+    // the memory that is active now, or be the plain data once none is.
+    const struct {
+        const char* step;
+        std::function<void()> run;
+        double shown;
+        uint8_t math;
+    } steps[] = {
+        {"another memory chosen", [&] { list.SetActiveMemory(0); }, 8.0, kMathDivide},
+        {"the active one removed", [&] { list.RemoveActiveMemory(); }, 4.0, kMathDivide},
+        {"all removed", [&] { list.RemoveAllMemories(); }, 16.0, kMathOff},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.run();
+        EXPECT_EQ(trace.Settings().DataMath, s.math);
+        EXPECT_NEAR(trace.DisplayData()[10].real(), s.shown, 1e-12);
+        EXPECT_NEAR(trace.DisplayData()[100].real(), s.shown, 1e-12);
+    }
+}
+
 // ---- Processing -------------------------------------------------------------------
 
 TEST(MemoryTraceTest, AMemoryOfTheCurrentDataShowsWhatTheTraceShowsUnderEverySetting)

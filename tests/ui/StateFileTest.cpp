@@ -23,8 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <numbers>
 
 namespace zl {
 namespace {
@@ -308,6 +310,33 @@ TEST_F(StateFileTest, ATwoChannelSetUpWithSegmentsTracesAndMemoriesComesBackWhol
     // Saving again gives the same file to the byte.
     Frm().SaveState("again");
     EXPECT_EQ(StateText("again.cfg"), saved);
+}
+
+TEST_F(StateFileTest, ARecallWhileTheSweepHoldsShowsTheChannelsPointsAtOnce)
+{
+    Start();
+    Scanner().SetTriggerMode(kTriggerHold);
+    TMeasureList& traces = Channel(0).Measurements();
+    traces.AddMeasurement(kMeasS21, kFormatSmithRX);
+    traces.AddMeasurement(kMeasS11, kFormatSwr);
+    traces.GetMeasurement(2)->Memories()->Memorize();
+    Frm().SaveState("held");
+    Frm().RecallState("held");
+
+    // No point arrives: each trace must already show what its channel's
+    // points give in its format, not the zeros it was loaded with.
+    ASSERT_EQ(traces.MeasurementCount(), 3);
+    const int points = Channel(0).Range().PointCount();
+    for (int t = 0; t < 3; ++t) {
+        SCOPED_TRACE(t);
+        TMeasurement& trace = *traces.GetMeasurement(t);
+        const std::vector<TComplex> shown(trace.DisplayData().begin(), trace.DisplayData().end());
+        ASSERT_EQ(shown.size(), static_cast<size_t>(points));
+        trace.RecalculateAll();
+        EXPECT_TRUE(std::equal(shown.begin(), shown.end(), trace.DisplayData().begin()));
+    }
+    // An SWR of unmeasured points is 1, never 0.
+    EXPECT_NEAR(traces.GetMeasurement(2)->ValueAt(0), 1.0, 1e-6);
 }
 
 TEST_F(StateFileTest, AHostileFileEndsInValidValues)

@@ -1,0 +1,127 @@
+#!/usr/bin/python3
+"""The trace and time-domain commands of the running demo program, driven
+over the session bus with the client module.
+
+usage: trace_bus_test.py <zl2650 executable>
+"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import dbus
+import numpy
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "automation", "python"))
+import zl2650  # noqa: E402
+from automation_bus_test import fresh_folders, name_owner, wait_for  # noqa: E402
+
+PROGRAM = None
+
+
+def complex_points(values):
+    pairs = numpy.asarray(values, dtype=float)
+    return pairs[0::2] + 1j * pairs[1::2]
+
+
+class TraceCommands(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.mkdtemp(prefix="zl2650-trace-")
+        cls.log = open(os.path.join(cls.scratch, "program.log"), "w")
+        cls.app = subprocess.Popen([PROGRAM, "DemoMode", "English"], env=fresh_folders(cls.scratch),
+                                   stdout=cls.log, stderr=subprocess.STDOUT)
+        cls.bus = dbus.SessionBus()
+        wait_for("the program's bus name", lambda: name_owner(cls.bus), 60)
+        cls.zl = zl2650.connect(cls.bus)
+        cls.calc = cls.zl.SCPI.CALCulate(1)
+        cls.selected = cls.calc.SELected
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            if cls.app.poll() is None:
+                cls.app.send_signal(signal.SIGTERM)
+                cls.app.wait(timeout=20)
+        finally:
+            if cls.app.poll() is None:
+                cls.app.kill()
+                cls.app.wait()
+            cls.log.close()
+            shutil.rmtree(cls.scratch, ignore_errors=True)
+
+    def wait_for_data(self):
+        """Until the demo's sweep has put non-zero data into the active trace."""
+        wait_for("measured data", lambda: any(v != 0 for v in self.selected.DATA.SDATa), 60)
+
+    def test_trace_count_and_parameters(self):
+        parameter = self.calc.PARameter(1)
+        parameter.COUNt = 3
+        self.assertEqual(parameter.COUNt, 3)
+        self.assertEqual(self.calc.PARameter(3).DEFine, "S11")
+        self.calc.PARameter(2).DEFine = "s21"  # names are exact: nothing changes
+        self.assertEqual(self.calc.PARameter(2).DEFine, "S11")
+        self.calc.PARameter(2).DEFine = "S21"
+        self.assertEqual(self.calc.PARameter(2).DEFine, "S21")
+        parameter.COUNt = 20
+        self.assertEqual(parameter.COUNt, 8)
+        parameter.COUNt = -5
+        self.assertEqual(parameter.COUNt, 1)
+        with self.assertRaises(zl2650.ScpiError) as caught:
+            self.calc.PARameter(2).DEFine
+        self.assertEqual(caught.exception.number, 202)
+
+    def test_format_keywords_and_their_errors(self):
+        self.selected.FORMat = "smith"
+        self.assertEqual(self.selected.FORMat, "SMIT")
+        with self.assertRaises(zl2650.ScpiError) as caught:
+            self.selected.FORMat = "LOG"
+        self.assertEqual(caught.exception.number, 209)
+        self.assertEqual(self.selected.FORMat, "SMIT")
+        gate = self.selected.FILTer.GATE.TIME
+        gate.SHAPe = "maximum"
+        self.assertEqual(gate.SHAPe, "MAX")
+        with self.assertRaises(zl2650.ScpiError) as caught:
+            gate.SHAPe = "M"
+        self.assertEqual(caught.exception.number, 218)
+        self.selected.FORMat = "MLOG"
+
+    def test_transform_window_in_seconds(self):
+        time_node = self.selected.TRANsform.TIME
+        time_node.STARt = -20e-9
+        time_node.STOP = 30e-9
+        self.assertAlmostEqual(time_node.CENTer, 5e-9, delta=1e-18)
+        self.assertAlmostEqual(time_node.SPAN, 50e-9, delta=1e-18)
+        time_node.KBESsel = 20
+        self.assertEqual(time_node.KBESsel, 13)
+        self.assertEqual(time_node.IMPulse.WIDTh, time_node.STEP.RTIMe)
+
+    def test_memory_snapshot_against_numpy(self):
+        self.calc.PARameter(1).COUNt = 1
+        self.selected.FORMat = "MLOG"
+        self.wait_for_data()
+        self.selected.MATH.MEMorize()
+        memory = complex_points(self.selected.DATA.SMEMory)
+        self.assertGreater(len(memory), 1)
+        # Log Mag: 20 log10 |S| in the real part.
+        log_mag = numpy.asarray(self.selected.DATA.FMEMory, dtype=float)[0::2]
+        numpy.testing.assert_allclose(log_mag, 20 * numpy.log10(numpy.abs(memory)), atol=1e-9)
+        # Phase in degrees, folded as the trace folds it.
+        self.selected.FORMat = "PHAS"
+        phase = numpy.asarray(self.selected.DATA.FMEMory, dtype=float)[0::2]
+        expected = numpy.degrees(numpy.angle(memory))
+        difference = (phase - expected + 180.0) % 360.0 - 180.0
+        numpy.testing.assert_allclose(difference, 0.0, atol=1e-9)
+        # The snapshot stays while the sweep goes on.
+        numpy.testing.assert_array_equal(complex_points(self.selected.DATA.SMEMory), memory)
+        self.selected.FORMat = "MLOG"
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
