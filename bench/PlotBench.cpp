@@ -2,7 +2,9 @@
 // 10001 points each drawn into the RGB32 back buffer through the QPainter
 // canvas: the data and memory pen widths 1 (one polyline per curve) and 4
 // (twelve shifted copies per curve), without and with one memory trace of
-// 10001 points per trace.
+// 10001 points per trace; and with 15 markers and a reference marker on
+// every trace, each trace with its marker table. Also the refresh of those
+// 8 x 16 markers alone, as every sweep and paint runs it.
 #include "display/FontInstaller.h"
 #include "display/ViewProperties.h"
 #include "display/plane/DrawingPlane.h"
@@ -12,6 +14,8 @@
 #include "model/Range.h"
 #include "platform/Clock.h"
 #include "platform/ManualLoop.h"
+#include "traces/Marker.h"
+#include "traces/MarkerList.h"
 #include "traces/MeasureList.h"
 #include "traces/Measurement.h"
 #include "traces/MemoryList.h"
@@ -62,7 +66,7 @@ struct Plot {
     zl::TDrawingPlane plane{*channel};
     QImage image{1000, 700, QImage::Format_RGB32};
 
-    Plot(int width, bool memories)
+    Plot(int width, bool memories, bool markers = false)
     {
         App();
         zl::ViewProperties = &view;
@@ -90,6 +94,22 @@ struct Plot {
             // The live data moves away from the memories.
             Fill(2e-9);
             Recalculate();
+        }
+        if (markers)
+            AddMarkers();
+    }
+
+    void AddMarkers()
+    {
+        zl::TMeasureList& list = channel->Measurements();
+        for (int t = 0; t < list.MeasurementCount(); ++t) {
+            zl::TMarkerList& markers = *list.GetMeasurement(t)->Markers();
+            for (int i = 0; i < zl::TMarkerList::kMaxMarkers; ++i) {
+                markers.AddMarker();
+                markers.GetMarker(i)->SetRelativeX((i + 0.5) / zl::TMarkerList::kMaxMarkers);
+            }
+            markers.SetEnableReference(true);
+            markers.TableRect = {60 + 110 * t, 40 + 30 * t, 60 + 110 * t, 40 + 30 * t};
         }
     }
 
@@ -121,14 +141,25 @@ struct Plot {
 
 void BM_Paint(benchmark::State& s)
 {
-    Plot plot(static_cast<int>(s.range(0)), s.range(1) != 0);
+    Plot plot(static_cast<int>(s.range(0)), s.range(1) != 0, s.range(2) != 0);
     for (auto _ : s)
         plot.Paint();
 }
 
-BENCHMARK(BM_Paint)->Name("Paint/width1")->Args({1, 0})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Paint)->Name("Paint/width4")->Args({4, 0})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Paint)->Name("Paint/width1+memories")->Args({1, 1})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Paint)->Name("Paint/width4+memories")->Args({4, 1})->Unit(benchmark::kMillisecond);
+void BM_UpdateMarkers(benchmark::State& s)
+{
+    Plot plot(1, false, true);
+    zl::TMeasureList& list = plot.channel->Measurements();
+    for (auto _ : s)
+        for (int t = 0; t < list.MeasurementCount(); ++t)
+            list.GetMeasurement(t)->Markers()->UpdateMarkers();
+}
+
+BENCHMARK(BM_Paint)->Name("Paint/width1")->Args({1, 0, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint)->Name("Paint/width4")->Args({4, 0, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint)->Name("Paint/width1+memories")->Args({1, 1, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint)->Name("Paint/width4+memories")->Args({4, 1, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint)->Name("Paint/width1+markers")->Args({1, 0, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateMarkers)->Name("UpdateMarkers/8x16")->Unit(benchmark::kMicrosecond);
 
 } // namespace
