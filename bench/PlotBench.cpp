@@ -14,6 +14,7 @@
 #include "model/Range.h"
 #include "platform/Clock.h"
 #include "platform/ManualLoop.h"
+#include "traces/FakeRangeViewHost.h"
 #include "traces/Marker.h"
 #include "traces/MarkerList.h"
 #include "traces/MeasureList.h"
@@ -65,8 +66,11 @@ struct Plot {
     zl::FOwned<zl::TRangeView> channel = zl::CreateOwned<zl::TRangeView>(loop, nullptr);
     zl::TDrawingPlane plane{*channel};
     QImage image{1000, 700, QImage::Format_RGB32};
+    zl::FakeRangeViewHost host;
 
-    Plot(int width, bool memories, bool markers = false)
+    // markers: 0 none, 1 on every trace and every trace's shown, 2 on every
+    // trace with only the active trace's shown (the channel's default).
+    Plot(int width, bool memories, int markers = 0)
     {
         App();
         zl::ViewProperties = &view;
@@ -96,11 +100,13 @@ struct Plot {
             Recalculate();
         }
         if (markers)
-            AddMarkers();
+            AddMarkers(markers == 1);
     }
 
-    void AddMarkers()
+    void AddMarkers(bool showAll)
     {
+        channel->AttachHost(&host);
+        channel->SetOneMeasurementMarkers(!showAll);
         zl::TMeasureList& list = channel->Measurements();
         for (int t = 0; t < list.MeasurementCount(); ++t) {
             zl::TMarkerList& markers = *list.GetMeasurement(t)->Markers();
@@ -130,7 +136,11 @@ struct Plot {
         for (int i = 0; i < list.MeasurementCount(); ++i)
             list.GetMeasurement(i)->RecalculateAll();
     }
-    ~Plot() { zl::ViewProperties = nullptr; }
+    ~Plot()
+    {
+        channel->AttachHost(nullptr);
+        zl::ViewProperties = nullptr;
+    }
 
     void Paint()
     {
@@ -141,14 +151,14 @@ struct Plot {
 
 void BM_Paint(benchmark::State& s)
 {
-    Plot plot(static_cast<int>(s.range(0)), s.range(1) != 0, s.range(2) != 0);
+    Plot plot(static_cast<int>(s.range(0)), s.range(1) != 0, static_cast<int>(s.range(2)));
     for (auto _ : s)
         plot.Paint();
 }
 
 void BM_UpdateMarkers(benchmark::State& s)
 {
-    Plot plot(1, false, true);
+    Plot plot(1, false, 1);
     zl::TMeasureList& list = plot.channel->Measurements();
     for (auto _ : s)
         for (int t = 0; t < list.MeasurementCount(); ++t)
@@ -160,6 +170,7 @@ BENCHMARK(BM_Paint)->Name("Paint/width4")->Args({4, 0, 0})->Unit(benchmark::kMil
 BENCHMARK(BM_Paint)->Name("Paint/width1+memories")->Args({1, 1, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Paint)->Name("Paint/width4+memories")->Args({4, 1, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Paint)->Name("Paint/width1+markers")->Args({1, 0, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint)->Name("Paint/width1+markers-active-shown")->Args({1, 0, 2})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateMarkers)->Name("UpdateMarkers/8x16")->Unit(benchmark::kMicrosecond);
 
 } // namespace

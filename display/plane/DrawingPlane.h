@@ -80,6 +80,7 @@ private:
     // The trace's markers, reference marker and table.
     void DrawMarkers(TMeasurement& trace);
     void PlaceMarkerTable(TMeasurement& trace);
+    void DrawMarkerRows(TMeasurement& trace);
 
     TRect client_;
 };

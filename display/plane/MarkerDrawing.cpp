@@ -68,7 +68,7 @@ void TDrawingPlane::DrawMarker(TMeasurement& trace, TMarker& marker)
     ICanvas& canvas = Canvas();
     const TRect& plot = PlotRect;
     const std::string label = CurveLabel(marker);
-    const int32_t h = canvas.TextHeight("H");
+    const int32_t h = LineHeight - 1; // the height of "H"
     const int32_t w = canvas.TextWidth(label);
     const int32_t x = SaturateToInt((plot.Right - plot.Left) * marker.RelativeX + 0.5 + plot.Left);
 
@@ -110,7 +110,7 @@ void TDrawingPlane::DrawMarker(TMeasurement& trace, TMarker& marker)
     if (onGrid) {
         const TRect& r = marker.LabelRect;
         const int32_t c = r.Left + (r.Right - r.Left) / 2;
-        const int32_t t = canvas.TextWidth("H") / 2 + 1;
+        const int32_t t = CharWidth / 2 + 1;
         const TPoint down[] = {{c - t, r.Bottom - h}, {c + t, r.Bottom - h}, {c, r.Bottom - 1}};
         canvas.Polygon(down);
     }
@@ -194,10 +194,15 @@ void TDrawingPlane::LayoutMarkerTables()
 
 void TDrawingPlane::DrawMarkerTable(TMeasurement& trace)
 {
+    PlaceMarkerTable(trace);
+    DrawMarkerRows(trace);
+}
+
+void TDrawingPlane::DrawMarkerRows(TMeasurement& trace)
+{
     TMarkerList* list = trace.Markers();
     if (!list)
         return;
-    PlaceMarkerTable(trace);
     ICanvas& canvas = Canvas();
     const TColor color = View().GetMainColor(trace.TraceIndex);
     const TColor background = View().GetBackgroundColor();
@@ -220,8 +225,16 @@ void TDrawingPlane::DrawMarkerTable(TMeasurement& trace)
             canvas.Font.Color = color;
             canvas.Brush = TCanvasBrush{background, TBrushStyle::Clear};
             const int32_t column = ShiftPixel(left, (list->EnableReference ? 4 : 3) * CharWidth);
-            marker->Readout.Rect = DrawHotText(column, y, marker->Readout.Highlighted, marker->MarkerStimulusText());
-            canvas.TextOut(marker->Readout.Rect.Right, y, " " + marker->MarkerValueText());
+            const std::string stimulus = marker->MarkerStimulusText();
+            if (marker->Readout.Highlighted) {
+                marker->Readout.Rect = DrawHotText(column, y, true, stimulus);
+                canvas.TextOut(marker->Readout.Rect.Right, y, " " + marker->MarkerValueText());
+            } else {
+                // One text call for both: text is the dear part of the table.
+                marker->Readout.Rect = {column, y, ShiftPixel(column, canvas.TextWidth(stimulus)),
+                                        ShiftPixel(y, LineHeight - 1)};
+                canvas.TextOut(column, y, stimulus + " " + marker->MarkerValueText());
+            }
         }
         y = ShiftPixel(y, LineHeight);
     }
@@ -238,7 +251,8 @@ void TDrawingPlane::DrawMarkers(TMeasurement& trace)
     if (list->EnableReference)
         if (TMarker* reference = list->GetReferenceMarker(); reference && reference->Tag == kReferenceMarker)
             DrawMarker(trace, *reference);
-    DrawMarkerTable(trace);
+    // Placed with every other table before the traces were drawn.
+    DrawMarkerRows(trace);
 }
 
 } // namespace zl

@@ -173,28 +173,32 @@ TEST_F(MarkerDrawingTest, TableRowsAndTheStimulusColumn)
     EXPECT_EQ(table.Left, plane.PlotRect.Left + plane.YLabelWidth);
     EXPECT_EQ(table.Top, plane.PlotRect.Top + 1);
     std::vector<TCanvasOp> row = RowAt(table, table.Top);
-    ASSERT_EQ(row.size(), 3u);
+    ASSERT_EQ(row.size(), 2u);
     EXPECT_EQ(row[0].Text, "1");
-    EXPECT_EQ(row[1].Text, Marker(0, 0).MarkerStimulusText());
+    const std::string stimulus = Marker(0, 0).MarkerStimulusText();
+    const std::string value = Marker(0, 0).MarkerValueText();
+    EXPECT_EQ(stimulus, " 150.00000 MHz");
+    EXPECT_EQ(row[1].Text, stimulus + " " + value);
     EXPECT_EQ(row[1].Points[0].X, table.Left + 3 * 7);
     EXPECT_EQ(Marker(0, 0).Readout.Rect,
               (TRect{table.Left + 21, table.Top, table.Left + 21 + 7 * 14, table.Top + 13}));
-    EXPECT_EQ(row[2].Text, " " + Marker(0, 0).MarkerValueText());
-    EXPECT_EQ(row[2].Points[0].X, Marker(0, 0).Readout.Rect.Right);
     // Measured as "1  " + " " + stimulus + " " + value.
-    EXPECT_EQ(table.Width(), 7 * static_cast<int32_t>(4 + row[1].Text.size() + row[2].Text.size()));
+    EXPECT_EQ(table.Width(), 7 * static_cast<int32_t>(4 + stimulus.size() + 1 + value.size()));
 
     // With the reference marker: "^1" and "R", stimulus four characters in.
     Markers(0).SetEnableReference(true);
     Marker(0, 0).Readout.Highlighted = true;
     Paint();
+    // Hovered: the stimulus alone, underlined, the value at its right end.
     row = RowAt(Markers(0).TableRect, table.Top);
     ASSERT_EQ(row.size(), 3u);
     EXPECT_EQ(row[0].Text, "^1");
     EXPECT_EQ(row[1].Points[0].X, table.Left + 4 * 7);
     EXPECT_EQ(row[1].Font.Style, kFontUnderline);
+    EXPECT_EQ(row[2].Points[0].X, Marker(0, 0).Readout.Rect.Right);
+    EXPECT_EQ(row[2].Font.Style, 0);
     const std::vector<TCanvasOp> reference = RowAt(Markers(0).TableRect, table.Top + 14);
-    ASSERT_EQ(reference.size(), 3u);
+    ASSERT_EQ(reference.size(), 2u);
     EXPECT_EQ(reference[0].Text, "R");
     EXPECT_EQ(reference[1].Points[0].X, table.Left + 4 * 7);
     EXPECT_EQ(Markers(0).TableRect.Height(), 28);
@@ -225,7 +229,7 @@ TEST_F(MarkerDrawingTest, VerticalTablesStackInTraceOrder)
     EXPECT_EQ(t2.Top, t1.Bottom);
     EXPECT_EQ(t1.Left, 300);
     EXPECT_EQ(t2.Left, 300);
-    EXPECT_EQ(RowAt(t2, t2.Top).size(), 3u);
+    EXPECT_EQ(RowAt(t2, t2.Top).size(), 2u);
 }
 
 TEST_F(MarkerDrawingTest, HorizontalCoupledTablesShowValuesBesideTheFirst)

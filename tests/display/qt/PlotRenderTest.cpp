@@ -151,7 +151,8 @@ TEST_F(PlotRenderTest, MarkerTablesStackedDraggedAndOnTheSmithChart)
     c.Traces().AddMeasurement(kMeasS21, kFormatPhase);
     c.Fill([](double f) { return Bandpass(f); });
     c.Trace(0).SetRefPosition(1);
-    c.Trace(1).SetRefPosition(9);
+    c.Trace(1).SetRefPosition(1);
+    c.channel->SetOneMeasurementMarkers(false);
     c.channel->SetMarkerAlign(0); // VERT
     c.Traces().SetActiveMeasurement(0);
     c.Traces().SetMarkerCouple(true);
