@@ -142,7 +142,8 @@ void TDrawingPlane::PlaceMarkerTable(TMeasurement& trace)
     for (const TMarker* marker : markers) {
         const std::string text =
             valuesOnly ? marker->MarkerValueText()
-                       : Padded(RowLabel(*list, *marker), list->EnableReference ? 2 : 3) + " " +
+                       : Padded(RowLabel(*list, *marker),
+                                (list->EnableReference && marker->Tag != kReferenceMarker) ? 2 : 3) + " " +
                              marker->MarkerStimulusText() + " " + marker->MarkerValueText();
         width = std::max(width, canvas.TextWidth(text));
     }

@@ -202,6 +202,8 @@ TEST_F(MarkerDrawingTest, TableRowsAndTheStimulusColumn)
     EXPECT_EQ(reference[0].Text, "R");
     EXPECT_EQ(reference[1].Points[0].X, table.Left + 4 * 7);
     EXPECT_EQ(Markers(0).TableRect.Height(), 28);
+    // The widest row: "R" padded to three characters, then " 150.00000 MHz" and " 0.0000".
+    EXPECT_EQ(Markers(0).TableRect.Width(), 7 * (3 + 1 + 14 + 1 + 7));
 }
 
 TEST_F(MarkerDrawingTest, VerticalTablesStackInTraceOrder)
