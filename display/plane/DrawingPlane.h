@@ -5,6 +5,9 @@
 #include "display/plane/PixelMapping.h"
 #include "display/plane/PlotPainter.h"
 
+#include <string>
+#include <unordered_map>
+
 namespace zl {
 
 class TMarker;
@@ -81,8 +84,12 @@ private:
     void DrawMarkers(TMeasurement& trace);
     void PlaceMarkerTable(TMeasurement& trace);
     void DrawMarkerRows(TMeasurement& trace);
+    // Widths of the marker labels and stimulus readouts, which repeat across
+    // the traces; forgotten at every paint (the font may change).
+    int32_t MarkerTextWidth(const std::string& text);
 
     TRect client_;
+    std::unordered_map<std::string, int32_t> markerTextWidths_;
 };
 
 // The trace's title-line tags as they stand.

@@ -69,7 +69,7 @@ void TDrawingPlane::DrawMarker(TMeasurement& trace, TMarker& marker)
     const TRect& plot = PlotRect;
     const std::string label = CurveLabel(marker);
     const int32_t h = LineHeight - 1; // the height of "H"
-    const int32_t w = canvas.TextWidth(label);
+    const int32_t w = MarkerTextWidth(label);
     const int32_t x = SaturateToInt((plot.Right - plot.Left) * marker.RelativeX + 0.5 + plot.Left);
 
     bool onGrid = true;
@@ -177,8 +177,19 @@ void TDrawingPlane::PlaceMarkerTable(TMeasurement& trace)
     table.Bottom = ShiftPixel(table.Top, height);
 }
 
+int32_t TDrawingPlane::MarkerTextWidth(const std::string& text)
+{
+    const auto known = markerTextWidths_.find(text);
+    if (known != markerTextWidths_.end())
+        return known->second;
+    const int32_t width = Canvas().TextWidth(text);
+    markerTextWidths_.emplace(text, width);
+    return width;
+}
+
 void TDrawingPlane::LayoutMarkerTables()
 {
+    markerTextWidths_.clear();
     TMeasureList& traces = RangeView->Measurements();
     for (int i = 0; i < traces.MeasurementCount(); ++i)
         if (TMeasurement* trace = traces.GetMeasurement(i); trace && trace->Markers()) {
@@ -195,6 +206,8 @@ void TDrawingPlane::LayoutMarkerTables()
 
 void TDrawingPlane::DrawMarkerTable(TMeasurement& trace)
 {
+    // Called outside a paint too, where the font may differ from the last one.
+    markerTextWidths_.clear();
     PlaceMarkerTable(trace);
     DrawMarkerRows(trace);
 }
@@ -232,7 +245,7 @@ void TDrawingPlane::DrawMarkerRows(TMeasurement& trace)
                 canvas.TextOut(marker->Readout.Rect.Right, y, " " + marker->MarkerValueText());
             } else {
                 // One text call for both: text is the dear part of the table.
-                marker->Readout.Rect = {column, y, ShiftPixel(column, canvas.TextWidth(stimulus)),
+                marker->Readout.Rect = {column, y, ShiftPixel(column, MarkerTextWidth(stimulus)),
                                         ShiftPixel(y, LineHeight - 1)};
                 canvas.TextOut(column, y, stimulus + " " + marker->MarkerValueText());
             }
