@@ -92,7 +92,7 @@ void TDrawingPlane::DrawMarker(TMeasurement& trace, TMarker& marker)
         const int32_t y = ShiftPixel(SaturateToInt(scaled), plot.Top);
         onGrid = y <= plot.Bottom && y >= plot.Top;
         left = std::clamp(x - w / 2, plot.Left - w / 2, std::max(plot.Left - w / 2, plot.Right - w / 2));
-        top = std::min(y - 2 * h, plot.Bottom - 2 * h);
+        top = std::min(ShiftPixel(y, -2 * h), plot.Bottom - 2 * h);
     }
     marker.LabelRect = onGrid ? TRect{left, top, left + w, top + 2 * h} : TRect{};
     const int32_t h2 = h / 2;

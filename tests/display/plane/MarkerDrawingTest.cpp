@@ -115,6 +115,18 @@ TEST_F(MarkerDrawingTest, LabelSitsOnTheCurveAndVanishesOffTheGrid)
     EXPECT_EQ(Marker(0, 0).LabelRect.Width(), 21);
 }
 
+TEST_F(MarkerDrawingTest, AnyValueFarOffTheGridLeavesOnlyTheAxisSign)
+{
+    Markers(0).AddMarker();
+    for (double value : {1e300, -1e300}) {
+        SCOPED_TRACE(value);
+        Fill([value](double) { return std::pair{TComplex(value, 0.0), TComplex()}; });
+        Paint();
+        EXPECT_TRUE(Marker(0, 0).LabelRect.IsEmpty());
+        EXPECT_EQ(AxisTriangles().size(), 1u);
+    }
+}
+
 TEST_F(MarkerDrawingTest, OnlyTheActiveTracesActiveMarkerIsFilled)
 {
     Traces().AddMeasurement(kMeasS11, kFormatReal);
