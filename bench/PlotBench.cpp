@@ -2,7 +2,9 @@
 // 10001 points each drawn into the RGB32 back buffer through the QPainter
 // canvas: the data and memory pen widths 1 (one polyline per curve) and 4
 // (twelve shifted copies per curve), without and with one memory trace of
-// 10001 points per trace.
+// 10001 points per trace; and with 15 markers and a reference marker on
+// every trace, each trace with its marker table. Also the refresh of those
+// 8 x 16 markers alone, as every sweep and paint runs it.
 #include "display/FontInstaller.h"
 #include "display/ViewProperties.h"
 #include "display/plane/DrawingPlane.h"
@@ -12,6 +14,9 @@
 #include "model/Range.h"
 #include "platform/Clock.h"
 #include "platform/ManualLoop.h"
+#include "traces/FakeRangeViewHost.h"
+#include "traces/Marker.h"
+#include "traces/MarkerList.h"
 #include "traces/MeasureList.h"
 #include "traces/Measurement.h"
 #include "traces/MemoryList.h"
@@ -61,8 +66,11 @@ struct Plot {
     zl::FOwned<zl::TRangeView> channel = zl::CreateOwned<zl::TRangeView>(loop, nullptr);
     zl::TDrawingPlane plane{*channel};
     QImage image{1000, 700, QImage::Format_RGB32};
+    zl::FakeRangeViewHost host;
 
-    Plot(int width, bool memories)
+    // markers: 0 none, 1 on every trace and every trace's shown, 2 on every
+    // trace with only the active trace's shown (the channel's default).
+    Plot(int width, bool memories, int markers = 0)
     {
         App();
         zl::ViewProperties = &view;
@@ -91,6 +99,24 @@ struct Plot {
             Fill(2e-9);
             Recalculate();
         }
+        if (markers)
+            AddMarkers(markers == 1);
+    }
+
+    void AddMarkers(bool showAll)
+    {
+        channel->AttachHost(&host);
+        channel->SetOneMeasurementMarkers(!showAll);
+        zl::TMeasureList& list = channel->Measurements();
+        for (int t = 0; t < list.MeasurementCount(); ++t) {
+            zl::TMarkerList& markers = *list.GetMeasurement(t)->Markers();
+            for (int i = 0; i < zl::TMarkerList::kMaxMarkers; ++i) {
+                markers.AddMarker();
+                markers.GetMarker(i)->SetRelativeX((i + 0.5) / zl::TMarkerList::kMaxMarkers);
+            }
+            markers.SetEnableReference(true);
+            markers.TableRect = {60 + 110 * t, 40 + 30 * t, 60 + 110 * t, 40 + 30 * t};
+        }
     }
 
     void Fill(double shift)
@@ -110,7 +136,11 @@ struct Plot {
         for (int i = 0; i < list.MeasurementCount(); ++i)
             list.GetMeasurement(i)->RecalculateAll();
     }
-    ~Plot() { zl::ViewProperties = nullptr; }
+    ~Plot()
+    {
+        channel->AttachHost(nullptr);
+        zl::ViewProperties = nullptr;
+    }
 
     void Paint()
     {
@@ -121,14 +151,26 @@ struct Plot {
 
 void BM_Paint(benchmark::State& s)
 {
-    Plot plot(static_cast<int>(s.range(0)), s.range(1) != 0);
+    Plot plot(static_cast<int>(s.range(0)), s.range(1) != 0, static_cast<int>(s.range(2)));
     for (auto _ : s)
         plot.Paint();
 }
 
-BENCHMARK(BM_Paint)->Name("Paint/width1")->Args({1, 0})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Paint)->Name("Paint/width4")->Args({4, 0})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Paint)->Name("Paint/width1+memories")->Args({1, 1})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Paint)->Name("Paint/width4+memories")->Args({4, 1})->Unit(benchmark::kMillisecond);
+void BM_UpdateMarkers(benchmark::State& s)
+{
+    Plot plot(1, false, 1);
+    zl::TMeasureList& list = plot.channel->Measurements();
+    for (auto _ : s)
+        for (int t = 0; t < list.MeasurementCount(); ++t)
+            list.GetMeasurement(t)->Markers()->UpdateMarkers();
+}
+
+BENCHMARK(BM_Paint)->Name("Paint/width1")->Args({1, 0, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint)->Name("Paint/width4")->Args({4, 0, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint)->Name("Paint/width1+memories")->Args({1, 1, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint)->Name("Paint/width4+memories")->Args({4, 1, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint)->Name("Paint/width1+markers")->Args({1, 0, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint)->Name("Paint/width1+markers-active-shown")->Args({1, 0, 2})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateMarkers)->Name("UpdateMarkers/8x16")->Unit(benchmark::kMicrosecond);
 
 } // namespace

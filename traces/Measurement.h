@@ -341,6 +341,10 @@ public:
     TComplex ComplexAt(int i) const;
     // The last point whose stimulus is not above x (0 below the sweep).
     int IndexOfStimulus(double x) const;
+    // Position along the stimulus axis, 0 at the first point and 1 at the
+    // last (logarithmic in a LOG sweep), and back; both clamp to the sweep.
+    double StimulusToRelative(double x) const;
+    double RelativeToStimulus(double r) const;
     // The displayed value at x, linear between the two points around it
     // (held at the ends); Phase folded into (-180, 180].
     double ValueAtStimulus(double x) const;

@@ -162,6 +162,47 @@ int TMeasurement::IndexOfStimulus(double x) const
     return i;
 }
 
+double TMeasurement::StimulusToRelative(double x) const
+{
+    const int n = static_cast<int>(displayData_.size());
+    const double first = StimulusAt(0);
+    const double last = StimulusAt(n - 1);
+    if (x < first)
+        x = first;
+    if (x > last)
+        x = last;
+    switch (range_.Params().SweepMode) {
+    case kSweepLin:
+    case kSweepSegm:
+    case kSweepPow:
+        return last - first == 0.0 ? 0.5 : (x - first) / (last - first);
+    case kSweepLog:
+        if (first == 0.0 || last == 0.0 || NearlyEqual(first, last))
+            return 0.0;
+        return std::log2(x / first) / std::log2(last / first);
+    default:
+        return 0.5;
+    }
+}
+
+double TMeasurement::RelativeToStimulus(double r) const
+{
+    const int n = static_cast<int>(displayData_.size());
+    const double first = StimulusAt(0);
+    const double last = StimulusAt(n - 1);
+    r = std::clamp(r, 0.0, 1.0);
+    switch (range_.Params().SweepMode) {
+    case kSweepLin:
+    case kSweepSegm:
+    case kSweepPow:
+        return first + (last - first) * r;
+    case kSweepLog:
+        return first == 0.0 ? 0.0 : first * std::exp2(r * std::log2(last / first));
+    default:
+        return 0.5;
+    }
+}
+
 double TMeasurement::ValueAtStimulus(double x) const
 {
     const int n = static_cast<int>(displayData_.size());

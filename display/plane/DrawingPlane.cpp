@@ -115,6 +115,7 @@ void TDrawingPlane::PaintBoxPaint(ICanvas& canvas, const TRect& client)
     PlotRect = layout.PlotRect;
     StimulusBandRect = layout.StimulusBandRect;
     ComposeAnnotations();
+    LayoutMarkerTables();
 
     DrawBackground(client);
     if (active) {
@@ -128,11 +129,14 @@ void TDrawingPlane::PaintBoxPaint(ICanvas& canvas, const TRect& client)
         if (trace && trace != active) {
             DrawMemoryTrace(*trace);
             DrawTrace(*trace);
+            if (!RangeView->OneMeasurementMarkers())
+                DrawMarkers(*trace);
         }
     }
     if (active) {
         DrawMemoryTrace(*active);
         DrawTrace(*active);
+        DrawMarkers(*active);
         DrawYLabels(*active);
         DrawXLabels(*active);
     }

@@ -5,8 +5,12 @@
 #include "display/plane/PixelMapping.h"
 #include "display/plane/PlotPainter.h"
 
+#include <string>
+#include <unordered_map>
+
 namespace zl {
 
+class TMarker;
 class TMeasurement;
 class TRange;
 class TRangeView;
@@ -52,6 +56,16 @@ public:
     // The caption, stimulus line, time-domain and port lines.
     void DrawStatusLine();
 
+    // A marker's label and symbol on the curve and its sign on the stimulus
+    // axis; its label and axis rectangles go into the marker.
+    void DrawMarker(TMeasurement& trace, TMarker& marker);
+    // Places the trace's marker table (the other tables as they stand) and
+    // draws it; the stimulus readouts' rectangles go into the markers.
+    void DrawMarkerTable(TMeasurement& trace);
+    // Brings every trace's markers up to date and places every table, in
+    // list order, so that tables stacked on earlier ones find them placed.
+    void LayoutMarkerTables();
+
     TRangeView* RangeView;
     TRange* Range;
     TAnnotationTexts AnnotationTexts;
@@ -66,8 +80,16 @@ private:
     bool IsActive(const TMeasurement& trace) const;
     void DrawBackground(const TRect& client);
     void DrawFrames();
+    // The trace's markers, reference marker and table.
+    void DrawMarkers(TMeasurement& trace);
+    void PlaceMarkerTable(TMeasurement& trace);
+    void DrawMarkerRows(TMeasurement& trace);
+    // Widths of the marker labels and stimulus readouts, which repeat across
+    // the traces; forgotten at every paint (the font may change).
+    int32_t MarkerTextWidth(const std::string& text);
 
     TRect client_;
+    std::unordered_map<std::string, int32_t> markerTextWidths_;
 };
 
 // The trace's title-line tags as they stand.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -48,6 +49,32 @@ TEST(QueriesTest, IndexOfAStimulusInEachSweepType)
 
     TraceChannel pow(kSweepPow, -20.0, 0.0, 21);
     ExpectIndexes(pow.Add(), {{-10.0, 10}, {-9.5, 10}, {-30.0, 0}, {0.0, 20}});
+}
+
+TEST(QueriesTest, RelativePositionAlongEachSweepType)
+{
+    struct Case {
+        double x, relative;
+    };
+    auto check = [](TMeasurement& trace, std::initializer_list<Case> cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.x);
+            EXPECT_NEAR(trace.StimulusToRelative(c.x), c.relative, 1e-12);
+            // Back again; outside the sweep the stimulus is held to its ends.
+            const int last = static_cast<int>(trace.DisplayData().size()) - 1;
+            EXPECT_NEAR(trace.RelativeToStimulus(c.relative),
+                        std::clamp(c.x, trace.StimulusAt(0), trace.StimulusAt(last)), 1e-9);
+        }
+    };
+    TraceChannel lin(kSweepLin, 100.0, 200.0, 101);
+    check(lin.Add(), {{150.0, 0.5}, {100.0, 0.0}, {125.0, 0.25}, {50.0, 0.0}, {900.0, 1.0}});
+    TraceChannel log(kSweepLog, 1.0, 100.0, 3);
+    check(log.Add(), {{10.0, 0.5}, {1.0, 0.0}, {100.0, 1.0}, {1000.0, 1.0}});
+    TraceChannel pow(kSweepPow, -20.0, 0.0, 21);
+    check(pow.Add(), {{-10.0, 0.5}, {-25.0, 0.0}});
+    // Relative positions outside 0..1 are held too.
+    EXPECT_EQ(pow.Add().RelativeToStimulus(-3.0), -20.0);
+    EXPECT_EQ(pow.Add().RelativeToStimulus(7.0), 0.0);
 }
 
 TEST(QueriesTest, StimulusOfAPointByFormatAndAxis)

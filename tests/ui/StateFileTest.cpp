@@ -13,6 +13,8 @@
 #include "platform/ProgramClock.h"
 #include "tests/support/TestEnv.h"
 #include "tests/ui/AppHarness.h"
+#include "traces/Marker.h"
+#include "traces/MarkerList.h"
 #include "traces/MeasMode.h"
 #include "traces/MeasureList.h"
 #include "traces/Measurement.h"
@@ -354,6 +356,9 @@ TEST_F(StateFileTest, AHostileFileEndsInValidValues)
                     "FOMDivider0=0\r\nZConvValue0=-50\r\nSegmentCount=2000000000\r\nCommonDelay=-3\r\n"
                     "[RangeView0]\r\nCountMeasurement=1000000000\r\nActiveMeasurement=-7\r\nDivisions=0\r\n"
                     "[RangeView0Measurement0]\r\nMeasMode=99\r\nTraceFormat=1000\r\nTraceCount=1000000000\r\n"
+                    "CountMarker=1000000000\r\nActiveMarker=12345\r\nEnableReference=1\r\nBoundsLeft=2000000000\r\n"
+                    "StatRange=1\r\nStatStart=15\r\nStatStop=15\r\n"
+                    "[RangeView0Measurement0Marker0]\r\nTag=99\r\nRelativeX=nan\r\nMarkerSearch=300\r\n"
                     "[RangeView0Measurement0MemoryTrace0]\r\nNPoints=2000000000\r\nRawData=0102\r\n"
                     "[ViewProperties]\r\nDataWidth=0\r\nValueDigits=-3\r\n[Font]\r\nSize=100000\r\n");
     const auto started = std::chrono::steady_clock::now();
@@ -388,6 +393,44 @@ TEST_F(StateFileTest, AHostileFileEndsInValidValues)
     EXPECT_GE(traces.ActiveMeasurement(), 0);
     EXPECT_LE(traces.GetMeasurement(0)->Memories()->MemoryCount(), 8);
     EXPECT_GE(Channel(0).Divisions(), 4);
+    const TMarkerList& markers = *traces.GetMeasurement(0)->Markers();
+    EXPECT_EQ(markers.GetCount(), 15);
+    EXPECT_TRUE(markers.MarkerExists(markers.ActiveMarker));
+    EXPECT_EQ(markers.GetMarker(0)->Tag, 0);
+    EXPECT_EQ(markers.GetMarker(0)->MarkerSearch, kSearchMax);
+    EXPECT_LE(markers.TableRect.Left, 32767);
+    EXPECT_FALSE(markers.StatRange);
+}
+
+TEST_F(StateFileTest, MarkersComeBackWithTheState)
+{
+    Start();
+    TMarkerList& markers = *Channel(0).Measurements().GetMeasurement(0)->Markers();
+    markers.AddMarker();
+    markers.AddMarker();
+    markers.GetMarker(0)->SetArgument(200.0);
+    markers.GetMarker(1)->SetTracking(true);
+    markers.SetEnableReference(true);
+    markers.GetReferenceMarker()->SetArgument(900.0);
+    markers.SetActiveMarker(1);
+    Frm().SaveState("markers");
+    const std::string saved = StateText("markers.cfg");
+    for (const char* section : {"[RangeView0Measurement0Marker0]", "[RangeView0Measurement0Marker1]",
+                                "[RangeView0Measurement0Marker15]"})
+        EXPECT_NE(saved.find(section), std::string::npos) << section;
+
+    Frm().Preset();
+    ASSERT_EQ(Channel(0).Measurements().GetMeasurement(0)->Markers()->GetCount(), 0);
+    Frm().RecallState("markers");
+    const TMarkerList& loaded = *Channel(0).Measurements().GetMeasurement(0)->Markers();
+    EXPECT_EQ(loaded.GetCount(), 2);
+    EXPECT_TRUE(loaded.EnableReference);
+    EXPECT_EQ(loaded.ActiveMarker, 1);
+    EXPECT_EQ(loaded.GetMarker(0)->Argument, 200.0);
+    EXPECT_TRUE(loaded.GetMarker(1)->Tracking);
+    EXPECT_EQ(loaded.GetReferenceMarker()->Argument, 900.0);
+    Frm().SaveState("again");
+    EXPECT_EQ(StateText("again.cfg"), saved);
 }
 
 // An upper limit no loop can reach made every point of every new range an

@@ -1,6 +1,8 @@
 #include "display/FontInstaller.h"
 #include "display/qt/QtCanvas.h"
 #include "display/qt/QtFontInstaller.h"
+#include "traces/Marker.h"
+#include "traces/MarkerList.h"
 #include "traces/MemoryList.h"
 #include "tests/display/plane/PlaneChannel.h"
 #include "tests/support/QtTestApp.h"
@@ -124,6 +126,62 @@ TEST_F(PlotRenderTest, LogMagnitudeOfAFilterWithMemories)
     s11.SetSmoothing(true);
     s21.SetElectricalDelay(1e-9);
     Save(Render(c, 900, 560), "plot-log-magnitude-memories.png");
+
+    // Markers on the passband edges and centre, the reference marker on the
+    // centre, marker 3 active; the table where the user dragged it.
+    TMarkerList& markers = *s21.Markers();
+    for (double f : {413.0, 435.0, 457.0}) {
+        markers.AddMarker();
+        markers.GetMarker(markers.GetCount() - 1)->SetArgument(f);
+    }
+    markers.GetMarker(1)->MarkerToReferenceMarker();
+    markers.SetActiveMarker(2);
+    markers.TableRect = {560, 300, 560, 300};
+    c.Trace(0).Markers()->AddMarker();
+    c.Trace(0).Markers()->GetMarker(0)->SetArgument(435.0);
+    Save(Render(c, 900, 560), "plot-log-magnitude-markers.png");
+}
+
+TEST_F(PlotRenderTest, MarkerTablesStackedDraggedAndOnTheSmithChart)
+{
+    test::PlaneChannel c;
+    c.Range().SetStartFrequency(300);
+    c.Range().SetStopFrequency(600);
+    c.Traces().AddMeasurement(kMeasS21, kFormatLogMag);
+    c.Traces().AddMeasurement(kMeasS21, kFormatPhase);
+    c.Fill([](double f) { return Bandpass(f); });
+    c.Trace(0).SetRefPosition(1);
+    c.Trace(1).SetRefPosition(1);
+    c.channel->SetOneMeasurementMarkers(false);
+    c.channel->SetMarkerAlign(0); // VERT
+    c.Traces().SetActiveMeasurement(0);
+    c.Traces().SetMarkerCouple(true);
+    TMarkerList& first = *c.Trace(0).Markers();
+    for (double f : {400.0, 435.0, 470.0}) {
+        first.AddMarker();
+        first.GetMarker(first.GetCount() - 1)->SetArgument(f);
+    }
+    first.TableRect = {420, 60, 420, 60};
+    Save(Render(c, 900, 560), "plot-marker-tables-vertical.png");
+
+    // Dragged far past the right edge: back inside, flush with the grid.
+    c.Traces().SetMarkerCouple(false);
+    c.channel->SetMarkerAlign(2); // NONE
+    first.TableRect = {2000, 400, 2000, 400};
+    Save(Render(c, 900, 560), "plot-marker-table-right-edge.png");
+
+    test::PlaneChannel smith;
+    smith.Range().SetStartFrequency(200);
+    smith.Range().SetStopFrequency(600);
+    smith.Fill(ResonantLoad);
+    smith.Trace(0).SetTraceFormat(kFormatSmithRX);
+    TMarkerList& markers = *smith.Trace(0).Markers();
+    for (double f : {250.0, 400.0, 550.0}) {
+        markers.AddMarker();
+        markers.GetMarker(markers.GetCount() - 1)->SetArgument(f);
+    }
+    markers.GetMarker(0)->SetTracking(true); // labelled by its search
+    Save(Render(smith, 800, 560), "plot-smith-markers.png");
 }
 
 TEST_F(PlotRenderTest, SmithAndPolarCharts)
