@@ -19,6 +19,7 @@
 #include "platform/ProgramClock.h"
 #include "traces/RangeView.h"
 #include "ui/ModeTrimming.h"
+#include "ui/WindowSegmentTable.h"
 #include "ui/keys/KeyTexts.h"
 
 #include <algorithm>
@@ -135,8 +136,11 @@ TMainFrm::TMainFrm(MainLoop& loop)
     : loop_(loop),
       keyView_(std::make_unique<WindowKeyView>(view_)),
       stimulus_(*this, *keyView_),
-      trigger_(*this, *keyView_)
+      trigger_(*this, *keyView_),
+      segmentTable_(std::make_unique<TWindowSegmentTable>(view_)),
+      segment_(*this, *segmentTable_, Ui)
 {
+    stimulus_.SetSegmentTable(segmentTable_.get());
     RegisterKeyHandlers();
 }
 
@@ -146,6 +150,7 @@ void TMainFrm::RegisterKeyHandlers()
 {
     stimulus_.Register(handlers_);
     trigger_.Register(handlers_);
+    segment_.Register(handlers_);
     // A choice that a menu item or code runs without a key sets nothing.
     auto choice = [this](void (TMainFrm::*click)(int)) {
         return [this, click](const TKeySender* sender) {
@@ -439,6 +444,8 @@ void TMainFrm::RunShutdown(Caller caller)
 void TMainFrm::FreeChannelWindows()
 {
     channelsPendingFree_ = false;
+    // The grid must not read a range that is about to go.
+    segmentTable_->SetRange(nullptr);
     for (int i = 0; i < kChannelSlots; ++i) {
         auto& channel = channels_[static_cast<size_t>(i)];
         Views[static_cast<size_t>(i)] = nullptr;

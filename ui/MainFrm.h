@@ -8,6 +8,7 @@
 #include "ui/MainFrmView.h"
 #include "ui/keys/KeyHandlers.h"
 #include "ui/keys/KeyTargets.h"
+#include "ui/keys/SegmentKeys.h"
 #include "ui/keys/StimulusKeys.h"
 #include "ui/keys/TriggerKeys.h"
 
@@ -235,6 +236,8 @@ private:
     TKeyHandlers handlers_;
     TStimulusKeys stimulus_;
     TTriggerKeys trigger_;
+    std::unique_ptr<ISegmentTableView> segmentTable_;
+    TSegmentKeys segment_;
     TimerId delayCreateView_ = 0;
     TimerId clock_ = 0;
     bool clockCreated_ = false;
