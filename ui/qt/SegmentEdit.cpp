@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 
 namespace zl {
 
@@ -110,10 +111,10 @@ TSegmentEdit::TSegmentEdit(QWidget* parent) : QWidget(parent)
     inner->setObjectName("InnerBorder");
     inner->SetColor(kFixedColor);
     inner->SetBorderDirection(TBorderDirection::bdDown);
-    for (auto [host, child] : {std::pair<QWidget*, QWidget*>{this, outer}, {outer, inner}}) {
+    // Each bevel keeps 2 pixels free inside it.
+    for (auto [host, child, margin] : {std::tuple<QWidget*, QWidget*, int>{this, outer, 0}, {outer, inner, 2}}) {
         auto* layout = new QVBoxLayout(host);
-        layout->setContentsMargins(host == this ? 0 : 2, host == this ? 0 : 2, host == this ? 0 : 2,
-                                   host == this ? 0 : 2);
+        layout->setContentsMargins(margin, margin, margin, margin);
         layout->addWidget(child);
     }
 

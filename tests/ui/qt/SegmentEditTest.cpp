@@ -27,7 +27,6 @@ namespace {
 struct SegmentEditTest : testing::Test {
     SegmentEditTest()
     {
-        test::EnsureQApplication();
         RangeParam p;
         TSegments s;
         range->GetParams(p, s);
@@ -55,6 +54,10 @@ struct SegmentEditTest : testing::Test {
         QApplication::processEvents();
     }
 
+    const bool appReady = [] {
+        test::EnsureQApplication(); // before any widget
+        return true;
+    }();
     FOwned<TRange> range = CreateOwned<TRange>(nullptr);
     TCellar cellar;
     TSegmentEdit* edit = new TSegmentEdit(&cellar);
