@@ -22,6 +22,7 @@
 #include "traces/Measurement.h"
 #include "traces/RangeView.h"
 #include "ui/ModeTrimming.h"
+#include "ui/WindowSegmentTable.h"
 #include "ui/keys/KeyTexts.h"
 
 #include <algorithm>
@@ -141,8 +142,11 @@ TMainFrm::TMainFrm(MainLoop& loop)
       stimulus_(*this, *keyView_),
       trigger_(*this, *keyView_),
       response_(*this, *keyView_),
-      timeDomain_(*this, *keyView_)
+      timeDomain_(*this, *keyView_),
+      segmentTable_(std::make_unique<TWindowSegmentTable>(view_)),
+      segment_(*this, *segmentTable_, Ui)
 {
+    stimulus_.SetSegmentTable(segmentTable_.get());
     RegisterKeyHandlers();
 }
 
@@ -154,6 +158,7 @@ void TMainFrm::RegisterKeyHandlers()
     trigger_.Register(handlers_);
     response_.Register(handlers_);
     timeDomain_.Register(handlers_);
+    segment_.Register(handlers_);
     // A choice that a menu item or code runs without a key sets nothing.
     auto choice = [this](void (TMainFrm::*click)(int)) {
         return [this, click](const TKeySender* sender) {
@@ -503,6 +508,8 @@ void TMainFrm::RunShutdown(Caller caller)
 void TMainFrm::FreeChannelWindows()
 {
     channelsPendingFree_ = false;
+    // The grid must not read a range that is about to go.
+    segmentTable_->SetRange(nullptr);
     for (int i = 0; i < kChannelSlots; ++i) {
         auto& channel = channels_[static_cast<size_t>(i)];
         Views[static_cast<size_t>(i)] = nullptr;

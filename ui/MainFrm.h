@@ -10,6 +10,7 @@
 #include "ui/keys/KeyTargets.h"
 #include "ui/keys/ResponseKeys.h"
 #include "ui/keys/ResponseTargets.h"
+#include "ui/keys/SegmentKeys.h"
 #include "ui/keys/StimulusKeys.h"
 #include "ui/keys/TimeDomainKeys.h"
 #include "ui/keys/TriggerKeys.h"
@@ -257,6 +258,8 @@ private:
     TTriggerKeys trigger_;
     TResponseKeys response_;
     TTimeDomainKeys timeDomain_;
+    std::unique_ptr<ISegmentTableView> segmentTable_;
+    TSegmentKeys segment_;
     TimerId delayCreateView_ = 0;
     TimerId clock_ = 0;
     bool clockCreated_ = false;

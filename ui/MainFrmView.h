@@ -5,6 +5,7 @@
 #include "ui/ChannelLayout.h"
 #include "ui/StatusCell.h"
 #include "ui/keys/SoftKeyView.h"
+#include "ui/keys/SegmentTableView.h"
 
 #include <string>
 #include <vector>
@@ -61,6 +62,10 @@ public:
     // True while a nested event loop runs (a modal dialog, a wait): objects
     // that its caller still uses must outlive it.
     virtual bool InNestedLoop() = 0;
+
+    // --- Table editors in the strip under the channel windows ---------------
+    // The segment grid; none in a window without one.
+    virtual ISegmentTableView* SegmentTable() { return nullptr; }
 };
 
 } // namespace zl

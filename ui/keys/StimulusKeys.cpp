@@ -9,6 +9,7 @@
 #include "ui/keys/KeyHandlers.h"
 #include "ui/keys/KeyTargets.h"
 #include "ui/keys/KeyTexts.h"
+#include "ui/keys/SegmentTableView.h"
 #include "ui/keys/SoftKeyView.h"
 
 #include <algorithm>
@@ -186,6 +187,8 @@ void TStimulusKeys::UpdateSweepKeys(const TRange& range)
 
     view_.SetKeySubCaption("btSegmMode", p.SegmentCenterPriority ? Pick("Center / Span", "Центр / Полоса")
                                                                    : Pick("Start / Stop", "Старт / Стоп"));
+    if (segmentTable_)
+        segmentTable_->SetRange(targets_.ActiveRange());
     view_.SetKeyChecked("btListIFBW", p.SegmentListIFBW);
     view_.SetKeyChecked("btListPower", p.SegmentListPower);
     view_.SetKeyChecked("btListDelay", p.SegmentListDelay);

@@ -3,6 +3,7 @@
 namespace zl {
 
 class IKeyTargets;
+class ISegmentTableView;
 class ISoftKeyView;
 class TKeyHandlers;
 class TRange;
@@ -24,6 +25,9 @@ public:
     // before the channels exist.
     void UpdateStimulusButtons();
 
+    // The segment grid that the refresh brings to the active range; none: no grid.
+    void SetSegmentTable(ISegmentTableView* grid) { segmentTable_ = grid; }
+
 private:
     void RegisterValueKeys(TKeyHandlers& handlers);
     void UpdateSweepKeys(const TRange& range);
@@ -32,6 +36,7 @@ private:
 
     IKeyTargets& targets_;
     ISoftKeyView& view_;
+    ISegmentTableView* segmentTable_ = nullptr;
 };
 
 } // namespace zl

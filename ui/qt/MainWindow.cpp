@@ -15,6 +15,7 @@
 #include "ui/keys/SoftKeyTable.h"
 #include "ui/keys/qt/MainMenuBar.h"
 #include "ui/qt/LayoutGlyph.h"
+#include "ui/qt/SegmentEdit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,6 +27,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSplitter>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -84,18 +86,27 @@ TMainWindow::TMainWindow(TMainFrm& frm, QWidget* parent) : QWidget(parent), frm_
     menuBar_->setNativeMenuBar(false);
     left->addWidget(menuBar_);
 
-    graphArea_ = new QWidget(leftFrame);
+    // The channel windows over the strip of the table editors, which shows
+    // (with the splitter's handle) only while an editor's page is on top.
+    auto* splitter = new QSplitter(Qt::Vertical, leftFrame);
+    splitter->setObjectName("CellarSplitter");
+    splitter->setChildrenCollapsible(false);
+    splitter->setHandleWidth(4);
+    left->addWidget(splitter, 1);
+
+    graphArea_ = new QWidget(splitter);
     graphArea_->setObjectName("plGraphArea");
     graphArea_->setMinimumWidth(500);
     Fill(graphArea_, kChannelColor);
     graphArea_->installEventFilter(this);
-    left->addWidget(graphArea_, 1);
+    splitter->addWidget(graphArea_);
 
-    auto* cellar = new QWidget(leftFrame);
-    cellar->setObjectName("Cellar");
-    cellar->setFixedHeight(kCellarHeight);
-    cellar->hide();
-    left->addWidget(cellar);
+    cellar_ = new TCellar(splitter);
+    splitter->addWidget(cellar_);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    segmentEdit_ = new TSegmentEdit(cellar_);
+    cellar_->AddEditor(segmentEdit_);
 
     auto* bottomBar = new QWidget(leftFrame);
     bottomBar->setObjectName("BottomBar");
@@ -359,6 +370,8 @@ void TMainWindow::SetWindowBounds(const TRect& bounds)
 void TMainWindow::Close() { close(); }
 
 bool TMainWindow::InNestedLoop() { return QThread::currentThread()->loopLevel() > 1; }
+
+ISegmentTableView* TMainWindow::SegmentTable() { return segmentEdit_; }
 
 // --- Events ----------------------------------------------------------------
 

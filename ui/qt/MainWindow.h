@@ -3,6 +3,7 @@
 #include "ui/MainFrmView.h"
 #include "ui/keys/qt/QtSoftKeyView.h"
 #include "ui/keys/qt/SoftKeyPages.h"
+#include "ui/qt/Cellar.h"
 
 #include <QWidget>
 
@@ -17,6 +18,7 @@ namespace zl {
 
 class TBorder;
 class TMainFrm;
+class TSegmentEdit;
 
 // The main window on screen: the soft-key column on the right, the menu bar,
 // the graph area with the four channel windows, the hidden bottom panel for
@@ -29,7 +31,7 @@ public:
     static constexpr int kClientWidth = 800;
     static constexpr int kClientHeight = 616;
     static constexpr int kSoftKeyWidth = 120;
-    static constexpr int kCellarHeight = 150;
+    static constexpr int kCellarHeight = TCellar::kDefaultHeight;
 
     explicit TMainWindow(TMainFrm& frm, QWidget* parent = nullptr);
     ~TMainWindow() override;
@@ -44,6 +46,9 @@ public:
     QWidget* GraphArea() const { return graphArea_; }
     QWidget* SoftKeyBar() const { return softKeyBar_; }
     QProgressBar* ProgressBar() const { return progress_; }
+    // The strip under the channel windows and the editors it holds.
+    TCellar* Cellar() const { return cellar_; }
+    TSegmentEdit* SegmentEdit() const { return segmentEdit_; }
 
     // IMainFrmView
     // ISoftKeyView
@@ -83,6 +88,7 @@ public:
     void SetWindowBounds(const TRect& bounds) override;
     void Close() override;
     bool InNestedLoop() override;
+    ISegmentTableView* SegmentTable() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,6 +103,8 @@ private:
     QWidget* graphArea_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
     QProgressBar* progress_ = nullptr;
+    TCellar* cellar_ = nullptr;
+    TSegmentEdit* segmentEdit_ = nullptr;
     TSoftKeyPages pages_;
     TQtSoftKeyView keyView_{pages_, this};
     std::array<TBorder*, kStatusCellCount> cells_{};

@@ -22,6 +22,7 @@
 #include "platform/Sleeper.h"
 #include "ui/qt/QtModalWait.h"
 #include "ui/qt/QtUiServices.h"
+#include "ui/qt/SegmentEdit.h"
 #include "ui/qt/SignalPipe.h"
 
 #include <QApplication>
@@ -434,6 +435,46 @@ TEST_F(MainWindowTest, Picture)
     EXPECT_EQ(image.pixelColor(serial->mapTo(h.window.get(), QPoint(serial->width() / 2, 3))), QColor(172, 169, 160));
     TBorder* ready = h.window->Cell(TStatusCell::Ready);
     EXPECT_EQ(image.pixelColor(ready->mapTo(h.window.get(), QPoint(3, 3))), QColor(176, 111, 104));
+}
+
+// The segment page brings the active channel's grid into the strip under
+// the channels with the keyboard on it; leaving the page takes it away.
+TEST_F(MainWindowTest, TheSegmentPageShowsTheGridUnderTheChannels)
+{
+    Harness h;
+    h.Start();
+    h.frm.SetChannelLayout(2);
+    h.frm.SetChannelCount(2);
+    h.frm.SetActiveChannel(1);
+    h.window->activateWindow();
+    const int graphHeight = h.window->GraphArea()->height();
+    QWidget* target = h.window->ChannelWindow(1);
+    TSegmentEdit* edit = h.window->SegmentEdit();
+    EXPECT_FALSE(h.window->Cellar()->isVisible());
+
+    QTest::keyClick(target, Qt::Key_F2); // Stimulus
+    QTest::keyClick(target, Qt::Key_F9); // Segment Table
+    ASSERT_EQ(h.TopPage(), h.window->Page("bbSegmEdit"));
+    QApplication::processEvents();
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(h.window->Cellar()->height(), TCellar::kDefaultHeight);
+    EXPECT_LT(h.window->GraphArea()->height(), graphHeight);
+    EXPECT_TRUE(edit->Grid()->hasFocus());
+    EXPECT_EQ(edit->Table().Range(), h.frm.ChannelRange(1));
+
+    // Add after the current row, then the other channel's table.
+    QTest::keyClick(target, Qt::Key_F2);
+    EXPECT_EQ(h.frm.ChannelRange(1)->GetSegmentCount(), 2);
+    EXPECT_EQ(edit->Grid()->model()->rowCount(), 2);
+    EXPECT_TRUE(edit->Grid()->hasFocus());
+    h.frm.SetActiveChannel(0);
+    EXPECT_EQ(edit->Table().Range(), h.frm.ChannelRange(0));
+    EXPECT_EQ(edit->Grid()->model()->rowCount(), 1);
+
+    QTest::keyClick(target, Qt::Key_F1); // back to Stimulus
+    QApplication::processEvents();
+    EXPECT_FALSE(h.window->Cellar()->isVisible());
+    EXPECT_EQ(h.window->GraphArea()->height(), graphHeight);
 }
 
 } // namespace

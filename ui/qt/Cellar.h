@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+namespace zl {
+
+// The strip under the channel windows that holds the table editors (the
+// segment table, the limit and ripple tables). It shows one editor at a
+// time, the one whose soft-key page came to the top, and hides itself, with
+// the splitter above it, when no editor shows.
+class TCellar final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kDefaultHeight = 102;
+
+    explicit TCellar(QWidget* parent = nullptr);
+
+    // Takes an editor into the strip, hidden.
+    void AddEditor(QWidget* editor);
+    // Shows the strip with `editor` filling it, in front of the others.
+    void ShowEditor(QWidget* editor);
+    // Hides `editor`; the strip goes when it was the one on show.
+    void HideEditor(QWidget* editor);
+    QWidget* CurrentEditor() const { return current_; }
+
+    QSize sizeHint() const override;
+
+private:
+    QWidget* current_ = nullptr;
+};
+
+} // namespace zl
