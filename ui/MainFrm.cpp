@@ -16,6 +16,7 @@
 #include "platform/Errors.h"
 #include "platform/ExceptionGuard.h"
 #include "platform/Folders.h"
+#include "platform/ModalWait.h"
 #include "platform/ProgramClock.h"
 #include "traces/RangeView.h"
 #include "ui/ModeTrimming.h"
@@ -135,17 +136,23 @@ TMainFrm::TMainFrm(MainLoop& loop)
     : loop_(loop),
       keyView_(std::make_unique<WindowKeyView>(view_)),
       stimulus_(*this, *keyView_),
-      trigger_(*this, *keyView_)
+      trigger_(*this, *keyView_),
+      calibration_(*keyView_),
+      calKit_(*keyView_, Ui)
 {
     RegisterKeyHandlers();
 }
 
 TScanner* TMainFrm::Scanner() { return ScannerModule ? ScannerModule->Scanner : nullptr; }
 
+ModalWait* TMainFrm::WaitWindow() { return WaitFrm; }
+
 void TMainFrm::RegisterKeyHandlers()
 {
     stimulus_.Register(handlers_);
     trigger_.Register(handlers_);
+    calibration_.Register(handlers_);
+    calKit_.Register(handlers_);
     // A choice that a menu item or code runs without a key sets nothing.
     auto choice = [this](void (TMainFrm::*click)(int)) {
         return [this, click](const TKeySender* sender) {
@@ -254,6 +261,7 @@ void TMainFrm::DelayCreateViewTimer()
     if (PowerMeter)
         PowerMeter->OnChange = [this](TFObject*) { UpdatePowerMeterButtons(); };
     if (CalibratorModule) {
+        CalibratorModule->Host = this;
         CalibratorModule->OnChange = [this](TFObject*) { UpdateCalibrationButtons(); };
         CalibratorModule->OnFailureChange = [this](TFObject*) { UpdateFailureLabels(); };
     }
@@ -369,6 +377,10 @@ void TMainFrm::RunShutdown(Caller caller)
             OnShutdownBegin();
     });
     step("sweep", [scanner] {
+        // A procedure waiting for its sweep ends as aborted and gives the
+        // sweep back when its loop unwinds, before anything is freed.
+        if (WaitFrm && WaitFrm->Running())
+            WaitFrm->End(ModalResult::Abort);
         if (scanner)
             scanner->StopSweep();
     });
@@ -399,6 +411,7 @@ void TMainFrm::RunShutdown(Caller caller)
         if (CalKitsModule)
             CalKitsModule->OnChange = nullptr;
         if (CalibratorModule) {
+            CalibratorModule->Host = nullptr;
             CalibratorModule->OnChange = nullptr;
             CalibratorModule->OnFailureChange = nullptr;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calibration/CalibrationHost.h"
 #include "model/FObject.h"
 #include "model/MeasureUnits.h"
 #include "platform/MainLoop.h"
@@ -7,6 +8,8 @@
 #include "ui/ChannelLayout.h"
 #include "ui/MainFrmView.h"
 #include "ui/keys/KeyHandlers.h"
+#include "ui/keys/CalKitKeys.h"
+#include "ui/keys/CalibrationKeys.h"
 #include "ui/keys/KeyTargets.h"
 #include "ui/keys/StimulusKeys.h"
 #include "ui/keys/TriggerKeys.h"
@@ -35,7 +38,7 @@ inline constexpr int kKeyF12 = 0x7B;
 // window on screen is reached through IMainFrmView; everything runs on the
 // main thread. The soft keys reach the model through the handlers it
 // registers by the key table's names, acting on the active channel.
-class TMainFrm final : public IMainWindowServices, public IKeyTargets {
+class TMainFrm final : public IMainWindowServices, public IKeyTargets, public ICalibrationHost {
 public:
     static constexpr int kDelayCreateViewMs = 100;
     static constexpr int kClockMs = 1000;
@@ -121,6 +124,10 @@ public:
     // IKeyTargets
     TRange* ActiveRange() override { return ChannelRange(ActiveViewIndex); }
     TScanner* Scanner() override;
+    // ICalibrationHost
+    ModalWait* WaitWindow() override;
+    MainLoop* Loop() override { return &loop_; }
+    UiServices* Dialogs() override { return Ui; }
     // F1..F12 press the soft key at position 0..11 and are consumed (key := 0).
     bool FormKeyDown(int& key);
     void PressSoftKey(int position);
@@ -138,8 +145,8 @@ public:
     void UpdateResponseButtons() {}
     void UpdateTriggerButtons() { trigger_.UpdateTriggerButtons(); }
     void UpdatePowerMeterButtons() {}
-    void UpdateCalKitButtons() {}
-    void UpdateCalibrationButtons() {}
+    void UpdateCalKitButtons() { calKit_.UpdateCalKitButtons(); }
+    void UpdateCalibrationButtons() { calibration_.UpdateCalibrationButtons(); }
     void UpdateDisplayButtons() {}
     void UpdateSystemButtons() {}
     void UpdateRefOffsetButtons() {}
@@ -235,6 +242,8 @@ private:
     TKeyHandlers handlers_;
     TStimulusKeys stimulus_;
     TTriggerKeys trigger_;
+    TCalibrationKeys calibration_;
+    TCalKitKeys calKit_;
     TimerId delayCreateView_ = 0;
     TimerId clock_ = 0;
     bool clockCreated_ = false;
