@@ -39,6 +39,10 @@ class Calibration(unittest.TestCase):
         cls.bus = dbus.SessionBus()
         wait_for("the program's bus name", lambda: name_owner(cls.bus), 60)
         cls.zl = zl2650.connect(cls.bus)
+        # A standard is measured once the instrument is ready and its link
+        # has settled (3 s after it came up).
+        wait_for("the instrument", lambda: cls.zl.Ready, 60)
+        time.sleep(4)
         cls.corr = cls.zl.SCPI.SENSe(1).CORRection
         cls.corr.CLEar()
 
@@ -116,9 +120,9 @@ class Calibration(unittest.TestCase):
             with self.subTest(call=call, args=args):
                 self.assertScpi(number, call, *args)
         self.assertEqual(method.TYPE, "RESPT")  # a refusal changes nothing
-        with self.assertRaises(dbus.exceptions.DBusException) as caught:
-            self.zl.SCPI.SENSe(1).CORRection.IMPedance.INPut.MAGNitude = float("nan")
-        self.assertIn("SCPI222", caught.exception.get_dbus_name())
+        impedance = self.corr.IMPedance.INPut
+        self.assertScpi(222, setattr, impedance, "MAGNitude", float("nan"))
+        self.assertEqual(impedance.MAGNitude, 50.0)
 
     def test_kits_and_the_system_impedance(self):
         ckit = self.corr.COLLect.CKIT

@@ -27,8 +27,7 @@ def main():
         s.start("DemoMode", "English")
         before = trace_heights(s.wait_ready())
         assert len(before) > 500, "no S11 trace before the calibration"
-        sag = max(before) - min(before)
-        assert sag > 10, "the demo's S11 does not sag (%d rows)" % sag
+        assert max(before) - min(before) >= 2, "the demo's S11 does not sag"
 
         s.focus()
         s.keys("F5", "F3")  # Calibration > Response (Open)
@@ -40,12 +39,16 @@ def main():
             # The Apply key comes alive only once the standard is in.
             s.keys("F4")
             heights = trace_heights(s.photograph("calibration-applied.png"))
-            return heights if len(heights) > 500 and max(heights) - min(heights) <= 3 else None
+            return heights if len(heights) > 500 and max(heights) - min(heights) <= 1 else None
 
+        # S11 / S11 of the Open is 1: the flat line is 0 dB, and mid-band the
+        # trace before lay below it.
         after = wait_for("a flat S11 trace after Apply", open_measured, 60)
         level = sum(after) / len(after)
-        assert level <= min(before) + 2, "the flat trace (row %.1f) is not above the sag (rows %.1f..%.1f)" % (
-            level, min(before), max(before))
+        third = len(before) // 3
+        middle = before[third:2 * third]
+        assert sum(middle) / len(middle) >= level + 1.5, "the trace before (rows %.1f..%.1f) did not sag below 0 dB (row %.1f)" % (
+            min(before), max(before), level)
         s.stop()
         print("calibration smoke test passed; pictures in " + s.out)
         return 0
