@@ -33,6 +33,10 @@ int TWaitSweep::EnabledProgress(const TScanner& scanner)
 
 bool TWaitSweep::Execute(const std::string& caption)
 {
+    // Without a link, or inside the wait of one settling, the sweep could
+    // never end: nothing is shown and nothing is measured.
+    if (!scanner_.Connected() || scanner_.Settling())
+        return false;
     const int maximum = EnabledPoints(scanner_);
     wait_.SetProgress(0, maximum);
     // The subscriber stays installed after this call until the caller

@@ -21,7 +21,8 @@ public:
 
     TWaitSweep(TScanner& scanner, ModalWait& wait, MainLoop& loop) : scanner_(scanner), wait_(wait), loop_(loop) {}
 
-    // True exactly when the sweep completed.
+    // True exactly when the sweep completed; false at once while the link
+    // is down or still settling.
     bool Execute(const std::string& caption);
 
     // The gauge's maximum: the points of every enabled range.

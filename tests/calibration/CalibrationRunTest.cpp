@@ -149,6 +149,21 @@ TEST_F(CalibrationRunTest, EscOrALostLinkStoresNothingAndRestoresEverything)
     EXPECT_EQ(changes, 2);
 }
 
+TEST_F(CalibrationRunTest, ARunInsideTheSettlingOfANewLinkEndsAtOnce)
+{
+    // The replies are processed only once the settling wait has ended, and
+    // that wait cannot end while the run's own loop runs inside it.
+    scanner->Disconnect();
+    loop.SingleShot(100, [this] { calibrator.Calibrate(CalStdType::Open, -1, false); });
+    const int64_t start = clock.SteadyMs();
+    scanner->Connect();
+    EXPECT_LT(clock.SteadyMs() - start, 10000);
+    EXPECT_TRUE(wait.captions.empty());
+    EXPECT_FALSE(User().IsStandardMeasured(CalStdType::Open, 0));
+    EXPECT_EQ(scanner->Members().size(), 2u);
+    EXPECT_TRUE(channel->Enabled());
+}
+
 TEST_F(CalibrationRunTest, AStandardIsMeasuredOverACopyOfTheChannelWithoutUserCorrection)
 {
     bool userCorrection = true;
