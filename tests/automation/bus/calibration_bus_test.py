@@ -76,6 +76,12 @@ class Calibration(unittest.TestCase):
         self.assertEqual(len(tracking), 2 * points)
         self.assertTrue(any(abs(x) > 0.1 for x in tracking))
         self.assertEqual(list(corr.COEFficient.get_DATA("EL", 2, 1)), [0.0] * (2 * points))
+        # CLEar forgets which standards were measured, not the standards held:
+        # a further SAVE computes the same terms again.
+        corr.COLLect.CLEar()
+        corr.COLLect.SAVE()
+        self.assertEqual(tuple(corr.get_TYPE(1)), ("RESPO", 1, 1))
+        self.assertEqual(list(corr.COEFficient.get_DATA("ER", 1, 1)), list(tracking))
         # The correction switch hides the method, and the trace reads flat.
         corr.STATe = False
         self.assertEqual(tuple(corr.get_TYPE(1))[0], "NONE")

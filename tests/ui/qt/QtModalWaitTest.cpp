@@ -26,7 +26,6 @@ class QtModalWaitTest : public ::testing::Test {
 protected:
     QtModalWaitTest()
     {
-        test::EnsureQApplication();
         fonts.InstallFont(kButtonFontResource, FontFaceOfResource(kButtonFontResource));
         FontInstaller = &fonts;
         ViewProperties = properties.get();
@@ -49,6 +48,7 @@ protected:
         return wait.Execute(caption);
     }
 
+    bool application = (test::EnsureQApplication(), true); // before any widget
     QtFontInstaller fonts;
     FOwned<TViewProperties> properties = CreateOwned<TViewProperties>(nullptr);
     QtModalWait wait;
