@@ -341,9 +341,11 @@ TAutoValue ResetKit(TCall&)
 TAutoValue GetKitSelect(TCall&) { return int64_t{Kits().CurrentKitIndex + 1}; }
 TAutoValue PutKitSelect(TCall& c)
 {
-    // A number outside the list changes nothing (SetCurrentKit ignores it).
-    const int32_t number = ReadInt32(c.Value());
-    Kits().SetCurrentKit(number - 1);
+    // A number outside the list (the lowest integer included) changes nothing.
+    const int64_t index = int64_t{ReadInt32(c.Value())} - 1;
+    TCalKits& kits = Kits();
+    if (index >= 0 && index < kits.KitCount())
+        kits.SetCurrentKit(static_cast<int>(index));
     return {};
 }
 

@@ -12,6 +12,8 @@
 #include "traces/Measurement.h"
 #include "traces/RangeView.h"
 
+#include <cstdint>
+
 namespace zl::test {
 namespace {
 
@@ -90,6 +92,14 @@ TEST_F(CorrectionTest, KitValuesCrossInTheirScaledUnits)
     kits.OnChange = nullptr;
     ExpectError(Get(std::string(kCorrection) + "/COLLect/CKIT/STAN5", "C0"), BusErrorName(kErrHeaderSuffix),
                 "Header suffix out of range");
+
+    // Kit numbers count from 1; others change nothing and succeed.
+    const std::string ckit = std::string(kCorrection) + "/COLLect/CKIT";
+    for (const int64_t number : {int64_t{0}, int64_t{13}, int64_t{INT32_MIN}, int64_t{-1}})
+        ExpectSet(ckit, "SELect", number);
+    EXPECT_EQ(kits.Kits->CurrentKitIndex, 0);
+    ExpectSet(ckit, "SELect", int64_t{12});
+    EXPECT_EQ(Value<int64_t>(ckit, "SELect"), 12);
 }
 
 TEST_F(CorrectionTest, WhileASweepIsBorrowedChangesAreRefusedAndReadsAnswer)
