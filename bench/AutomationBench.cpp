@@ -124,20 +124,28 @@ void BM_CoefficientDataOf10001Points(benchmark::State& state)
     Set(kSweep, "POINts", QVariant::fromValue<qint32>(10001));
     Invoke(correction + "/COLLect/METHod/RESPonse", iface + "_COLLect_METHod_RESPonse", "OPEN",
            {QVariant::fromValue<qint32>(1)});
-    Invoke(correction + "/COLLect/ACQuire", iface + "_COLLect_ACQuire", "OPEN", {QVariant::fromValue<qint32>(1)});
-    Invoke(correction + "/COLLect", iface + "_COLLect", "SAVE", {});
-    for (auto _ : state) {
+    auto terms = [&] {
         const QDBusArgument array = Invoke(correction + "/COEFficient", iface + "_COEFficient", "get_DATA",
                                            {QStringLiteral("ER"), QVariant::fromValue<qint32>(1),
                                             QVariant::fromValue<qint32>(1)})
                                         .arguments()
                                         .at(0)
                                         .value<QDBusArgument>();
-        std::vector<double> terms;
-        array >> terms;
-        if (terms.size() != 2 * 10001)
+        std::vector<double> values;
+        array >> values;
+        return values;
+    };
+    // A standard asked for while the new link still settles is not measured: ask again.
+    for (int attempt = 0; attempt < 30 && terms().size() != 2 * 10001; ++attempt) {
+        Invoke(correction + "/COLLect/ACQuire", iface + "_COLLect_ACQuire", "OPEN", {QVariant::fromValue<qint32>(1)});
+        Invoke(correction + "/COLLect", iface + "_COLLect", "SAVE", {});
+        QThread::msleep(200);
+    }
+    for (auto _ : state) {
+        const std::vector<double> values = terms();
+        if (values.size() != 2 * 10001)
             state.SkipWithError("wrong length");
-        benchmark::DoNotOptimize(terms.data());
+        benchmark::DoNotOptimize(values.data());
     }
     Invoke(correction, iface, "CLEar", {});
     Set(kSweep, "POINts", QVariant::fromValue<qint32>(201));
