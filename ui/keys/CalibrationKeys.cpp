@@ -41,15 +41,15 @@ constexpr ApplyKey kApplyKeys[] = {
     {"btRespERApplyClick", CalMethod::OnePath},
 };
 
-// A standard key checked by what is measured; the key's state back.
+// A standard key of a page and the measurement that checks it.
 struct Checked {
     const char* key;
     int type;
     bool transmission;
 };
 
-// Checks the keys of one page from `set`; Apply wants every standard
-// listed in `needed` (the first n keys), Cancel any of them.
+// Checks the keys of one page from `set`; Apply wants the first `needed`
+// standards measured, Cancel any of them.
 void RefreshPage(ISoftKeyView& view, const TCalibr& set, std::initializer_list<Checked> keys, size_t needed,
                  const char* apply, const char* cancel)
 {
