@@ -86,6 +86,7 @@ bool TEmulationBackend::BulkRead(UsbHandle, std::span<uint8_t> buffer, size_t& b
 {
     bytesRead = 0;
     Taken taken;
+    ReplyModel model;
     {
         std::unique_lock lock(mutex_);
         const uint64_t generation = abortGeneration_;
@@ -94,9 +95,13 @@ bool TEmulationBackend::BulkRead(UsbHandle, std::span<uint8_t> buffer, size_t& b
             return true;
         taken = *slot_;
         slot_.reset();
+        model = replyModel_;
     }
     changed_.notify_all();
     TCmdReply reply = EmulatedReply(taken.Record, tables_, [&] { return NextNoise(taken.Bandwidth); });
+    const uint16_t code = taken.Record.Code();
+    if (model && code < 0xFF00 && !tables_.Empty())
+        reply = MakePointReply(code, model(EmulatedFrequency(taken.Record)));
     bytesRead = std::min(buffer.size(), kRecordSize);
     std::copy_n(reply.Bytes.begin(), bytesRead, buffer.begin());
     return true;
@@ -107,6 +112,12 @@ bool TEmulationBackend::VendorRequest(UsbHandle, const UsbVendorRequestBlock&, s
 {
     transferred = 0;
     return true;
+}
+
+void TEmulationBackend::SetReplyModel(ReplyModel model)
+{
+    std::lock_guard lock(mutex_);
+    replyModel_ = std::move(model);
 }
 
 void TEmulationBackend::AbortPipe(UsbHandle, int)

@@ -7,7 +7,9 @@
 #include "platform/Sleeper.h"
 
 #include <atomic>
+#include <array>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -34,6 +36,13 @@ public:
     // The noise sequence starts from `seed`; only before the link threads run.
     void SetNoiseSeed(uint32_t seed) { random_.seed(seed); }
     bool UploadDone() const { return uploadDone_; }
+
+    // For tests only (no key or bus reaches it): the receiver values A, B
+    // and R of every point reply, from the point's frequency (MHz), in
+    // place of the table's; none gives the table back. Runs on the reader
+    // thread.
+    using ReplyModel = std::function<std::array<TComplex, 3>(double mhz)>;
+    void SetReplyModel(ReplyModel model);
     const TEmulationTables& Tables() const { return tables_; }
 
     bool Open(const std::string& deviceName, UsbHandle& handle) override;
@@ -74,6 +83,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::optional<Taken> slot_;
+    ReplyModel replyModel_;
     uint64_t abortGeneration_ = 0;
     TEmulationPacer pacer_;
 

@@ -386,7 +386,14 @@ void TScanner::OnLinkConnected()
         RebuildAllRanges();
     }
     SendInitCommand();
-    loop_.PumpFor(kSettlingMs);
+    settling_ = true;
+    try {
+        loop_.PumpFor(kSettlingMs);
+    } catch (...) {
+        settling_ = false;
+        throw;
+    }
+    settling_ = false;
     if (!connected_ || serial != linkSerial_ || threads_.get() != link)
         return;
     link->SetOnData([this] { ProcessReplies(); });

@@ -140,6 +140,9 @@ public:
     // ---- Connection --------------------------------------------------------
 
     bool Connected() const { return connected_; }
+    // While the link that just came up settles: replies are not processed
+    // yet, so a sweep started now cannot end.
+    bool Settling() const { return settling_; }
     // Device search and bring-up; the link comes up later (OnLinkConnected).
     void Connect();
     // Frees the connection (closing a running link: OnDisconnect).
@@ -223,6 +226,7 @@ private:
     std::unique_ptr<IScannerLink> threads_;
 
     bool connected_ = false;
+    bool settling_ = false;
     int lastIndex_ = 0;
     double passMaxA_ = kNoLevel;
     double passMaxB_ = kNoLevel;

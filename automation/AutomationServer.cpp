@@ -4,6 +4,7 @@
 #include "automation/Introspection.h"
 #include "automation/MainWindowChannels.h"
 #include "automation/NameMatch.h"
+#include "calibration/SweepBorrow.h"
 #include "platform/NumberText.h"
 #include "traces/MeasureList.h"
 #include "traces/RangeView.h"
@@ -171,6 +172,12 @@ void TAutomationServer::Invoke(const TNodeRef& ref, const TMemberDef& member, co
     if (!member.Fn) {
         reply(TAutoReply::Error(bus_error::kNotSupported,
                                 BusInterfaceName(table_.At(ref.Node)) + "." + member.Name + " is not available yet"));
+        return;
+    }
+    // A procedure that borrows the sweep measures with it: nothing may
+    // restart or reconfigure it meanwhile, but reads still answer.
+    if (member.Kind != TMemberKind::Get && TSweepBorrow::Active()) {
+        reply(TAutoReply::FromException(std::make_exception_ptr(ScpiError(kErrExecution))));
         return;
     }
     // A member that deferred and then failed must not be answered twice.

@@ -17,6 +17,7 @@ void AddHardCopyNodes(TNodeTable& table);  // HCOPy, IEEE4882
 void AddTriggerNodes(TNodeTable& table);   // INITiate, TRIGger, OUTPut
 void AddSystemNodes(TNodeTable& table);    // SYSTem, STATus, SERVice
 void AddSenseNodes(TNodeTable& table);     // SENSe
+void AddCorrectionNodes(TNodeTable& table); // SENSe:CORRection, with AddSenseNodes
 void AddSourceNodes(TNodeTable& table);    // SOURce
 
 } // namespace zl

@@ -2,7 +2,8 @@
 // bus to the demo program. The benchmark starts a private bus (it runs
 // itself again under dbus-run-session) and the program with fresh folders,
 // then times 10,000 property gets, the frequency array and the formatted
-// data of a 10001-point sweep, and a trace count of 8 and back to 1.
+// data of a 10001-point sweep, a trace count of 8 and back to 1, and the
+// error terms of a 10001-point calibration.
 #include "bench/BenchDir.h"
 
 #include <QCoreApplication>
@@ -135,6 +136,52 @@ void BM_TraceCount8Then1(benchmark::State& state)
         state.SkipWithError("the count did not come back to 1");
 }
 BENCHMARK(BM_TraceCount8Then1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+QDBusMessage Invoke(const QString& path, const QString& interface, const QString& member, const QVariantList& args)
+{
+    QDBusMessage m = QDBusMessage::createMethodCall(kService, path, interface, member);
+    m.setArguments(args);
+    QDBusMessage reply = QDBusConnection::sessionBus().call(m, QDBus::Block, 600'000);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        throw std::runtime_error(reply.errorMessage().toStdString());
+    return reply;
+}
+
+// The terms of a 10001-point response calibration, read back whole.
+void BM_CoefficientDataOf10001Points(benchmark::State& state)
+{
+    const QString correction = QStringLiteral("/org/zl2650/Application/SCPI/SENSe1/CORRection");
+    const QString iface = QStringLiteral("org.zl2650.ISCPI_SENSe_CORRection");
+    Set(kSweep, "POINts", QVariant::fromValue<qint32>(10001));
+    Invoke(correction + "/COLLect/METHod/RESPonse", iface + "_COLLect_METHod_RESPonse", "OPEN",
+           {QVariant::fromValue<qint32>(1)});
+    auto terms = [&] {
+        const QDBusArgument array = Invoke(correction + "/COEFficient", iface + "_COEFficient", "get_DATA",
+                                           {QStringLiteral("ER"), QVariant::fromValue<qint32>(1),
+                                            QVariant::fromValue<qint32>(1)})
+                                        .arguments()
+                                        .at(0)
+                                        .value<QDBusArgument>();
+        std::vector<double> values;
+        array >> values;
+        return values;
+    };
+    // A standard asked for while the new link still settles is not measured: ask again.
+    for (int attempt = 0; attempt < 30 && terms().size() != 2 * 10001; ++attempt) {
+        Invoke(correction + "/COLLect/ACQuire", iface + "_COLLect_ACQuire", "OPEN", {QVariant::fromValue<qint32>(1)});
+        Invoke(correction + "/COLLect", iface + "_COLLect", "SAVE", {});
+        QThread::msleep(200);
+    }
+    for (auto _ : state) {
+        const std::vector<double> values = terms();
+        if (values.size() != 2 * 10001)
+            state.SkipWithError("wrong length");
+        benchmark::DoNotOptimize(values.data());
+    }
+    Invoke(correction, iface, "CLEar", {});
+    Set(kSweep, "POINts", QVariant::fromValue<qint32>(201));
+}
+BENCHMARK(BM_CoefficientDataOf10001Points)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 bool NameOwned()
 {

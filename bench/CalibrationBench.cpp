@@ -1,6 +1,6 @@
 // Error terms of a one-port and a one-path two-port calibration, the
 // correction of a whole pass with the factory and the user set, and a
-// 10001-point ".cal" file saved and read.
+// 10001-point ".cal" file saved and read; a 10001-point standard stored.
 #include "acquisition/Device.h"
 #include "bench/BenchDir.h"
 #include "calibration/CalKits.h"
@@ -186,5 +186,27 @@ void BM_ReadCal10001(benchmark::State& state)
             state.SkipWithError("not loaded");
 }
 BENCHMARK(BM_ReadCal10001)->Unit(benchmark::kMillisecond);
+
+// A finished 10001-point calibration sweep kept as a standard: the first
+// time with its copy made, then again into the copy it already holds.
+void BM_StoreStandard10001(benchmark::State& state)
+{
+    Environment();
+    FOwned<TRange> sweep = Sweep(10001);
+    for (int i = 0; i < sweep->PointCount(); ++i)
+        sweep->Point(i)->SParam[0] = Reflect(sweep->Point(i)->Frequency, TComplex(1, 0));
+    const bool fresh = state.range(0) != 0;
+    TCalibr set;
+    for (auto _ : state) {
+        if (fresh) {
+            state.PauseTiming();
+            set.Clear();
+            state.ResumeTiming();
+        }
+        set.StoreStandard(CalStdType::Open, 0, 45000.0, *sweep);
+    }
+    state.counters["per_point"] = PerPoint(sweep->PointCount());
+}
+BENCHMARK(BM_StoreStandard10001)->Arg(1)->Arg(0)->ArgNames({"fresh"})->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,11 +4,15 @@
 // Each pass switches between two channels (or two scanners) that differ in
 // every shown setting, so every text is rewritten; "Unchanged" repeats one,
 // which writes nothing. The response refresh switches between the active
-// traces of the two channels. "StartKeyPress" is what a typed start frequency
+// traces of the two channels; the calibration and kit refreshes switch between
+// two calibration states and two kits. "StartKeyPress" is what a typed start frequency
 // costs in all: the range's new plan, eight traces recomputed, the refresh.
 #include "acquisition/Device.h"
 #include "acquisition/FakeScannerLink.h"
 #include "acquisition/ScannerModule.h"
+#include "calibration/CalKits.h"
+#include "calibration/CalKitsModule.h"
+#include "calibration/CalibratorModule.h"
 #include "display/LangModule.h"
 #include "model/Range.h"
 #include "platform/ManualLoop.h"
@@ -212,5 +216,55 @@ void BM_UpdateResponseButtonsUnchanged(benchmark::State& state)
         w.frm.UpdateResponseButtons();
 }
 BENCHMARK(BM_UpdateResponseButtonsUnchanged)->Unit(benchmark::kMicrosecond);
+
+// The calibrator and the kits the calibration refreshes read, installed once.
+struct Calibration {
+    Calibration()
+    {
+        kits.CreateBuiltInKits();
+        CalKitsModule = &kits;
+        CalibratorModule = &calibrator;
+    }
+    TCalKitsModule kits;
+    TCalibratorModule calibrator;
+};
+
+Calibration& TheCalibration()
+{
+    static Calibration calibration;
+    return calibration;
+}
+
+// Every other pass has the switches off and standards of every page measured.
+void BM_UpdateCalibrationButtons(benchmark::State& state)
+{
+    Window& w = TheWindow();
+    Calibration& c = TheCalibration();
+    TCalibr& user = c.calibrator.GetUserCalibration();
+    bool on = false;
+    for (auto _ : state) {
+        on = !on;
+        c.calibrator.SetUserCorrectionOff(on);
+        c.calibrator.SetSystemCorrectionOff(on);
+        for (int type = 0; type < CalStdType::Count; ++type)
+            user.SetStandardMeasured(type, type == CalStdType::Thru ? 1 : 0, on);
+        w.frm.UpdateCalibrationButtons();
+    }
+}
+BENCHMARK(BM_UpdateCalibrationButtons)->Unit(benchmark::kMicrosecond);
+
+// Every other pass another kit with other names and values.
+void BM_UpdateCalKitButtons(benchmark::State& state)
+{
+    Window& w = TheWindow();
+    Calibration& c = TheCalibration();
+    int kit = 0;
+    for (auto _ : state) {
+        kit = kit == 0 ? 4 : 0;
+        c.kits.Kits->CurrentKitIndex = kit;
+        w.frm.UpdateCalKitButtons();
+    }
+}
+BENCHMARK(BM_UpdateCalKitButtons)->Unit(benchmark::kMicrosecond);
 
 } // namespace

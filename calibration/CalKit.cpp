@@ -23,9 +23,17 @@ TCalStd* TCalKit::Standard(int index) const
     return dynamic_cast<TCalStd*>(Members()[static_cast<size_t>(index)]);
 }
 
+std::string BlankControlCharacters(std::string text)
+{
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    return text;
+}
+
 void TCalKit::SetName(const std::string& name)
 {
-    Name = name;
+    Name = BlankControlCharacters(name);
     NotifyChange(this);
 }
 

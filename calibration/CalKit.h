@@ -29,7 +29,8 @@ public:
     // Standard `index` by position; null outside the members.
     TCalStd* Standard(int index) const;
 
-    // Stores the name and raises OnChange.
+    // Stores the name, control characters as blanks (a line break would
+    // write keys into the kit file), and raises OnChange.
     void SetName(const std::string& name);
     // Ignored when unchanged or outside 0..number of standards - 1.
     void SetSelectedStandard(int index);
@@ -60,5 +61,8 @@ protected:
     void Init() override {}
     void BeforeAdd(TFObject*) override {}
 };
+
+// A kit or standard name from outside: control characters become blanks.
+std::string BlankControlCharacters(std::string text);
 
 } // namespace zl

@@ -59,8 +59,8 @@ BuiltInKit Kit(const char* name, const char* shortName, CalStdValues shortValues
 std::vector<BuiltInKit> BuiltInKits(bool serviceMode)
 {
     std::vector<BuiltInKit> kits;
-    kits.push_back(PlainKit("Not Def 50 Ohm", "Не опр. 50 Ом", 50));
-    kits.push_back(PlainKit("Not Def 75 Ohm", "Не опр. 75 Ом", 75));
+    kits.push_back(PlainKit("Not Def 50 Ohm", "Не опред. 50 Ом", 50));
+    kits.push_back(PlainKit("Not Def 75 Ohm", "Не опред. 75 Ом", 75));
     kits.push_back(Kit("09XD47E-380 -F-", "Short -F-", Line(5.0368e-11, 50, 0), "Open -F-",
                        Line(4.1095e-11, 50, 0), Line(0, 50, 0)));
     kits.push_back(Kit("09XD47E-380 -M-", "Short -M-", Line(5.0368e-11, 50, 0), "Open -M-",

@@ -1,15 +1,20 @@
 #include "calibration/CalibratorModule.h"
 
 #include "acquisition/Device.h"
+#include "acquisition/Scanner.h"
 #include "calibration/CalKits.h"
 #include "calibration/CalKitsModule.h"
+#include "calibration/CalibrationHost.h"
 #include "calibration/CorrectionRows.h"
+#include "calibration/SweepBorrow.h"
+#include "calibration/WaitSweep.h"
 #include "display/LangModule.h"
 #include "model/ReceiverIndices.h"
 #include "model/TextRoutines.h"
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
 #include "platform/Registry.h"
+#include "platform/UiServices.h"
 
 namespace zl {
 
@@ -191,6 +196,99 @@ CalReadResult TCalibratorModule::LoadUserCalibration(const std::string& fileName
         Changed();
     return result;
 }
+
+void TCalibratorModule::Calibrate(int t0, int t1, bool factory)
+{
+    ClearStandardSelection();
+    if (CanMeasureStandard(t0, 0))
+        SelectedStandards[Index(t0)][0] = true;
+    if (CanMeasureStandard(t1, 1))
+        SelectedStandards[Index(t1)][1] = true;
+    FactoryRun = factory;
+    if (factory) {
+        const int kit = CalKitsModule && CalKitsModule->Kits ? CalKitsModule->Kits->CurrentKitIndex : -1;
+        if (kit != kFactoryKitIndex) {
+            UiServices* ui = Host ? Host->Dialogs() : nullptr;
+            if (!ui || !ui->AskYesNo("We recommend using \"Agil. 85032B -M-\" calibration kit.\n"
+                                     "Continue the calibration?"))
+                return;
+        }
+        // The factory standards are measured without the factory correction.
+        systemCorrectionOff_ = true;
+        struct Restore {
+            bool& flag;
+            ~Restore() { flag = false; }
+        } restore{systemCorrectionOff_};
+        RunCalibration();
+    } else {
+        RunCalibration();
+    }
+    Changed();
+}
+
+RangeParam TCalibratorModule::CalibrationParams(const RangeParam& active) const
+{
+    RangeParam p = active;
+    if (FactoryRun) {
+        p.MinFrequency = TRange::GetLowerFrequencyLimit();
+        p.MaxFrequency = TRange::GetUpperFrequencyLimit();
+        if (!Device || Device->ModelIndex == 0)
+            p.NPoints = kFactoryPoints;
+        p.CommonIFBW = kFactoryIFBW;
+        p.SweepMode = kSweepCalGrid;
+        p.OutputPower = kFactoryPower;
+        p.PowerSlope = 0.0;
+    }
+    return p;
+}
+
+bool TCalibratorModule::RunCalibration()
+{
+    TRange* active = Host ? Host->ActiveRange() : nullptr;
+    TScanner* scanner = Host ? Host->Scanner() : nullptr;
+    ModalWait* wait = Host ? Host->WaitWindow() : nullptr;
+    MainLoop* loop = Host ? Host->Loop() : nullptr;
+    if (!active || !scanner || !wait || !loop)
+        return false;
+    RangeParam params;
+    TSegments segments;
+    active->GetParams(params, segments);
+    params = CalibrationParams(params);
+    TCalibr& target = FactoryRun ? *FactoryCalibration : *UserCalibration;
+
+    TSweepBorrow borrow(*scanner);
+    // Runs before the borrowed sweep is given back, also on an exception.
+    struct KitSaver {
+        TCalibratorModule& module;
+        ~KitSaver() { module.SaveKitNumber(); }
+    } kitSaver{*this};
+    TRange& range = borrow.AddRange(segments, params);
+    if (!TWaitSweep(*scanner, *wait, *loop).Execute(PickText("Calibration", "Калибровка")))
+        return false;
+    // One time for every standard of the run.
+    const TDateTime now = NowDateTime();
+    for (int type = 0; type < CalStdType::Count; ++type)
+        for (int port = 0; port < kCalPorts; ++port)
+            if (IsStandardSelected(type, port)) {
+                target.StoreStandard(type, port, now, range);
+                target.SetStandardMeasured(type, port, true);
+            }
+    return true;
+}
+
+void TCalibratorModule::SaveKitNumber()
+{
+    if (!registry_ || !CalKitsModule || !CalKitsModule->Kits)
+        return;
+    try {
+        registry_->WriteString(RegistryHive::CurrentUser, TLangModule::RegistryKey(), "CalKitNumber",
+                               std::to_string(CalKitsModule->Kits->CurrentKitIndex));
+    } catch (const std::exception&) {
+        // The kit is remembered when it can be.
+    }
+}
+
+std::string TCalibratorModule::CalibrationInfoText(int port) const { return UserCalibration->GetMethodTag(port); }
 
 std::string TCalibratorModule::FactoryCalibrationPath() { return ProgramFolder() + "FCZL2650.dat"; }
 

@@ -13,6 +13,7 @@
 
 namespace zl {
 
+class ICalibrationHost;
 class IRegistry;
 
 // The application object that owns the calibration state: the user and the
@@ -54,6 +55,44 @@ public:
     // "Invalid argument in method Calibrate" and changes nothing; a type
     // outside 0..3 does nothing.
     void SelectStandard(int type, int port, bool on);
+
+    // The main window, through which a calibration run reaches the active
+    // channel, the scanner and the progress window; null measures nothing.
+    ICalibrationHost* Host = nullptr;
+
+    // Measures standard t0 at port 0 and t1 at port 1 (-1: none; a pair
+    // the instrument cannot measure is silently left out) in one sweep
+    // over a copy of the active channel's sweep, into the user set or,
+    // with `factory`, the factory set. A factory run advises the eighth kit
+    // first (declined: nothing happens, no event) and measures with the
+    // system correction off, which is on again afterwards. OnChange at the
+    // end.
+    void Calibrate(int t0, int t1, bool factory);
+    // One calibration sweep and the storing of the selected standards;
+    // false when it did not complete (Esc, lost link, nothing to sweep).
+    bool RunCalibration();
+    // The settings of a calibration sweep: those of the active channel,
+    // with the fixed service sweep of a factory run.
+    RangeParam CalibrationParams(const RangeParam& active) const;
+    // Remembers the current kit ("CalKitNumber"); registry errors are ignored.
+    void SaveKitNumber();
+    // The factory set holds no terms.
+    bool IsFactoryCalibrationMissing() const { return !FactoryCalibration->ErrorTerms; }
+    // Writes the calibration image to the instrument's memory: nothing yet.
+    void SaveToEeprom() {}
+    // The tag of the user calibration's method at port 0 or 1 ("F1",
+    // "RO", ...), empty without one.
+    std::string CalibrationInfoText(int port) const;
+
+    // Factory-run sweep settings.
+    static constexpr int kFactoryPoints = 432;
+    static constexpr int32_t kFactoryIFBW = 300;
+    static constexpr double kFactoryPower = -10.0;
+    // The kit a factory run recommends ("Agil. 85032B -M-").
+    static constexpr int kFactoryKitIndex = 7;
+
+    // OnChange, for changes made to a set directly.
+    void NotifyChange() { Changed(); }
 
     // Clear a set, then OnChange.
     void ClearUserCalibration();

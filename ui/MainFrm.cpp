@@ -16,6 +16,7 @@
 #include "platform/Errors.h"
 #include "platform/ExceptionGuard.h"
 #include "platform/Folders.h"
+#include "platform/ModalWait.h"
 #include "platform/ProgramClock.h"
 #include "traces/MarkerList.h"
 #include "traces/MeasureList.h"
@@ -144,13 +145,17 @@ TMainFrm::TMainFrm(MainLoop& loop)
       response_(*this, *keyView_),
       timeDomain_(*this, *keyView_),
       segmentTable_(std::make_unique<TWindowSegmentTable>(view_)),
-      segment_(*this, *segmentTable_, Ui)
+      segment_(*this, *segmentTable_, Ui),
+      calibration_(*keyView_),
+      calKit_(*keyView_, Ui)
 {
     stimulus_.SetSegmentTable(segmentTable_.get());
     RegisterKeyHandlers();
 }
 
 TScanner* TMainFrm::Scanner() { return ScannerModule ? ScannerModule->Scanner : nullptr; }
+
+ModalWait* TMainFrm::WaitWindow() { return WaitFrm; }
 
 void TMainFrm::RegisterKeyHandlers()
 {
@@ -159,6 +164,8 @@ void TMainFrm::RegisterKeyHandlers()
     response_.Register(handlers_);
     timeDomain_.Register(handlers_);
     segment_.Register(handlers_);
+    calibration_.Register(handlers_);
+    calKit_.Register(handlers_);
     // A choice that a menu item or code runs without a key sets nothing.
     auto choice = [this](void (TMainFrm::*click)(int)) {
         return [this, click](const TKeySender* sender) {
@@ -267,6 +274,7 @@ void TMainFrm::DelayCreateViewTimer()
     if (PowerMeter)
         PowerMeter->OnChange = [this](TFObject*) { UpdatePowerMeterButtons(); };
     if (CalibratorModule) {
+        CalibratorModule->Host = this;
         CalibratorModule->OnChange = [this](TFObject*) { UpdateCalibrationButtons(); };
         CalibratorModule->OnFailureChange = [this](TFObject*) { UpdateFailureLabels(); };
     }
@@ -438,6 +446,10 @@ void TMainFrm::RunShutdown(Caller caller)
             OnShutdownBegin();
     });
     step("sweep", [scanner] {
+        // A procedure waiting for its sweep ends as aborted and gives the
+        // sweep back when its loop unwinds, before anything is freed.
+        if (WaitFrm && WaitFrm->Running())
+            WaitFrm->End(ModalResult::Abort);
         if (scanner)
             scanner->StopSweep();
     });
@@ -468,6 +480,7 @@ void TMainFrm::RunShutdown(Caller caller)
         if (CalKitsModule)
             CalKitsModule->OnChange = nullptr;
         if (CalibratorModule) {
+            CalibratorModule->Host = nullptr;
             CalibratorModule->OnChange = nullptr;
             CalibratorModule->OnFailureChange = nullptr;
         }

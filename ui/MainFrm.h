@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calibration/CalibrationHost.h"
 #include "model/FObject.h"
 #include "model/MeasureUnits.h"
 #include "platform/MainLoop.h"
@@ -7,6 +8,8 @@
 #include "ui/ChannelLayout.h"
 #include "ui/MainFrmView.h"
 #include "ui/keys/KeyHandlers.h"
+#include "ui/keys/CalKitKeys.h"
+#include "ui/keys/CalibrationKeys.h"
 #include "ui/keys/KeyTargets.h"
 #include "ui/keys/ResponseKeys.h"
 #include "ui/keys/ResponseTargets.h"
@@ -39,7 +42,7 @@ inline constexpr int kKeyF12 = 0x7B;
 // window on screen is reached through IMainFrmView; everything runs on the
 // main thread. The soft keys reach the model through the handlers it
 // registers by the key table's names, acting on the active channel.
-class TMainFrm final : public IMainWindowServices, public IKeyTargets, public IResponseTargets {
+class TMainFrm final : public IMainWindowServices, public IKeyTargets, public IResponseTargets, public ICalibrationHost {
 public:
     static constexpr int kDelayCreateViewMs = 100;
     static constexpr int kClockMs = 1000;
@@ -134,6 +137,10 @@ public:
     void SetVelocityFactor(double factor) override;
     // Not checked against the unit table; the keys give 0, 1 and 2.
     void SetDistanceUnit(int unit) override;
+    // ICalibrationHost
+    ModalWait* WaitWindow() override;
+    MainLoop* Loop() override { return &loop_; }
+    UiServices* Dialogs() override { return Ui; }
     // F1..F12 press the soft key at position 0..11 and are consumed (key := 0).
     bool FormKeyDown(int& key);
     void PressSoftKey(int position);
@@ -155,8 +162,8 @@ public:
     void UpdateMarkerKeys() {}
     void UpdateTriggerButtons() { trigger_.UpdateTriggerButtons(); }
     void UpdatePowerMeterButtons() {}
-    void UpdateCalKitButtons() {}
-    void UpdateCalibrationButtons() {}
+    void UpdateCalKitButtons() { calKit_.UpdateCalKitButtons(); }
+    void UpdateCalibrationButtons() { calibration_.UpdateCalibrationButtons(); }
     void UpdateDisplayButtons() {}
     void UpdateSystemButtons() {}
     void UpdateRefOffsetButtons() {}
@@ -260,6 +267,8 @@ private:
     TTimeDomainKeys timeDomain_;
     std::unique_ptr<ISegmentTableView> segmentTable_;
     TSegmentKeys segment_;
+    TCalibrationKeys calibration_;
+    TCalKitKeys calKit_;
     TimerId delayCreateView_ = 0;
     TimerId clock_ = 0;
     bool clockCreated_ = false;

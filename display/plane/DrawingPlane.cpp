@@ -9,6 +9,7 @@
 #include "model/ColorRoutines.h"
 #include "model/FPoint.h"
 #include "model/ModeFlags.h"
+#include "model/ModelEnvironment.h"
 #include "model/Range.h"
 #include "platform/Saturate.h"
 #include "traces/MeasureList.h"
@@ -47,8 +48,10 @@ TTraceTags TagsOf(const TMeasurement& trace)
     tags.PhaseOffset = s.PhaseOffset != 0.0;
     if (s.ConversionOn)
         tags.Conversion = trace.GetConversionName();
-    // The calibration tag of the trace's port comes with the calibration's
-    // info text; until then there is none.
+    // The user calibration's tag of the trace's port; the power meter and
+    // the reference receiver have none.
+    if (ModelEnvironment && s.MeasMode <= kMeasAbsB)
+        tags.Calibration = ModelEnvironment->CalibrationInfoText(trace.Port());
     tags.Embedding = range.EmbActive;
     tags.Deembedding = range.DeembActive;
     tags.ZConversion = range.Params().ZConvEnabled;

@@ -152,8 +152,8 @@ TEST_F(CalKitsTest, RussianInterfaceNamesTheUndefinedAndEmptyKitsInRussian)
     TCalKitsModule russian;
     russian.CreateBuiltInKits();
     LangModule = old;
-    EXPECT_EQ(russian.Kits->Kit(0)->Name, "Не опр. 50 Ом");
-    EXPECT_EQ(russian.Kits->Kit(1)->Name, "Не опр. 75 Ом");
+    EXPECT_EQ(russian.Kits->Kit(0)->Name, "Не опред. 50 Ом");
+    EXPECT_EQ(russian.Kits->Kit(1)->Name, "Не опред. 75 Ом");
     EXPECT_EQ(russian.Kits->Kit(2)->Name, "09XD47E-380 -F-");
     EXPECT_EQ(russian.Kits->Kit(10)->Name, "Пустой");
     EXPECT_EQ(russian.Kits->Kit(11)->Name, "Пустой");

@@ -20,6 +20,10 @@
 #include "acquisition/FakeScannerLink.h"
 #include "acquisition/ScannerModule.h"
 #include "platform/Sleeper.h"
+#include "calibration/CalKits.h"
+#include "calibration/CalKitsModule.h"
+#include "calibration/CalKit.h"
+#include "calibration/CalibratorModule.h"
 #include "ui/qt/QtModalWait.h"
 #include "ui/qt/QtUiServices.h"
 #include "ui/qt/SegmentEdit.h"
@@ -475,6 +479,49 @@ TEST_F(MainWindowTest, TheSegmentPageShowsTheGridUnderTheChannels)
     QApplication::processEvents();
     EXPECT_FALSE(h.window->Cellar()->isVisible());
     EXPECT_EQ(h.window->GraphArea()->height(), graphHeight);
+}
+
+} // namespace
+} // namespace zl
+
+namespace zl {
+namespace {
+
+// The calibration pages in the middle of a one-port calibration, with the
+// kit's name on their title keys.
+TEST_F(MainWindowTest, CalibrationPagesPicture)
+{
+    test::FreshHome home;
+    TCalKitsModule kits;
+    kits.DataModuleCreate();
+    CalKitsModule = &kits;
+    TCalibratorModule calibrator;
+    CalibratorModule = &calibrator;
+    {
+        Harness h;
+        h.Start();
+        TCalibr& user = calibrator.GetUserCalibration();
+        user.SetStandardMeasured(CalStdType::Open, 0, true);
+        user.SetStandardMeasured(CalStdType::Short, 0, true);
+        calibrator.NotifyChange();
+        const char* out = std::getenv("ZL2650_TEST_OUTPUT");
+        for (const char* page : {"bbCalibration", "bbRespOpen", "bbF1Cal", "bbEditCalKit"}) {
+            h.window->ShowPage(page);
+            QApplication::processEvents();
+            const QImage image = h.window->SoftKeyBar()->grab().toImage();
+            if (out)
+                image.save(QString(out) + "/soft-keys-" + QString(page).mid(2) + ".png");
+        }
+        EXPECT_TRUE(h.window->Key("btRespOpen2")->GetChecked());
+        EXPECT_TRUE(h.window->Key("btRespShort2")->GetChecked());
+        EXPECT_FALSE(h.window->Key("btRespLoad1")->GetChecked());
+        EXPECT_FALSE(h.window->Key("btRespF1Apply")->GetEnabled());
+        EXPECT_TRUE(h.window->Key("btRespF1Cancel")->GetEnabled());
+        EXPECT_EQ(h.window->Page("bbF1Cal")->TopButton()->GetSubCaption().toStdString(),
+                  kits.CurrentKit()->Name);
+    }
+    CalibratorModule = nullptr;
+    CalKitsModule = nullptr;
 }
 
 } // namespace

@@ -1,0 +1,74 @@
+#include "calibration/WaitSweep.h"
+
+#include "acquisition/Scanner.h"
+#include "model/Range.h"
+
+#include <memory>
+
+namespace zl {
+
+namespace {
+
+template <typename F>
+int SumEnabled(const TScanner& scanner, F value)
+{
+    int sum = 0;
+    for (TFObject* member : scanner.Members())
+        if (const auto* range = dynamic_cast<const TRange*>(member); range && range->Enabled())
+            sum += value(*range);
+    return sum;
+}
+
+} // namespace
+
+int TWaitSweep::EnabledPoints(const TScanner& scanner)
+{
+    return SumEnabled(scanner, [](const TRange& range) { return range.PointCount(); });
+}
+
+int TWaitSweep::EnabledProgress(const TScanner& scanner)
+{
+    return SumEnabled(scanner, [](const TRange& range) { return range.CurrentPoint; });
+}
+
+bool TWaitSweep::Execute(const std::string& caption)
+{
+    // Without a link, or inside the wait of one settling, the sweep could
+    // never end: nothing is shown and nothing is measured.
+    if (!scanner_.Connected() || scanner_.Settling())
+        return false;
+    const int maximum = EnabledPoints(scanner_);
+    wait_.SetProgress(0, maximum);
+    // The subscriber stays installed after this call until the caller
+    // restores its own, so it holds nothing of the stack.
+    ModalWait* wait = &wait_;
+    TScanner* scanner = &scanner_;
+    // The gauge stays full once the sweep is done, whatever ticks remain.
+    auto done = std::make_shared<bool>(false);
+    const TimerId watch = loop_.StartTimer(kWatchMs, true, [wait, scanner, maximum, done] {
+        if (*done)
+            return;
+        if (!scanner->Connected())
+            wait->End(ModalResult::Abort);
+        else
+            wait->SetProgress(EnabledProgress(*scanner), maximum);
+    });
+    scanner_.StopSweep();
+    scanner_.OnSweepDone = [wait, maximum, done](TFObject*) {
+        *done = true;
+        wait->SetProgress(maximum, maximum);
+        wait->End(ModalResult::Ok);
+    };
+    scanner_.StartSweep(0);
+    ModalResult result = ModalResult::Abort;
+    try {
+        result = wait_.Execute(caption);
+    } catch (...) {
+        loop_.StopTimer(watch);
+        throw;
+    }
+    loop_.StopTimer(watch);
+    return result == ModalResult::Ok;
+}
+
+} // namespace zl

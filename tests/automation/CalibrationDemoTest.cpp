@@ -1,0 +1,272 @@
+#include "acquisition/EmulationBackend.h"
+#include "acquisition/ScannerModule.h"
+#include "automation/AutomationServer.h"
+#include "automation/AutoErrors.h"
+#include "automation/AutomationTable.h"
+#include "automation/MainFrmChannels.h"
+#include "calibration/CalKitsModule.h"
+#include "calibration/CalibratorModule.h"
+#include "calibration/StandardResponses.h"
+#include "display/plane/DrawingPlane.h"
+#include "display/plane/TraceTitle.h"
+#include "model/FakeModelEnvironment.h"
+#include "model/IniRegistry.h"
+#include "model/ModeFlags.h"
+#include "model/Range.h"
+#include "platform/FakeUiServices.h"
+#include "platform/ManualLoop.h"
+#include "platform/ScriptedModalWait.h"
+#include "platform/Sleeper.h"
+#include "tests/support/ScopedProgramClock.h"
+#include "tests/support/TestEnv.h"
+#include "tests/ui/FakeMainFrmView.h"
+#include "traces/MeasureList.h"
+#include "traces/RangeView.h"
+#include "ui/AppObjects.h"
+#include "ui/MainFrm.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <optional>
+
+namespace zl {
+namespace {
+
+using Response = std::function<TComplex(double mhz)>;
+
+// A one-port error box in front of port 1 and the device behind it.
+const Response kDirectivity = [](double f) { return std::polar(0.05, 0.4 + f * 0.003); };
+const Response kSourceMatch = [](double f) { return std::polar(0.1, 1.2 + f * 0.002); };
+const Response kTracking = [](double f) { return std::polar(0.85 - f * 1e-4, -f * 0.01); };
+const Response kDut = [](double f) { return std::polar(0.4 + f * 2e-4, -0.5 - f * 0.006); };
+
+TComplex ThroughBox(double f, const TComplex& g)
+{
+    return kDirectivity(f) + kTracking(f) * g / (1.0 - kSourceMatch(f) * g);
+}
+
+// The names of the demo program's user calibration tags, as the plot reads them.
+class CalibratorEnvironment final : public IModelEnvironment {
+public:
+    std::string Manufacturer() const override { return {}; }
+    std::string ModelName() const override { return {}; }
+    std::string SerialNumberText() const override { return {}; }
+    std::string SoftwareVersion() const override { return {}; }
+    std::string HardwareRevision() const override { return {}; }
+    std::string CalibrationInfoText(int index) const override
+    {
+        return CalibratorModule ? CalibratorModule->CalibrationInfoText(index) : std::string();
+    }
+    double SystemZ0() const override { return 50.0; }
+    bool UseEnglish() const override { return true; }
+    std::string DateTimeText() const override { return {}; }
+};
+
+// The whole program in demo mode on a manual loop: the emulated instrument
+// behind the real link threads, a recording window and the progress window
+// of tests, with the automation tree served in-process. The emulation's
+// receivers answer through the error box whatever the test connects.
+class CalibrationDemoTest : public ::testing::Test {
+protected:
+    CalibrationDemoTest() : savedFlags_(GetModeFlags())
+    {
+        SetModeFlags(ParseModeFlags({"-DemoMode"}));
+        wait.threaded = true;
+        TAppObjects::Hooks hooks;
+        hooks.Loop = &loop;
+        hooks.Registry = &registry;
+        hooks.Ui = &ui;
+        hooks.Sleeper = &sleeper;
+        hooks.CreateMainWindow = [this](TMainFrm& frm) {
+            frm.AttachView(&view);
+            frm.FormCreate();
+        };
+        hooks.Windows.push_back({"WaitFrm", [this] { WaitFrm = &wait; }, [] { WaitFrm = nullptr; }});
+        objects = std::make_unique<TAppObjects>(hooks);
+    }
+    ~CalibrationDemoTest() override
+    {
+        server.SetChannels(nullptr);
+        if (objects)
+            objects->Destroy();
+        objects.reset();
+        SetModeFlags(savedFlags_);
+    }
+
+    void SetUp() override
+    {
+        objects->Create();
+        loop.PumpFor(TMainFrm::kDelayCreateViewMs);
+        emulation = dynamic_cast<TEmulationBackend*>(UsbBackend);
+        ASSERT_NE(emulation, nullptr);
+        emulation->SetNoise(false);
+        ASSERT_TRUE(loop.PumpUntil(
+            [&] {
+                loop.PumpFor(20);
+                return Scanner().Connected();
+            },
+            30000));
+        Channel().SetPoints(51);
+        channels = std::make_unique<TMainFrmChannels>(*MainFrm);
+        server.SetChannels(channels.get());
+    }
+
+    TScanner& Scanner() { return *ScannerModule->Scanner; }
+    TRange& Channel() { return *MainFrm->ActiveRange(); }
+
+    // From now on the instrument sees `g` behind the error box at port 1.
+    void Connect(const Response& g)
+    {
+        emulation->SetReplyModel([g](double f) -> std::array<TComplex, 3> {
+            return {ThroughBox(f, g(f)), TComplex(0.01, 0), TComplex(1, 0)};
+        });
+    }
+    Response Standard(int type)
+    {
+        const TCalKit& kit = *CalKitsModule->CurrentKit();
+        if (type == CalStdType::Open)
+            return [&kit](double f) { return OpenResponse(kit, f * 1e6); };
+        if (type == CalStdType::Short)
+            return [&kit](double f) { return ShortResponse(kit, f * 1e6); };
+        return [&kit](double f) { return LoadResponse(kit, f * 1e6); };
+    }
+
+    // Waits for two whole sweeps of the user's channel.
+    void SweepTwice()
+    {
+        int done = 0;
+        TNotifyEvent saved = Scanner().OnSweepDone;
+        Scanner().OnSweepDone = [&](TFObject* sender) {
+            ++done;
+            if (saved)
+                saved(sender);
+        };
+        ASSERT_TRUE(loop.PumpUntil(
+            [&] {
+                loop.PumpFor(20);
+                return done >= 2;
+            },
+            60000));
+        Scanner().OnSweepDone = saved;
+    }
+
+    // The channel's S11 against the device and the terms against the box.
+    void ExpectCorrectedAndTermsOfTheBox()
+    {
+        const TRange& range = Channel();
+        ASSERT_EQ(range.PointCount(), 51);
+        for (int i = 0; i < range.PointCount(); ++i) {
+            const TFPoint& p = *range.Point(i);
+            EXPECT_LT(std::abs(p.SParam[0] - kDut(p.Frequency)), 2e-5) << i;
+        }
+        const TMeasurement* s11 = MainFrm->ActiveView()->Measurements().GetMeasurement(0);
+        ASSERT_NE(s11, nullptr);
+        EXPECT_EQ(TagsOf(*s11).Calibration, "F1");
+
+        const std::pair<const char*, const Response*> terms[] = {
+            {"ED", &kDirectivity}, {"es", &kSourceMatch}, {"ER", &kTracking}};
+        for (const auto& [name, box] : terms) {
+            SCOPED_TRACE(name);
+            TAutoReply r = Call("get_DATA", {std::string(name), int64_t{1}, int64_t{1}});
+            ASSERT_EQ(r.kind, TAutoReply::Kind::Value);
+            const auto& data = std::get<std::vector<double>>(r.value.Value);
+            ASSERT_EQ(data.size(), 102u);
+            for (int i = 0; i < 51; ++i) {
+                const double f = range.Point(i)->Frequency;
+                EXPECT_LT(std::abs(TComplex(data[2 * i], data[2 * i + 1]) - (*box)(f)), 2e-5) << i;
+            }
+        }
+    }
+
+    // A member of SENSe:CORRection's COEFficient node, answered once the loop ran it.
+    TAutoReply Request(const std::string& below, const std::string& member, std::vector<TAutoValue> args)
+    {
+        std::optional<TAutoReply> answer;
+        server.Handle({std::string(TAutomationServer::kRootPath) + "/SCPI/SENSe1/CORRection" + below, "", member,
+                       std::move(args)},
+                      [&](TAutoReply r) { answer = std::move(r); });
+        EXPECT_TRUE(loop.PumpUntil([&] { return answer.has_value(); }, 60000));
+        return answer.value_or(TAutoReply::Error("none", "no reply"));
+    }
+    TAutoReply Call(const std::string& member, std::vector<TAutoValue> args)
+    {
+        return Request("/COEFficient", member, std::move(args));
+    }
+
+    test::FreshHome home;
+    ManualClock clock;
+    test::ScopedProgramClock useClock{clock};
+    ManualLoop loop{clock};
+    RecordingSleeper sleeper;
+    IniRegistry registry;
+    FakeUiServices ui;
+    test::FakeMainFrmView view;
+    ScriptedModalWait wait{loop};
+    CalibratorEnvironment environment;
+    ScopedModelEnvironment useEnvironment{&environment};
+    TAutomationServer server{AutomationTable()};
+    std::unique_ptr<TMainFrmChannels> channels;
+    std::unique_ptr<TAppObjects> objects;
+    TEmulationBackend* emulation = nullptr;
+
+private:
+    ModeFlags savedFlags_;
+};
+
+TEST_F(CalibrationDemoTest, FullOnePortKeysCorrectTheDeviceBehindTheBox)
+{
+    for (const auto& [handler, type] : {std::pair{"btRespOpenClick", CalStdType::Open},
+                                        std::pair{"btRespShortClick", CalStdType::Short},
+                                        std::pair{"btRespLoad1Click", CalStdType::Load}}) {
+        SCOPED_TRACE(handler);
+        Connect(Standard(type));
+        // While the standard is measured the bus may read but not change the sweep.
+        std::optional<TAutoReply> put, get;
+        loop.SingleShot(30, [&] {
+            const std::string frequency = std::string(TAutomationServer::kRootPath) + "/SCPI/SENSe1/FREQuency";
+            server.Handle({frequency, "org.freedesktop.DBus.Properties", "Set", {std::string(), std::string("STARt"), 1e7}},
+                          [&](TAutoReply r) { put = std::move(r); });
+            server.Handle({frequency, "org.freedesktop.DBus.Properties", "Get", {std::string(), std::string("STARt")}},
+                          [&](TAutoReply r) { get = std::move(r); });
+        });
+        const TKeySender key{"", 0};
+        MainFrm->KeyHandlers().Click(handler)(&key);
+        EXPECT_TRUE(CalibratorModule->GetUserCalibration().IsStandardMeasured(type, 0));
+        ASSERT_TRUE(put && get);
+        EXPECT_EQ(put->errorName, BusErrorName(kErrExecution));
+        EXPECT_TRUE(get->Ok());
+    }
+    EXPECT_EQ(wait.captions.size(), 3u);
+    EXPECT_TRUE(view.keyChecked["btRespLoad1"]);
+    EXPECT_TRUE(view.keyEnabled["btRespF1Apply"]);
+    const TKeySender apply{"", 0};
+    MainFrm->KeyHandlers().Click("btRespF1ApplyClick")(&apply);
+
+    Connect(kDut);
+    SweepTwice();
+    ExpectCorrectedAndTermsOfTheBox();
+}
+
+TEST_F(CalibrationDemoTest, TheBusCalibratesTheSameWay)
+{
+    EXPECT_EQ(Request("/COLLect/METHod", "SOLT1", {int64_t{1}}).kind, TAutoReply::Kind::Empty);
+    for (const auto& [member, type] : {std::pair{"OPEN", CalStdType::Open}, std::pair{"SHORt", CalStdType::Short},
+                                       std::pair{"LOAD", CalStdType::Load}}) {
+        SCOPED_TRACE(member);
+        Connect(Standard(type));
+        EXPECT_EQ(Request("/COLLect/ACQuire", member, {int64_t{1}}).kind, TAutoReply::Kind::Empty);
+    }
+    EXPECT_EQ(Request("/COLLect", "SAVE", {}).kind, TAutoReply::Kind::Empty);
+    TAutoReply type = Request("", "get_TYPE", {int64_t{1}});
+    ASSERT_EQ(type.kind, TAutoReply::Kind::Value);
+    EXPECT_EQ(std::get<TTextPorts>(type.value.Value), (TTextPorts{"SOLT1", 1, 1}));
+
+    Connect(kDut);
+    SweepTwice();
+    ExpectCorrectedAndTermsOfTheBox();
+}
+
+} // namespace
+} // namespace zl

@@ -1,0 +1,295 @@
+#include "calibration/CalibrationHost.h"
+#include "calibration/CalibratorModule.h"
+#include "calibration/SweepBorrow.h"
+#include "calibration/WaitSweep.h"
+
+#include "display/LangModule.h"
+#include "model/IniRegistry.h"
+#include "platform/FakeUiServices.h"
+#include "platform/ScriptedModalWait.h"
+#include "tests/acquisition/ScannerFixture.h"
+#include "calibration/CalKits.h"
+#include "calibration/CalKitsModule.h"
+#include "tests/support/TestEnv.h"
+
+#include <set>
+
+#include <gtest/gtest.h>
+
+namespace zl {
+namespace {
+
+// A connected scanner on a scripted link with one sweeping channel, and a
+// calibrator that borrows it through the progress window of tests, whose
+// loop time the test uses to answer the calibration sweep.
+class CalibrationRunTest : public test::ScannerTest, public ICalibrationHost {
+protected:
+    CalibrationRunTest()
+    {
+        kits.DataModuleCreate();
+        CalKitsModule = &kits;
+        calibrator.DataModuleCreate();
+        calibrator.Host = this;
+        calibrator.OnChange = [this](TFObject*) { ++changes; };
+    }
+    ~CalibrationRunTest() override { CalKitsModule = nullptr; }
+
+    void SetUp() override
+    {
+        ConnectLink();
+        channel = AddRange(100, 300, 5);
+        parked = AddRange(400, 500, 3, false);
+        scanner->RebuildScanList();
+        scanner->StartSweep(0);
+        scanner->OnSweepDone = [this](TFObject*) { events.push_back("user done"); };
+        link->TakeSent();
+    }
+
+    TRange* ActiveRange() override { return channel; }
+    TScanner* Scanner() override { return scanner.get(); }
+    ModalWait* WaitWindow() override { return &wait; }
+    MainLoop* Loop() override { return &loop; }
+    UiServices* Dialogs() override { return &ui; }
+
+    // The range the scanner sweeps now (the calibration range during a run).
+    TRange& Swept() const { return *scanner->ScanList().at(0).Range; }
+
+    // `afterMs` into the next wait: `during` runs, then the swept range's
+    // pass arrives with reflection `s11` (A/R) at every point.
+    void AnswerSweep(TComplex s11, std::function<void()> during = {}, int64_t afterMs = 40)
+    {
+        loop.SingleShot(afterMs, [this, s11, during] {
+            if (during)
+                during();
+            link->Reply(PassReplies(Swept(), [s11](int) { return Values{s11, 0.5, TComplex(1, 0)}; }));
+        });
+    }
+
+    // The user's sweep is back as it was before the run.
+    void ExpectSweepRestored()
+    {
+        ASSERT_EQ(scanner->Members().size(), 2u);
+        EXPECT_TRUE(channel->Enabled());
+        EXPECT_FALSE(parked->Enabled());
+        ASSERT_EQ(scanner->ScanList().size(), 1u);
+        EXPECT_EQ(&Swept(), channel);
+        EXPECT_EQ(scanner->CurrentItem(), 0);
+        EXPECT_EQ(scanner->Sweeping(), kSweepRunning);
+        EXPECT_FALSE(TSweepBorrow::Active());
+        events.clear();
+        ASSERT_TRUE(scanner->OnSweepDone);
+        scanner->OnSweepDone(scanner.get());
+        EXPECT_EQ(events, std::vector<std::string>{"user done"});
+    }
+
+    TCalibr& User() { return calibrator.GetUserCalibration(); }
+
+    test::FreshHome home;
+    TCalKitsModule kits;
+    IniRegistry registry;
+    TCalibratorModule calibrator{&registry};
+    ScriptedModalWait wait{loop};
+    FakeUiServices ui;
+    TRange* channel = nullptr;
+    TRange* parked = nullptr;
+    int changes = 0;
+};
+
+TEST_F(CalibrationRunTest, TheGaugeCountsThePointsOfEveryEnabledRange)
+{
+    scanner->OnSweepDone = nullptr;
+    TRange* second = AddRange(600, 700, 401);
+    RangeParam p;
+    TSegments s;
+    channel->GetParams(p, s);
+    p.NPoints = 201;
+    channel->ApplyParams(true, s, p);
+    scanner->RebuildScanList();
+    link->TakeSent();
+
+    std::vector<std::pair<int, int>> seen;
+    loop.SingleShot(30, [&] {
+        // The first range half way: the gauge follows its last point index.
+        std::vector<TCmdReply> replies;
+        for (uint16_t i = 0; i <= 100; ++i)
+            replies.push_back(MakePointReply(i, Plain(i)));
+        link->Reply(replies);
+    });
+    loop.SingleShot(70, [&] { seen.emplace_back(wait.lastPosition, wait.lastMaximum); });
+    loop.SingleShot(90, [&] {
+        link->Reply(PassReplies(*channel, Plain));
+        link->Reply(PassReplies(*second, Plain));
+    });
+    EXPECT_TRUE(TWaitSweep(*scanner, wait, loop).Execute("Calibration"));
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{100, 602}}));
+    EXPECT_EQ(wait.lastPosition, 602);
+    EXPECT_EQ(wait.captions, std::vector<std::string>{"Calibration"});
+}
+
+TEST_F(CalibrationRunTest, EscOrALostLinkStoresNothingAndRestoresEverything)
+{
+    for (const bool esc : {true, false}) {
+        SCOPED_TRACE(esc ? "esc" : "link lost");
+        if (esc)
+            wait.cancelAfterMs = 30;
+        else
+            loop.SingleShot(30, [this] { link->Fail(); });
+        calibrator.Calibrate(CalStdType::Open, -1, false);
+        EXPECT_FALSE(User().IsStandardMeasured(CalStdType::Open, 0));
+        EXPECT_FALSE(User().Standards[CalStdType::Open][0]);
+        if (esc) {
+            ExpectSweepRestored();
+        } else {
+            // Without the link nothing sweeps, but the ranges and the subscriber are back.
+            EXPECT_EQ(scanner->Members().size(), 2u);
+            EXPECT_TRUE(channel->Enabled());
+            EXPECT_FALSE(TSweepBorrow::Active());
+        }
+    }
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(CalibrationRunTest, ARunInsideTheSettlingOfANewLinkEndsAtOnce)
+{
+    // The replies are processed only once the settling wait has ended, and
+    // that wait cannot end while the run's own loop runs inside it.
+    scanner->Disconnect();
+    loop.SingleShot(100, [this] { calibrator.Calibrate(CalStdType::Open, -1, false); });
+    const int64_t start = clock.SteadyMs();
+    scanner->Connect();
+    EXPECT_LT(clock.SteadyMs() - start, 10000);
+    EXPECT_TRUE(wait.captions.empty());
+    EXPECT_FALSE(User().IsStandardMeasured(CalStdType::Open, 0));
+    EXPECT_EQ(scanner->Members().size(), 2u);
+    EXPECT_TRUE(channel->Enabled());
+}
+
+TEST_F(CalibrationRunTest, AStandardIsMeasuredOverACopyOfTheChannelWithoutUserCorrection)
+{
+    bool userCorrection = true;
+    int parkedDuringRun = -1;
+    AnswerSweep(TComplex(0.8, 0.1), [&] {
+        userCorrection = Swept().UserCorrection;
+        parkedDuringRun = channel->Enabled() ? 1 : 0;
+        EXPECT_TRUE(TSweepBorrow::Active());
+    });
+    calibrator.Calibrate(CalStdType::Open, -1, false);
+
+    EXPECT_FALSE(userCorrection);
+    EXPECT_EQ(parkedDuringRun, 0);
+    ASSERT_TRUE(User().IsStandardMeasured(CalStdType::Open, 0));
+    const TRange& open = *User().Standards[CalStdType::Open][0];
+    EXPECT_TRUE(open.SameParams(channel->Segments(), channel->Params()));
+    ASSERT_EQ(open.PointCount(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR(std::abs(open.Point(i)->SParam[0] - TComplex(0.8, 0.1)), 0.0, 1e-6);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(wait.captions, std::vector<std::string>{"Calibration"});
+    ExpectSweepRestored();
+    // The kit in use is remembered.
+    EXPECT_EQ(registry.ReadString(RegistryHive::CurrentUser, TLangModule::RegistryKey(), "CalKitNumber"), "0");
+}
+
+TEST_F(CalibrationRunTest, OnlyStandardsThePortsCanMeasureAreStoredWithOneTimePerRun)
+{
+    struct Case {
+        int t0, t1;
+        std::vector<std::pair<int, int>> measured; // (type, port)
+    } cases[] = {
+        {-1, CalStdType::Thru, {{CalStdType::Thru, 1}}},
+        {CalStdType::Open, CalStdType::Thru, {{CalStdType::Thru, 1}, {CalStdType::Open, 0}}},
+        {CalStdType::Thru, CalStdType::Load, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.t0 * 10 + c.t1);
+        User().Clear();
+        AnswerSweep(TComplex(0.5, 0));
+        calibrator.Calibrate(c.t0, c.t1, false);
+        std::vector<std::pair<int, int>> measured;
+        std::set<TDateTime> times;
+        for (int type = 0; type < CalStdType::Count; ++type)
+            for (int port = 0; port < kCalPorts; ++port)
+                if (User().IsStandardMeasured(type, port)) {
+                    measured.emplace_back(type, port);
+                    times.insert(User().StandardTime[type][port]);
+                }
+        EXPECT_EQ(measured, c.measured);
+        EXPECT_LE(times.size(), 1u);
+        ExpectSweepRestored();
+    }
+}
+
+TEST_F(CalibrationRunTest, ChangedPointsDropTheStandardsHeldAndTheyOutliveAReconnection)
+{
+    AnswerSweep(TComplex(-0.9, 0));
+    calibrator.Calibrate(CalStdType::Short, -1, false);
+    ASSERT_TRUE(User().IsStandardMeasured(CalStdType::Short, 0));
+
+    // A reconnection rebuilds every range of the scanner; the standards are not among them.
+    scanner->RebuildAllRanges();
+    scanner->Disconnect();
+    ConnectLink();
+    ASSERT_TRUE(User().Standards[CalStdType::Short][0]);
+    EXPECT_EQ(User().Standards[CalStdType::Short][0]->PointCount(), 5);
+    EXPECT_NEAR(User().Standards[CalStdType::Short][0]->Point(4)->SParam[0].real(), -0.9, 1e-6);
+
+    RangeParam p;
+    TSegments s;
+    channel->GetParams(p, s);
+    p.NPoints = 7;
+    channel->ApplyParams(true, s, p);
+    AnswerSweep(TComplex(0.9, 0));
+    calibrator.Calibrate(CalStdType::Open, -1, false);
+    EXPECT_FALSE(User().IsStandardMeasured(CalStdType::Short, 0));
+    EXPECT_FALSE(User().Standards[CalStdType::Short][0]);
+    ASSERT_TRUE(User().IsStandardMeasured(CalStdType::Open, 0));
+    EXPECT_EQ(User().Standards[CalStdType::Open][0]->PointCount(), 7);
+}
+
+TEST_F(CalibrationRunTest, AFactoryRunAdvisesTheKitAndMeasuresWithoutSystemCorrection)
+{
+    // Any kit but the recommended one asks; No ends the run before it starts.
+    calibrator.Calibrate(CalStdType::Open, -1, true);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].text, "We recommend using \"Agil. 85032B -M-\" calibration kit.\nContinue the calibration?");
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(wait.captions.empty());
+    EXPECT_TRUE(calibrator.FactoryRun);
+
+    // With the recommended kit nobody is asked; the switched-off system
+    // correction is on after the run.
+    kits.Kits->SetCurrentKit(TCalibratorModule::kFactoryKitIndex);
+    calibrator.SetSystemCorrectionOff(true);
+    changes = 0;
+    bool offDuringRun = false;
+    RangeParam during;
+    AnswerSweep(TComplex(0.7, 0), [&] {
+        offDuringRun = calibrator.SystemCorrectionOff();
+        during = Swept().Params();
+    });
+    calibrator.Calibrate(-1, CalStdType::Thru, true);
+    EXPECT_EQ(ui.shown.size(), 1u);
+    EXPECT_TRUE(offDuringRun);
+    EXPECT_FALSE(calibrator.SystemCorrectionOff());
+    EXPECT_EQ(during.NPoints, TCalibratorModule::kFactoryPoints);
+    EXPECT_EQ(during.CommonIFBW, TCalibratorModule::kFactoryIFBW);
+    EXPECT_EQ(during.SweepMode, kSweepCalGrid);
+    EXPECT_EQ(during.OutputPower, TCalibratorModule::kFactoryPower);
+    EXPECT_TRUE(calibrator.GetFactoryCalibration().IsStandardMeasured(CalStdType::Thru, 1));
+    EXPECT_FALSE(User().IsStandardMeasured(CalStdType::Thru, 1));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(registry.ReadString(RegistryHive::CurrentUser, TLangModule::RegistryKey(), "CalKitNumber"), "7");
+    ExpectSweepRestored();
+}
+
+TEST_F(CalibrationRunTest, TheInfoTextIsTheUserMethodTagOfThePort)
+{
+    EXPECT_EQ(calibrator.CalibrationInfoText(0), "");
+    User().Method = {CalMethod::Solt1, CalMethod::OnePath};
+    EXPECT_EQ(calibrator.CalibrationInfoText(0), "F1");
+    EXPECT_EQ(calibrator.CalibrationInfoText(1), "OP");
+    EXPECT_EQ(calibrator.CalibrationInfoText(2), "");
+}
+
+} // namespace
+} // namespace zl

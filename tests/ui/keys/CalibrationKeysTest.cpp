@@ -1,0 +1,208 @@
+#include "ui/keys/CalKitKeys.h"
+#include "ui/keys/CalibrationKeys.h"
+
+#include "calibration/CalibratorModule.h"
+#include "platform/FakeUiServices.h"
+#include "platform/NumberText.h"
+#include "tests/calibration/CalFixture.h"
+#include "tests/ui/keys/FakeSoftKeyView.h"
+#include "ui/keys/KeyHandlers.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace zl {
+namespace {
+
+// Both calibration families on a calibrator and kits whose change events
+// run the refreshes, as the main window subscribes them.
+class CalibrationKeysTest : public test::CalFixture {
+protected:
+    CalibrationKeysTest()
+    {
+        CalibratorModule = &calibrator;
+        calibrator.DataModuleCreate();
+        calibration.Register(handlers);
+        kitKeys.Register(handlers);
+        calibrator.OnChange = [this](TFObject*) { calibration.UpdateCalibrationButtons(); };
+        module.OnChange = [this](TFObject*) { kitKeys.UpdateCalKitButtons(); };
+        calibration.UpdateCalibrationButtons();
+        kitKeys.UpdateCalKitButtons();
+    }
+    ~CalibrationKeysTest() override
+    {
+        module.OnChange = nullptr;
+        CalibratorModule = nullptr;
+    }
+
+    void Press(const std::string& handler, int tag = 0)
+    {
+        const TKeySender sender{"", tag};
+        handlers.Click(handler)(&sender);
+    }
+    // Measures a standard into the user set through the error box.
+    void MeasureUser(int type)
+    {
+        const int port = type == CalStdType::Thru ? 1 : 0;
+        FOwned<TRange> sweep = Sweep();
+        Measure(*sweep, type, port);
+        calibrator.GetUserCalibration().StoreStandard(type, port, 46000.0, *sweep);
+        calibrator.GetUserCalibration().SetStandardMeasured(type, port, true);
+        calibrator.NotifyChange();
+    }
+
+    TCalibratorModule calibrator;
+    test::FakeSoftKeyView view;
+    FakeUiServices ui;
+    UiServices* uiPointer = &ui;
+    TKeyHandlers handlers;
+    TCalibrationKeys calibration{view};
+    TCalKitKeys kitKeys{view, uiPointer};
+};
+
+TEST_F(CalibrationKeysTest, StandardKeysAreCheckedAndApplyWaitsForWhatItsMethodNeeds)
+{
+    struct Step {
+        int measure;
+        std::map<std::string, bool> checked;
+        std::map<std::string, bool> enabled;
+    } steps[] = {
+        {CalStdType::Load,
+         {{"btRespLoadO", true}, {"btRespOpen1", false}, {"btRespLoad1", true}, {"btRespLoad2", true}},
+         // The optional Load alone allows Cancel, not Apply.
+         {{"btRespOpen1Apply", false}, {"btRespOpen1Cancel", true}, {"btRespF1Apply", false}}},
+        {CalStdType::Open,
+         {{"btRespOpen1", true}, {"btRespOpen2", true}, {"btRespOpen3", true}, {"btRespShort2", false}},
+         {{"btRespOpen1Apply", true}, {"btRespF1Apply", false}, {"btRespF1Cancel", true}, {"btRespThru1Cancel", false}}},
+        {CalStdType::Short,
+         {{"btRespShort1", true}, {"btRespShort2", true}},
+         {{"btRespShort1Apply", true}, {"btRespF1Apply", true}, {"btRespERApply", false}}},
+        {CalStdType::Thru,
+         {{"btRespThru1", true}, {"btRespThru2", true}, {"btRespThruF", false}},
+         {{"btRespThru1Apply", true}, {"btRespERApply", true}, {"btFactoryCalApply", false},
+          {"btFactoryCalCancel", false}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.measure);
+        MeasureUser(step.measure);
+        for (const auto& [key, on] : step.checked)
+            EXPECT_EQ(view.checked[key], on) << key;
+        for (const auto& [key, on] : step.enabled)
+            EXPECT_EQ(view.enabled[key], on) << key;
+    }
+
+    // Apply computes the method's terms; Cancel later forgets the standards
+    // of every user page at once and leaves the correction in force.
+    Press("btRespF1ApplyClick");
+    EXPECT_EQ(calibrator.CalibrationInfoText(0), "F1");
+    MeasureUser(CalStdType::Open);
+    Press("btCalCancelClick");
+    for (const char* key : {"btRespOpen1", "btRespOpen2", "btRespOpen3", "btRespThru1", "btRespLoadS"})
+        EXPECT_FALSE(view.checked[key]) << key;
+    EXPECT_FALSE(view.enabled["btRespOpen1Cancel"]);
+    EXPECT_EQ(calibrator.CalibrationInfoText(0), "F1");
+}
+
+TEST_F(CalibrationKeysTest, CorrectionSwitchesShowTheirValueLineAndCell)
+{
+    EXPECT_EQ(view.subCaptions["btUserCorrection"], "ON");
+    EXPECT_FALSE(view.panels["bCorrectionOff"]);
+    Press("btUserCorrectionClick");
+    EXPECT_TRUE(calibrator.UserCorrectionOff());
+    EXPECT_EQ(view.subCaptions["btUserCorrection"], "OFF");
+    EXPECT_TRUE(view.panels["bCorrectionOff"]);
+    EXPECT_EQ(view.labels["lbCorrectionOff"], "Correction Off");
+
+    Press("btSystemCorrectionClick");
+    EXPECT_EQ(view.subCaptions["btSystemCorrection1"], "OFF");
+    EXPECT_TRUE(view.panels["bSystemCorrectionOff"]);
+    Press("btSystemCorrectionClick");
+    EXPECT_FALSE(view.panels["bSystemCorrectionOff"]);
+    EXPECT_FALSE(view.panels["bEEPROM"]);
+    EXPECT_EQ(view.subCaptions["btSerial"], "00000000");
+    EXPECT_EQ(view.labels["lbSerial"], "No 00000000");
+}
+
+TEST_F(CalibrationKeysTest, KitKeysShowTheKitsAndEditTheShownStandardInScaledUnits)
+{
+    EXPECT_EQ(view.subCaptions["btCalKit3"], Kit(2).Name);
+    Press("btCalKitClick", 2);
+    EXPECT_EQ(module.Kits->CurrentKitIndex, 2);
+    EXPECT_EQ(view.checkedAt["bbCalKits"], 2);
+    EXPECT_EQ(view.subCaptions["btCalKit"], Kit(2).Name);
+    EXPECT_EQ(view.titles["bbF1Cal"], Kit(2).Name);
+    EXPECT_EQ(view.titles["bbFactoryCal"], Kit(2).Name);
+    EXPECT_EQ(view.log.back(), "return bbCalKits");
+    EXPECT_FALSE(view.enabled["btRestoreKit"]);
+
+    Press("btStdTypeClick", 1); // Open
+    EXPECT_EQ(view.checkedAt["bbStdType"], 1);
+    const struct {
+        const char* key;
+        double entered;
+        double stored;
+        const char* shown;
+    } cases[] = {
+        {"btStdC0", 40, 4e-14, "40"},
+        {"btOffsetLoss", 10, 1e10, "10 GOhm/s"},
+        {"btOffsetDelay", 25.5, 25.5e-12, "25.5 ps"},
+        {"btStdL3", -2, -2e-42, "-2"},
+    };
+    TCalStd& open = Std(2, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        handlers.SetValue(std::string(c.key) + "SetValue")(c.entered);
+        EXPECT_EQ(view.subCaptions[c.key], c.shown);
+        EXPECT_DOUBLE_EQ(handlers.GetValue(std::string(c.key) + "GetValue")(), c.entered);
+    }
+    EXPECT_DOUBLE_EQ(open.GetC(0), 4e-14);
+    EXPECT_DOUBLE_EQ(open.GetOffset(2), 1e10);
+    EXPECT_TRUE(view.enabled["btRestoreKit"]);
+
+    // A name with a line break would write keys into the kit file.
+    handlers.SetText("btKitNameSetText")("My kit\nName=x");
+    EXPECT_EQ(Kit(2).Name, "My kit Name=x");
+    EXPECT_EQ(view.subCaptions["btKitName"], "My kit Name=x");
+
+    Press("btRestoreKitClick");
+    EXPECT_FALSE(view.enabled["btRestoreKit"]);
+    EXPECT_EQ(view.subCaptions["btStdC0"], FormatFloatGeneral(open.GetC(0) / 1e-15, 6));
+
+    handlers.SetValue("btSystemZ0SetValue")(1000);
+    EXPECT_EQ(view.subCaptions["btSystemZ0"], "250 Ohm");
+}
+
+TEST_F(CalibrationKeysTest, TouchstoneFileOfTheShownStandard)
+{
+    // The Thru takes two-port data only.
+    Press("btStdTypeClick", 3);
+    Press("btTouchstoneStdClick");
+    ASSERT_EQ(ui.fileRequests.size(), 1u);
+    ASSERT_EQ(ui.fileRequests[0].filters.size(), 2u);
+    EXPECT_EQ(ui.fileRequests[0].filters[0].pattern, "*.s2p");
+
+    // An unreadable file is told and the standard keeps its model.
+    Press("btStdTypeClick", 0);
+    const std::string broken = files.File("broken.s1p");
+    test::WriteText(broken, "# MHz S RI R 50\nnot numbers at all\n");
+    ui.fileAnswers.push_back(broken);
+    Press("btTouchstoneStdClick");
+    EXPECT_EQ(ui.fileRequests[1].filters[0].pattern, "*.s1p");
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_EQ(ui.shown.back().kind, "error");
+    Press("btDatabaseStdClick");
+    EXPECT_FALSE(Std(0, 0).UseDatabaseStd());
+    EXPECT_TRUE(view.enabled["btCapacitance"]);
+
+    // A good file: the data-based standard has no model to edit.
+    UseData(0, 0, "short.s1p", "# MHz S RI R 50\n100 -1 0\n1300 -1 0\n");
+    EXPECT_TRUE(view.checked["btDatabaseStd"]);
+    EXPECT_EQ(view.subCaptions["btTouchstoneStd"], "short.s1p");
+    EXPECT_FALSE(view.enabled["btCapacitance"]);
+    EXPECT_FALSE(view.enabled["btOffsetZ0"]);
+}
+
+} // namespace
+} // namespace zl

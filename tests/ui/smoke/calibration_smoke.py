@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+"""A response calibration from the function keys on a virtual X screen:
+Calibration > Response (Open) > Open measures the demo's reflection as the
+Open standard, Apply makes it the reference, and the S11 trace, which sags
+below 0 dB in mid-band, lies flat on 0 dB afterwards.
+
+usage: calibration_smoke.py <zl2650 executable> [output folder]
+"""
+import sys
+
+from smoke_session import SOFT_KEY_WIDTH, TRACE, SmokeSession, wait_for
+
+
+def trace_heights(shot):
+    """The mean row of the first trace's pixels in every column of the plot that holds some."""
+    graph_w = shot.width - SOFT_KEY_WIDTH
+    heights = []
+    for x in range(80, graph_w - 60):
+        rows = [y for y in range(45, shot.height - 70) if shot.pixel(x, y) == TRACE]
+        if rows:
+            heights.append(sum(rows) / len(rows))
+    return heights
+
+
+def main():
+    with SmokeSession(sys.argv[1], "calibration", sys.argv[2] if len(sys.argv) > 2 else None) as s:
+        s.start("DemoMode", "English")
+        before = trace_heights(s.wait_ready())
+        assert len(before) > 500, "no S11 trace before the calibration"
+        assert max(before) - min(before) >= 2, "the demo's S11 does not sag"
+
+        s.focus()
+        s.keys("F5", "F3")  # Calibration > Response (Open)
+        s.photograph("calibration-response-open-page.png")
+        s.keys("F2")  # Open: the progress window sweeps, then closes
+        s.photograph("calibration-after-open.png")
+
+        def open_measured():
+            # The Apply key comes alive only once the standard is in.
+            s.keys("F4")
+            heights = trace_heights(s.photograph("calibration-applied.png"))
+            return heights if len(heights) > 500 and max(heights) - min(heights) <= 1 else None
+
+        # S11 / S11 of the Open is 1: the flat line is 0 dB, and mid-band the
+        # trace before lay below it.
+        after = wait_for("a flat S11 trace after Apply", open_measured, 60)
+        level = sum(after) / len(after)
+        third = len(before) // 3
+        middle = before[third:2 * third]
+        assert sum(middle) / len(middle) >= level + 1.5, "the trace before (rows %.1f..%.1f) did not sag below 0 dB (row %.1f)" % (
+            min(before), max(before), level)
+        s.stop()
+        print("calibration smoke test passed; pictures in " + s.out)
+        return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,164 @@
+#include "ui/keys/CalibrationKeys.h"
+
+#include "acquisition/Device.h"
+#include "calibration/CalibratorModule.h"
+#include "model/ReceiverIndices.h"
+#include "ui/keys/KeyHandlers.h"
+#include "ui/keys/KeyTexts.h"
+#include "ui/keys/SoftKeyView.h"
+
+#include <cstdio>
+#include <initializer_list>
+
+namespace zl {
+
+namespace {
+
+int ReflectionPort() { return Device ? Device->ReflectionReceiver : kReflectionReceiver; }
+int TransmissionPort() { return Device ? Device->TransmissionReceiver : kTransmissionReceiver; }
+
+struct StandardKey {
+    const char* handler;
+    int port0, port1;
+    bool factory;
+};
+
+constexpr StandardKey kStandardKeys[] = {
+    {"btRespOpenClick", CalStdType::Open, -1, false},   {"btRespShortClick", CalStdType::Short, -1, false},
+    {"btRespLoad1Click", CalStdType::Load, -1, false},  {"btRespThruClick", -1, CalStdType::Thru, false},
+    {"btRespOpenFClick", CalStdType::Open, -1, true},   {"btRespShortFClick", CalStdType::Short, -1, true},
+    {"btRespLoadFClick", CalStdType::Load, -1, true},   {"btRespThruFClick", -1, CalStdType::Thru, true},
+};
+
+struct ApplyKey {
+    const char* handler;
+    int method;
+};
+
+constexpr ApplyKey kApplyKeys[] = {
+    {"btRespThruApplyClick", CalMethod::RespT}, {"btRespOpenApplyClick", CalMethod::RespO},
+    {"btRespShortApplyClick", CalMethod::RespS}, {"btRespF1ApplyClick", CalMethod::Solt1},
+    {"btRespERApplyClick", CalMethod::OnePath},
+};
+
+// A standard key of a page and the measurement that checks it.
+struct Checked {
+    const char* key;
+    int type;
+    bool transmission;
+};
+
+// Checks the keys of one page from `set`; Apply wants the first `needed`
+// standards measured, Cancel any of them.
+void RefreshPage(ISoftKeyView& view, const TCalibr& set, std::initializer_list<Checked> keys, size_t needed,
+                 const char* apply, const char* cancel)
+{
+    bool all = true, any = false;
+    size_t i = 0;
+    for (const Checked& k : keys) {
+        const bool on = set.IsStandardMeasured(k.type, k.transmission ? TransmissionPort() : ReflectionPort());
+        view.SetKeyChecked(k.key, on);
+        if (i++ < needed)
+            all = all && on;
+        any = any || on;
+    }
+    view.SetKeyEnabled(apply, all);
+    view.SetKeyEnabled(cancel, any);
+}
+
+} // namespace
+
+void TCalibrationKeys::Register(TKeyHandlers& handlers)
+{
+    for (const StandardKey& k : kStandardKeys)
+        handlers.SetClick(k.handler, [k](const TKeySender*) {
+            if (CalibratorModule)
+                CalibratorModule->Calibrate(k.port0, k.port1, k.factory);
+        });
+    for (const ApplyKey& k : kApplyKeys)
+        handlers.SetClick(k.handler, [this, method = k.method](const TKeySender*) {
+            if (!CalibratorModule)
+                return;
+            CalibratorModule->GetUserCalibration().ComputeErrorTerms(ReflectionPort(), TransmissionPort(), method,
+                                                                     false);
+            UpdateCalibrationButtons();
+        });
+    handlers.SetClick("btFactoryCalApplyClick", [this](const TKeySender*) {
+        if (!CalibratorModule)
+            return;
+        CalibratorModule->GetFactoryCalibration().ComputeErrorTerms(ReflectionPort(), TransmissionPort(),
+                                                                    CalMethod::OnePath, false);
+        UpdateCalibrationButtons();
+        if (!CalibratorModule->IsFactoryCalibrationMissing())
+            CalibratorModule->SaveToEeprom();
+    });
+    handlers.SetClick("btCalCancelClick", [this](const TKeySender*) {
+        if (!CalibratorModule)
+            return;
+        CalibratorModule->GetUserCalibration().ClearMeasuredStandards();
+        UpdateCalibrationButtons();
+    });
+    handlers.SetClick("btFactoryCancelClick", [this](const TKeySender*) {
+        if (!CalibratorModule)
+            return;
+        CalibratorModule->GetFactoryCalibration().ClearMeasuredStandards();
+        UpdateCalibrationButtons();
+    });
+    handlers.SetClick("btUserCorrectionClick", [](const TKeySender*) {
+        if (CalibratorModule)
+            CalibratorModule->SetUserCorrectionOff(!CalibratorModule->UserCorrectionOff());
+    });
+    handlers.SetClick("btSystemCorrectionClick", [](const TKeySender*) {
+        if (CalibratorModule)
+            CalibratorModule->SetSystemCorrectionOff(!CalibratorModule->SystemCorrectionOff());
+    });
+}
+
+void TCalibrationKeys::UpdateCalibrationButtons()
+{
+    const TCalibratorModule* cal = CalibratorModule;
+    if (!cal)
+        return;
+    ISoftKeyView& v = view_;
+    v.SetKeySubCaption("btSystemCorrection1", OnOffText(!cal->SystemCorrectionOff()));
+    v.SetKeySubCaption("btUserCorrection", OnOffText(!cal->UserCorrectionOff()));
+    v.SetKeySubCaption("btPowerCorrection", OnOffText(!cal->PowerCorrectionOff()));
+
+    const TCalibr& u = *cal->UserCalibration;
+    const TCalibr& f = *cal->FactoryCalibration;
+    namespace T = CalStdType;
+    RefreshPage(v, u, {{"btRespShort1", T::Short, false}, {"btRespLoadS", T::Load, false}}, 1, "btRespShort1Apply",
+                "btRespShort1Cancel");
+    RefreshPage(v, u, {{"btRespOpen1", T::Open, false}, {"btRespLoadO", T::Load, false}}, 1, "btRespOpen1Apply",
+                "btRespOpen1Cancel");
+    RefreshPage(v, u, {{"btRespThru1", T::Thru, true}}, 1, "btRespThru1Apply", "btRespThru1Cancel");
+    RefreshPage(v, u,
+                {{"btRespShort2", T::Short, false}, {"btRespOpen2", T::Open, false}, {"btRespLoad1", T::Load, false}},
+                3, "btRespF1Apply", "btRespF1Cancel");
+    RefreshPage(v, u,
+                {{"btRespShort3", T::Short, false},
+                 {"btRespOpen3", T::Open, false},
+                 {"btRespLoad2", T::Load, false},
+                 {"btRespThru2", T::Thru, true}},
+                4, "btRespERApply", "btRespERCancel");
+    RefreshPage(v, f,
+                {{"btRespShortF", T::Short, false},
+                 {"btRespOpenF", T::Open, false},
+                 {"btRespLoadF", T::Load, false},
+                 {"btRespThruF", T::Thru, true}},
+                4, "btFactoryCalApply", "btFactoryCalCancel");
+
+    // No operation on the instrument's memory runs yet: its cell stays hidden.
+    v.SetPanelVisible("bEEPROM", false);
+    char serial[16];
+    std::snprintf(serial, sizeof serial, "%08lu", static_cast<unsigned long>(cal->SerialNumber()));
+    v.SetKeySubCaption("btSerial", serial);
+    v.SetLabelText("lbSerial", std::string(Pick("No ", "№ ")) + serial);
+    v.SetLabelText("lbCorrectionOff", Pick("Correction Off", "Коррекция откл."));
+    v.SetPanelVisible("bCorrectionOff", cal->UserCorrectionOff());
+    v.SetLabelText("lbSystemCorrectionOff", Pick("System Correction Off", "Системная коррекция откл."));
+    v.SetPanelVisible("bSystemCorrectionOff", cal->SystemCorrectionOff());
+    v.ArrangeStatusBar();
+}
+
+} // namespace zl
