@@ -7,6 +7,8 @@ ZL_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # tests: a session bus and its Python client, headless X, a comma locale
   dbus dbus-bin python3 python3-dbus xvfb xauth locales
+  # cross-checks of the calibration and the export files
+  python3-numpy python3-scikit-rf
   # the main window's smoke test: keys, window pictures and their decoding
   xdotool x11-apps netpbm
   # fonts embedded into the program

@@ -18,6 +18,9 @@
 #include "ui/qt/QtUiServices.h"
 #include "ui/qt/SignalPipe.h"
 
+#include <QDate>
+#include <QLocale>
+#include <QTime>
 #include <QCoreApplication>
 #include <QSessionManager>
 
@@ -62,6 +65,13 @@ void Run(TGuardedApplication& app, QtUiServices& ui, const TAutomationSwitches& 
         automation.Attach(frm);
         frm.FormCreate();
         window->show();
+    };
+    hooks.FormatDateTime = [](const LocalTime& t) {
+        const QLocale locale = QLocale::system();
+        const QDate date(t.year, t.month, t.day);
+        const QTime time(t.hour, t.minute, t.second);
+        return (locale.toString(date, QLocale::ShortFormat) + " " + locale.toString(time, QLocale::LongFormat))
+            .toStdString();
     };
     hooks.FreeMainWindow = [&] {
         ui.SetParent(nullptr);
