@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/Folders.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -138,9 +139,12 @@ TComplex MakeValue(DataFormat format, double a, double b)
     case DataFormat::RealImag:
         return {a, b};
     case DataFormat::MagAngle:
-        return std::polar(1.0, b * std::numbers::pi / 180.0) * a;
-    case DataFormat::DbAngle:
-        return std::polar(1.0, b * std::numbers::pi / 180.0) * std::pow(10.0, a * 0.05);
+    case DataFormat::DbAngle: {
+        double sine = 0.0, cosine = 0.0;
+        ::sincos(b * std::numbers::pi / 180.0, &sine, &cosine);
+        const double magnitude = format == DataFormat::MagAngle ? a : std::pow(10.0, a * 0.05);
+        return {magnitude * cosine, magnitude * sine};
+    }
     }
     return {};
 }
@@ -179,6 +183,13 @@ void TFixtParam::Load(const std::string& fileName, int parameter)
     Options options;
     if (!ReadDataLine(in, line) || !ParseOptionLine(line, options))
         return;
+
+    const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    Frequencies.reserve(lines);
+    S11.reserve(lines);
+    S21.reserve(lines);
+    S12.reserve(lines);
+    S22.reserve(lines);
 
     const bool twoPort = parameter == 0;
     const size_t expected = twoPort ? 9 : 3;

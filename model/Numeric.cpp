@@ -4,6 +4,8 @@
 #include "platform/NumberText.h"
 
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <numbers>
 
 namespace zl {
@@ -64,6 +66,72 @@ double ParseFloat(std::string_view text)
     return *value;
 }
 
+namespace {
+
+// The plain decimal numbers of data files ("-1.23456789E+05") without the
+// library's general conversion: at most 15 digits and a power of ten up to
+// 22 make the value one exact product or quotient of two exact doubles,
+// so it is rounded as the library rounds it. Anything else (also a token
+// ParseFloat would take after trimming or with a comma) gives nothing.
+std::optional<double> QuickDecimal(std::string_view t)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    size_t i = 0;
+    const size_t n = t.size();
+    bool negative = false;
+    if (i < n && (t[i] == '+' || t[i] == '-'))
+        negative = t[i++] == '-';
+    uint64_t mantissa = 0;
+    int digits = 0;     // significant digits taken
+    int anyDigits = 0;  // digits seen, leading zeros included
+    int scale = 0;      // power of ten of the last digit taken
+    for (; i < n && t[i] >= '0' && t[i] <= '9'; ++i, ++anyDigits) {
+        if (mantissa == 0 && t[i] == '0')
+            continue;
+        if (++digits > 15)
+            return std::nullopt;
+        mantissa = mantissa * 10 + static_cast<uint64_t>(t[i] - '0');
+    }
+    if (i < n && t[i] == '.') {
+        for (++i; i < n && t[i] >= '0' && t[i] <= '9'; ++i, ++anyDigits) {
+            --scale;
+            if (mantissa == 0 && t[i] == '0')
+                continue;
+            if (++digits > 15)
+                return std::nullopt;
+            mantissa = mantissa * 10 + static_cast<uint64_t>(t[i] - '0');
+        }
+    }
+    if (anyDigits == 0)
+        return std::nullopt;
+    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < n && (t[i] == '+' || t[i] == '-'))
+            negativeExponent = t[i++] == '-';
+        int exponent = 0;
+        int exponentDigits = 0;
+        for (; i < n && t[i] >= '0' && t[i] <= '9'; ++i, ++exponentDigits)
+            if (exponent < 10000)
+                exponent = exponent * 10 + (t[i] - '0');
+        if (exponentDigits == 0)
+            return std::nullopt;
+        scale += negativeExponent ? -exponent : exponent;
+    }
+    if (i != n)
+        return std::nullopt;
+    double value = static_cast<double>(mantissa);
+    if (mantissa != 0) {
+        if (scale > 22 || scale < -22)
+            return std::nullopt;
+        value = scale >= 0 ? value * kPowers[scale] : value / kPowers[-scale];
+    }
+    return negative ? -value : value;
+}
+
+} // namespace
+
 void ParseNumberList(std::string_view line, std::vector<double>& numbers)
 {
     numbers.clear();
@@ -89,8 +157,13 @@ void ParseNumberList(std::string_view line, std::vector<double>& numbers)
             }
             ++i;
         }
+        const std::string_view token = line.substr(start, i - start);
+        if (const std::optional<double> quick = QuickDecimal(token)) {
+            numbers.push_back(*quick);
+            continue;
+        }
         try {
-            numbers.push_back(ParseFloat(line.substr(start, i - start)));
+            numbers.push_back(ParseFloat(token));
         } catch (const ConvertError&) {
             return;
         }

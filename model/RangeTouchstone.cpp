@@ -47,7 +47,8 @@ void AppendPair(std::string& line, int format, const TComplex& s)
     double a = s.real();
     double b = s.imag();
     if (format != 0) {
-        const double magnitude = std::abs(s);
+        // S-parameters are far from overflow: no need for hypot's care.
+        const double magnitude = std::sqrt(s.real() * s.real() + s.imag() * s.imag());
         b = std::atan2(s.imag(), s.real()) * 180.0 / std::numbers::pi;
         a = format == 1 ? magnitude : (magnitude > 0.0 ? 20.0 * std::log10(magnitude) : kZeroMagnitudeDb);
     }

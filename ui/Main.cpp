@@ -20,6 +20,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTime>
 #include <QCoreApplication>
 #include <QSessionManager>
@@ -70,7 +71,10 @@ void Run(TGuardedApplication& app, QtUiServices& ui, const TAutomationSwitches& 
         const QLocale locale = QLocale::system();
         const QDate date(t.year, t.month, t.day);
         const QTime time(t.hour, t.minute, t.second);
-        return (locale.toString(date, QLocale::ShortFormat) + " " + locale.toString(time, QLocale::LongFormat))
+        // The long time form without its time zone, as the system's long time reads.
+        QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+        timeFormat.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b\\s*")));
+        return (locale.toString(date, QLocale::ShortFormat) + " " + locale.toString(time, timeFormat.trimmed()))
             .toStdString();
     };
     hooks.FreeMainWindow = [&] {

@@ -1,3 +1,4 @@
+#include "model/ExportNumber.h"
 #include "model/FakeModelEnvironment.h"
 #include "model/FixtParam.h"
 #include "model/Range.h"
@@ -9,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <random>
 #include <complex>
 #include <string>
 
@@ -140,6 +143,38 @@ TEST_F(TouchstoneExportTest, RefusalsAndFailedWritesKeepTheOldFile)
     EXPECT_THROW(range->ExportTouchstone(home.Root() + "folder.s2p", 1, 0, 0), FileError);
     EXPECT_THROW(range->ExportTouchstone(home.Root() + "missing/x.s2p", 1, 0, 0), FileError);
     EXPECT_TRUE(PathExists(home.Root() + "folder.s2p/"));
+}
+
+TEST(ExportNumberTest, NineDigitsRoundAsTheLibrarysExactConversionRoundsThem)
+{
+    std::vector<double> values = {1e6, -0.25, 1e-100, 1e300, -2.5e-290, 4.9e-324, 1.7976931348623157e308,
+                                  9.9999999949999e5, 9.999999995e5, 99999999.95, 0.1, 1.0 / 3.0,
+                                  // Exact ties at the ninth digit go to the even digit.
+                                  1000000005.0, 1234567885.0, 1234567875.0, -98765432150.0};
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-300, 300);
+    for (int i = 0; i < 200000; ++i)
+        values.push_back((i % 2 ? -1.0 : 1.0) * mantissa(random) * std::pow(10.0, exponent(random)));
+    for (double v = 0.3e6; v < 1300e6; v += 12345.678)
+        values.push_back(v);
+    int mismatches = 0;
+    for (double v : values) {
+        std::string ours;
+        AppendExportNumber(ours, v, false);
+        char buf[40];
+        const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 8);
+        std::string library(buf, res.ptr);
+        library[library.find('e')] = 'E';
+        if (ours != library && ++mismatches < 5)
+            ADD_FAILURE() << ours << " != " << library;
+    }
+    EXPECT_EQ(mismatches, 0);
+    std::string signs;
+    AppendExportNumber(signs, -0.0, true);
+    AppendExportNumber(signs, std::nan(""), true);
+    AppendExportNumber(signs, -1.0, true);
+    EXPECT_EQ(signs, " 0.00000000E+00 0.00000000E+00-1.00000000E+00");
 }
 
 TEST(TouchstoneTextsTest, NamesOutsideTheTablesAreEmpty)
