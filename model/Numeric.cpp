@@ -68,29 +68,34 @@ double ParseFloat(std::string_view text)
 
 namespace {
 
-// The plain decimal numbers of data files ("-1.23456789E+05") without the
-// library's general conversion: at most 15 digits and a power of ten up to
-// 22 make the value one exact product or quotient of two exact doubles,
-// so it is rounded as the library rounds it. Anything else (also a token
-// ParseFloat would take after trimming or with a comma) gives nothing.
-std::optional<double> QuickDecimal(std::string_view t)
+constexpr bool IsListSeparator(char c)
+{
+    return c == ' ' || c == '\t' || c == '!' || c == ':' || c == ';' || c == '|' || c == '\r' || c == '\n';
+}
+
+// The plain decimal number that starts at `i` ("-1.23456789E+05"), read
+// without the library's general conversion: at most 15 digits and a power
+// of ten up to 22 make the value one exact product or quotient of two exact
+// doubles, rounded as the library rounds it. Gives the index after the
+// number, or npos when anything else stands there (ParseFloat decides then).
+size_t QuickDecimalAt(std::string_view t, size_t i, double& value)
 {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    size_t i = 0;
+    constexpr size_t kNone = std::string_view::npos;
     const size_t n = t.size();
     bool negative = false;
     if (i < n && (t[i] == '+' || t[i] == '-'))
         negative = t[i++] == '-';
     uint64_t mantissa = 0;
-    int digits = 0;     // significant digits taken
-    int anyDigits = 0;  // digits seen, leading zeros included
-    int scale = 0;      // power of ten of the last digit taken
+    int digits = 0;    // significant digits taken
+    int anyDigits = 0; // digits seen, leading zeros included
+    int scale = 0;     // power of ten of the last digit taken
     for (; i < n && t[i] >= '0' && t[i] <= '9'; ++i, ++anyDigits) {
         if (mantissa == 0 && t[i] == '0')
             continue;
         if (++digits > 15)
-            return std::nullopt;
+            return kNone;
         mantissa = mantissa * 10 + static_cast<uint64_t>(t[i] - '0');
     }
     if (i < n && t[i] == '.') {
@@ -99,12 +104,12 @@ std::optional<double> QuickDecimal(std::string_view t)
             if (mantissa == 0 && t[i] == '0')
                 continue;
             if (++digits > 15)
-                return std::nullopt;
+                return kNone;
             mantissa = mantissa * 10 + static_cast<uint64_t>(t[i] - '0');
         }
     }
     if (anyDigits == 0)
-        return std::nullopt;
+        return kNone;
     if (i < n && (t[i] == 'e' || t[i] == 'E')) {
         ++i;
         bool negativeExponent = false;
@@ -116,18 +121,19 @@ std::optional<double> QuickDecimal(std::string_view t)
             if (exponent < 10000)
                 exponent = exponent * 10 + (t[i] - '0');
         if (exponentDigits == 0)
-            return std::nullopt;
+            return kNone;
         scale += negativeExponent ? -exponent : exponent;
     }
-    if (i != n)
-        return std::nullopt;
-    double value = static_cast<double>(mantissa);
+    if (i < n && !IsListSeparator(t[i]))
+        return kNone;
+    double v = static_cast<double>(mantissa);
     if (mantissa != 0) {
         if (scale > 22 || scale < -22)
-            return std::nullopt;
-        value = scale >= 0 ? value * kPowers[scale] : value / kPowers[-scale];
+            return kNone;
+        v = scale >= 0 ? v * kPowers[scale] : v / kPowers[-scale];
     }
-    return negative ? -value : value;
+    value = negative ? -v : v;
+    return i;
 }
 
 } // namespace
@@ -135,17 +141,20 @@ std::optional<double> QuickDecimal(std::string_view t)
 void ParseNumberList(std::string_view line, std::vector<double>& numbers)
 {
     numbers.clear();
-    auto isSeparator = [](char c) {
-        return c == ' ' || c == '\t' || c == '!' || c == ':' || c == ';' || c == '|' || c == '\r' || c == '\n';
-    };
     size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && isSeparator(line[i]))
+        while (i < line.size() && IsListSeparator(line[i]))
             ++i;
         if (i >= line.size())
             break;
+        double quick = 0.0;
+        if (const size_t end = QuickDecimalAt(line, i, quick); end != std::string_view::npos) {
+            numbers.push_back(quick);
+            i = end;
+            continue;
+        }
         size_t start = i;
-        while (i < line.size() && !isSeparator(line[i])) {
+        while (i < line.size() && !IsListSeparator(line[i])) {
             if (line[i] == '"' || line[i] == '\'') {
                 // A quoted stretch is not split; the token stays as written.
                 char quote = line[i++];
@@ -157,13 +166,8 @@ void ParseNumberList(std::string_view line, std::vector<double>& numbers)
             }
             ++i;
         }
-        const std::string_view token = line.substr(start, i - start);
-        if (const std::optional<double> quick = QuickDecimal(token)) {
-            numbers.push_back(*quick);
-            continue;
-        }
         try {
-            numbers.push_back(ParseFloat(token));
+            numbers.push_back(ParseFloat(line.substr(start, i - start)));
         } catch (const ConvertError&) {
             return;
         }
