@@ -6,10 +6,10 @@
 #include "platform/Errors.h"
 #include "platform/Folders.h"
 
-#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <optional>
 #include <string_view>
@@ -184,7 +184,11 @@ void TFixtParam::Load(const std::string& fileName, int parameter)
     if (!ReadDataLine(in, line) || !ParseOptionLine(line, options))
         return;
 
-    const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    // memchr finds the line ends many bytes at a time; a plain count goes byte by byte.
+    size_t lines = 1;
+    for (const char* p = text.data(); const void* hit = std::memchr(p, '\n', text.data() + text.size() - p);
+         p = static_cast<const char*>(hit) + 1)
+        ++lines;
     Frequencies.reserve(lines);
     S11.reserve(lines);
     S21.reserve(lines);
