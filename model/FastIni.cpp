@@ -105,8 +105,13 @@ std::string TFastIni::ReadString(const std::string& section, const std::string& 
 
 void TFastIni::WriteString(const std::string& section, const std::string& key, const std::string& value)
 {
-    int s = FindSection(section);
-    THashedStringList& lines = s < 0 ? AddSection(section) : *sections_[static_cast<size_t>(s)];
+    // A section name is written as a line of its own as well.
+    std::string name = section;
+    for (char& c : name)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    int s = FindSection(name);
+    THashedStringList& lines = s < 0 ? AddSection(name) : *sections_[static_cast<size_t>(s)];
     std::string line;
     line.reserve(key.size() + 1 + value.size());
     line += key;

@@ -9,7 +9,9 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <optional>
 #include <string_view>
 
 namespace zl {
@@ -18,6 +20,9 @@ namespace {
 
 constexpr size_t kMaxLineLength = 639;
 constexpr char kEndOfFile = 26;
+// Far above any network a sweep can use (10001 points of two ports).
+constexpr size_t kMaxFileBytes = 64u << 20;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The lines of a file's text: a line ends at LF, a CR right before the LF is
 // dropped, and the character 26 ends the text.
@@ -134,9 +139,12 @@ TComplex MakeValue(DataFormat format, double a, double b)
     case DataFormat::RealImag:
         return {a, b};
     case DataFormat::MagAngle:
-        return std::polar(1.0, b * std::numbers::pi / 180.0) * a;
-    case DataFormat::DbAngle:
-        return std::polar(1.0, b * std::numbers::pi / 180.0) * std::pow(10.0, a * 0.05);
+    case DataFormat::DbAngle: {
+        double sine = 0.0, cosine = 0.0;
+        ::sincos(b * std::numbers::pi / 180.0, &sine, &cosine);
+        const double magnitude = format == DataFormat::MagAngle ? a : std::pow(10.0, a * 0.05);
+        return {magnitude * cosine, magnitude * sine};
+    }
     }
     return {};
 }
@@ -163,20 +171,29 @@ void TFixtParam::Load(const std::string& fileName, int parameter)
 {
     Clear();
     const std::string path = FixtureFilePath(fileName);
-    if (!FileExists(path))
+    const std::optional<std::string> bytes = ReadRegularFile(path, kMaxFileBytes);
+    if (!bytes)
         return;
-    std::string bytes;
-    try {
-        bytes = ReadFileBytes(path);
-    } catch (const FileError&) {
-        return;
-    }
+    std::string_view text = *bytes;
+    if (text.starts_with(kByteOrderMark))
+        text.remove_prefix(kByteOrderMark.size());
 
-    LineReader in(bytes);
+    LineReader in(text);
     std::string_view line;
     Options options;
     if (!ReadDataLine(in, line) || !ParseOptionLine(line, options))
         return;
+
+    // memchr finds the line ends many bytes at a time; a plain count goes byte by byte.
+    size_t lines = 1;
+    for (const char* p = text.data(); const void* hit = std::memchr(p, '\n', text.data() + text.size() - p);
+         p = static_cast<const char*>(hit) + 1)
+        ++lines;
+    Frequencies.reserve(lines);
+    S11.reserve(lines);
+    S21.reserve(lines);
+    S12.reserve(lines);
+    S22.reserve(lines);
 
     const bool twoPort = parameter == 0;
     const size_t expected = twoPort ? 9 : 3;
@@ -225,11 +242,19 @@ void TFixtParam::InterpolateNetwork(double f, TComplex& s11, TComplex& s21, TCom
         ++i;
     const double span = Frequencies[i] - Frequencies[i - 1];
     // Equal neighbours only come from a file that repeats a frequency later on.
-    const double t = span != 0.0 ? (f - Frequencies[i - 1]) / span : 0.0;
-    s11 = InterpolatePolar(S11[i - 1], S11[i], t);
-    s21 = InterpolatePolar(S21[i - 1], S21[i], t);
-    s12 = InterpolatePolar(S12[i - 1], S12[i], t);
-    s22 = InterpolatePolar(S22[i - 1], S22[i], t);
+    double t = span != 0.0 ? (f - Frequencies[i - 1]) / span : 0.0;
+    if (!std::isfinite(t))
+        t = 0.0;
+    // Far outside the file's frequencies (or between two frequencies a hair
+    // apart) the extrapolation can overflow: the nearer end value stands then.
+    const auto at = [&](const std::vector<TComplex>& s) {
+        const TComplex value = InterpolatePolar(s[i - 1], s[i], t);
+        return IsFinite(value) ? value : (t < 0.5 ? s[i - 1] : s[i]);
+    };
+    s11 = at(S11);
+    s21 = at(S21);
+    s12 = at(S12);
+    s22 = at(S22);
 }
 
 } // namespace zl

@@ -99,6 +99,17 @@ public:
     // stays. A missing file changes nothing.
     void LoadSegmentFile(const std::string& fileName);
 
+    // ---- Touchstone export -------------------------------------------------
+
+    // Writes the points' S11 and S21 as a Touchstone file: `type` 0 one
+    // port (".s1p", the parameter `parameter`: 0 S11, 1 S21), 1 two ports
+    // (".s2p", S11 S21 S12 S22, the last two 0); `format` 0 real/imaginary,
+    // 1 magnitude/angle, 2 dB/angle (a magnitude of 0 as -400 dB). The name
+    // is used as given. A power sweep has no frequency axis and is refused
+    // (AbortError 221), as are other values (224); nothing is written then.
+    // A failed write throws FileError and keeps the old file.
+    void ExportTouchstone(const std::string& fileName, int type, int format, int parameter) const;
+
     // ---- Points ----------------------------------------------------------
 
     // Rebuilds the point list from the settings: frequencies and powers are

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,11 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes);
 
 // Whole file as bytes. Throws FileError when it cannot be opened or read.
 std::string ReadFileBytes(const std::string& path);
+
+// The bytes of a regular file of at most `maxBytes`, for files that come from
+// outside (a state file names them): nothing for anything else, a FIFO or a
+// device included, and nothing when it cannot be opened or read.
+std::optional<std::string> ReadRegularFile(const std::string& path, size_t maxBytes);
 
 // Removes a file; a missing file is not an error. Throws FileError otherwise.
 void RemoveFile(const std::string& path);

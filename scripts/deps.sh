@@ -7,14 +7,12 @@ ZL_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # tests: a session bus and its Python client, headless X, a comma locale
   dbus dbus-bin python3 python3-dbus xvfb xauth locales
-  # the trace commands checked against arrays computed in Python
-  python3-numpy
+  # cross-checks against numpy and scikit-rf: trace commands, calibration, export files
+  python3-numpy python3-scikit-rf
   # the main window's smoke test: keys, window pictures and their decoding
   xdotool x11-apps netpbm
   # fonts embedded into the program
   fonts-dejavu-core fonts-dejavu-extra
-  # the calibration reference figures and the correction benchmark's comparison
-  python3-scikit-rf
 )
 
 # Only ./test.sh --fuzz needs these: clang with libFuzzer and the sanitizers.

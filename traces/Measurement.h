@@ -374,6 +374,47 @@ public:
     // The middle of the data, rounded to the scale, on the middle grid line.
     void AutoReference();
 
+    // ---- Limit and ripple switches and files -------------------------------
+
+    // Each stores a changed value, repaints and raises OnChannelChange; a
+    // test switched on runs at once.
+    void SetLimitTest(bool on);
+    void SetShowLimit(bool on);
+    void SetShowFailSign(bool on);
+    void SetRippleTest(bool on);
+    void SetShowRippleLimit(bool on);
+    void SetShowRippleFailSign(bool on);
+
+    // The limit setup (".lim", section "LimitLineData") and the ripple setup
+    // (".rlm", "RippleLineData"): the three switches, then the line's table.
+    // A bare name goes to the folder "Limit", created by saving and loading
+    // alike. Saving replaces the file whole and throws FileError (keeping
+    // the old file) when it cannot. Loading a missing file changes nothing;
+    // otherwise the switches are stored as read ("1" on, anything else off)
+    // without running a test, then repaint and OnChannelChange.
+    void SaveLimitFile(const std::string& fileName) const;
+    void LoadLimitFile(const std::string& fileName);
+    void SaveRippleFile(const std::string& fileName) const;
+    void LoadRippleFile(const std::string& fileName);
+
+    // ---- SI units and CSV export ----------------------------------------------
+
+    // StimulusAt's value in SI units: Hz for a frequency, dBm for a power
+    // sweep, s for times shown in ns, metres or feet as shown.
+    double StimulusToSI(double value) const;
+    // A displayed value in SI units: s for Group Delay, else unchanged.
+    double ResponseToSI(double value) const;
+    // The factors of the two conversions above (SI = value * factor).
+    double StimulusSIFactor() const;
+    double ResponseSIFactor() const;
+
+    // The displayed points as "stimulus, re, im" lines (CR LF) in SI units
+    // and the export number form. A bare name goes to the folder "CSV"
+    // (created), ".csv" is added when the name has no extension. Throws
+    // FileError and keeps the old file when it cannot write. An empty trace
+    // writes an empty file.
+    void SaveToCsv(const std::string& fileName) const;
+
 protected:
     void Init() override {}
     void BeforeAdd(TFObject*) override {}
@@ -401,6 +442,7 @@ private:
     void UpdateMarkers();
     void TestLines();
     void Changed();
+    void SetSwitch(bool TTraceSettings::*field, bool on);
     void EstimateIndex(double x, double first, double last, int& index, bool& final) const;
 
     IRangeView& view_;

@@ -16,6 +16,7 @@
 #include "platform/ExceptionGuard.h"
 #include "traces/MainWindowServices.h"
 #include "traces/TracePartsFactory.h"
+#include "ui/AppModelEnvironment.h"
 #include "ui/MainFrm.h"
 
 #include <stdexcept>
@@ -47,6 +48,11 @@ void TAppObjects::Add(const std::string& name, const std::function<void()>& crea
 void TAppObjects::Create()
 {
     const ModeFlags flags = GetModeFlags();
+    // It reads the objects as they come and go, so it can stand from the first.
+    if (!modelEnvironment_) {
+        modelEnvironment_ = std::make_unique<TAppModelEnvironment>(hooks_.FormatDateTime);
+        ModelEnvironment = modelEnvironment_.get();
+    }
     // The language comes first: every other object reads its flag.
     Add(
         "LangModule",
@@ -206,6 +212,9 @@ void TAppObjects::Destroy()
         if (OnTrace)
             OnTrace("destroy " + entry.name);
     }
+    if (modelEnvironment_ && ModelEnvironment == modelEnvironment_.get())
+        ModelEnvironment = nullptr;
+    modelEnvironment_.reset();
 }
 
 std::vector<std::string> TAppObjects::Alive() const

@@ -2,6 +2,7 @@
 
 #include "acquisition/ScannerLink.h"
 #include "model/FObject.h"
+#include "platform/Clock.h"
 #include "platform/MainLoop.h"
 #include "platform/Sleeper.h"
 
@@ -12,6 +13,7 @@
 
 namespace zl {
 
+class IModelEnvironment;
 class IRegistry;
 class ITracePartsFactory;
 class IUsbBackend;
@@ -53,6 +55,9 @@ public:
             std::function<void()> destroy;
         };
         std::vector<Window> Windows;
+        // The user's short date and long time for file headers; a fixed
+        // numeric form when empty.
+        std::function<std::string(const LocalTime&)> FormatDateTime;
     };
 
     explicit TAppObjects(Hooks hooks);
@@ -82,6 +87,8 @@ private:
 
     Hooks hooks_;
     std::vector<Entry> alive_;
+    // What the model reads of the program; installed for the objects' lifetime.
+    std::unique_ptr<IModelEnvironment> modelEnvironment_;
     std::unique_ptr<TLangModule> lang_;
     std::unique_ptr<TDevice> device_;
     std::unique_ptr<IUsbBackend> usb_;

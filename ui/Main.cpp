@@ -18,6 +18,10 @@
 #include "ui/qt/QtUiServices.h"
 #include "ui/qt/SignalPipe.h"
 
+#include <QDate>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTime>
 #include <QCoreApplication>
 #include <QSessionManager>
 
@@ -62,6 +66,16 @@ void Run(TGuardedApplication& app, QtUiServices& ui, const TAutomationSwitches& 
         automation.Attach(frm);
         frm.FormCreate();
         window->show();
+    };
+    hooks.FormatDateTime = [](const LocalTime& t) {
+        const QLocale locale = QLocale::system();
+        const QDate date(t.year, t.month, t.day);
+        const QTime time(t.hour, t.minute, t.second);
+        // The long time form without its time zone, as the system's long time reads.
+        QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+        timeFormat.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b\\s*")));
+        return (locale.toString(date, QLocale::ShortFormat) + " " + locale.toString(time, timeFormat.trimmed()))
+            .toStdString();
     };
     hooks.FreeMainWindow = [&] {
         ui.SetParent(nullptr);

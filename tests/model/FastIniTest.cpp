@@ -39,6 +39,17 @@ TEST(FastIniTest, LineBreaksInAValueCannotPlantKeys)
     EXPECT_EQ(back.ReadString("S", "Caption", ""), "evil  AutoSave=1 [Other]");
     EXPECT_EQ(back.ReadString("S", "AutoSave", "none"), "none");
     EXPECT_EQ(back.ReadString("S", "Name", ""), "x");
+
+    // The same for a section name such as a kit or file name.
+    TFastIni sections;
+    sections.WriteString("Kit]\r\n[Main]\nAutoSave=1\r\n[Kit", "Name", "a");
+    sections.WriteString("Main", "Other", "b");
+    TFastIni read;
+    read.SetText(sections.Text());
+    std::vector<std::string> names;
+    read.ReadSections(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"Kit]  [Main] AutoSave=1  [Kit", "Main"}));
+    EXPECT_EQ(read.ReadString("Main", "AutoSave", "none"), "none");
 }
 
 TEST(FastIniTest, KeysAndSectionsAreCaseSensitive)

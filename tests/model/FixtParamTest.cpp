@@ -1,12 +1,18 @@
 #include "model/FixtParam.h"
 
 #include "platform/Folders.h"
+#include "platform/NumberText.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zl {
 namespace {
@@ -148,6 +154,100 @@ TEST_F(FixtParamTest, InterpolatesPolarBetweenNeighboursAndExtrapolatesAtTheEnds
     net.InterpolateNetwork(100, s11, s21, s12, s22);
     EXPECT_EQ(s11, TComplex());
     EXPECT_EQ(s21, TComplex());
+}
+
+TEST_F(FixtParamTest, OutsideFilesNeverGiveMoreThanFiniteValuesFromARegularFile)
+{
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t frequencies;
+    } cases[] = {
+        {"byte-order mark", "\xEF\xBB\xBF# MHz S RI R 50\n1 1 0\n", 1},
+        // A NUL around a number is trimmed as a blank is; alone it is no number.
+        {"NUL bytes", "# MHz S RI R 50\n1 1 0\n2 \0 0\n3\0 1 0\n4 1 0\n"s, 3},
+        {"nan and overflow", "# MHz S DB R 50\n1 nan 0\n2 1e400 0\n3 1e300 0\n4 0 inf\n5 1 0\n", 1},
+        {"garbage", "# MHz S RI R 50\n\x01\xff\x80 1 2\n\xc3\x28\n1 1 0\n", 1},
+        {"an endless line", "# MHz S RI R 50\n1 1 0\n" + std::string(1 << 20, '7'), 1},
+        {"no line end at all", "# MHz S RI R 50", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        net.LoadTouchstone1Port(Write("h.s1p", c.text), 11);
+        EXPECT_EQ(net.Frequencies.size(), c.frequencies);
+        for (const TComplex& v : net.S11)
+            EXPECT_TRUE(std::isfinite(v.real()) && std::isfinite(v.imag()));
+    }
+
+    // Only regular files of at most 64 MB are read: a folder, a FIFO (which
+    // would block a plain read) and a huge sparse file give an empty network.
+    const std::string good = "# MHz S RI R 50\n1 1 0\n";
+    MakeFolders(dir.File("folder.s1p"));
+    ASSERT_EQ(::mkfifo(dir.File("fifo.s1p").c_str(), 0600), 0);
+    const std::string huge = Write("huge.s1p", good);
+    ASSERT_EQ(::truncate(huge.c_str(), (64 << 20) + 1), 0);
+    for (const char* name : {"folder.s1p", "fifo.s1p", "huge.s1p"}) {
+        SCOPED_TRACE(name);
+        net.LoadTouchstone1Port(Write("ok.s1p", good), 11);
+        ASSERT_TRUE(net.HasData());
+        net.LoadTouchstone1Port(dir.File(name), 11);
+        EXPECT_FALSE(net.HasData());
+    }
+}
+
+TEST_F(FixtParamTest, UnsortedAndNearlyRepeatedFrequenciesInterpolateToFiniteValues)
+{
+    net.LoadTouchstone2Port(Write("u.s2p", "# Hz S RI R 50\n"
+                                           "3e8 1 0 0 1 1 1 0.5 0\n"
+                                           "1e-300 0 1 1 0 2 2 0 0.5\n"
+                                           "2e-300 1e300 0 1 0 3 3 1 1\n"
+                                           "1e-300 1 1 1 1 1 1 1 1\n"));
+    ASSERT_EQ(net.Frequencies.size(), 4u);
+    TComplex s[4];
+    for (double f : {-1e300, -1.0, 0.0, 1e-300, 1.5e-300, 1.0, 300.0, 1e300}) {
+        net.InterpolateNetwork(f, s[0], s[1], s[2], s[3]);
+        for (const TComplex& v : s)
+            EXPECT_TRUE(std::isfinite(v.real()) && std::isfinite(v.imag())) << f;
+    }
+}
+
+TEST(FixtParamSkrfTest, FilesWrittenByScikitRfReadAsScikitRfReadsThem)
+{
+    const std::string folder = std::string(ZL_MODEL_TEST_DATA) + "/";
+    std::istringstream values(test::ReadText(folder + "skrf_touchstone_values.txt"));
+    std::map<std::string, std::vector<std::vector<double>>> expected;
+    std::string line;
+    while (std::getline(values, line)) {
+        std::istringstream fields(line);
+        std::string file;
+        fields >> file;
+        std::vector<double> numbers;
+        for (std::string word; fields >> word;)
+            numbers.push_back(TryParseFloat(word).value_or(std::nan("")));
+        expected[file].push_back(numbers);
+    }
+    ASSERT_EQ(expected.size(), 6u);
+    for (const auto& [file, rows] : expected) {
+        SCOPED_TRACE(file);
+        TFixtParam net;
+        const bool twoPort = file.ends_with(".s2p");
+        if (twoPort)
+            net.LoadTouchstone2Port(folder + file);
+        else
+            net.LoadTouchstone1Port(folder + file, 11);
+        ASSERT_EQ(net.Frequencies.size(), rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const std::vector<double>& row = rows[i];
+            ASSERT_EQ(row.size(), twoPort ? 9u : 3u);
+            EXPECT_NEAR(net.Frequencies[i] * 1e6, row[0], 1e-12 * row[0]);
+            const TComplex ours[4] = {net.S11[i], net.S21[i], net.S12[i], net.S22[i]};
+            for (size_t k = 0; k < (twoPort ? 4u : 1u); ++k) {
+                EXPECT_NEAR(ours[k].real(), row[1 + 2 * k], 1e-12) << i << " S" << k;
+                EXPECT_NEAR(ours[k].imag(), row[2 + 2 * k], 1e-12) << i << " S" << k;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <random>
+#include <string>
+#include <vector>
 #include <numbers>
 
 namespace zl {
@@ -85,6 +89,38 @@ TEST(ParseNumberListTest, SplitsAndStopsAtTheFirstWord)
         SCOPED_TRACE(c.line);
         ParseNumberList(c.line, out);
         EXPECT_EQ(out, c.numbers);
+    }
+}
+
+TEST(ParseNumberListTest, EveryNumberReadsBitForBitAsTheFullConversionReadsIt)
+{
+    // Data files carry long lists of numbers in every written form; the
+    // list reader must give exactly what the one-number conversion gives.
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-40, 40);
+    std::uniform_int_distribution<int> precision(0, 17);
+    std::vector<std::string> tokens = {"0", "-0", "+0.0", "00012.5000", ".5", "5.", "-.25E-3", "1e22", "1e23",
+                                       "123456789012345", "1234567890123456", "0.000000000000000000000001234",
+                                       "9007199254740993", "4.9e-324", "1.7976931348623157e308"};
+    char buf[64];
+    for (int i = 0; i < 50000; ++i) {
+        const double v = (i % 3 ? 1.0 : -1.0) * mantissa(random) * std::pow(10.0, exponent(random));
+        const auto form = i % 2 ? std::chars_format::scientific : std::chars_format::fixed;
+        const auto res = std::to_chars(buf, buf + sizeof buf, v, form, precision(random) % (form == std::chars_format::fixed ? 30 : 18));
+        if (res.ec == std::errc())
+            tokens.emplace_back(buf, res.ptr);
+    }
+    std::string line;
+    for (const std::string& token : tokens)
+        line += token + " ";
+    std::vector<double> numbers;
+    ParseNumberList(line, numbers);
+    ASSERT_EQ(numbers.size(), tokens.size());
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const double expected = ParseFloat(tokens[i]);
+        ASSERT_EQ(std::signbit(numbers[i]), std::signbit(expected)) << tokens[i];
+        ASSERT_EQ(numbers[i], expected) << tokens[i];
     }
 }
 

@@ -13,8 +13,10 @@
 #include "display/ViewProperties.h"
 #include "model/IniRegistry.h"
 #include "model/ModeFlags.h"
+#include "model/ModelEnvironment.h"
 #include "model/PointPlanner.h"
 #include "platform/ManualLoop.h"
+#include "platform/ProgramClock.h"
 #include "tests/support/TestEnv.h"
 #include "tests/ui/FakeMainFrmView.h"
 #include "traces/MainWindowServices.h"
@@ -98,6 +100,48 @@ TEST(AppObjects, CreatedInTheirOrderAndFreedInReverseAfterTheShutdown)
                                             "destroy Device",         "destroy LangModule"};
     EXPECT_EQ(trace, freed);
     EXPECT_EQ(Reachable(), std::vector<std::string>{});
+    SetModeFlags(saved);
+}
+
+TEST(AppObjects, TheModelReadsTheLiveObjectsThroughItsEnvironmentWhileTheyExist)
+{
+    test::FreshHome home;
+    const ModeFlags saved = GetModeFlags();
+    SetModeFlags(ParseModeFlags({"DemoMode"}));
+    ManualClock clock;
+    clock.SetWall({2026, 12, 14, 16, 5, 7, 0});
+    SetProgramClock(&clock);
+    ManualLoop loop(clock);
+    IniRegistry registry;
+    test::FakeMainFrmView view;
+    TAppObjects::Hooks hooks;
+    hooks.Loop = &loop;
+    hooks.Registry = &registry;
+    hooks.CreateMainWindow = [&](TMainFrm& frm) {
+        frm.AttachView(&view);
+        frm.FormCreate();
+    };
+    hooks.FormatDateTime = [](const LocalTime& t) {
+        return std::to_string(t.day) + "/" + std::to_string(t.month) + " " + std::to_string(t.second);
+    };
+    {
+        TAppObjects objects(hooks);
+        objects.Create();
+        ASSERT_NE(ModelEnvironment, nullptr);
+        EXPECT_EQ(ModelEnvironment->Manufacturer(), Device->GetManufacturer());
+        EXPECT_EQ(ModelEnvironment->ModelName(), Device->GetModelName());
+        EXPECT_EQ(ModelEnvironment->HardwareRevision(), Device->GetHardwareRevision());
+        EXPECT_EQ(ModelEnvironment->SerialNumberText(), ScannerModule->Scanner->SerialNumberText());
+        EXPECT_EQ(ModelEnvironment->DateTimeText(), "14/12 7");
+        CalKitsModule->SetSystemZ0(75.0);
+        EXPECT_EQ(ModelSystemZ0(), 75.0);
+        LangModule->UseEnglish = false;
+        EXPECT_FALSE(ModelUsesEnglish());
+        LangModule->UseEnglish = true;
+    }
+    EXPECT_EQ(ModelEnvironment, nullptr);
+    EXPECT_EQ(ModelSystemZ0(), 50.0);
+    SetProgramClock(nullptr);
     SetModeFlags(saved);
 }
 

@@ -1,0 +1,112 @@
+#include "model/ExportNumber.h"
+
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+namespace zl {
+
+namespace {
+
+struct PowersOfTen {
+    static constexpr int kMax = 330;
+    std::array<double, kMax + 1> value{};
+    PowersOfTen()
+    {
+        for (int k = 0; k <= kMax; ++k)
+            value[static_cast<size_t>(k)] = std::pow(10.0, k);
+    }
+};
+
+const PowersOfTen kPowers;
+
+void AppendExact(std::string& text, double value)
+{
+    std::array<char, 32> buf{};
+    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific, 8);
+    for (char* p = buf.data(); p != res.ptr; ++p)
+        text += *p == 'e' ? 'E' : *p;
+}
+
+// The nine digits of `magnitude` (as an integer in [1e8, 1e9)) with the
+// decimal exponent of the first, when a double scaling decides them beyond
+// doubt: the scaled value is off by at most a few units of its last place
+// (below 1e-6 here), so only a fraction within that of one half could
+// round either way. False then, and for magnitudes outside the table.
+bool QuickDigits(double magnitude, uint32_t& digits, int& exponent)
+{
+    // floor(log10(2^b)) for the binary exponent b: the decimal exponent or one below it.
+    if (!(magnitude >= 2.2250738585072014e-308))
+        return false; // subnormal
+    const int binary = static_cast<int>((std::bit_cast<uint64_t>(magnitude) >> 52) & 0x7FF) - 1023;
+    exponent = binary >= 0 ? (binary * 78913) >> 18 : -((-binary * 78913 + (1 << 18) - 1) >> 18);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int k = 8 - exponent;
+        if (k > PowersOfTen::kMax || -k > PowersOfTen::kMax)
+            return false;
+        const double scaled =
+            k >= 0 ? magnitude * kPowers.value[static_cast<size_t>(k)] : magnitude / kPowers.value[static_cast<size_t>(-k)];
+        if (scaled >= 999999999.5) {
+            ++exponent;
+            continue;
+        }
+        // Adding and taking away 1.5 * 2^52 rounds to an integer in the
+        // current (half to even) mode, without a library call.
+        const double shifted = scaled + 6755399441055744.0;
+        const double rounded = shifted - 6755399441055744.0;
+        if (std::fabs(scaled - rounded) > 0.5 - 1e-5 || rounded < 1e8)
+            return false;
+        digits = static_cast<uint32_t>(rounded);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void AppendExportNumber(std::string& text, double value, bool signBlank)
+{
+    // The files are read by other programs: nothing that is not a number may
+    // reach them, and -0 would break the column of blanks.
+    if (!std::isfinite(value) || value == 0.0)
+        value = 0.0;
+    if (signBlank && value >= 0.0)
+        text += ' ';
+    if (value == 0.0) {
+        text += "0.00000000E+00";
+        return;
+    }
+    // The library's exact conversion is several times slower than a scaling
+    // and is only needed where the scaling leaves the rounding in doubt.
+    uint32_t m = 0;
+    int exponent = 0;
+    if (!QuickDigits(std::fabs(value), m, exponent)) {
+        AppendExact(text, value);
+        return;
+    }
+    std::array<char, 24> out{};
+    size_t n = 0;
+    if (value < 0.0)
+        out[n++] = '-';
+    char d[9];
+    for (int i = 8; i >= 0; --i) {
+        d[i] = static_cast<char>('0' + m % 10);
+        m /= 10;
+    }
+    out[n++] = d[0];
+    out[n++] = '.';
+    for (int i = 1; i < 9; ++i)
+        out[n++] = d[i];
+    out[n++] = 'E';
+    out[n++] = exponent < 0 ? '-' : '+';
+    const unsigned e = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
+    if (e >= 100)
+        out[n++] = static_cast<char>('0' + e / 100);
+    out[n++] = static_cast<char>('0' + e / 10 % 10);
+    out[n++] = static_cast<char>('0' + e % 10);
+    text.append(out.data(), n);
+}
+
+} // namespace zl

@@ -1,0 +1,298 @@
+#include "model/ExportNumber.h"
+#include "model/FastIni.h"
+#include "platform/Errors.h"
+#include "platform/Folders.h"
+#include "tests/support/TestEnv.h"
+#include "tests/traces/TraceChannel.h"
+#include "traces/TracePartsFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace zl {
+namespace {
+
+using test::TraceChannel;
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t end = text.find("\r\n", pos);
+        EXPECT_NE(end, std::string::npos) << "every line ends in CR LF";
+        if (end == std::string::npos)
+            break;
+        lines.push_back(text.substr(pos, end - pos));
+        pos = end + 2;
+    }
+    return lines;
+}
+
+std::string Number(double value)
+{
+    std::string text;
+    AppendExportNumber(text, value, false);
+    return text;
+}
+
+// ---- CSV export ----------------------------------------------------------------------
+
+class CsvExportTest : public ::testing::Test {
+protected:
+    std::string Csv(TMeasurement& trace, const std::string& name = "t")
+    {
+        trace.SaveToCsv(name);
+        return test::ReadText(home.DataFolder() + "CSV/" + name + ".csv");
+    }
+
+    test::FreshHome home;
+};
+
+TEST_F(CsvExportTest, LogMagAndSmithLinesInSiUnits)
+{
+    TraceChannel channel(kSweepLin, 100.0, 200.0, 3);
+    channel.SetS([](int i, double) { return i == 0 ? TComplex(std::pow(10.0, -3.5 / 20.0), 0.0) : TComplex(0.5, -0.25); });
+    TMeasurement& logMag = channel.Add(kMeasS11, kFormatLogMag);
+    TMeasurement& smith = channel.Add(kMeasS11, kFormatSmithReIm);
+    logMag.Recalculate();
+    smith.Recalculate();
+    ASSERT_FALSE(PathExists(home.DataFolder() + "CSV"));
+    const std::vector<std::string> lines = Lines(Csv(logMag));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "1.00000000E+08, -3.50000000E+00,  0.00000000E+00");
+    EXPECT_EQ(lines[1], "1.50000000E+08, " + Number(20.0 * std::log10(std::abs(TComplex(0.5, -0.25)))) +
+                            ",  0.00000000E+00");
+    EXPECT_EQ(Lines(Csv(smith))[2], "2.00000000E+08,  5.00000000E-01, -2.50000000E-01");
+}
+
+TEST_F(CsvExportTest, GroupDelayInSecondsAndPowerSweepInDbm)
+{
+    // A pure delay of 5 ns: every group delay point is 5e-9 s, at the midpoints.
+    TraceChannel channel(kSweepLin, 100.0, 200.0, 3);
+    channel.SetS([](int, double) { return TComplex(0.1, 0.0); },
+                 [](int, double f) { return std::polar(1.0, -2.0 * std::numbers::pi * f * 1e6 * 5e-9); });
+    TMeasurement& delay = channel.Add(kMeasS21, kFormatGroupDelay);
+    delay.Recalculate();
+    const std::vector<std::string> lines = Lines(Csv(delay));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "1.25000000E+08,  5.00000000E-09,  0.00000000E+00");
+
+    TraceChannel power(kSweepPow, -20.0, 0.0, 3);
+    power.SetS([](int, double) { return TComplex(1.0, 0.0); });
+    TMeasurement& level = power.Add(kMeasS11, kFormatLogMag);
+    level.Recalculate();
+    const std::vector<std::string> powerLines = Lines(Csv(level, "p"));
+    ASSERT_EQ(powerLines.size(), 3u);
+    EXPECT_EQ(powerLines[0], "-2.00000000E+01,  0.00000000E+00,  0.00000000E+00");
+    EXPECT_TRUE(powerLines[2].starts_with("0.00000000E+00, ")) << powerLines[2];
+}
+
+TEST_F(CsvExportTest, TimeDomainStimulusInSecondsOrInTheDistanceShown)
+{
+    TraceChannel channel(kSweepLin, 10.0, 1000.0, 100);
+    channel.SetS([](int, double f) { return std::polar(0.5, -2.0 * std::numbers::pi * f * 1e6 * 10e-9); });
+    TMeasurement& trace = channel.Add(kMeasS11, kFormatLogMag);
+    trace.SetEnableTransform(true);
+    ASSERT_TRUE(trace.ShowsTimeAxis());
+    const int last = channel.Points() - 1;
+    const std::vector<std::string> ns = Lines(Csv(trace));
+    ASSERT_EQ(ns.size(), static_cast<size_t>(channel.Points()));
+    EXPECT_EQ(ns[0].substr(0, ns[0].find(',')), Number(trace.GetTransformStartDisplay() * 1e-9));
+    EXPECT_EQ(ns[last].substr(0, ns[last].find(',')), Number(trace.GetTransformStopDisplay() * 1e-9));
+
+    channel.view.timeUnit.MetricSystem = 1;
+    const std::vector<std::string> metres = Lines(Csv(trace));
+    ASSERT_EQ(metres.size(), ns.size());
+    EXPECT_EQ(metres[last].substr(0, metres[last].find(',')), Number(trace.GetTransformStopDisplay()));
+    EXPECT_NEAR(trace.GetTransformStopDisplay(), trace.Settings().TransformStop * 299792458.0, 1e-6);
+    // The response column does not depend on the axis unit.
+    EXPECT_EQ(metres[7].substr(metres[7].find(',')), ns[7].substr(ns[7].find(',')));
+}
+
+TEST_F(CsvExportTest, NamesReplacingACommaLocaleAndFailedWrites)
+{
+    TraceChannel channel(kSweepLin, 100.0, 200.0, 3);
+    channel.SetS([](int, double) { return TComplex(0.5, 0.0); });
+    TMeasurement& trace = channel.Add(kMeasS11, kFormatLinMag);
+    trace.Recalculate();
+
+    const std::string named = home.Root() + "out.txt";
+    test::WriteText(named, std::string(1000, 'x'));
+    trace.SaveToCsv(named);
+    const std::string expected = test::ReadText(named);
+    EXPECT_EQ(expected.substr(0, 48), "1.00000000E+08,  5.00000000E-01,  0.00000000E+00");
+    EXPECT_EQ(Lines(expected).size(), 3u);
+
+    ASSERT_TRUE(test::UseCommaLocale()) << "a locale with a decimal comma is needed (package locales)";
+    trace.SaveToCsv("comma");
+    const bool stillComma = std::localeconv()->decimal_point[0] == ',';
+    test::UseClassicLocale();
+    EXPECT_TRUE(stillComma);
+    EXPECT_EQ(test::ReadText(home.DataFolder() + "CSV/comma.csv"), expected);
+
+    // A folder in the file's place: reported, nothing half-written beside it.
+    MakeFolders(home.Root() + "dir.csv");
+    EXPECT_THROW(trace.SaveToCsv(home.Root() + "dir.csv"), FileError);
+    EXPECT_THROW(trace.SaveToCsv(home.Root() + "none/x.csv"), FileError);
+}
+
+// ---- Limit and ripple switches and files ------------------------------------------------
+
+using Setter = void (TMeasurement::*)(bool);
+
+TEST(TraceSwitchesTest, EachSetterStoresRepaintsAndRaisesOnceAndTestsRunWhenSwitchedOn)
+{
+    struct Case {
+        const char* name;
+        Setter set;
+        bool TTraceSettings::*field;
+        const char* test;
+    } cases[] = {
+        {"LimitTest", &TMeasurement::SetLimitTest, &TTraceSettings::LimitTest, "limit.test"},
+        {"ShowLimit", &TMeasurement::SetShowLimit, &TTraceSettings::ShowLimit, nullptr},
+        {"ShowFailSign", &TMeasurement::SetShowFailSign, &TTraceSettings::ShowFailSign, nullptr},
+        {"RippleTest", &TMeasurement::SetRippleTest, &TTraceSettings::RippleTest, "ripple.test"},
+        {"ShowRippleLimit", &TMeasurement::SetShowRippleLimit, &TTraceSettings::ShowRippleLimit, nullptr},
+        {"ShowRippleFailSign", &TMeasurement::SetShowRippleFailSign, &TTraceSettings::ShowRippleFailSign, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TraceChannel channel(kSweepLin, 100.0, 200.0, 3);
+        TMeasurement& trace = channel.Add();
+        channel.parts.log.clear();
+        channel.view.changes.clear();
+        channel.view.repaints = 0;
+
+        (trace.*c.set)(false);
+        EXPECT_TRUE(channel.parts.log.empty());
+        EXPECT_EQ(channel.view.repaints, 0);
+        EXPECT_TRUE(channel.view.changes.empty());
+
+        (trace.*c.set)(true);
+        EXPECT_TRUE(trace.Settings().*c.field);
+        EXPECT_EQ(channel.view.repaints, 1);
+        EXPECT_EQ(channel.view.changes, std::vector<TFObject*>{&trace});
+        EXPECT_EQ(channel.parts.log, c.test ? TPartsLog{c.test} : TPartsLog{});
+
+        (trace.*c.set)(true);
+        (trace.*c.set)(false);
+        EXPECT_FALSE(trace.Settings().*c.field);
+        EXPECT_EQ(channel.view.repaints, 2);
+        EXPECT_EQ(channel.parts.log.size(), c.test ? 1u : 0u) << "switching off runs no test";
+    }
+}
+
+// The program's own limit and ripple lines, not the fakes.
+class LimitFilesTest : public ::testing::Test {
+protected:
+    std::string LimitFolder() const { return home.DataFolder() + "Limit/"; }
+
+    struct ProgramParts {
+        ProgramParts() { TraceParts = &factory; }
+        ~ProgramParts() { TraceParts = old; }
+        ITracePartsFactory factory;
+        ITracePartsFactory* old = TraceParts;
+    };
+
+    test::FreshHome home;
+    ProgramParts parts; // before the trace is made
+    FakeRangeView view{test::SweepRange(kSweepLin, 100.0, 200.0, 3)};
+    TMeasurement& trace = *view.AddTrace(kMeasS11, kFormatLogMag);
+};
+
+TEST_F(LimitFilesTest, AFreshTraceWritesItsSwitchesAndEmptyTablesByteForByte)
+{
+    trace.SaveLimitFile("fresh");
+    trace.SaveRippleFile("fresh");
+    EXPECT_EQ(test::ReadText(LimitFolder() + "fresh.lim"),
+              "[LimitLineData]\r\n"
+              "LimitTest=0\r\n"
+              "ShowLimit=0\r\n"
+              "ShowFailSign=0\r\n"
+              "RelativeArgument=0\r\n"
+              "RelativeValue=0\r\n"
+              "SegmentCount=0\r\n"
+              "\r\n");
+    EXPECT_EQ(test::ReadText(LimitFolder() + "fresh.rlm"),
+              "[RippleLineData]\r\n"
+              "RippleTest=0\r\n"
+              "ShowRippleLimit=0\r\n"
+              "ShowRippleFailSign=0\r\n"
+              "RippleSegmentCount=0\r\n"
+              "\r\n");
+}
+
+TEST_F(LimitFilesTest, NamesGoToTheLimitFolderWithTheirKindsExtensionUnlessTheyHaveTheirOwn)
+{
+    MakeFolders(home.Root() + "mine");
+    struct Case {
+        std::string given, written;
+        bool ripple;
+    } cases[] = {
+        {"bare", LimitFolder() + "bare.lim", false},
+        {"bare", LimitFolder() + "bare.rlm", true},
+        {"own.txt", LimitFolder() + "own.txt", false},
+        {home.Root() + "mine/full.dat", home.Root() + "mine/full.dat", true},
+        {home.Root() + "mine/noext", home.Root() + "mine/noext.lim", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        c.ripple ? trace.SaveRippleFile(c.given) : trace.SaveLimitFile(c.given);
+        EXPECT_TRUE(FileExists(c.written));
+    }
+}
+
+TEST_F(LimitFilesTest, ASetupTravelsToAnotherTraceAndReplacesTheOldFileWhole)
+{
+    test::WriteText(LimitFolder() + "r.rlm", "[RippleLineData]\r\nStale=1\r\n");
+    trace.SetShowRippleFailSign(true);
+    trace.SetRippleTest(true);
+    trace.SaveRippleFile("r");
+    EXPECT_EQ(test::ReadText(LimitFolder() + "r.rlm").find("Stale"), std::string::npos);
+
+    TMeasurement& other = *view.AddTrace(kMeasS11, kFormatPhase);
+    view.changes.clear();
+    view.repaints = 0;
+    other.LoadRippleFile("r");
+    EXPECT_TRUE(other.Settings().ShowRippleFailSign);
+    EXPECT_TRUE(other.Settings().RippleTest);
+    EXPECT_FALSE(other.Settings().ShowRippleLimit);
+    EXPECT_EQ(view.changes, std::vector<TFObject*>{&other});
+    EXPECT_EQ(view.repaints, 1);
+
+    // A folder in the file's place: reported, and the trace stays as it is.
+    MakeFolders(LimitFolder() + "taken.lim");
+    EXPECT_THROW(trace.SaveLimitFile("taken"), FileError);
+}
+
+TEST_F(LimitFilesTest, MissingFilesChangeNothingAndSwitchesThatAreNoBooleansReadOff)
+{
+    ASSERT_FALSE(PathExists(LimitFolder()));
+    trace.SetShowLimit(true);
+    view.changes.clear();
+    trace.LoadLimitFile("absent");
+    trace.LoadRippleFile("absent");
+    EXPECT_TRUE(trace.Settings().ShowLimit);
+    EXPECT_TRUE(view.changes.empty());
+    EXPECT_TRUE(PathExists(LimitFolder()));
+
+    test::WriteText(LimitFolder() + "odd.lim",
+                    "[LimitLineData]\r\nLimitTest=yes\r\nShowLimit=2\r\nShowFailSign=1\r\nSegmentCount=-5\r\n");
+    trace.LoadLimitFile("odd");
+    EXPECT_FALSE(trace.Settings().LimitTest);
+    EXPECT_FALSE(trace.Settings().ShowLimit);
+    EXPECT_TRUE(trace.Settings().ShowFailSign);
+    test::WriteText(LimitFolder() + "other.lim", "[Elsewhere]\r\nLimitTest=1\r\n");
+    trace.LoadLimitFile("other");
+    EXPECT_FALSE(trace.Settings().ShowFailSign);
+}
+
+} // namespace
+} // namespace zl

@@ -1,0 +1,150 @@
+#include "model/ExportNumber.h"
+#include "model/FastIni.h"
+#include "model/Range.h"
+#include "model/TextRoutines.h"
+#include "platform/AtomicFile.h"
+#include "platform/Folders.h"
+#include "traces/LimitLine.h"
+#include "traces/MainWindowServices.h"
+#include "traces/Measurement.h"
+#include "traces/RangeView.h"
+#include "traces/RippleLine.h"
+
+namespace zl {
+
+namespace {
+
+const std::string kLimitSection = "LimitLineData";
+const std::string kRippleSection = "RippleLineData";
+
+std::string LimitFilePath(const std::string& name, std::string_view extension)
+{
+    return DataFilePath(name, "Limit", extension, true);
+}
+
+// A file from elsewhere may hold anything: only "1" switches on.
+bool ReadSwitch(const TFastIni& ini, const std::string& section, const std::string& key)
+{
+    return ini.ReadString(section, key, "0") == "1";
+}
+
+} // namespace
+
+// ---- Switches ---------------------------------------------------------------------
+
+void TMeasurement::SetSwitch(bool TTraceSettings::*field, bool on)
+{
+    if (settings_.*field == on)
+        return;
+    settings_.*field = on;
+    // A test switched on shows its result at once, not after the next sweep.
+    if (on && field == &TTraceSettings::LimitTest && limitLine_)
+        limitLine_->TestLimitLine();
+    if (on && field == &TTraceSettings::RippleTest && rippleLine_)
+        rippleLine_->TestRippleLine();
+    view_.RequestRepaint();
+    Changed();
+}
+
+void TMeasurement::SetLimitTest(bool on) { SetSwitch(&TTraceSettings::LimitTest, on); }
+void TMeasurement::SetShowLimit(bool on) { SetSwitch(&TTraceSettings::ShowLimit, on); }
+void TMeasurement::SetShowFailSign(bool on) { SetSwitch(&TTraceSettings::ShowFailSign, on); }
+void TMeasurement::SetRippleTest(bool on) { SetSwitch(&TTraceSettings::RippleTest, on); }
+void TMeasurement::SetShowRippleLimit(bool on) { SetSwitch(&TTraceSettings::ShowRippleLimit, on); }
+void TMeasurement::SetShowRippleFailSign(bool on) { SetSwitch(&TTraceSettings::ShowRippleFailSign, on); }
+
+// ---- Limit and ripple files ---------------------------------------------------------
+
+void TMeasurement::SaveLimitFile(const std::string& fileName) const
+{
+    // A fresh store replaces the old file whole, in one atomic write.
+    TFastIni ini;
+    ini.Rename(LimitFilePath(fileName, ".lim"), false);
+    ini.WriteBool(kLimitSection, "LimitTest", settings_.LimitTest);
+    ini.WriteBool(kLimitSection, "ShowLimit", settings_.ShowLimit);
+    ini.WriteBool(kLimitSection, "ShowFailSign", settings_.ShowFailSign);
+    if (limitLine_)
+        limitLine_->WriteLimitLine(ini, kLimitSection);
+    ini.UpdateFile();
+}
+
+void TMeasurement::LoadLimitFile(const std::string& fileName)
+{
+    const std::string path = LimitFilePath(fileName, ".lim");
+    if (!FileExists(path))
+        return;
+    const TFastIni ini(path);
+    settings_.LimitTest = ReadSwitch(ini, kLimitSection, "LimitTest");
+    settings_.ShowLimit = ReadSwitch(ini, kLimitSection, "ShowLimit");
+    settings_.ShowFailSign = ReadSwitch(ini, kLimitSection, "ShowFailSign");
+    if (limitLine_)
+        limitLine_->ReadLimitLine(ini, kLimitSection);
+    view_.RequestRepaint();
+    Changed();
+}
+
+void TMeasurement::SaveRippleFile(const std::string& fileName) const
+{
+    TFastIni ini;
+    ini.Rename(LimitFilePath(fileName, ".rlm"), false);
+    ini.WriteBool(kRippleSection, "RippleTest", settings_.RippleTest);
+    ini.WriteBool(kRippleSection, "ShowRippleLimit", settings_.ShowRippleLimit);
+    ini.WriteBool(kRippleSection, "ShowRippleFailSign", settings_.ShowRippleFailSign);
+    if (rippleLine_)
+        rippleLine_->WriteRippleLine(ini, kRippleSection);
+    ini.UpdateFile();
+}
+
+void TMeasurement::LoadRippleFile(const std::string& fileName)
+{
+    const std::string path = LimitFilePath(fileName, ".rlm");
+    if (!FileExists(path))
+        return;
+    const TFastIni ini(path);
+    settings_.RippleTest = ReadSwitch(ini, kRippleSection, "RippleTest");
+    settings_.ShowRippleLimit = ReadSwitch(ini, kRippleSection, "ShowRippleLimit");
+    settings_.ShowRippleFailSign = ReadSwitch(ini, kRippleSection, "ShowRippleFailSign");
+    if (rippleLine_)
+        rippleLine_->ReadRippleLine(ini, kRippleSection);
+    view_.RequestRepaint();
+    Changed();
+}
+
+// ---- SI units -----------------------------------------------------------------------
+
+double TMeasurement::StimulusSIFactor() const
+{
+    if (range_.Params().SweepMode == kSweepPow)
+        return 1.0;
+    if (ShowsTimeAxis())
+        return view_.TimeDisplayUnit().MetricSystem == 0 ? 1e-9 : 1.0;
+    return 1e6;
+}
+
+double TMeasurement::ResponseSIFactor() const { return settings_.TraceFormat == kFormatGroupDelay ? 1e-9 : 1.0; }
+
+double TMeasurement::StimulusToSI(double value) const { return value * StimulusSIFactor(); }
+
+double TMeasurement::ResponseToSI(double value) const { return value * ResponseSIFactor(); }
+
+// ---- CSV export ---------------------------------------------------------------------
+
+void TMeasurement::SaveToCsv(const std::string& fileName) const
+{
+    const std::string path = DataFilePath(fileName, "CSV", ".csv", true);
+    const int n = static_cast<int>(displayData_.size());
+    std::string text;
+    text.reserve(static_cast<size_t>(n) * 52);
+    for (int i = 0; i < n; ++i) {
+        const TComplex value = ComplexAt(i);
+        AppendExportNumber(text, StimulusToSI(StimulusAt(i)), false);
+        text += ", ";
+        AppendExportNumber(text, ResponseToSI(value.real()), true);
+        text += ", ";
+        AppendExportNumber(text, value.imag(), true);
+        text += "\r\n";
+    }
+    WriteFileAtomic(path, text);
+}
+
+} // namespace zl
