@@ -17,6 +17,7 @@
 #include "platform/ExceptionGuard.h"
 #include "platform/Folders.h"
 #include "platform/ProgramClock.h"
+#include "traces/MeasureList.h"
 #include "traces/RangeView.h"
 #include "ui/ModeTrimming.h"
 #include "ui/keys/KeyTexts.h"
@@ -135,17 +136,26 @@ TMainFrm::TMainFrm(MainLoop& loop)
     : loop_(loop),
       keyView_(std::make_unique<WindowKeyView>(view_)),
       stimulus_(*this, *keyView_),
-      trigger_(*this, *keyView_)
+      trigger_(*this, *keyView_),
+      fixture_(*this, *keyView_)
 {
     RegisterKeyHandlers();
 }
 
 TScanner* TMainFrm::Scanner() { return ScannerModule ? ScannerModule->Scanner : nullptr; }
 
+TMeasurement* TMainFrm::ActiveTrace()
+{
+    if (ActiveViewIndex < 0 || ActiveViewIndex >= kChannelSlots || !Views[static_cast<size_t>(ActiveViewIndex)])
+        return nullptr;
+    return Views[static_cast<size_t>(ActiveViewIndex)]->Measurements().GetActiveMeasurement();
+}
+
 void TMainFrm::RegisterKeyHandlers()
 {
     stimulus_.Register(handlers_);
     trigger_.Register(handlers_);
+    fixture_.Register(handlers_);
     // A choice that a menu item or code runs without a key sets nothing.
     auto choice = [this](void (TMainFrm::*click)(int)) {
         return [this, click](const TKeySender* sender) {

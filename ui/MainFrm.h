@@ -6,6 +6,7 @@
 #include "traces/MainWindowServices.h"
 #include "ui/ChannelLayout.h"
 #include "ui/MainFrmView.h"
+#include "ui/keys/FixtureKeys.h"
 #include "ui/keys/KeyHandlers.h"
 #include "ui/keys/KeyTargets.h"
 #include "ui/keys/StimulusKeys.h"
@@ -121,6 +122,9 @@ public:
     // IKeyTargets
     TRange* ActiveRange() override { return ChannelRange(ActiveViewIndex); }
     TScanner* Scanner() override;
+    TMeasurement* ActiveTrace() override;
+    double ActiveVelocityFactor() const override { return VelocityFactor; }
+    UiServices* Dialogs() override { return Ui; }
     // F1..F12 press the soft key at position 0..11 and are consumed (key := 0).
     bool FormKeyDown(int& key);
     void PressSoftKey(int position);
@@ -235,6 +239,7 @@ private:
     TKeyHandlers handlers_;
     TStimulusKeys stimulus_;
     TTriggerKeys trigger_;
+    TFixtureKeys fixture_;
     TimerId delayCreateView_ = 0;
     TimerId clock_ = 0;
     bool clockCreated_ = false;
