@@ -5,8 +5,10 @@
 #include "model/ModelEnvironment.h"
 #include "model/Numeric.h"
 #include "model/Range.h"
+#include "model/TextRoutines.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace zl {
 
@@ -63,6 +65,39 @@ std::unique_ptr<TFixtRange> LoadFixtureRange(const TRange& range, const TFixtPar
 
 bool IsUsableNetwork(const TFixtParam* network) { return network && network->Frequencies.size() >= 2; }
 
+std::shared_ptr<const TFixtNetworkFile> ReadFixtureNetwork(const std::string& fileName,
+                                                           const std::shared_ptr<const TFixtNetworkFile>& previous)
+{
+    if (fileName.empty())
+        return nullptr;
+    const std::string path = FixtureFilePath(fileName);
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(path, error);
+    const std::uintmax_t size = error ? 0 : std::filesystem::file_size(path, error);
+    if (!error && previous && previous->fileName == fileName && previous->time == time && previous->size == size)
+        return previous;
+    auto network = std::make_shared<TFixtNetworkFile>();
+    network->LoadTouchstone2Port(fileName);
+    if (!IsUsableNetwork(network.get()))
+        return nullptr;
+    network->fileName = fileName;
+    if (!error) {
+        network->time = time;
+        network->size = size;
+    }
+    return network;
+}
+
+void PrepareDeembedding(TFixtRange& fixture)
+{
+    fixture.InverseT.resize(fixture.Points.size());
+    for (size_t i = 0; i < fixture.Points.size(); ++i) {
+        TwoPortMatrix t;
+        SToTParams(fixture.Points[i].Matrix(), t);
+        InvertTwoPort(t, fixture.InverseT[i]);
+    }
+}
+
 namespace {
 
 constexpr TComplex kUnmeasured(1e-9, 0.0);
@@ -73,12 +108,12 @@ bool IsFinite(const TComplex& z) { return std::isfinite(z.real()) && std::isfini
 // The measured device: S12 and S22 are not measured and stand as 1e-9.
 TwoPortMatrix MeasuredMatrix(const TFPoint& p) { return {p.SParam[0], kUnmeasured, p.SParam[1], kUnmeasured}; }
 
-void Store(TRange& range, int i, const TComplex& s11, const TComplex& s21)
+void Store(TFPoint& point, const TComplex& s11, const TComplex& s21)
 {
     if (IsFinite(s11))
-        range.SetPointSParam(0, i, s11);
+        point.SParam[0] = s11;
     if (IsFinite(s21))
-        range.SetPointSParam(1, i, s21);
+        point.SParam[1] = s21;
 }
 
 TwoPortMatrix Diagonal(const TComplex& a, const TComplex& b) { return {a, 0.0, 0.0, b}; }
@@ -87,7 +122,7 @@ TwoPortMatrix Diagonal(const TComplex& a, const TComplex& b) { return {a, 0.0, 0
 
 void PortZConversion(TRange& range, int i)
 {
-    const TFPoint* point = range.Point(i);
+    TFPoint* point = range.Point(i);
     if (!point || !range.ZConvActive)
         return;
     const double z0 = ModelSystemZ0();
@@ -95,37 +130,35 @@ void PortZConversion(TRange& range, int i)
     const double z2 = range.GetZConvValue(1);
     const TwoPortMatrix s = MeasuredMatrix(*point);
     const TwoPortMatrix g = Diagonal((z1 - z0) / (z1 + z0), (z2 - z0) / (z2 + z0));
-    const TwoPortMatrix k = Diagonal(2 * std::sqrt(z0 * z1) / (z0 + z1), 2 * std::sqrt(z0 * z2) / (z0 + z2));
-    TwoPortMatrix gs, denominator, inverse, difference, m, kInverse, km, result;
+    const TComplex k1 = 2 * std::sqrt(z0 * z1) / (z0 + z1);
+    const TComplex k2 = 2 * std::sqrt(z0 * z2) / (z0 + z2);
+    const TwoPortMatrix k = Diagonal(k1, k2);
+    const TwoPortMatrix kInverse = Diagonal(1.0 / k1, 1.0 / k2);
+    TwoPortMatrix gs, denominator, inverse, difference, m, km, result;
     MulTwoPort(g, s, gs);
     SubTwoPort(kIdentity, gs, denominator);
     InvertTwoPort(denominator, inverse);
     SubTwoPort(s, g, difference);
     MulTwoPort(difference, inverse, m);
-    InvertTwoPort(k, kInverse);
     MulTwoPort(kInverse, m, km);
     MulTwoPort(km, k, result);
-    Store(range, i, result.p11, result.p21);
+    Store(*point, result.p11, result.p21);
 }
 
 void Deembed(TRange& range, int i)
 {
-    const TFPoint* point = range.Point(i);
+    TFPoint* point = range.Point(i);
     if (!point || !range.DeembActive)
         return;
     TwoPortMatrix t;
     SToTParams(MeasuredMatrix(*point), t);
     auto side = [&](int port) {
-        TwoPortMatrix tx = kIdentity;
         const TFixtRange* fixture = range.Params().DeembEnabled[static_cast<size_t>(port)]
                                         ? range.DeembeddingRange(port)
                                         : nullptr;
-        if (fixture && static_cast<size_t>(i) < fixture->Points.size()) {
-            TwoPortMatrix ta;
-            SToTParams(fixture->Points[static_cast<size_t>(i)].Matrix(), ta);
-            InvertTwoPort(ta, tx);
-        }
-        return tx;
+        if (fixture && static_cast<size_t>(i) < fixture->InverseT.size())
+            return fixture->InverseT[static_cast<size_t>(i)];
+        return kIdentity;
     };
     const TwoPortMatrix ta = side(0);
     const TwoPortMatrix tb = side(1);
@@ -133,12 +166,12 @@ void Deembed(TRange& range, int i)
     MulTwoPort(ta, t, left);
     MulTwoPort(left, tb, total);
     TToSParams(total, s);
-    Store(range, i, s.p11, s.p21);
+    Store(*point, s.p11, s.p21);
 }
 
 void Embed(TRange& range, int i)
 {
-    const TFPoint* point = range.Point(i);
+    TFPoint* point = range.Point(i);
     if (!point || !range.EmbActive)
         return;
     auto side = [&](int port) {
@@ -159,7 +192,7 @@ void Embed(TRange& range, int i)
     d = SafeDivisor(d);
     const TComplex n11 = a.p11 + SmithDivide(a.p12 * a.p21 * (s11 * (1.0 - s22 * b.p11) + s21 * s12 * b.p11), d);
     const TComplex n21 = SmithDivide(a.p21 * s21 * b.p21, d);
-    Store(range, i, n11, n21);
+    Store(*point, n11, n21);
 }
 
 } // namespace zl

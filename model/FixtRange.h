@@ -1,16 +1,34 @@
 #pragma once
 
 #include "model/Complex.h"
+#include "model/FixtParam.h"
 #include "model/TwoPort.h"
 
 #include <array>
+#include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace zl {
 
-class TFixtParam;
 class TRange;
+
+// A network with its file as it was when read (the name as given, the
+// modification time and size): every applied set reads the files it names,
+// and one that names an unchanged file again keeps the network instead.
+struct TFixtNetworkFile : TFixtParam {
+    std::string fileName;
+    std::filesystem::file_time_type time{};
+    std::uintmax_t size = 0;
+};
+
+// Reads `fileName` (FixtureFilePath completes it); null for an empty name or
+// a file without a usable network. `previous` is kept when it was read from
+// the same name and the file has not changed since.
+std::shared_ptr<const TFixtNetworkFile> ReadFixtureNetwork(const std::string& fileName,
+                                                           const std::shared_ptr<const TFixtNetworkFile>& previous);
 
 // A fixture network at one point of a range: S11, S21, S12, S22.
 struct TFixtPoint {
@@ -28,7 +46,12 @@ public:
     explicit TFixtRange(const TRange& source);
 
     std::vector<TFixtPoint> Points;
+    // For de-embedding: the inverse T-parameters of each point, filled by
+    // PrepareDeembedding so a sweep does not convert them at every pass.
+    std::vector<TwoPortMatrix> InverseT;
 };
+
+void PrepareDeembedding(TFixtRange& fixture);
 
 // `network` resampled at the points of `range`: magnitude and phase
 // interpolated as TFixtParam::InterpolateNetwork does, with a binary search

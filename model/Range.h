@@ -446,7 +446,7 @@ private:
     int averageCount_ = 0;
     bool centerPriority_ = false;
     bool powerCenterPriority_ = false;
-    std::array<std::shared_ptr<const TFixtParam>, 2> deembNetwork_, embNetwork_;
+    std::array<std::shared_ptr<const TFixtNetworkFile>, 2> deembNetwork_, embNetwork_;
     std::array<std::unique_ptr<TFixtRange>, 2> deembRange_, embRange_;
 };
 

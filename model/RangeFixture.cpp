@@ -14,17 +14,6 @@ namespace {
 bool IsPort(int port) { return port == 0 || port == 1; }
 size_t Slot(int port) { return static_cast<size_t>(port); }
 
-std::shared_ptr<const TFixtParam> ReadNetwork(const std::string& fileName)
-{
-    if (fileName.empty())
-        return nullptr;
-    auto network = std::make_shared<TFixtParam>();
-    network->LoadTouchstone2Port(fileName);
-    if (!IsUsableNetwork(network.get()))
-        return nullptr;
-    return network;
-}
-
 } // namespace
 
 void TRange::LoadNetworks()
@@ -32,8 +21,8 @@ void TRange::LoadNetworks()
     for (size_t port = 0; port < 2; ++port) {
         deembRange_[port].reset();
         embRange_[port].reset();
-        deembNetwork_[port] = ReadNetwork(params_.DeembFile[port]);
-        embNetwork_[port] = ReadNetwork(params_.EmbFile[port]);
+        deembNetwork_[port] = ReadFixtureNetwork(params_.DeembFile[port], deembNetwork_[port]);
+        embNetwork_[port] = ReadFixtureNetwork(params_.EmbFile[port], embNetwork_[port]);
     }
 }
 
@@ -133,7 +122,8 @@ void TRange::LoadNetworkFile(int port, const std::string& fileName, bool embeddi
     auto& enabled = embedding ? params_.EmbEnabled[slot] : params_.DeembEnabled[slot];
     auto& name = embedding ? params_.EmbFile[slot] : params_.DeembFile[slot];
     const bool had = IsUsableNetwork(network.get());
-    network = ReadNetwork(fileName);
+    // Asked for by name: read even when the file looks unchanged.
+    network = ReadFixtureNetwork(fileName, nullptr);
     const bool has = IsUsableNetwork(network.get());
     if (!had && !has)
         return;
@@ -161,8 +151,10 @@ const TFixtRange* TRange::DeembeddingRange(int port)
     if (!IsPort(port))
         return nullptr;
     auto& fixture = deembRange_[Slot(port)];
-    if (!fixture && IsUsableNetwork(deembNetwork_[Slot(port)].get()))
+    if (!fixture && IsUsableNetwork(deembNetwork_[Slot(port)].get())) {
         fixture = LoadFixtureRange(*this, *deembNetwork_[Slot(port)]);
+        PrepareDeembedding(*fixture);
+    }
     return fixture.get();
 }
 

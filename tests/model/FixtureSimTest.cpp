@@ -244,6 +244,26 @@ TEST_F(FixtureSimTest, StateKeysNamingAFileLoadItAndCopiesShareTheNetworks)
         ExpectClose(s[1], loss);
 }
 
+TEST_F(FixtureSimTest, AnAppliedSetReadsAChangedFileAgainAndKeepsAnUnchangedOne)
+{
+    const std::string pad = Network("pad.s2p", test::MatchedPad(3));
+    RangeParam p = range->Params();
+    p.DeembFile[1] = pad;
+    range->ApplyParams(false, range->Segments(), p);
+    const TFixtParam* first = range->DeembeddingNetwork(1);
+    ASSERT_NE(first, nullptr);
+    range->ApplyParams(true, range->Segments(), p);
+    EXPECT_EQ(range->DeembeddingNetwork(1), first);
+
+    Network("pad.s2p", test::MatchedPad(10), {50.0, 300.0, 700.0, 1000.0, 1200.0});
+    range->ApplyParams(true, range->Segments(), p);
+    ASSERT_NE(range->DeembeddingNetwork(1), nullptr);
+    EXPECT_EQ(range->DeembeddingNetwork(1)->Frequencies.size(), 5u);
+    std::filesystem::remove(pad);
+    range->ApplyParams(true, range->Segments(), p);
+    EXPECT_EQ(range->DeembeddingNetwork(1), nullptr);
+}
+
 TEST_F(FixtureSimTest, ResamplingPicksTheIntervalOfTheLinearSearch)
 {
     // Rising, and out of order (the search then stops at the first larger frequency).
