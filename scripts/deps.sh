@@ -11,6 +11,8 @@ ZL_PACKAGES=(
   xdotool x11-apps netpbm
   # fonts embedded into the program
   fonts-dejavu-core fonts-dejavu-extra
+  # the scripts that write the committed scikit-rf reference fixtures
+  python3-scikit-rf
 )
 
 zl_install_deps() {
