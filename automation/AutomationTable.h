@@ -11,6 +11,7 @@ const TNodeTable& AutomationTable();
 // The branches that make up the tree, one source file each.
 void AddRootNodes(TNodeTable& table);      // the root and SCPI
 void AddCalculateNodes(TNodeTable& table); // CALCulate
+void AddFixtureSimulatorNodes(TNodeTable& table); // CALCulate:FSIMulator, from AddCalculateNodes
 void AddDisplayNodes(TNodeTable& table);   // DISPlay
 void AddMemoryNodes(TNodeTable& table);    // MMEMory
 void AddHardCopyNodes(TNodeTable& table);  // HCOPy, IEEE4882

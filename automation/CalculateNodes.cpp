@@ -4,7 +4,8 @@
 namespace zl {
 
 // The trace, marker, limit and fixture nodes. Their members are declared
-// with their types; the bodies of members still to come are empty.
+// with their types; the bodies of members still to come are empty (the
+// fixture simulator's are in FixtureNodes.cpp).
 void AddCalculateNodes(TNodeTable& t)
 {
     using enum TAutoType;
@@ -97,18 +98,7 @@ void AddCalculateNodes(TNodeTable& t)
     t.Node("CALCulate:SELected:MSTatistics:DOMain").Child("MARKer").Property("STATe", Bool);
     t.Node("CALCulate:SELected:MSTatistics:DOMain:MARKer").Property("STARt", Double).Property("STOP", Double);
 
-    // Fixture simulation.
-    t.Node("CALCulate:FSIMulator").Child("SENDed");
-    t.Node("CALCulate:FSIMulator:SENDed").Child("DEEMbed").Child("PMCircuit").Child("ZCONversion");
-    t.Node("CALCulate:FSIMulator:SENDed:DEEMbed").Child("PORT", Port);
-    t.Node("CALCulate:FSIMulator:SENDed:DEEMbed:PORT").Child("USER").Property("STATe", Bool);
-    t.Node("CALCulate:FSIMulator:SENDed:DEEMbed:PORT:USER").Property("FILename", Text);
-    t.Node("CALCulate:FSIMulator:SENDed:PMCircuit").Child("PORT", Port);
-    t.Node("CALCulate:FSIMulator:SENDed:PMCircuit:PORT").Child("USER").Property("STATe", Bool);
-    t.Node("CALCulate:FSIMulator:SENDed:PMCircuit:PORT:USER").Property("FILename", Text);
-    t.Node("CALCulate:FSIMulator:SENDed:ZCONversion").Property("STATe", Bool).Child("PORT", Port);
-    t.Node("CALCulate:FSIMulator:SENDed:ZCONversion:PORT").Child("Z0");
-    t.Node("CALCulate:FSIMulator:SENDed:ZCONversion:PORT:Z0").Property("R", Double);
+    AddFixtureSimulatorNodes(t);
 
     // Markers.
     t.Node("CALCulate:SELected:MARKer")

@@ -36,6 +36,8 @@ void LimitIncoming(RangeParam& p, const RangeParam& current)
     KeepFinite(p.FOMOffset, current.FOMOffset);
     KeepFinite(p.FOMAdjValue, current.FOMAdjValue);
     KeepFinite(p.ZConvValue, current.ZConvValue);
+    for (double& z : p.ZConvValue)
+        z = std::clamp(z, kMinPortImpedance, kMaxPortImpedance);
 
     p.NPoints = std::clamp(p.NPoints, kMinPoints, kMaxPoints);
     p.CommonIFBW = std::max(p.CommonIFBW, kMinIFBandwidth);
@@ -100,7 +102,13 @@ TRange::TRange(TFObject* owner)
 {
 }
 
-TRange::TRange(TFObject* owner, TSegments segments, RangeParam params) : TFContainer(owner)
+TRange::TRange(TFObject* owner, TSegments segments, RangeParam params)
+    : TRange(owner, std::move(segments), std::move(params), nullptr)
+{
+}
+
+TRange::TRange(TFObject* owner, TSegments segments, RangeParam params, const TRange* networksFrom)
+    : TFContainer(owner)
 {
     LimitIncoming(params, DefaultParams());
     params.CommonDelay = 0.0;
@@ -109,9 +117,15 @@ TRange::TRange(TFObject* owner, TSegments segments, RangeParam params) : TFConta
     NormalizeSegments(segments, GetLowerFrequencyLimit(), GetUpperFrequencyLimit());
     params_ = std::move(params);
     segments_ = std::move(segments);
+    if (networksFrom) {
+        deembNetwork_ = networksFrom->deembNetwork_;
+        embNetwork_ = networksFrom->embNetwork_;
+    } else {
+        LoadNetworks();
+    }
 }
 
-TRange::TRange(TFObject* owner, const TRange& source) : TRange(owner, source.segments_, source.params_) {}
+TRange::TRange(TFObject* owner, const TRange& source) : TRange(owner, source.segments_, source.params_, &source) {}
 
 TRange::~TRange() = default;
 
@@ -197,6 +211,7 @@ void TRange::ApplyParams(bool force, TSegments segments, RangeParam params)
 
     params_ = std::move(params);
     segments_ = std::move(segments);
+    LoadNetworks();
     Rebuild();
     RaisePlanEvents();
     Raise(OnChange, this);

@@ -4,9 +4,12 @@
 #include "model/Events.h"
 #include "model/FObject.h"
 #include "model/FPoint.h"
+#include "model/FixtParam.h"
+#include "model/FixtRange.h"
 #include "model/RangeParam.h"
 #include "model/Segment.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,10 +48,11 @@ public:
     // A range with the defaults and the instrument's current limits.
     explicit TRange(TFObject* owner);
     // A range from a stored set. CommonDelay starts at 0 and averaging off
-    // with factor 10; an empty table gets the default segment.
+    // with factor 10; an empty table gets the default segment; the fixture
+    // networks named in the set are read.
     TRange(TFObject* owner, TSegments segments, RangeParam params);
-    // A range with the settings of `source` (same exceptions as above); no
-    // run-time state is copied.
+    // A range with the settings of `source` (same exceptions as above),
+    // sharing its fixture networks; no run-time state is copied.
     TRange(TFObject* owner, const TRange& source);
     ~TRange() override;
 
@@ -69,7 +73,9 @@ public:
     // 2..10001, IF bandwidth at least 10 Hz, delay 0..320 ms, the
     // frequency-offset multipliers, dividers and port to their ranges,
     // averaging factor 1..999, NaN and infinity replaced by the current
-    // value, and the segment table brought into its invariants.
+    // value, port impedances to 0.0001..10000 ohm, and the segment table
+    // brought into its invariants. A changed set reads its fixture network
+    // files again.
     void ApplyParams(bool force, TSegments segments, RangeParam params);
     // True when the set describes the same sweep as the range, as far as a
     // calibration is concerned.
@@ -344,6 +350,42 @@ public:
     // Removes segment i unless it is the only one.
     void DeleteSegment(int i);
 
+    // ---- Fixture simulation ------------------------------------------------
+    //
+    // Every stored point is rewritten right after it is stored: port
+    // impedance conversion, then de-embedding, then embedding of a two-port
+    // network per port. Ports are 0 and 1; other numbers change nothing. A
+    // network counts only with two frequencies or more; a switch cannot be on
+    // without one. Changes that take effect rebuild and raise the plan events;
+    // OnChange comes after every stored change.
+
+    void SetZConversion(bool on);
+    double GetZConvValue(int port) const;
+    // Clamped to 0.0001..10000 ohm; non-finite and nearly equal values change
+    // nothing. Rebuilds only while the conversion is on.
+    void SetZConvValue(int port, double ohm);
+    bool GetDeembedding(int port) const;
+    bool GetEmbedding(int port) const;
+    void SetDeembedding(int port, bool on);
+    void SetEmbedding(int port, bool on);
+    // Reads a two-port Touchstone file (FixtureFilePath completes the name).
+    // A file without a network clears the port's name and switch when it
+    // had a network; when it had none either, nothing happens.
+    void LoadDeembeddingFile(int port, const std::string& fileName);
+    void LoadEmbeddingFile(int port, const std::string& fileName);
+    bool IsDeembeddingActive() const { return DeembActive; }
+    bool IsEmbeddingActive() const { return EmbActive; }
+    // The loaded network of a port, null when there is none; copies of a
+    // range share the source's.
+    const TFixtParam* DeembeddingNetwork(int port) const;
+    const TFixtParam* EmbeddingNetwork(int port) const;
+    // The port's network at the points, built on first use after a rebuild
+    // or load; null without a network.
+    const TFixtRange* DeembeddingRange(int port);
+    const TFixtRange* EmbeddingRange(int port);
+    void FreeDeembeddingRange(int port);
+    void FreeEmbeddingRange(int port);
+
     // ---- Events (one subscriber each, raised only when set) ---------------
 
     TNotifyEvent OnChange;       // last, after every stored change
@@ -406,6 +448,15 @@ private:
     void NotifySegmentChange();
     // Service mode: OnMissedPoints at the last point when replies were missed.
     void TrackReceivedPoints(int i);
+    TRange(TFObject* owner, TSegments segments, RangeParam params, const TRange* networksFrom);
+    // Fixture: the networks named in the set, the active flags of a rebuild,
+    // the operations of a stored point.
+    void LoadNetworks();
+    void UpdateFixtureFlags();
+    void ApplyFixture(int i);
+    void LoadNetworkFile(int port, const std::string& fileName, bool embedding);
+    void SetNetworkSwitch(int port, bool on, bool embedding);
+    void RaiseFixtureChange(bool rebuild);
 
     RangeParam params_;
     TSegments segments_;
@@ -414,6 +465,8 @@ private:
     int averageCount_ = 0;
     bool centerPriority_ = false;
     bool powerCenterPriority_ = false;
+    std::array<std::shared_ptr<const TFixtNetworkFile>, 2> deembNetwork_, embNetwork_;
+    std::array<std::unique_ptr<TFixtRange>, 2> deembRange_, embRange_;
 };
 
 } // namespace zl

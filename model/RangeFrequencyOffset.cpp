@@ -30,6 +30,14 @@ uint32_t AdjustPeriodMs(uint8_t index)
 void TRange::SetFOMState(bool on)
 {
     EditParams([&](RangeParam& p) { p.FOMState = on; });
+    // The ports work at different frequencies: no fixture network fits both.
+    if (on) {
+        SetDeembedding(0, false);
+        SetDeembedding(1, false);
+        SetEmbedding(0, false);
+        SetEmbedding(1, false);
+        SetZConversion(false);
+    }
 }
 
 void TRange::SetFOMMultiplier(int port, int multiplier)

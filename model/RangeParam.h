@@ -30,6 +30,8 @@ constexpr int kMinAverageFactor = 1;
 constexpr int kMaxAverageFactor = 999;
 constexpr int kMaxFomFactor = 1000; // frequency-offset multiplier and divider
 constexpr uint8_t kMaxFOMAdjPeriod = 4; // the last index of the adjustment periods
+constexpr double kMinPortImpedance = 0.0001; // ohm, fixture impedance conversion
+constexpr double kMaxPortImpedance = 10000.0;
 
 // The default frequency limits of the instrument, MHz.
 constexpr double kDefaultLowerFrequency = 0.3;

@@ -59,6 +59,7 @@ int TRange::GetFailedPoint(int k) const
 void TRange::ProcessPoint(int i)
 {
     CurrentPoint = i;
+    ApplyFixture(i);
     const int last = PointCount() - 1;
     const uint32_t now = TimeGetTime();
     if (i == 0)

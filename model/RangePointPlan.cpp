@@ -162,9 +162,7 @@ void TRange::Rebuild()
 
     Clear();
     FailedPoints.clear();
-    ZConvActive = false;
-    DeembActive = false;
-    EmbActive = false;
+    UpdateFixtureFlags();
 
     switch (params_.SweepMode) {
     case kSweepPow:

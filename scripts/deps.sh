@@ -13,6 +13,8 @@ ZL_PACKAGES=(
   xdotool x11-apps netpbm
   # fonts embedded into the program
   fonts-dejavu-core fonts-dejavu-extra
+  # the scripts that write the committed scikit-rf reference fixtures
+  python3-scikit-rf
 )
 
 # Only ./test.sh --fuzz needs these: clang with libFuzzer and the sanitizers.

@@ -147,7 +147,8 @@ TMainFrm::TMainFrm(MainLoop& loop)
       segmentTable_(std::make_unique<TWindowSegmentTable>(view_)),
       segment_(*this, *segmentTable_, Ui),
       calibration_(*keyView_),
-      calKit_(*keyView_, Ui)
+      calKit_(*keyView_, Ui),
+      fixture_(*this, *keyView_)
 {
     stimulus_.SetSegmentTable(segmentTable_.get());
     RegisterKeyHandlers();
@@ -156,6 +157,13 @@ TMainFrm::TMainFrm(MainLoop& loop)
 TScanner* TMainFrm::Scanner() { return ScannerModule ? ScannerModule->Scanner : nullptr; }
 
 ModalWait* TMainFrm::WaitWindow() { return WaitFrm; }
+
+TMeasurement* TMainFrm::ActiveTrace()
+{
+    if (ActiveViewIndex < 0 || ActiveViewIndex >= kChannelSlots || !Views[static_cast<size_t>(ActiveViewIndex)])
+        return nullptr;
+    return Views[static_cast<size_t>(ActiveViewIndex)]->Measurements().GetActiveMeasurement();
+}
 
 void TMainFrm::RegisterKeyHandlers()
 {
@@ -166,6 +174,7 @@ void TMainFrm::RegisterKeyHandlers()
     segment_.Register(handlers_);
     calibration_.Register(handlers_);
     calKit_.Register(handlers_);
+    fixture_.Register(handlers_);
     // A choice that a menu item or code runs without a key sets nothing.
     auto choice = [this](void (TMainFrm::*click)(int)) {
         return [this, click](const TKeySender* sender) {

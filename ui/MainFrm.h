@@ -7,6 +7,7 @@
 #include "traces/MainWindowServices.h"
 #include "ui/ChannelLayout.h"
 #include "ui/MainFrmView.h"
+#include "ui/keys/FixtureKeys.h"
 #include "ui/keys/KeyHandlers.h"
 #include "ui/keys/CalKitKeys.h"
 #include "ui/keys/CalibrationKeys.h"
@@ -137,6 +138,8 @@ public:
     void SetVelocityFactor(double factor) override;
     // Not checked against the unit table; the keys give 0, 1 and 2.
     void SetDistanceUnit(int unit) override;
+    TMeasurement* ActiveTrace() override;
+    double ActiveVelocityFactor() const override { return VelocityFactor; }
     // ICalibrationHost
     ModalWait* WaitWindow() override;
     MainLoop* Loop() override { return &loop_; }
@@ -269,6 +272,7 @@ private:
     TSegmentKeys segment_;
     TCalibrationKeys calibration_;
     TCalKitKeys calKit_;
+    TFixtureKeys fixture_;
     TimerId delayCreateView_ = 0;
     TimerId clock_ = 0;
     bool clockCreated_ = false;

@@ -2,11 +2,13 @@
 #include "acquisition/EmulationBackend.h"
 #include "acquisition/EmulationData.h"
 #include "acquisition/ScannerModule.h"
+#include "model/FakeModelEnvironment.h"
 #include "model/PointIndex.h"
 #include "model/Range.h"
 #include "platform/ManualLoop.h"
 #include "tests/acquisition/StartupTables.h"
 #include "tests/acquisition/UsbFixture.h"
+#include "tests/model/FixtureNetworks.h"
 #include "tests/support/ScopedState.h"
 #include "tests/support/TestEnv.h"
 
@@ -91,6 +93,54 @@ TEST_F(DemoSweepTest, AWholeLinearSweepMeasuresTheEmulationTable)
     EXPECT_NEAR(Db(p.SParam[1]), table.Lb, 0.05);
     EXPECT_NEAR(Db(p.SParam[0]), table.La, 0.01);
     EXPECT_LT(std::abs(std::polar(1.0, std::arg(p.SParam[0])) - std::polar(1.0, table.Pa)), 0.01); // phase
+}
+
+TEST_F(DemoSweepTest, AMatchedPadAtPortOneMovesTransmissionByItsLossAndReflectionByTwice)
+{
+    FakeModelEnvironment env;
+    ScopedModelEnvironment scoped(&env);
+    const std::string pad = home.DataFolder() + "pad6.s2p";
+    test::WriteNetwork(pad, {0.3, 1300.0}, test::MatchedPad(6.0));
+
+    TScanner& scanner = *module.Scanner;
+    auto* range = TFObject::Create<TRange>(&scanner);
+    range->SetPoints(21);
+    range->SetEnabled(true);
+    int sweeps = 0;
+    scanner.OnConnect = [&](TFObject*) { scanner.StartSweep(0); };
+    scanner.OnSweepDone = [&](TFObject*) { ++sweeps; };
+    scanner.Connect();
+    loop.PumpFor(1000);
+    auto sweep = [&] {
+        const int before = sweeps;
+        scanner.StartSweep(0);
+        EXPECT_TRUE(loop.PumpUntil([&] { return sweeps > before; }, 60000));
+    };
+
+    // Each of the emulation's levels, as the point's frequency gives them.
+    const struct Case {
+        const char* name;
+        bool embed;
+        double shift; // dB of the pad's loss the data move by
+    } cases[] = {{"plain", false, 0.0}, {"embedded", true, -6.0}, {"de-embedded", false, +6.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.embed) {
+            range->LoadEmbeddingFile(0, pad);
+            range->SetEmbedding(0, true);
+        } else if (c.shift > 0) {
+            range->SetEmbedding(0, false);
+            range->LoadDeembeddingFile(0, pad);
+            range->SetDeembedding(0, true);
+        }
+        sweep();
+        for (int k : {3, 10, 17}) {
+            const TFPoint& p = *range->Point(k);
+            const TEmulatedLevels table = EmulatedLevelsAt(emulation.Tables(), p.Frequency);
+            EXPECT_NEAR(Db(p.SParam[1]), table.Lb + c.shift, 0.05) << p.Frequency;
+            EXPECT_NEAR(Db(p.SParam[0]), table.La + 2 * c.shift, 0.02) << p.Frequency;
+        }
+    }
 }
 
 } // namespace

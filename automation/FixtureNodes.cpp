@@ -1,0 +1,74 @@
+#include "automation/AutoCall.h"
+#include "automation/AutomationTable.h"
+#include "model/Range.h"
+
+namespace zl {
+
+namespace {
+
+// The port is the node's item index (the PORT suffix minus one, checked by
+// the server); file names pass to the range as the client gave them.
+TAutoValue GetDeembState(TCall& c) { return c.Range().GetDeembedding(c.ItemIndex()); }
+TAutoValue PutDeembState(TCall& c)
+{
+    c.Range().SetDeembedding(c.ItemIndex(), ReadBool(c.Value()));
+    return {};
+}
+TAutoValue GetDeembFile(TCall& c) { return c.Range().Params().DeembFile[c.ItemIndex() == 1 ? 1 : 0]; }
+TAutoValue PutDeembFile(TCall& c)
+{
+    c.Range().LoadDeembeddingFile(c.ItemIndex(), ReadText(c.Value()));
+    return {};
+}
+
+TAutoValue GetEmbState(TCall& c) { return c.Range().GetEmbedding(c.ItemIndex()); }
+TAutoValue PutEmbState(TCall& c)
+{
+    c.Range().SetEmbedding(c.ItemIndex(), ReadBool(c.Value()));
+    return {};
+}
+TAutoValue GetEmbFile(TCall& c) { return c.Range().Params().EmbFile[c.ItemIndex() == 1 ? 1 : 0]; }
+TAutoValue PutEmbFile(TCall& c)
+{
+    c.Range().LoadEmbeddingFile(c.ItemIndex(), ReadText(c.Value()));
+    return {};
+}
+
+TAutoValue GetZConvState(TCall& c) { return c.Range().Params().ZConvEnabled; }
+TAutoValue PutZConvState(TCall& c)
+{
+    c.Range().SetZConversion(ReadBool(c.Value()));
+    return {};
+}
+TAutoValue GetZ0(TCall& c) { return c.Range().GetZConvValue(c.ItemIndex()); }
+TAutoValue PutZ0(TCall& c)
+{
+    c.Range().SetZConvValue(c.ItemIndex(), ReadDouble(c.Value()));
+    return {};
+}
+
+} // namespace
+
+void AddFixtureSimulatorNodes(TNodeTable& t)
+{
+    using enum TAutoType;
+    using enum TSuffixRule;
+
+    t.Node("CALCulate:FSIMulator").Child("SENDed");
+    t.Node("CALCulate:FSIMulator:SENDed").Child("DEEMbed").Child("PMCircuit").Child("ZCONversion");
+    t.Node("CALCulate:FSIMulator:SENDed:DEEMbed").Child("PORT", Port);
+    t.Node("CALCulate:FSIMulator:SENDed:DEEMbed:PORT")
+        .Child("USER")
+        .Property("STATe", Bool, GetDeembState, PutDeembState);
+    t.Node("CALCulate:FSIMulator:SENDed:DEEMbed:PORT:USER").Property("FILename", Text, GetDeembFile, PutDeembFile);
+    t.Node("CALCulate:FSIMulator:SENDed:PMCircuit").Child("PORT", Port);
+    t.Node("CALCulate:FSIMulator:SENDed:PMCircuit:PORT").Child("USER").Property("STATe", Bool, GetEmbState, PutEmbState);
+    t.Node("CALCulate:FSIMulator:SENDed:PMCircuit:PORT:USER").Property("FILename", Text, GetEmbFile, PutEmbFile);
+    t.Node("CALCulate:FSIMulator:SENDed:ZCONversion")
+        .Property("STATe", Bool, GetZConvState, PutZConvState)
+        .Child("PORT", Port);
+    t.Node("CALCulate:FSIMulator:SENDed:ZCONversion:PORT").Child("Z0");
+    t.Node("CALCulate:FSIMulator:SENDed:ZCONversion:PORT:Z0").Property("R", Double, GetZ0, PutZ0);
+}
+
+} // namespace zl

@@ -1,0 +1,183 @@
+// The fixture settings of a range and their place in its rebuild and point
+// processing; the operations themselves are in FixtRange.cpp.
+#include "model/Range.h"
+
+#include "model/ModelEnvironment.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zl {
+
+namespace {
+
+bool IsPort(int port) { return port == 0 || port == 1; }
+size_t Slot(int port) { return static_cast<size_t>(port); }
+
+} // namespace
+
+void TRange::LoadNetworks()
+{
+    for (size_t port = 0; port < 2; ++port) {
+        deembRange_[port].reset();
+        embRange_[port].reset();
+        deembNetwork_[port] = ReadFixtureNetwork(params_.DeembFile[port], deembNetwork_[port]);
+        embNetwork_[port] = ReadFixtureNetwork(params_.EmbFile[port], embNetwork_[port]);
+    }
+}
+
+void TRange::UpdateFixtureFlags()
+{
+    for (int port = 0; port < 2; ++port) {
+        FreeDeembeddingRange(port);
+        FreeEmbeddingRange(port);
+    }
+    ZConvActive = false;
+    DeembActive = false;
+    EmbActive = false;
+    if (params_.FOMState)
+        return;
+    const double z0 = ModelSystemZ0();
+    ZConvActive = params_.ZConvEnabled &&
+                  (!NearlyEqual(params_.ZConvValue[0], z0) || !NearlyEqual(params_.ZConvValue[1], z0));
+    for (size_t port = 0; port < 2; ++port) {
+        DeembActive = DeembActive || (params_.DeembEnabled[port] && IsUsableNetwork(deembNetwork_[port].get()));
+        EmbActive = EmbActive || (params_.EmbEnabled[port] && IsUsableNetwork(embNetwork_[port].get()));
+    }
+}
+
+void TRange::ApplyFixture(int i)
+{
+    if (ZConvActive)
+        PortZConversion(*this, i);
+    if (DeembActive)
+        Deembed(*this, i);
+    if (EmbActive)
+        Embed(*this, i);
+}
+
+void TRange::RaiseFixtureChange(bool rebuild)
+{
+    if (rebuild) {
+        Rebuild();
+        RaisePlanEvents();
+    }
+    Raise(OnChange, this);
+}
+
+void TRange::SetZConversion(bool on)
+{
+    if (on == params_.ZConvEnabled)
+        return;
+    params_.ZConvEnabled = on;
+    RaiseFixtureChange(true);
+}
+
+double TRange::GetZConvValue(int port) const { return IsPort(port) ? params_.ZConvValue[Slot(port)] : 0.0; }
+
+void TRange::SetZConvValue(int port, double ohm)
+{
+    if (!IsPort(port) || !std::isfinite(ohm))
+        return;
+    ohm = std::clamp(ohm, kMinPortImpedance, kMaxPortImpedance);
+    if (NearlyEqual(ohm, params_.ZConvValue[Slot(port)]))
+        return;
+    params_.ZConvValue[Slot(port)] = ohm;
+    RaiseFixtureChange(params_.ZConvEnabled);
+}
+
+bool TRange::GetDeembedding(int port) const { return IsPort(port) && params_.DeembEnabled[Slot(port)]; }
+bool TRange::GetEmbedding(int port) const { return IsPort(port) && params_.EmbEnabled[Slot(port)]; }
+
+void TRange::SetDeembedding(int port, bool on) { SetNetworkSwitch(port, on, false); }
+void TRange::SetEmbedding(int port, bool on) { SetNetworkSwitch(port, on, true); }
+
+void TRange::SetNetworkSwitch(int port, bool on, bool embedding)
+{
+    if (!IsPort(port))
+        return;
+    const auto& network = embedding ? embNetwork_ : deembNetwork_;
+    auto& enabled = embedding ? params_.EmbEnabled : params_.DeembEnabled;
+    if (!IsUsableNetwork(network[Slot(port)].get()))
+        on = false;
+    if (on == enabled[Slot(port)])
+        return;
+    enabled[Slot(port)] = on;
+    RaiseFixtureChange(true);
+}
+
+void TRange::LoadDeembeddingFile(int port, const std::string& fileName) { LoadNetworkFile(port, fileName, false); }
+void TRange::LoadEmbeddingFile(int port, const std::string& fileName) { LoadNetworkFile(port, fileName, true); }
+
+void TRange::LoadNetworkFile(int port, const std::string& fileName, bool embedding)
+{
+    if (!IsPort(port))
+        return;
+    const size_t slot = Slot(port);
+    if (embedding)
+        FreeEmbeddingRange(port);
+    else
+        FreeDeembeddingRange(port);
+    auto& network = embedding ? embNetwork_[slot] : deembNetwork_[slot];
+    auto& enabled = embedding ? params_.EmbEnabled[slot] : params_.DeembEnabled[slot];
+    auto& name = embedding ? params_.EmbFile[slot] : params_.DeembFile[slot];
+    const bool had = IsUsableNetwork(network.get());
+    // Asked for by name: read even when the file looks unchanged.
+    network = ReadFixtureNetwork(fileName, nullptr);
+    const bool has = IsUsableNetwork(network.get());
+    if (!had && !has)
+        return;
+    if (has) {
+        name = fileName;
+    } else {
+        enabled = false;
+        name.clear();
+    }
+    RaiseFixtureChange(enabled);
+}
+
+const TFixtParam* TRange::DeembeddingNetwork(int port) const
+{
+    return IsPort(port) ? deembNetwork_[Slot(port)].get() : nullptr;
+}
+
+const TFixtParam* TRange::EmbeddingNetwork(int port) const
+{
+    return IsPort(port) ? embNetwork_[Slot(port)].get() : nullptr;
+}
+
+const TFixtRange* TRange::DeembeddingRange(int port)
+{
+    if (!IsPort(port))
+        return nullptr;
+    auto& fixture = deembRange_[Slot(port)];
+    if (!fixture && IsUsableNetwork(deembNetwork_[Slot(port)].get())) {
+        fixture = LoadFixtureRange(*this, *deembNetwork_[Slot(port)]);
+        PrepareDeembedding(*fixture);
+    }
+    return fixture.get();
+}
+
+const TFixtRange* TRange::EmbeddingRange(int port)
+{
+    if (!IsPort(port))
+        return nullptr;
+    auto& fixture = embRange_[Slot(port)];
+    if (!fixture && IsUsableNetwork(embNetwork_[Slot(port)].get()))
+        fixture = LoadFixtureRange(*this, *embNetwork_[Slot(port)]);
+    return fixture.get();
+}
+
+void TRange::FreeDeembeddingRange(int port)
+{
+    if (IsPort(port))
+        deembRange_[Slot(port)].reset();
+}
+
+void TRange::FreeEmbeddingRange(int port)
+{
+    if (IsPort(port))
+        embRange_[Slot(port)].reset();
+}
+
+} // namespace zl

@@ -1,0 +1,314 @@
+#include "model/FakeModelEnvironment.h"
+#include "model/FastIni.h"
+#include "model/FixtRange.h"
+#include "model/Range.h"
+#include "tests/model/FixtureNetworks.h"
+#include "tests/model/RangeEventLog.h"
+#include "tests/model/SweepRange.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+namespace zl {
+namespace {
+
+using test::RangeEventLog;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct FixtureSimTest : testing::Test {
+    test::FreshHome home;
+    test::TempDir dir;
+    FakeModelEnvironment env;
+    ScopedModelEnvironment scoped{&env};
+    FOwned<TRange> range = test::SweepRange(kSweepLin, 100.0, 900.0, 5);
+
+    // A network file over the whole sweep; its full path.
+    std::string Network(const std::string& name, const test::NetworkAt& at,
+                        std::vector<double> mhz = {50.0, 300.0, 700.0, 1000.0})
+    {
+        const std::string path = dir.File(name);
+        test::WriteNetwork(path, mhz, at);
+        return path;
+    }
+
+    // Stores the values at every point and processes it; the values after.
+    std::vector<std::array<TComplex, 2>> Measure(const TComplex& s11, const TComplex& s21, TRange* on = nullptr)
+    {
+        TRange& r = on ? *on : *range;
+        std::vector<std::array<TComplex, 2>> out;
+        for (int i = 0; i < r.PointCount(); ++i) {
+            r.SetPointSParam(0, i, s11);
+            r.SetPointSParam(1, i, s21);
+            r.ProcessPoint(i);
+            out.push_back(r.Point(i)->SParam);
+        }
+        return out;
+    }
+};
+
+void ExpectClose(const TComplex& actual, const TComplex& expected, double tolerance = 1e-12)
+{
+    EXPECT_LE(std::abs(actual - expected), tolerance) << actual << " expected " << expected;
+}
+
+TEST_F(FixtureSimTest, ConversionRenormalisesOnlyWhenAPortDiffersFromTheSystemImpedance)
+{
+    struct Case {
+        const char* name;
+        double z0, z1, z2;
+        bool active;
+        TComplex s11, s21;
+    } cases[] = {
+        // A matched device seen from a 75 ohm port 1.
+        {"port 1 at 75", 50, 75, 50, true, -0.2, 0.5 * 2 * std::sqrt(50.0 * 75.0) / 125},
+        {"both at Z0", 50, 50, 50, false, 0.0, 0.5},
+        {"both at another Z0", 75, 75, 75, false, 0.0, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.z0 = c.z0;
+        range->SetZConvValue(0, c.z1);
+        range->SetZConvValue(1, c.z2);
+        range->SetZConversion(true);
+        range->Rebuild();
+        EXPECT_EQ(range->ZConvActive, c.active);
+        for (const auto& s : Measure(0.0, 0.5)) {
+            ExpectClose(s[0], c.s11, 1e-8); // the unmeasured S12, S22 stand as 1e-9
+            ExpectClose(s[1], c.s21, 1e-8);
+        }
+    }
+}
+
+TEST_F(FixtureSimTest, PortImpedanceIsClampedAndRebuildsOnlyWhileConversionIsOn)
+{
+    RangeEventLog log(*range);
+    range->SetEnabled(true);
+    struct Case {
+        double ohm;
+        double stored;
+        bool conversionOn;
+        std::vector<std::string> events;
+    } cases[] = {
+        {0.0, 0.0001, false, RangeEventLog::ChangeOnly()},
+        {20000.0, 10000.0, false, RangeEventLog::ChangeOnly()},
+        {10000.0 * (1 + 1e-13), 10000.0, false, {}},
+        {kNaN, 10000.0, false, {}},
+        {75.0, 75.0, true, RangeEventLog::PlanEvents()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ohm);
+        range->SetZConversion(c.conversionOn);
+        log.Take();
+        range->SetZConvValue(1, c.ohm);
+        EXPECT_EQ(range->GetZConvValue(1), c.stored);
+        EXPECT_EQ(log.Take(), c.events);
+    }
+    // A set from a file is held to the same range.
+    RangeParam p = range->Params();
+    p.ZConvValue = {-5.0, 1e9};
+    range->ApplyParams(false, range->Segments(), p);
+    EXPECT_EQ(range->Params().ZConvValue, (std::array<double, 2>{0.0001, 10000.0}));
+}
+
+TEST_F(FixtureSimTest, ThruNetworksLeaveTheDataAndAPadEmbeddedThenDeembeddedReturnsIt)
+{
+    const std::string thru = Network("thru.s2p", test::Thru());
+    for (int port : {0, 1}) {
+        range->LoadDeembeddingFile(port, thru);
+        range->SetDeembedding(port, true);
+        range->LoadEmbeddingFile(port, thru);
+        range->SetEmbedding(port, true);
+    }
+    ASSERT_TRUE(range->IsDeembeddingActive() && range->IsEmbeddingActive());
+    const TComplex s11(0.3, -0.2), s21(0.1, 0.6);
+    for (const auto& s : Measure(s11, s21)) {
+        ExpectClose(s[0], s11);
+        ExpectClose(s[1], s21);
+    }
+
+    // A lossy mismatched network, embedded at port 1, then taken off again.
+    const std::string pad = Network("pad.s2p", [](double f) {
+        return std::array<TComplex, 4>{TComplex(0.1, 0.02 * f / 1000), TComplex(0.7, -0.3), TComplex(0.69, -0.31),
+                                       TComplex(-0.05, 0.08)};
+    });
+    range->SetDeembedding(0, false);
+    range->SetDeembedding(1, false);
+    range->SetEmbedding(1, false);
+    range->LoadEmbeddingFile(0, pad);
+    const auto embedded = Measure(s11, s21);
+    EXPECT_GT(std::abs(embedded[0][0] - s11), 0.01);
+    range->SetEmbedding(0, false);
+    range->LoadDeembeddingFile(0, pad);
+    range->SetDeembedding(0, true);
+    for (int i = 0; i < range->PointCount(); ++i) {
+        range->SetPointSParam(0, i, embedded[static_cast<size_t>(i)][0]);
+        range->SetPointSParam(1, i, embedded[static_cast<size_t>(i)][1]);
+        range->ProcessPoint(i);
+        ExpectClose(range->Point(i)->SParam[0], s11, 1e-9);
+        ExpectClose(range->Point(i)->SParam[1], s21, 1e-9);
+    }
+}
+
+TEST_F(FixtureSimTest, SwitchesAndLoadsRaiseTheirEventsAndAPortWithoutNetworkStaysOff)
+{
+    const std::string good = Network("good.s2p", test::Thru());
+    const std::string single = Network("single.s2p", test::Thru(), {500.0});
+    RangeEventLog log(*range);
+    range->SetEnabled(true);
+    using Events = std::vector<std::string>;
+    struct Step {
+        const char* name;
+        std::function<void()> action;
+        Events events;
+        bool on;
+        std::string file;
+    } steps[] = {
+        {"switch without network", [&] { range->SetDeembedding(0, true); }, {}, false, ""},
+        {"missing file, no network before", [&] { range->LoadDeembeddingFile(0, dir.File("none.s2p")); }, {}, false, ""},
+        {"one frequency counts as none", [&] { range->LoadDeembeddingFile(0, single); }, {}, false, ""},
+        {"good file while off", [&] { range->LoadDeembeddingFile(0, good); }, RangeEventLog::ChangeOnly(), false, good},
+        {"switch on", [&] { range->SetDeembedding(0, true); }, RangeEventLog::PlanEvents(), true, good},
+        {"switch on again", [&] { range->SetDeembedding(0, true); }, {}, true, good},
+        {"reload while on", [&] { range->LoadDeembeddingFile(0, good); }, RangeEventLog::PlanEvents(), true, good},
+        {"network lost", [&] { range->LoadDeembeddingFile(0, single); }, RangeEventLog::ChangeOnly(), false, ""},
+        {"bad port", [&] { range->SetDeembedding(2, true); }, {}, false, ""},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.action();
+        EXPECT_EQ(log.Take(), s.events);
+        EXPECT_EQ(range->GetDeembedding(0), s.on);
+        EXPECT_EQ(range->Params().DeembFile[0], s.file);
+    }
+    EXPECT_FALSE(range->GetEmbedding(0));
+}
+
+TEST_F(FixtureSimTest, FrequencyOffsetModeGoesOnFirstThenEachFixtureOffWithItsOwnEvents)
+{
+    const std::string pad = Network("pad.s2p", test::MatchedPad(6));
+    range->LoadDeembeddingFile(0, pad);
+    range->SetDeembedding(0, true);
+    range->LoadEmbeddingFile(1, pad);
+    range->SetEmbedding(1, true);
+    range->SetZConvValue(0, 75);
+    range->SetZConversion(true);
+    range->SetEnabled(true);
+
+    std::vector<std::string> seen;
+    range->OnChange = [&](TFObject*) {
+        seen.push_back(std::string(range->Params().FOMState ? "fom" : "") +
+                       (range->GetDeembedding(0) ? " de" : "") + (range->GetEmbedding(1) ? " em" : "") +
+                       (range->Params().ZConvEnabled ? " z" : ""));
+    };
+    range->SetFOMState(true);
+    EXPECT_EQ(seen, (std::vector<std::string>{"fom de em z", "fom em z", "fom z", "fom"}));
+
+    // A set with the mode and the fixtures on applies none of them.
+    RangeParam p = range->Params();
+    p.DeembEnabled[0] = true;
+    p.ZConvEnabled = true;
+    range->ApplyParams(true, range->Segments(), p);
+    EXPECT_FALSE(range->ZConvActive || range->DeembActive || range->EmbActive);
+    for (const auto& s : Measure(0.25, 0.5)) {
+        EXPECT_EQ(s[0], TComplex(0.25));
+        EXPECT_EQ(s[1], TComplex(0.5));
+    }
+    seen.clear();
+    range->SetFOMState(false);
+    EXPECT_EQ(seen, (std::vector<std::string>{" de z"}));
+}
+
+TEST_F(FixtureSimTest, StateKeysNamingAFileLoadItAndCopiesShareTheNetworks)
+{
+    const std::string pad = Network("pad.s2p", test::MatchedPad(3));
+    RangeParam p = range->Params();
+    p.EmbFile[1] = pad;
+    p.EmbEnabled[1] = true;
+    TFastIni ini;
+    CreateOwned<TRange>(nullptr, range->Segments(), p)->SaveRangeKeys(ini, "R");
+    range->LoadRangeKeys(ini, "R");
+    EXPECT_TRUE(range->IsEmbeddingActive());
+    ASSERT_NE(range->EmbeddingNetwork(1), nullptr);
+
+    // Copies keep the network even when the file is gone.
+    std::filesystem::remove(pad);
+    FOwned<TRange> copy = CreateOwned<TRange>(nullptr, *range);
+    EXPECT_EQ(copy->EmbeddingNetwork(1), range->EmbeddingNetwork(1));
+    EXPECT_TRUE(copy->IsEmbeddingActive());
+    const double loss = std::pow(10.0, -3.0 / 20);
+    for (const auto& s : Measure(0.0, 1.0, copy.get()))
+        ExpectClose(s[1], loss);
+}
+
+TEST_F(FixtureSimTest, AnAppliedSetReadsAChangedFileAgainAndKeepsAnUnchangedOne)
+{
+    const std::string pad = Network("pad.s2p", test::MatchedPad(3));
+    RangeParam p = range->Params();
+    p.DeembFile[1] = pad;
+    range->ApplyParams(false, range->Segments(), p);
+    const TFixtParam* first = range->DeembeddingNetwork(1);
+    ASSERT_NE(first, nullptr);
+    range->ApplyParams(true, range->Segments(), p);
+    EXPECT_EQ(range->DeembeddingNetwork(1), first);
+
+    Network("pad.s2p", test::MatchedPad(10), {50.0, 300.0, 700.0, 1000.0, 1200.0});
+    range->ApplyParams(true, range->Segments(), p);
+    ASSERT_NE(range->DeembeddingNetwork(1), nullptr);
+    EXPECT_EQ(range->DeembeddingNetwork(1)->Frequencies.size(), 5u);
+    std::filesystem::remove(pad);
+    range->ApplyParams(true, range->Segments(), p);
+    EXPECT_EQ(range->DeembeddingNetwork(1), nullptr);
+}
+
+TEST_F(FixtureSimTest, ResamplingPicksTheIntervalOfTheLinearSearch)
+{
+    // Rising, and out of order (the search then stops at the first larger frequency).
+    const std::vector<std::vector<double>> grids = {{50, 150, 151, 400, 980}, {500, 100, 700, 300, 1200}};
+    for (const auto& grid : grids) {
+        const std::string path = Network("grid.s2p", [](double f) {
+            const TComplex t = std::polar(0.9 - f / 5000, -f / 300);
+            return std::array<TComplex, 4>{t * 0.1, t, t * TComplex(0, 1), -t * 0.2};
+        }, grid);
+        TFixtParam network;
+        network.LoadTouchstone2Port(path);
+        FOwned<TRange> wide = test::SweepRange(kSweepLin, 10.0, 1300.0, 101);
+        const auto fixture = LoadFixtureRange(*wide, network);
+        ASSERT_EQ(fixture->Points.size(), 101u);
+        for (int i = 0; i < 101; ++i) {
+            std::array<TComplex, 4> expected;
+            network.InterpolateNetwork(wide->Point(i)->Frequency, expected[0], expected[1], expected[2], expected[3]);
+            EXPECT_EQ(fixture->Points[static_cast<size_t>(i)].SParams, expected) << i;
+        }
+    }
+}
+
+TEST_F(FixtureSimTest, ExtremeNetworksKeepEveryPointFinite)
+{
+    struct Case {
+        const char* name;
+        std::array<TComplex, 4> s;
+    } cases[] = {
+        {"transmission near 0", {TComplex(0.1), TComplex(1e-300), TComplex(1e-300), TComplex(0.1)}},
+        {"overflowing reflection", {TComplex(1e300, 1e300), TComplex(1e300), TComplex(1e300), TComplex(1e300)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Network("x.s2p", [&](double) { return c.s; });
+        for (int port : {0, 1}) {
+            range->LoadDeembeddingFile(port, path);
+            range->SetDeembedding(port, true);
+            range->LoadEmbeddingFile(port, path);
+            range->SetEmbedding(port, true);
+        }
+        for (const auto& s : Measure(0.2, 0.3))
+            for (const TComplex& v : s)
+                EXPECT_TRUE(std::isfinite(v.real()) && std::isfinite(v.imag())) << v;
+    }
+}
+
+} // namespace
+} // namespace zl

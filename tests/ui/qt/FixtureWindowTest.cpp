@@ -1,0 +1,146 @@
+// The fixture keys in the real window: function keys, the impedance editor,
+// the network file dialog, and the channel title with the fixture tags.
+#include "ui/qt/MainWindow.h"
+
+#include "display/LangModule.h"
+#include "display/qt/KavButtonBar.h"
+#include "display/qt/KavEditButton.h"
+#include "display/qt/KavSpeedButton.h"
+#include "model/FakeModelEnvironment.h"
+#include "model/ModeFlags.h"
+#include "model/Range.h"
+#include "platform/FakeUiServices.h"
+#include "platform/ManualLoop.h"
+#include "tests/model/FixtureNetworks.h"
+#include "tests/support/QtTestApp.h"
+#include "tests/support/TestEnv.h"
+#include "ui/MainFrm.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace zl {
+namespace {
+
+class FixtureWindowTest : public testing::Test {
+protected:
+    FixtureWindowTest() : saved_(GetModeFlags())
+    {
+        test::EnsureQApplication();
+        SetModeFlags(ParseModeFlags({"English"}));
+        LangModule = &lang;
+        frm.Ui = &ui;
+        window = std::make_unique<TMainWindow>(frm);
+        frm.AttachView(window.get());
+        frm.FormCreate();
+        window->show();
+        QApplication::processEvents();
+        loop.PumpFor(TMainFrm::kDelayCreateViewMs);
+        QApplication::processEvents();
+        window->activateWindow();
+    }
+    ~FixtureWindowTest() override
+    {
+        window.reset();
+        LangModule = nullptr;
+        SetModeFlags(saved_);
+    }
+
+    void Press(Qt::Key key)
+    {
+        QTest::keyClick(window->ChannelWindow(0), key);
+        QApplication::processEvents();
+    }
+    TKavButtonBar* TopPage() const
+    {
+        for (QObject* child : window->SoftKeyBar()->children())
+            if (auto* page = qobject_cast<TKavButtonBar*>(child); page && page->GetTopmost())
+                return page;
+        return nullptr;
+    }
+    QString Sub(const char* key) const { return window->Key(key)->GetSubCaption(); }
+    const RangeParam& P() const { return frm.ChannelRange(0)->Params(); }
+    void Save(const char* name)
+    {
+        QApplication::processEvents();
+        if (const char* out = std::getenv("ZL2650_TEST_OUTPUT"))
+            window->grab().toImage().save(QString(out) + "/" + name);
+    }
+
+    test::FreshHome home;
+    FakeModelEnvironment env;
+    ScopedModelEnvironment scoped{&env};
+    FakeUiServices ui;
+    ManualClock clock;
+    ManualLoop loop{clock};
+    TLangModule lang;
+    TMainFrm frm{loop};
+    std::unique_ptr<TMainWindow> window;
+
+private:
+    ModeFlags saved_;
+};
+
+TEST_F(FixtureWindowTest, FunctionKeysSwitchTheConversionAndTheEditorSetsThePortImpedance)
+{
+    Press(Qt::Key_F9); // Analysis
+    Press(Qt::Key_F6); // Fixture Simulator
+    ASSERT_EQ(TopPage(), window->Page("bbFixtureSim"));
+    Save("fixture-simulator-page.png");
+    Press(Qt::Key_F2);
+    ASSERT_EQ(TopPage(), window->Page("bbPortZConversion"));
+    Press(Qt::Key_F2);
+    EXPECT_TRUE(P().ZConvEnabled);
+    EXPECT_EQ(Sub("btPortZConvOn"), "ON");
+
+    Press(Qt::Key_F3);
+    auto* z0 = qobject_cast<TKavEditButton*>(window->Key("btPort1ConvZ0"));
+    ASSERT_NE(z0->Editor(), nullptr);
+    QTest::keyClicks(z0->Editor(), "75");
+    QTest::keyClick(z0->Editor(), Qt::Key_Return);
+    EXPECT_EQ(P().ZConvValue[0], 75.0);
+    EXPECT_EQ(Sub("btPort1ConvZ0"), "75 Ohm");
+    EXPECT_FALSE(window->Key("btPort2ConvZ0")->GetEnabled());
+    Save("fixture-port-zconversion-page.png");
+}
+
+TEST_F(FixtureWindowTest, FileKeysLoadNetworksAndTheTitleShowsEveryTag)
+{
+    const std::string pad = home.DataFolder() + "pad.s2p";
+    test::WriteNetwork(pad, {0.3, 1300.0}, test::MatchedPad(3));
+    EXPECT_FALSE(window->Key("btDeembPort1On")->GetEnabled());
+
+    const struct {
+        const char* page;
+        const char* file;
+        const char* on;
+    } pages[] = {{"bbDeEmbedding", "btDeembPort1File", "btDeembPort1On"},
+                 {"bbEmbedding", "btEmbPort1File", "btEmbPort1On"}};
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.page);
+        window->ShowPage(p.page);
+        ui.fileAnswers.push_back(pad);
+        QTest::mouseClick(window->Key(p.file), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(Sub(p.file), "pad.s2p");
+        ASSERT_TRUE(window->Key(p.on)->GetEnabled());
+        QTest::mouseClick(window->Key(p.on), Qt::LeftButton);
+        EXPECT_EQ(Sub(p.on), "ON");
+        Save((std::string("fixture-") + p.page + ".png").c_str());
+    }
+    EXPECT_TRUE(frm.ChannelRange(0)->IsDeembeddingActive());
+    EXPECT_TRUE(frm.ChannelRange(0)->IsEmbeddingActive());
+    ASSERT_EQ(ui.fileRequests.size(), 2u);
+    EXPECT_EQ(ui.fileRequests[0].filters[0].description, "2-Port Touchstone files (*.s2p)");
+
+    frm.ChannelRange(0)->SetZConvValue(1, 75.0);
+    frm.ChannelRange(0)->SetZConversion(true);
+    Save("fixture-title-all-tags.png");
+}
+
+} // namespace
+} // namespace zl
