@@ -3,6 +3,7 @@
 #include "acquisition/Device.h"
 #include "acquisition/ScannerModule.h"
 #include "calibration/CalKitsModule.h"
+#include "calibration/CalibratorModule.h"
 #include "display/LangModule.h"
 #include "platform/ProgramClock.h"
 
@@ -34,8 +35,10 @@ std::string TAppModelEnvironment::HardwareRevision() const
     return Device ? Device->GetHardwareRevision() : std::string();
 }
 
-// The calibrator does not name its user calibration yet.
-std::string TAppModelEnvironment::CalibrationInfoText(int) const { return {}; }
+std::string TAppModelEnvironment::CalibrationInfoText(int index) const
+{
+    return CalibratorModule ? CalibratorModule->CalibrationInfoText(index) : std::string();
+}
 
 double TAppModelEnvironment::SystemZ0() const { return CurrentSystemZ0(); }
 
