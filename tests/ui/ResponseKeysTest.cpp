@@ -2,6 +2,8 @@
 #include "model/Range.h"
 #include "tests/ui/MainFrmFixture.h"
 #include "traces/MainWindowServices.h"
+#include "traces/Marker.h"
+#include "traces/MarkerList.h"
 #include "traces/MeasMode.h"
 #include "traces/MeasureList.h"
 #include "traces/Measurement.h"
@@ -393,6 +395,29 @@ TEST_F(ResponseKeysTest, TimeDomainValuesFollowTheDistanceUnit)
     EXPECT_EQ(view.keySubCaptions["btTDStart"], "-49.178553 ft");
     EXPECT_EQ(view.keySubCaptions["btGatingStop"], before);
     EXPECT_EQ(view.checkedTags["bbTimeDomainUnit"], 3);
+}
+
+// A marker on a time axis stays at its place on the plot when the unit of
+// that axis changes: its stimulus is read again in the new unit.
+TEST_F(ResponseKeysTest, MarkersKeepTheirPlaceWhenTheDistanceUnitChanges)
+{
+    TMeasurement& trace = Trace();
+    trace.SetEnableTransform(true);
+    ASSERT_TRUE(trace.ShowsTimeAxis());
+    TMarkerList& markers = *trace.Markers();
+    ASSERT_TRUE(markers.AddMarker());
+    TMarker& marker = *markers.GetMarker(0);
+    marker.SetRelativeX(0.25);
+    const double inSeconds = marker.Argument;
+
+    frm.SetVelocityFactor(0.5);
+    Click("TimeDomainUnitClick", 1);
+    EXPECT_DOUBLE_EQ(marker.RelativeX, 0.25);
+    EXPECT_DOUBLE_EQ(marker.Argument, trace.RelativeToStimulus(0.25));
+    EXPECT_NE(marker.Argument, inSeconds);
+
+    Click("TimeDomainUnitClick", 0);
+    EXPECT_NEAR(marker.Argument, inSeconds, 1e-12 * std::abs(inSeconds));
 }
 
 TEST_F(ResponseKeysTest, SwitchesAreRefusedWhereTheSweepCannotCarryThem)
