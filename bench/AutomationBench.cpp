@@ -97,8 +97,9 @@ void BM_FrequencyArrayOf10001Points(benchmark::State& state)
         state.SkipWithError("the sweep did not take 10001 points");
     for (auto _ : state) {
         const QDBusArgument array = Get(kFrequency, "DATA").value<QDBusArgument>();
-        std::vector<double> frequencies;
-        array >> frequencies;
+        QList<double> received;
+        array >> received;
+        const std::vector<double> frequencies(received.begin(), received.end());
         if (frequencies.size() != 10001)
             state.SkipWithError("wrong length");
         benchmark::DoNotOptimize(frequencies.data());
