@@ -131,8 +131,11 @@ TAutoValue Acquire(TCall& c, int t0, int t1)
 {
     TCalibratorModule& cal = Calibrator();
     MainLoop* loop = cal.Host ? cal.Host->Loop() : nullptr;
+    // A sweep that could not complete (no link, a link still settling) is
+    // an error, not a standard silently left unmeasured.
     if (!loop) {
-        cal.Calibrate(t0, t1, false);
+        if (!cal.Calibrate(t0, t1, false))
+            throw ScpiError(kErrExecution);
         return {};
     }
     TReplyFn reply = c.Defer();
@@ -140,7 +143,8 @@ TAutoValue Acquire(TCall& c, int t0, int t1)
         try {
             if (!CalibratorModule)
                 throw ScpiError(0);
-            CalibratorModule->Calibrate(t0, t1, false);
+            if (!CalibratorModule->Calibrate(t0, t1, false))
+                throw ScpiError(kErrExecution);
             reply(TAutoReply::Empty());
         } catch (...) {
             reply(TAutoReply::FromException(std::current_exception()));

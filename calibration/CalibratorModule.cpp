@@ -197,7 +197,7 @@ CalReadResult TCalibratorModule::LoadUserCalibration(const std::string& fileName
     return result;
 }
 
-void TCalibratorModule::Calibrate(int t0, int t1, bool factory)
+bool TCalibratorModule::Calibrate(int t0, int t1, bool factory)
 {
     ClearStandardSelection();
     if (CanMeasureStandard(t0, 0))
@@ -205,13 +205,14 @@ void TCalibratorModule::Calibrate(int t0, int t1, bool factory)
     if (CanMeasureStandard(t1, 1))
         SelectedStandards[Index(t1)][1] = true;
     FactoryRun = factory;
+    bool measured = false;
     if (factory) {
         const int kit = CalKitsModule && CalKitsModule->Kits ? CalKitsModule->Kits->CurrentKitIndex : -1;
         if (kit != kFactoryKitIndex) {
             UiServices* ui = Host ? Host->Dialogs() : nullptr;
             if (!ui || !ui->AskYesNo("We recommend using \"Agil. 85032B -M-\" calibration kit.\n"
                                      "Continue the calibration?"))
-                return;
+                return false;
         }
         // The factory standards are measured without the factory correction.
         systemCorrectionOff_ = true;
@@ -219,11 +220,12 @@ void TCalibratorModule::Calibrate(int t0, int t1, bool factory)
             bool& flag;
             ~Restore() { flag = false; }
         } restore{systemCorrectionOff_};
-        RunCalibration();
+        measured = RunCalibration();
     } else {
-        RunCalibration();
+        measured = RunCalibration();
     }
     Changed();
+    return measured;
 }
 
 RangeParam TCalibratorModule::CalibrationParams(const RangeParam& active) const

@@ -66,8 +66,9 @@ public:
     // with `factory`, the factory set. A factory run advises the eighth kit
     // first (declined: nothing happens, no event) and measures with the
     // system correction off, which is on again afterwards. OnChange at the
-    // end.
-    void Calibrate(int t0, int t1, bool factory);
+    // end. False when nothing was measured (declined, or the sweep did not
+    // complete).
+    bool Calibrate(int t0, int t1, bool factory);
     // One calibration sweep and the storing of the selected standards;
     // false when it did not complete (Esc, lost link, nothing to sweep).
     bool RunCalibration();

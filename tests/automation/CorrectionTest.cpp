@@ -116,5 +116,14 @@ TEST_F(CorrectionTest, WhileASweepIsBorrowedChangesAreRefusedAndReadsAnswer)
     EXPECT_TRUE(calibrator.UserCorrectionOff());
 }
 
+// Without a sweep that can complete (here: no window to run it), a standard
+// asked for is an error, not a success that measured nothing.
+TEST_F(CorrectionTest, AnAcquisitionThatCannotSweepIsAnError)
+{
+    ExpectError(Call(std::string(kCorrection) + "/COLLect/ACQuire", "OPEN", {int64_t{1}}),
+                BusErrorName(kErrExecution), "Execution error");
+    EXPECT_FALSE(calibrator.GetUserCalibration().IsStandardMeasured(CalStdType::Open, 0));
+}
+
 } // namespace
 } // namespace zl::test
