@@ -2,12 +2,17 @@
 
 #include "display/qt/QtColor.h"
 
+#include <QCoreApplication>
 #include <QPaintDevice>
+#include <QStaticText>
 #include <QString>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zl {
@@ -21,6 +26,68 @@ constexpr double kSafeCoordinate = 1 << 22;
 constexpr int32_t kPainterArcLimit = 2048;
 
 QString ToQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// Laying a text out is the dear part of drawing it, and plots repeat the same
+// texts (labels, marker readouts, tables) paint after paint: on the GUI
+// thread the layout and the width of each text are kept per font, in a cache
+// that starts afresh when it grows large and goes with the application
+// (font data must not outlive it).
+struct LaidOutText {
+    QStaticText text;
+    int32_t width = 0;
+};
+
+using TextCache = std::unordered_map<std::string, LaidOutText>;
+TextCache* textCache = nullptr;
+
+void FreeTextCache()
+{
+    delete textCache;
+    textCache = nullptr;
+}
+
+TextCache* GuiTextCache()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return nullptr;
+    if (!textCache) {
+        textCache = new TextCache;
+        qAddPostRoutine(FreeTextCache);
+    }
+    return textCache;
+}
+
+LaidOutText LayOutFresh(const QFont& font, const QFontMetrics& metrics, std::string_view text)
+{
+    const QString s = ToQString(text);
+    LaidOutText laid;
+    laid.text.setTextFormat(Qt::PlainText);
+    laid.text.setText(s);
+    laid.text.prepare(QTransform(), font);
+    laid.width = metrics.horizontalAdvance(s);
+    return laid;
+}
+
+// The returned text lives until the next call.
+const LaidOutText& LayOut(const QFont& font, const QFontMetrics& metrics, const std::string& fontKey,
+                          std::string_view text)
+{
+    TextCache* cache = GuiTextCache();
+    if (!cache) {
+        thread_local LaidOutText fresh;
+        fresh = LayOutFresh(font, metrics, text);
+        return fresh;
+    }
+    constexpr size_t kMaxTexts = 8192;
+    std::string key = fontKey;
+    key.append(text);
+    if (auto it = cache->find(key); it != cache->end())
+        return it->second;
+    if (cache->size() >= kMaxTexts)
+        cache->clear();
+    return cache->emplace(std::move(key), LayOutFresh(font, metrics, text)).first->second;
+}
 
 bool IsSafe(const TPoint& p)
 {
@@ -295,6 +362,8 @@ const QFontMetrics& TQtCanvas::Metrics()
         font_.setUnderline(Font.Style & kFontUnderline);
         metrics_.emplace(font_);
         fontKey_ = Font;
+        // The font's description ends in a character no name holds.
+        textKey_ = Font.Name + '\x1f' + std::to_string(Font.Size) + '\x1f' + std::to_string(Font.Style) + '\x1f';
     }
     return *metrics_;
 }
@@ -302,15 +371,19 @@ const QFontMetrics& TQtCanvas::Metrics()
 void TQtCanvas::TextOut(int32_t x, int32_t y, std::string_view text)
 {
     const QFontMetrics& metrics = Metrics();
-    const QString s = ToQString(text);
+    const LaidOutText& laid = LayOut(font_, metrics, textKey_, text);
     if (Brush.Style == TBrushStyle::Solid)
-        painter_.fillRect(QRect(x, y, metrics.horizontalAdvance(s), metrics.height()), ToQColor(Brush.Color));
+        painter_.fillRect(QRect(x, y, laid.width, metrics.height()), ToQColor(Brush.Color));
     painter_.setFont(font_);
     painter_.setPen(ToQColor(Font.Color));
-    painter_.drawText(QPoint(x, y + metrics.ascent()), s);
+    painter_.drawStaticText(QPoint(x, y), laid.text);
 }
 
-int32_t TQtCanvas::TextWidth(std::string_view text) { return Metrics().horizontalAdvance(ToQString(text)); }
+int32_t TQtCanvas::TextWidth(std::string_view text)
+{
+    const QFontMetrics& metrics = Metrics();
+    return LayOut(font_, metrics, textKey_, text).width;
+}
 
 int32_t TQtCanvas::TextHeight(std::string_view) { return Metrics().height(); }
 

@@ -60,6 +60,7 @@ private:
     std::optional<TCanvasFont> fontKey_;
     QFont font_;
     std::optional<QFontMetrics> metrics_;
+    std::string textKey_;
     std::vector<QPoint> qpoints_;
 };
 
