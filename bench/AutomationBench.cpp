@@ -97,7 +97,7 @@ void BM_FrequencyArrayOf10001Points(benchmark::State& state)
         state.SkipWithError("the sweep did not take 10001 points");
     for (auto _ : state) {
         const QDBusArgument array = Get(kFrequency, "DATA").value<QDBusArgument>();
-        std::vector<double> frequencies;
+        QList<double> frequencies;
         array >> frequencies;
         if (frequencies.size() != 10001)
             state.SkipWithError("wrong length");
@@ -115,7 +115,7 @@ void BM_FormattedDataOf10001Points(benchmark::State& state)
     Set(kSweep, "POINts", QVariant::fromValue<qint32>(10001));
     for (auto _ : state) {
         const QDBusArgument array = Get(kSelectedData, "FDATa").value<QDBusArgument>();
-        std::vector<double> values;
+        QList<double> values;
         array >> values;
         if (values.size() != 2 * 10001)
             state.SkipWithError("wrong length");
@@ -162,7 +162,7 @@ void BM_CoefficientDataOf10001Points(benchmark::State& state)
                                         .arguments()
                                         .at(0)
                                         .value<QDBusArgument>();
-        std::vector<double> values;
+        QList<double> values;
         array >> values;
         return values;
     };
@@ -173,7 +173,7 @@ void BM_CoefficientDataOf10001Points(benchmark::State& state)
         QThread::msleep(200);
     }
     for (auto _ : state) {
-        const std::vector<double> values = terms();
+        const QList<double> values = terms();
         if (values.size() != 2 * 10001)
             state.SkipWithError("wrong length");
         benchmark::DoNotOptimize(values.data());
