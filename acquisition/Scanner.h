@@ -64,7 +64,7 @@ public:
 
     // ---- Settings ---------------------------------------------------------
 
-    uint8_t TriggerMode() const { return triggerMode_; }
+    uint8_t TriggerMode() const override { return triggerMode_; }
     uint8_t TriggerSource() const { return triggerSource_; }
     uint8_t RefOscSource() const { return refOscSource_; }
     bool RFOff() const { return rfOff_; }

@@ -97,9 +97,8 @@ void BM_FrequencyArrayOf10001Points(benchmark::State& state)
         state.SkipWithError("the sweep did not take 10001 points");
     for (auto _ : state) {
         const QDBusArgument array = Get(kFrequency, "DATA").value<QDBusArgument>();
-        QList<double> received;
-        array >> received;
-        const std::vector<double> frequencies(received.begin(), received.end());
+        QList<double> frequencies;
+        array >> frequencies;
         if (frequencies.size() != 10001)
             state.SkipWithError("wrong length");
         benchmark::DoNotOptimize(frequencies.data());
@@ -116,7 +115,7 @@ void BM_FormattedDataOf10001Points(benchmark::State& state)
     Set(kSweep, "POINts", QVariant::fromValue<qint32>(10001));
     for (auto _ : state) {
         const QDBusArgument array = Get(kSelectedData, "FDATa").value<QDBusArgument>();
-        std::vector<double> values;
+        QList<double> values;
         array >> values;
         if (values.size() != 2 * 10001)
             state.SkipWithError("wrong length");
@@ -163,18 +162,22 @@ void BM_CoefficientDataOf10001Points(benchmark::State& state)
                                         .arguments()
                                         .at(0)
                                         .value<QDBusArgument>();
-        std::vector<double> values;
+        QList<double> values;
         array >> values;
         return values;
     };
-    // A standard asked for while the new link still settles is not measured: ask again.
+    // A standard asked for while the new link still settles is refused: ask again.
     for (int attempt = 0; attempt < 30 && terms().size() != 2 * 10001; ++attempt) {
-        Invoke(correction + "/COLLect/ACQuire", iface + "_COLLect_ACQuire", "OPEN", {QVariant::fromValue<qint32>(1)});
-        Invoke(correction + "/COLLect", iface + "_COLLect", "SAVE", {});
-        QThread::msleep(200);
+        try {
+            Invoke(correction + "/COLLect/ACQuire", iface + "_COLLect_ACQuire", "OPEN",
+                   {QVariant::fromValue<qint32>(1)});
+            Invoke(correction + "/COLLect", iface + "_COLLect", "SAVE", {});
+        } catch (const std::runtime_error&) {
+            QThread::msleep(200);
+        }
     }
     for (auto _ : state) {
-        const std::vector<double> values = terms();
+        const QList<double> values = terms();
         if (values.size() != 2 * 10001)
             state.SkipWithError("wrong length");
         benchmark::DoNotOptimize(values.data());

@@ -17,7 +17,6 @@
 namespace zl::test {
 namespace {
 
-constexpr const char* kCalc = "SCPI/CALCulate1";
 constexpr const char* kSelected = "SCPI/CALCulate1/SELected";
 constexpr const char* kData = "SCPI/CALCulate1/SELected/DATA";
 constexpr const char* kTime = "SCPI/CALCulate1/SELected/TRANsform/TIME";

@@ -155,8 +155,9 @@ TEST_F(SkrfCrossCheckTest, OnePortAndEnhancedResponseTermsAndCorrection)
     // The same through a calibration set and the point correction.
     FOwned<TRange> sweep = FixtureSweep(rows);
     const std::pair<int, int> reflects[] = {{CalStdType::Short, mS}, {CalStdType::Open, mO}, {CalStdType::Load, mL}};
-    for (const auto& [type, at] : reflects)
-        StoreReadings(*sweep, rows, type, 0, [column = at](TFPoint& p, const Row& r) { p.SParam[0] = r.values[column]; });
+    for (const auto& [type, column] : reflects)
+        StoreReadings(*sweep, rows, type, 0,
+                      [column = column](TFPoint& p, const Row& r) { p.SParam[0] = r.values[column]; });
     StoreReadings(*sweep, rows, CalStdType::Thru, 1, [](TFPoint& p, const Row& r) {
         p.SParam = {r.values[thruS11], r.values[thruS21]};
     });

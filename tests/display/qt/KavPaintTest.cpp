@@ -198,7 +198,7 @@ TEST_F(KavPaintTest, SeparatorBandsAndTheirSuppression)
 
 TEST_F(KavPaintTest, CaptionsAreCutByCharacterUnlessWrapped)
 {
-    for (const QString caption : {QString("Statistic Start Frequency"), QString("Выходная мощность генератора")}) {
+    for (const QString& caption : {QString("Statistic Start Frequency"), QString("Выходная мощность генератора")}) {
         SCOPED_TRACE(caption.toStdString());
         TKavPaintParams p;
         p.Width = 115;
