@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace zl {
 
@@ -64,6 +65,22 @@ bool QuickDigits(double magnitude, uint32_t& digits, int& exponent)
     return false;
 }
 
+struct DigitPairs {
+    std::array<char, 200> text{};
+    constexpr DigitPairs()
+    {
+        for (int i = 0; i < 100; ++i) {
+            text[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+            text[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+
+constexpr DigitPairs kPairs;
+
+// The two digits of `pair` (0..99) at `out`.
+void PutPair(char* out, uint32_t pair) { std::memcpy(out, &kPairs.text[2 * pair], 2); }
+
 } // namespace
 
 void AppendExportNumber(std::string& text, double value, bool signBlank)
@@ -90,22 +107,25 @@ void AppendExportNumber(std::string& text, double value, bool signBlank)
     size_t n = 0;
     if (value < 0.0)
         out[n++] = '-';
-    char d[9];
-    for (int i = 8; i >= 0; --i) {
-        d[i] = static_cast<char>('0' + m % 10);
-        m /= 10;
-    }
-    out[n++] = d[0];
+    // The first digit, then the other eight in pairs: four independent
+    // divisions instead of a chain of nine.
+    const uint32_t rest = m % 100000000u;
+    out[n++] = static_cast<char>('0' + m / 100000000u);
     out[n++] = '.';
-    for (int i = 1; i < 9; ++i)
-        out[n++] = d[i];
+    const uint32_t high = rest / 10000u;
+    const uint32_t low = rest % 10000u;
+    PutPair(&out[n], high / 100u);
+    PutPair(&out[n + 2], high % 100u);
+    PutPair(&out[n + 4], low / 100u);
+    PutPair(&out[n + 6], low % 100u);
+    n += 8;
     out[n++] = 'E';
     out[n++] = exponent < 0 ? '-' : '+';
     const unsigned e = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
     if (e >= 100)
         out[n++] = static_cast<char>('0' + e / 100);
-    out[n++] = static_cast<char>('0' + e / 10 % 10);
-    out[n++] = static_cast<char>('0' + e % 10);
+    PutPair(&out[n], e % 100);
+    n += 2;
     text.append(out.data(), n);
 }
 
