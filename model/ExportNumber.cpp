@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 namespace zl {
 
@@ -22,12 +24,14 @@ struct PowersOfTen {
 
 const PowersOfTen kPowers;
 
-void AppendExact(std::string& text, double value)
+// `out` has room for a blank less than a whole number.
+char* WriteExact(char* out, double value)
 {
-    std::array<char, 32> buf{};
-    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific, 8);
-    for (char* p = buf.data(); p != res.ptr; ++p)
-        text += *p == 'e' ? 'E' : *p;
+    const auto res = std::to_chars(out, out + kExportNumberRoom - 1, value, std::chars_format::scientific, 8);
+    for (char* p = out; p != res.ptr; ++p)
+        if (*p == 'e')
+            *p = 'E';
+    return res.ptr;
 }
 
 // The nine digits of `magnitude` (as an integer in [1e8, 1e9)) with the
@@ -64,49 +68,71 @@ bool QuickDigits(double magnitude, uint32_t& digits, int& exponent)
     return false;
 }
 
+struct DigitPairs {
+    std::array<char, 200> text{};
+    constexpr DigitPairs()
+    {
+        for (int i = 0; i < 100; ++i) {
+            text[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+            text[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+
+constexpr DigitPairs kPairs;
+
+// The two digits of `pair` (0..99) at `out`.
+void PutPair(char* out, uint32_t pair) { std::memcpy(out, &kPairs.text[2 * pair], 2); }
+
 } // namespace
 
-void AppendExportNumber(std::string& text, double value, bool signBlank)
+char* WriteExportNumber(char* out, double value, bool signBlank)
 {
     // The files are read by other programs: nothing that is not a number may
     // reach them, and -0 would break the column of blanks.
     if (!std::isfinite(value) || value == 0.0)
         value = 0.0;
     if (signBlank && value >= 0.0)
-        text += ' ';
+        *out++ = ' ';
     if (value == 0.0) {
-        text += "0.00000000E+00";
-        return;
+        constexpr std::string_view kZero = "0.00000000E+00";
+        std::memcpy(out, kZero.data(), kZero.size());
+        return out + kZero.size();
     }
     // The library's exact conversion is several times slower than a scaling
     // and is only needed where the scaling leaves the rounding in doubt.
     uint32_t m = 0;
     int exponent = 0;
-    if (!QuickDigits(std::fabs(value), m, exponent)) {
-        AppendExact(text, value);
-        return;
-    }
-    std::array<char, 24> out{};
+    if (!QuickDigits(std::fabs(value), m, exponent))
+        return WriteExact(out, value);
     size_t n = 0;
     if (value < 0.0)
         out[n++] = '-';
-    char d[9];
-    for (int i = 8; i >= 0; --i) {
-        d[i] = static_cast<char>('0' + m % 10);
-        m /= 10;
-    }
-    out[n++] = d[0];
+    // The first digit, then the other eight in pairs: four independent
+    // divisions instead of a chain of nine.
+    const uint32_t rest = m % 100000000u;
+    out[n++] = static_cast<char>('0' + m / 100000000u);
     out[n++] = '.';
-    for (int i = 1; i < 9; ++i)
-        out[n++] = d[i];
+    const uint32_t high = rest / 10000u;
+    const uint32_t low = rest % 10000u;
+    PutPair(&out[n], high / 100u);
+    PutPair(&out[n + 2], high % 100u);
+    PutPair(&out[n + 4], low / 100u);
+    PutPair(&out[n + 6], low % 100u);
+    n += 8;
     out[n++] = 'E';
     out[n++] = exponent < 0 ? '-' : '+';
     const unsigned e = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
     if (e >= 100)
         out[n++] = static_cast<char>('0' + e / 100);
-    out[n++] = static_cast<char>('0' + e / 10 % 10);
-    out[n++] = static_cast<char>('0' + e % 10);
-    text.append(out.data(), n);
+    PutPair(&out[n], e % 100);
+    return out + n + 2;
+}
+
+void AppendExportNumber(std::string& text, double value, bool signBlank)
+{
+    char buf[kExportNumberRoom];
+    text.append(buf, WriteExportNumber(buf, value, signBlank));
 }
 
 } // namespace zl

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace zl {
@@ -10,5 +11,14 @@ namespace zl {
 // positive gets a blank before it, so that columns line up. Locale-free;
 // -0 is written as 0 and a value that is not finite as 0.
 void AppendExportNumber(std::string& text, double value, bool signBlank);
+
+// The most bytes WriteExportNumber writes, and the most it may touch.
+constexpr size_t kExportNumberLongest = 17;
+constexpr size_t kExportNumberRoom = 32;
+
+// AppendExportNumber's text written at `out`, which has kExportNumberRoom
+// bytes free; gives the end. Long files are written straight into their
+// buffer this way.
+char* WriteExportNumber(char* out, double value, bool signBlank);
 
 } // namespace zl

@@ -3,8 +3,11 @@
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <numbers>
 
@@ -73,58 +76,87 @@ constexpr bool IsListSeparator(char c)
     return c == ' ' || c == '\t' || c == '!' || c == ':' || c == ';' || c == '|' || c == '\r' || c == '\n';
 }
 
+// Eight decimal digits at `p` as one number, or false when any of them is
+// not a digit: the data files' nine-digit numbers take one step instead of eight.
+bool EightDigitsAt(const char* p, uint64_t& value)
+{
+    uint64_t v = 0;
+    std::memcpy(&v, p, 8);
+    // Every byte is 0x30..0x39 exactly when its high nibble is 3 and adding 6 keeps it so.
+    if (((v & 0xF0F0F0F0F0F0F0F0ull) | (((v + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) !=
+        0x3333333333333333ull)
+        return false;
+    v -= 0x3030303030303030ull;
+    // Pairs, then fours, then all eight, the first byte (the first digit) the most significant.
+    v = v * 10 + (v >> 8);
+    v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+         (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+        32;
+    value = v;
+    return true;
+}
+
 // The plain decimal number that starts at `i` ("-1.23456789E+05"), read
-// without the library's general conversion: at most 15 digits and a power
-// of ten up to 22 make the value one exact product or quotient of two exact
-// doubles, rounded as the library rounds it. Gives the index after the
-// number, or npos when anything else stands there (ParseFloat decides then).
+// without the library's general conversion: a digit string up to 2^53 and a
+// power of ten up to 22 make the value one exact product or quotient of two
+// exact doubles, rounded as the library rounds it. Gives the index after the
+// number, or npos when anything else stands there (the library decides then).
 size_t QuickDecimalAt(std::string_view t, size_t i, double& value)
 {
+    static_assert(std::endian::native == std::endian::little, "EightDigitsAt reads the first digit lowest");
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     constexpr size_t kNone = std::string_view::npos;
+    constexpr uint64_t kExact = uint64_t{1} << 53;
     const size_t n = t.size();
+    const char* d = t.data();
     bool negative = false;
-    if (i < n && (t[i] == '+' || t[i] == '-'))
-        negative = t[i++] == '-';
+    if (i < n && (d[i] == '+' || d[i] == '-'))
+        negative = d[i++] == '-';
     uint64_t mantissa = 0;
-    int digits = 0;    // significant digits taken
-    int anyDigits = 0; // digits seen, leading zeros included
-    int scale = 0;     // power of ten of the last digit taken
-    for (; i < n && t[i] >= '0' && t[i] <= '9'; ++i, ++anyDigits) {
-        if (mantissa == 0 && t[i] == '0')
-            continue;
-        if (++digits > 15)
+    int scale = 0; // power of ten of the last digit taken
+    const size_t first = i;
+    for (; i < n && static_cast<unsigned>(d[i] - '0') < 10; ++i) {
+        mantissa = mantissa * 10 + static_cast<uint64_t>(d[i] - '0');
+        if (mantissa > kExact)
             return kNone;
-        mantissa = mantissa * 10 + static_cast<uint64_t>(t[i] - '0');
     }
-    if (i < n && t[i] == '.') {
-        for (++i; i < n && t[i] >= '0' && t[i] <= '9'; ++i, ++anyDigits) {
-            --scale;
-            if (mantissa == 0 && t[i] == '0')
-                continue;
-            if (++digits > 15)
-                return kNone;
-            mantissa = mantissa * 10 + static_cast<uint64_t>(t[i] - '0');
+    size_t digits = i - first;
+    if (i < n && d[i] == '.') {
+        const size_t fraction = ++i;
+        // Eight digits at a time while the product cannot pass 2^64.
+        uint64_t eight = 0;
+        while (n - i >= 8 && mantissa < 10000000000ull && EightDigitsAt(d + i, eight)) {
+            mantissa = mantissa * 100000000ull + eight;
+            i += 8;
         }
+        if (mantissa > kExact)
+            return kNone;
+        for (; i < n && static_cast<unsigned>(d[i] - '0') < 10; ++i) {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(d[i] - '0');
+            if (mantissa > kExact)
+                return kNone;
+        }
+        scale = -static_cast<int>(i - fraction);
+        digits += i - fraction;
     }
-    if (anyDigits == 0)
+    if (digits == 0)
         return kNone;
-    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+    if (i < n && (d[i] == 'e' || d[i] == 'E')) {
         ++i;
         bool negativeExponent = false;
-        if (i < n && (t[i] == '+' || t[i] == '-'))
-            negativeExponent = t[i++] == '-';
+        if (i < n && (d[i] == '+' || d[i] == '-'))
+            negativeExponent = d[i++] == '-';
         int exponent = 0;
-        int exponentDigits = 0;
-        for (; i < n && t[i] >= '0' && t[i] <= '9'; ++i, ++exponentDigits)
+        const size_t exponentFirst = i;
+        for (; i < n && static_cast<unsigned>(d[i] - '0') < 10; ++i)
             if (exponent < 10000)
-                exponent = exponent * 10 + (t[i] - '0');
-        if (exponentDigits == 0)
+                exponent = exponent * 10 + (d[i] - '0');
+        if (i == exponentFirst)
             return kNone;
         scale += negativeExponent ? -exponent : exponent;
     }
-    if (i < n && !IsListSeparator(t[i]))
+    if (i < n && !IsListSeparator(d[i]))
         return kNone;
     double v = static_cast<double>(mantissa);
     if (mantissa != 0) {
@@ -134,6 +166,26 @@ size_t QuickDecimalAt(std::string_view t, size_t i, double& value)
     }
     value = negative ? -v : v;
     return i;
+}
+
+// A plain decimal token the quick reading declines (more digits, a larger
+// exponent), converted in place by the library: the copy, blank trimming and
+// comma handling of ParseFloat are only needed for tokens this refuses.
+size_t LibraryDecimalAt(std::string_view t, size_t i, double& value)
+{
+    constexpr size_t kNone = std::string_view::npos;
+    const char* begin = t.data() + i;
+    const char* end = t.data() + t.size();
+    // from_chars would take "inf" and "nan", which no data file means.
+    const char* digit = begin < end && *begin == '-' ? begin + 1 : begin;
+    if (digit >= end || static_cast<unsigned>(*digit - '0') >= 10)
+        return kNone;
+    double v = 0.0;
+    const auto res = std::from_chars(begin, end, v, std::chars_format::general);
+    if (res.ec != std::errc() || !std::isfinite(v) || (res.ptr < end && !IsListSeparator(*res.ptr)))
+        return kNone;
+    value = v;
+    return static_cast<size_t>(res.ptr - t.data());
 }
 
 } // namespace
@@ -148,7 +200,10 @@ void ParseNumberList(std::string_view line, std::vector<double>& numbers)
         if (i >= line.size())
             break;
         double quick = 0.0;
-        if (const size_t end = QuickDecimalAt(line, i, quick); end != std::string_view::npos) {
+        size_t end = QuickDecimalAt(line, i, quick);
+        if (end == std::string_view::npos)
+            end = LibraryDecimalAt(line, i, quick);
+        if (end != std::string_view::npos) {
             numbers.push_back(quick);
             i = end;
             continue;

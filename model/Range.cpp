@@ -4,10 +4,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace zl {
 
 namespace {
+
+// The range's members are its points: checking the one final point class
+// first spares dynamic_cast's walk of the class tree, which took a third of
+// writing a trace's CSV file.
+template <typename T>
+T* MemberAs(TFObject* member)
+{
+    if (member && typeid(*member) == typeid(TFPoint))
+        return static_cast<TFPoint*>(member);
+    return dynamic_cast<T*>(member);
+}
 
 void KeepFinite(double& value, double fallback)
 {
@@ -275,14 +287,14 @@ TFPoint* TRange::Point(int i) const
 {
     if (i < 0 || i >= PointCount())
         return nullptr;
-    return dynamic_cast<TFPoint*>(Members()[static_cast<size_t>(i)]);
+    return MemberAs<TFPoint>(Members()[static_cast<size_t>(i)]);
 }
 
 TBasePoint* TRange::BasePoint(int i) const
 {
     if (i < 0 || i >= PointCount())
         return nullptr;
-    return dynamic_cast<TBasePoint*>(Members()[static_cast<size_t>(i)]);
+    return MemberAs<TBasePoint>(Members()[static_cast<size_t>(i)]);
 }
 
 TFPoint* TRange::AddPoint(double frequency, double power, int32_t ifbw, const TPointSettings& settings)

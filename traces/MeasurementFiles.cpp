@@ -10,6 +10,9 @@
 #include "traces/RangeView.h"
 #include "traces/RippleLine.h"
 
+#include <cstring>
+#include <string_view>
+
 namespace zl {
 
 namespace {
@@ -133,17 +136,24 @@ void TMeasurement::SaveToCsv(const std::string& fileName) const
 {
     const std::string path = DataFilePath(fileName, "CSV", ".csv", true);
     const int n = static_cast<int>(displayData_.size());
-    std::string text;
-    text.reserve(static_cast<size_t>(n) * 52);
+    // Room for every line at its longest; the numbers go straight into it.
+    constexpr size_t kLineLongest = 3 * kExportNumberLongest + 6;
+    std::string text(static_cast<size_t>(n) * kLineLongest + kExportNumberRoom, '\0');
+    char* out = text.data();
+    const auto put = [&out](std::string_view bytes) {
+        std::memcpy(out, bytes.data(), bytes.size());
+        out += bytes.size();
+    };
     for (int i = 0; i < n; ++i) {
         const TComplex value = ComplexAt(i);
-        AppendExportNumber(text, StimulusToSI(StimulusAt(i)), false);
-        text += ", ";
-        AppendExportNumber(text, ResponseToSI(value.real()), true);
-        text += ", ";
-        AppendExportNumber(text, value.imag(), true);
-        text += "\r\n";
+        out = WriteExportNumber(out, StimulusToSI(StimulusAt(i)), false);
+        put(", ");
+        out = WriteExportNumber(out, ResponseToSI(value.real()), true);
+        put(", ");
+        out = WriteExportNumber(out, value.imag(), true);
+        put("\r\n");
     }
+    text.resize(static_cast<size_t>(out - text.data()));
     WriteFileAtomic(path, text);
 }
 

@@ -102,7 +102,11 @@ TEST(ParseNumberListTest, EveryNumberReadsBitForBitAsTheFullConversionReadsIt)
     std::uniform_int_distribution<int> precision(0, 17);
     std::vector<std::string> tokens = {"0", "-0", "+0.0", "00012.5000", ".5", "5.", "-.25E-3", "1e22", "1e23",
                                        "123456789012345", "1234567890123456", "0.000000000000000000000001234",
-                                       "9007199254740993", "4.9e-324", "1.7976931348623157e308"};
+                                       "9007199254740993", "4.9e-324", "1.7976931348623157e308",
+                                       // eight-digit runs on either side of the 2^53 bound
+                                       "9007199254740992", "0.9007199254740992", "0.9007199254740993",
+                                       "-1.23456789E-05", "12345678.87654321", "0.0000000012345678",
+                                       "3.00000000E+05", "1.234567890123456789e-20"};
     char buf[64];
     for (int i = 0; i < 50000; ++i) {
         const double v = (i % 3 ? 1.0 : -1.0) * mantissa(random) * std::pow(10.0, exponent(random));
