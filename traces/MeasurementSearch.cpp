@@ -46,19 +46,20 @@ bool TMeasurement::FindTargetRight(int transition, double x, double start, doubl
 {
     const double x0 = std::max(x, start);
     double p = ValueAtStimulus(x0);
-    double px = x0;
+    int previous = -1; // the point p belongs to; -1 for x0 itself
     int i = IndexOfStimulus(x0);
     const int e = IndexOfStimulus(stop);
-    // An empty or one-point trace gives e = 0 and ends at once.
+    // Stimuli are dear: only the crossing's two are read. An empty or
+    // one-point trace gives e = 0 and ends at once.
     while (++i <= e) {
         const double c = i < e ? ValueAt(i) : ValueAtStimulus(stop);
-        const double cx = i < e ? StimulusAt(i) : stop;
         if ((Rising(transition) && p <= level && level < c) || (Falling(transition) && p >= level && level > c)) {
-            result = Crossing(px, p, cx, c, level);
+            const double px = previous < 0 ? x0 : StimulusAt(previous);
+            result = Crossing(px, p, i < e ? StimulusAt(i) : stop, c, level);
             return true;
         }
         p = c;
-        px = cx;
+        previous = i;
     }
     return false;
 }
@@ -68,17 +69,17 @@ bool TMeasurement::FindTargetLeft(int transition, double x, double start, double
 {
     const double x0 = std::min(x, stop);
     double p = ValueAtStimulus(x0);
-    double px = x0;
+    int previous = -1;
     const int e = IndexOfStimulus(start);
     for (int i = IndexOfStimulus(x0); i >= e; --i) {
         const double c = i > e ? ValueAt(i) : ValueAtStimulus(start);
-        const double cx = i > e ? StimulusAt(i) : start;
         if ((Rising(transition) && c < level && level <= p) || (Falling(transition) && c > level && level >= p)) {
-            result = Crossing(px, p, cx, c, level);
+            const double px = previous < 0 ? x0 : StimulusAt(previous);
+            result = Crossing(px, p, i > e ? StimulusAt(i) : start, c, level);
             return true;
         }
         p = c;
-        px = cx;
+        previous = i;
     }
     return false;
 }
@@ -88,7 +89,8 @@ int TMeasurement::NextExtremumRight(int a, int s) const
     const int n = static_cast<int>(displayData_.size());
     if (n < 2)
         return n - 1;
-    const auto w = [&](int k) { return s * ValueAt(k); };
+    const TComplex* v = displayData_.data();
+    const auto w = [=](int k) { return s * v[k].real(); };
     int i = std::clamp(a, 1, n - 1);
     bool rising = w(i) > w(i - 1);
     while (i < n - 1) {
@@ -106,7 +108,8 @@ int TMeasurement::NextExtremumLeft(int a, int s) const
     const int n = static_cast<int>(displayData_.size());
     if (n < 2)
         return 0;
-    const auto w = [&](int k) { return s * ValueAt(k); };
+    const TComplex* v = displayData_.data();
+    const auto w = [=](int k) { return s * v[k].real(); };
     int i = std::clamp(a, 0, n - 2);
     bool rising = w(i) > w(i + 1);
     while (i > 0) {
@@ -411,24 +414,34 @@ bool TMeasurement::CalcRFFilterStats(double passStart, double passStop, double s
 
 namespace {
 
-// Running figures of a statistics sample.
+// Running figures of a statistics sample; the extremes' points are kept
+// and their stimuli read once at the end (-1: the end value stands).
 struct TSample {
     double sum = 0.0;
     int count = 0;
     TMeasurement::TStatistics& out;
+    int minIndex = -1;
+    int maxIndex = -1;
 
-    void Take(double v, double x)
+    void Take(double v, int i)
     {
         if (v < out.Min) {
             out.Min = v;
-            out.MinX = x;
+            minIndex = i;
         }
         if (v > out.Max) {
             out.Max = v;
-            out.MaxX = x;
+            maxIndex = i;
         }
         sum += v;
         ++count;
+    }
+    void Finish(const TMeasurement& trace)
+    {
+        if (minIndex >= 0)
+            out.MinX = trace.StimulusAt(minIndex);
+        if (maxIndex >= 0)
+            out.MaxX = trace.StimulusAt(maxIndex);
     }
 };
 
@@ -470,7 +483,8 @@ bool TMeasurement::CalcStatistics(double start, double stop, bool withStdDev, TS
     }
     TSample sample{.out = out};
     for (int i = i1 + 1; i <= i2; ++i)
-        sample.Take(ValueAt(i), StimulusAt(i));
+        sample.Take(ValueAt(i), i);
+    sample.Finish(*this);
     const double count = sample.count + 2;
     out.Mean = (sample.sum + d1 + d2) / count;
     if (withStdDev) {
@@ -492,7 +506,8 @@ bool TMeasurement::CalcTraceStatistics(bool withStdDev, TStatistics& out) const
     StartAtEnds(out, d1, StimulusAt(0), d2, StimulusAt(n - 1));
     TSample sample{.out = out};
     for (int i = 0; i < n; ++i)
-        sample.Take(ValueAt(i), StimulusAt(i));
+        sample.Take(ValueAt(i), i);
+    sample.Finish(*this);
     const double count = n + 2;
     out.Mean = (sample.sum + d1 + d2) / count;
     if (withStdDev) {
