@@ -53,4 +53,19 @@ bool TSynthPointPlanner::PlanPointSettings(const TRange& range, double f, double
     return false;
 }
 
+bool TSynthPointPlanner::PlanSynthesizerPair(double fs, double fh, double accuracy, TPointSettings& settings)
+{
+    synth_.SignalChannel->Tolerance = std::min(accuracy, fs / 2);
+    const TSynthSetting signal = synth_.PlanSignalSynth(fs);
+    if (!synth_.SignalChannel->Succeeded)
+        return false;
+    const TSynthSetting heterodyne = synth_.PlanHeterodyneSynth(fh);
+    if (!synth_.HeterodyneChannel->Succeeded)
+        return false;
+    settings = PresetPointSettings();
+    std::copy(signal.begin(), signal.end(), settings.begin());
+    std::copy(heterodyne.begin(), heterodyne.end(), settings.begin() + signal.size());
+    return true;
+}
+
 } // namespace zl

@@ -26,6 +26,8 @@ public:
 
     bool PlanPointSettings(const TRange& range, double frequency, double accuracy,
                            TPointSettings& settings) override;
+    bool PlanSynthesizerPair(double signalFrequency, double heterodyneFrequency, double accuracy,
+                             TPointSettings& settings) override;
 
 private:
     TSynthesizerZL2650& synth_;

@@ -19,4 +19,10 @@ bool TPlainPointPlanner::PlanPointSettings(const TRange&, double, double, TPoint
     return true;
 }
 
+bool TPlainPointPlanner::PlanSynthesizerPair(double, double, double, TPointSettings& settings)
+{
+    settings = PresetPointSettings();
+    return true;
+}
+
 } // namespace zl

@@ -23,6 +23,8 @@ public:
     double IntermediateFrequency() const override { return intermediateFrequency; }
     bool PlanPointSettings(const TRange& range, double frequency, double accuracy,
                            TPointSettings& settings) override;
+    bool PlanSynthesizerPair(double signalFrequency, double heterodyneFrequency, double accuracy,
+                             TPointSettings& settings) override;
 };
 
 } // namespace zl

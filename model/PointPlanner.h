@@ -27,6 +27,12 @@ public:
     // the range then leaves the point out.
     virtual bool PlanPointSettings(const TRange& range, double frequency, double accuracy,
                                    TPointSettings& settings) = 0;
+
+    // Fresh plans of both synthesizers at given frequencies (MHz): the
+    // signal within `accuracy`, the heterodyne within its own tolerance.
+    // False when either cannot be planned.
+    virtual bool PlanSynthesizerPair(double signalFrequency, double heterodyneFrequency, double accuracy,
+                                     TPointSettings& settings) = 0;
 };
 
 // Not owned; null means the plain planner.

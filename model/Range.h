@@ -290,6 +290,23 @@ public:
     void SetFOMAutoAdjust(bool on);
     void SetFOMAdjPeriod(uint8_t period);            // index 0..4, stored as given
 
+    // ---- Peak search of the frequency-offset adjustment ----------------------
+    // Replaces the points by 33 around stimulus f (MHz) spread over the
+    // range's own span, the adjusted port stepping while the other stays at
+    // f; a point that cannot be planned is retried at a wider accuracy and,
+    // after 150 tries, left out. Raises nothing; the next Rebuild replaces them.
+    void BuildPeakSearchPoints(double f);
+    // One such point at offset d (MHz): its frequency and settings.
+    bool PlanPeakSearchPoint(double f, double d, double accuracy, double& frequency, TPointSettings& settings) const;
+    // The point with the highest level (dB) of receiver 0 (A) or 1 (B); the first of equals; 0 without points.
+    int FindLevelMaximum(int receiver) const;
+    // The frequency of receiver B's maximum, and the vertex of a parabola
+    // fitted to up to 16 points on each side of it (the maximum's own
+    // frequency with fewer than 4 points or no vertex; the span's centre
+    // without points).
+    double PeakFrequency() const;
+    double PeakFrequencyFitted() const;
+
     // The frequency port `port` works at for stimulus frequency f, within
     // the limits (f itself while the mode is off).
     double FOMPortFrequency(int port, double f) const;

@@ -100,8 +100,19 @@ bool TMarker::UpdateFromTrace()
     Argument = ClampToStimuli(Argument);
     RelativeX = trace_->StimulusToRelative(Argument);
     ReadTrace();
-    // Tracking searches come with the searches; nothing moves here.
-    return false;
+    return Tracking && Search();
+}
+
+bool TMarker::Search()
+{
+    const bool range = SearchRangeOn;
+    return trace_->SearchMarker(*this, range ? SearchStart : FirstStimulus(), range ? SearchStop : LastStimulus());
+}
+
+bool TMarker::SetSearchAndRun(int kind)
+{
+    SetMarkerSearch(kind);
+    return Search();
 }
 
 void TMarker::SetMarkerSearch(int kind)

@@ -73,11 +73,18 @@ public:
     void SetRelativeX(double r);
     void CopyPositionFrom(const TMarker& source) { SetRelativeX(source.RelativeX); }
     // After new trace values: the stimulus kept (pushed inside the sweep),
-    // the position and the values read again. Raises nothing; false while no
-    // tracking search moved the marker.
+    // the position and the values read again, raising nothing; then, when
+    // tracking, the search again with its result.
     bool UpdateFromTrace();
     // The stimulus of the kept relative position, read again (the stimulus unit changed).
     void KeepRelativePosition();
+
+    // ---- Search ------------------------------------------------------------------
+    // Runs the search kind over the search range (when on) or the sweep;
+    // true when the marker moved to a result, and for a kind outside 0..8,
+    // which moves nothing.
+    bool Search();
+    bool SetSearchAndRun(int kind);
 
     // ---- Search settings -----------------------------------------------------
     void SetMarkerSearch(int kind);

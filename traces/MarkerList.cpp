@@ -206,6 +206,83 @@ void TMarkerList::UpdateMarkers()
     for (int i = 0; i < GetCount(); ++i)
         if (TMarker* marker = GetMarker(i); marker && marker->Tag == i)
             marker->UpdateFromTrace();
+    UpdateStatistics();
+    UpdateFlatness();
+}
+
+namespace {
+
+// The stimuli of two markers in ascending order; false when one is missing.
+bool MarkerPair(const TMarkerList& list, int a, int b, double& lo, double& hi)
+{
+    if (!list.MarkerExists(a) || !list.MarkerExists(b))
+        return false;
+    lo = list.GetMarker(a)->Argument;
+    hi = list.GetMarker(b)->Argument;
+    if (lo > hi)
+        std::swap(lo, hi);
+    return true;
+}
+
+} // namespace
+
+void TMarkerList::UpdateStatistics()
+{
+    if (!Statistics)
+        return;
+    const TMeasurement& trace = Measurement();
+    TMeasurement::TStatistics s;
+    double lo = 0.0, hi = 0.0;
+    const bool done = StatRange && MarkerPair(*this, StatStart, StatStop, lo, hi)
+                          ? trace.CalcStatistics(lo, hi, true, s)
+                          : trace.CalcTraceStatistics(true, s);
+    if (!done)
+        s = {};
+    Mean = s.Mean;
+    StdDev = s.StdDev;
+    PeakToPeak = s.Max - s.Min;
+}
+
+void TMarkerList::UpdateFlatness()
+{
+    double lo = 0.0, hi = 0.0;
+    if (!Flatness || !MarkerPair(*this, FlatnessStart, FlatnessStop, lo, hi))
+        return;
+    const TMeasurement& trace = Measurement();
+    const TMeasurement::TFlatness f = trace.CalcFlatness(lo, hi);
+    Slope = f.Rise;
+    PlusDeviation = f.PlusDeviation;
+    MinusDeviation = f.MinusDeviation;
+    Gain = trace.ValueAtStimulus(lo);
+}
+
+TMarkerList::TBandwidthFigures TMarkerList::BandwidthFigures() const
+{
+    TBandwidthFigures f;
+    double low = 0.0, high = 0.0, reference = 0.0;
+    f.Found = Measurement().SearchBandwidth(low, high, reference);
+    f.Loss = reference;
+    if (f.Found) {
+        f.Low = low;
+        f.High = high;
+        f.Bandwidth = high - low;
+        f.Center = (high + low) * 0.5;
+        f.Q = f.Bandwidth == 0.0 ? 0.0 : f.Center / f.Bandwidth;
+    }
+    return f;
+}
+
+TMarkerList::TFilterFigures TMarkerList::FilterFigures() const
+{
+    TFilterFigures f;
+    double pa = 0.0, pb = 0.0, sa = 0.0, sb = 0.0;
+    if (!PassbandValid() || !MarkerPair(*this, PassbandStart, PassbandStop, pa, pb))
+        return f;
+    f.WithStopband = StopbandValid() && MarkerPair(*this, StopbandStart, StopbandStop, sa, sb);
+    f.PassWidth = pb - pa;
+    f.StopWidth = f.WithStopband ? sb - sa : 0.0;
+    Measurement().CalcRFFilterStats(pa, pb, sa, sb, f.WithStopband, f.Loss, f.PeakToPeak, f.Rejection);
+    return f;
 }
 
 void TMarkerList::KeepRelativePositions()

@@ -120,6 +120,29 @@ public:
     std::string GetBandwidthRefText() const;
     void SetBandwidthRefText(std::string_view text);
 
+    // ---- Analysis results ------------------------------------------------------------
+    // Statistics (over the two markers when StatRange is on, else the whole
+    // trace) and flatness, each only while switched on; UpdateMarkers runs
+    // both at its end.
+    void UpdateStatistics();
+    void UpdateFlatness();
+
+    // The bandwidth readout: zeros when the search fails (loss then the
+    // reference value when there was one); Q 0 when the edges coincide.
+    struct TBandwidthFigures {
+        bool Found = false;
+        double Bandwidth = 0.0, Center = 0.0, Low = 0.0, High = 0.0, Q = 0.0, Loss = 0.0;
+    };
+    TBandwidthFigures BandwidthFigures() const;
+    // The filter readout over the passband (and the stop band while valid),
+    // each band's ends in ascending order.
+    struct TFilterFigures {
+        double PassWidth = 0.0, Loss = 0.0, PeakToPeak = 0.0;
+        bool WithStopband = false;
+        double StopWidth = 0.0, Rejection = 0.0;
+    };
+    TFilterFigures FilterFigures() const;
+
     // ---- Called by the markers, the trace and the trace list -----------------
     // A marker changed: coupling across the channel, then Changed.
     void MarkerChanged();

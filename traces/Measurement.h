@@ -24,6 +24,7 @@ class TCustomIniFile;
 class TFormat;
 class TFormatList;
 class TLimitLine;
+class TMarker;
 class TMarkerList;
 class TMeasureList;
 class TMemoryList;
@@ -111,6 +112,36 @@ public:
     double FunctionTarget = 0.0;
     int FunctionTargetTransition = 2; // 0 POS, 1 NEG, 2 BOTH
     std::string FunctionType = "PTP";
+    // The analysis settings in SI units (the domain in Hz, dBm, s or m/ft;
+    // excursion and target in s for Group Delay). Each setter ignores a
+    // non-finite or unchanged value, stores it in the trace's units and
+    // couples the channel's domains. Polarity and transition take 0..2;
+    // the type any text.
+    void SetFunctionDomainStart(double x);
+    void SetFunctionDomainStop(double x);
+    double GetFunctionDomainStart() const { return StimulusToSI(FunctionDomainStart); }
+    double GetFunctionDomainStop() const { return StimulusToSI(FunctionDomainStop); }
+    void SetFunctionDomainState(bool on);
+    void SetFunctionPeakExcursion(double x);
+    void SetFunctionTarget(double x);
+    double GetFunctionPeakExcursion() const { return ResponseToSI(FunctionPeakExcursion); }
+    double GetFunctionTarget() const { return ResponseToSI(FunctionTarget); }
+    void SetFunctionPeakPolarity(int polarity);
+    void SetFunctionTargetTransition(int transition);
+    void SetFunctionType(std::string_view type);
+    // Runs the function whose keyword (PTP, STDEV, MEAN, MAX, MIN, PEAK, APE,
+    // ATAR, any letter case) begins FunctionType; other texts keep the last
+    // results. Each result is (value, stimulus) in SI units; the single-value
+    // functions give one with stimulus 0.
+    void RunAnalysisFunction();
+    void AnalysisPtp() { AnalysisStatistic(0); }
+    void AnalysisStdev() { AnalysisStatistic(1); }
+    void AnalysisMean() { AnalysisStatistic(2); }
+    void AnalysisMax() { AnalysisStatistic(3); }
+    void AnalysisMin() { AnalysisStatistic(4); }
+    void AnalysisPeak();
+    void AnalysisAllPeaks();
+    void AnalysisAllTargets();
     // Takes the analysis domain (start, stop, switch) of `source` as stored.
     void CopyFunctionDomain(const TMeasurement& source)
     {
@@ -397,6 +428,67 @@ public:
     void SaveRippleFile(const std::string& fileName) const;
     void LoadRippleFile(const std::string& fileName);
 
+    // ---- Searches and statistics ------------------------------------------------
+    // All read the displayed values and the stimuli of the moment and never
+    // change the trace. Positions r are relative (0 first, 1 last point);
+    // stimuli x in the stimulus unit. A search that finds nothing returns
+    // false and leaves its outputs alone.
+
+    // Runs the marker's search kind over start..stop and moves the marker
+    // there; a kind outside 0..8 moves nothing and counts as success.
+    bool SearchMarker(TMarker& marker, double start, double stop) const;
+    // Of equal extremes the first; nothing when stop is not above start.
+    bool SearchMaxMin(bool isMax, double& r, double start, double stop) const;
+    // The first crossing of `level` right of (left of) x within start..stop,
+    // interpolated; transition 0 rising, 1 falling, 2 either.
+    bool FindTargetRight(int transition, double x, double start, double stop, double level, double& result) const;
+    bool FindTargetLeft(int transition, double x, double start, double stop, double level, double& result) const;
+    // The next local maximum of s * v at or right of (left of) point a;
+    // the last (first) point when none follows.
+    int NextExtremumRight(int a, int s) const;
+    int NextExtremumLeft(int a, int s) const;
+    // The first peak right of (left of) r standing out from its neighbouring
+    // valleys by more than `excursion`; `index` is its point.
+    bool FindPeakRight(bool isMax, double r, double start, double stop, double excursion, double& result,
+        int* index = nullptr) const;
+    bool FindPeakLeft(bool isMax, double r, double start, double stop, double excursion, double& result,
+        int* index = nullptr) const;
+    // Polarity 0 maxima, 1 minima, 2 the nearer of both (the minimum on a tie).
+    bool SearchPeakRight(int polarity, double excursion, double r, double start, double stop, double& result,
+        int* index = nullptr) const;
+    bool SearchPeakLeft(int polarity, double excursion, double r, double start, double stop, double& result,
+        int* index = nullptr) const;
+    bool SearchNearestPeak(int polarity, double excursion, double r, double start, double stop, double& result) const;
+    bool SearchGreatestPeak(int polarity, double excursion, double start, double stop, double& result) const;
+    bool SearchTargetRight(int transition, double level, double r, double start, double stop, double& result) const;
+    bool SearchTargetLeft(int transition, double level, double r, double start, double stop, double& result) const;
+    bool SearchNearestTarget(int transition, double level, double r, double start, double stop, double& result) const;
+
+    // The marker list's bandwidth settings around the maximum or the active
+    // marker; `reference` is set whenever a reference was found.
+    bool SearchBandwidth(double& low, double& high, double& reference) const;
+    bool SearchBandpassBandwidth(double& low, double& high, double& reference, double threshold, double x) const;
+    bool SearchNotchBandwidth(double& low, double& high, double& reference, double threshold, double x) const;
+    // Passband loss and ripple, and the stop band's rejection; always true.
+    bool CalcRFFilterStats(double passStart, double passStop, double stopStart, double stopStop, bool withStopband,
+        double& loss, double& peakToPeak, double& rejection) const;
+
+    struct TStatistics {
+        double Min = 0.0, MinX = 0.0, Max = 0.0, MaxX = 0.0, Mean = 0.0, StdDev = 0.0;
+    };
+    // The sample is the values at both (interpolated) ends and the points
+    // between; over the whole trace the first and last value count twice.
+    // False for an empty trace.
+    bool CalcStatistics(double start, double stop, bool withStdDev, TStatistics& out) const;
+    bool CalcTraceStatistics(bool withStdDev, TStatistics& out) const;
+
+    struct TFlatness {
+        double LineStart = 0.0, LineEnd = 0.0, Rise = 0.0, MinusDeviation = 0.0, PlusDeviation = 0.0;
+        double FarValue = 0.0, FarX = 0.0;
+    };
+    // Deviations from the straight line through the points at start and stop.
+    TFlatness CalcFlatness(double start, double stop) const;
+
     // ---- SI units and CSV export ----------------------------------------------
 
     // StimulusAt's value in SI units: Hz for a frequency, dBm for a power
@@ -404,6 +496,9 @@ public:
     double StimulusToSI(double value) const;
     // A displayed value in SI units: s for Group Delay, else unchanged.
     double ResponseToSI(double value) const;
+    // The inverses: SI units to the trace's units.
+    double StimulusFromSI(double value) const { return value / StimulusSIFactor(); }
+    double ResponseFromSI(double value) const { return value / ResponseSIFactor(); }
     // The factors of the two conversions above (SI = value * factor).
     double StimulusSIFactor() const;
     double ResponseSIFactor() const;
@@ -441,6 +536,11 @@ private:
     void ReprocessMemories();
     void UpdateMarkers();
     void TestLines();
+    // The analysis domain: stored ends when on, else the sweep's.
+    void FunctionDomain(double& start, double& stop) const;
+    // 0 PTP, 1 STDEV, 2 MEAN, 3 MAX, 4 MIN.
+    void AnalysisStatistic(int which);
+    void CoupleFunctionDomains();
     void Changed();
     void SetSwitch(bool TTraceSettings::*field, bool on);
     void EstimateIndex(double x, double first, double last, int& index, bool& final) const;

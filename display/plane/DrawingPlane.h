@@ -7,6 +7,8 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace zl {
 
@@ -88,8 +90,19 @@ private:
     // the traces; forgotten at every paint (the font may change).
     int32_t MarkerTextWidth(const std::string& text);
 
+    // The marker table's analysis rows (a gap before each group) and the
+    // bandwidth points of a trace, found once when the table is placed and
+    // drawn after the curves.
+    struct TTableAnalysis {
+        std::vector<std::pair<bool, std::string>> rows;
+        std::vector<double> bandwidthPoints;
+    };
+    TTableAnalysis MarkerAnalysis(const TMeasurement& trace) const;
+    void DrawBandwidthPoints(const TMeasurement& trace, const std::vector<double>& stimuli);
+
     TRect client_;
     std::unordered_map<std::string, int32_t> markerTextWidths_;
+    std::unordered_map<const TMeasurement*, TTableAnalysis> tableAnalysis_;
 };
 
 // The trace's title-line tags as they stand.

@@ -1,14 +1,17 @@
 #include "display/LangModule.h"
 #include "display/ViewProperties.h"
 #include "display/plane/DrawingPlane.h"
+#include "model/TextRoutines.h"
 #include "platform/Saturate.h"
 #include "traces/Marker.h"
 #include "traces/MarkerList.h"
 #include "traces/MeasureList.h"
 #include "traces/Measurement.h"
 #include "traces/RangeView.h"
+#include "traces/TraceFormat.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -130,6 +133,100 @@ bool ValuesOnly(const TRangeView& channel, const TMeasurement& trace)
 
 } // namespace
 
+namespace {
+
+// "1-2   " and the stimulus distance of an analysis's two markers.
+std::string PairRow(int a, int b, double distance, int digits, const std::string& unit)
+{
+    return Padded(MarkerName(a) + "-" + MarkerName(b), 6) + " " + FormatValue(digits, unit, distance);
+}
+
+double MarkerArgument(const TMarkerList& list, int number)
+{
+    return list.MarkerExists(number) ? list.GetMarker(number)->Argument : 0.0;
+}
+
+} // namespace
+
+TDrawingPlane::TTableAnalysis TDrawingPlane::MarkerAnalysis(const TMeasurement& trace) const
+{
+    TTableAnalysis a;
+    const TMarkerList& list = *trace.Markers();
+    const int argDigits = View().GetArgumentDigits();
+    const int valueDigits = View().GetValueDigits();
+    const std::string xUnit = trace.GetStimulusUnit();
+    const std::string yUnit = trace.GetResponseUnit();
+    bool gap = false;
+    const auto row = [&](std::string text) {
+        a.rows.emplace_back(gap, std::move(text));
+        gap = false;
+    };
+    const auto value = [&](const char* en, const char* ru, double v) {
+        row(std::string(PickText(en, ru)) + " " + FormatValue(valueDigits, yUnit, v));
+    };
+    const auto pair = [&](int from, int to, double distance) {
+        row(PairRow(from, to, distance, argDigits, xUnit));
+    };
+    if (list.Statistics) {
+        gap = true;
+        if (list.StatRange)
+            pair(list.StatStart, list.StatStop,
+                std::fabs(MarkerArgument(list, list.StatStop) - MarkerArgument(list, list.StatStart)));
+        value("mean  ", "сред  ", list.Mean);
+        value("s.dev ", "ск.о. ", list.StdDev);
+        value("p-p   ", "размах", list.PeakToPeak);
+    }
+    if (list.Flatness) {
+        gap = true;
+        pair(list.FlatnessStart, list.FlatnessStop,
+            std::fabs(MarkerArgument(list, list.FlatnessStop) - MarkerArgument(list, list.FlatnessStart)));
+        value("gain  ", "усил  ", list.Gain);
+        value("slope ", "накл  ", list.Slope);
+        value("+dev  ", "+откл ", list.PlusDeviation);
+        value("-dev  ", "-откл ", list.MinusDeviation);
+    }
+    if (list.BandwidthSearch) {
+        const TMarkerList::TBandwidthFigures f = list.BandwidthFigures();
+        gap = true;
+        const auto stimulus = [&](const char* en, const char* ru, double v) {
+            row(std::string(PickText(en, ru)) + " " + FormatValue(argDigits, xUnit, v));
+        };
+        stimulus("BW   ", "ПП   ", f.Bandwidth);
+        stimulus("cent ", "центр", f.Center);
+        stimulus("low  ", "нижн ", f.Low);
+        stimulus("high ", "верх ", f.High);
+        row("Q     " + FormatValue(argDigits, "", f.Q));
+        value("loss ", "пот. ", f.Loss);
+        if (f.Found && !IsComplexFormat(trace.Settings().TraceFormat))
+            a.bandwidthPoints = {f.Low, f.Center, f.High};
+    }
+    if (list.PassbandValid()) {
+        const TMarkerList::TFilterFigures f = list.FilterFigures();
+        gap = true;
+        pair(list.PassbandStart, list.PassbandStop, f.PassWidth);
+        value("loss  ", "потери", f.Loss);
+        value("p-p   ", "размах", f.PeakToPeak);
+        if (f.WithStopband) {
+            pair(list.StopbandStart, list.StopbandStop, f.StopWidth);
+            value("rej   ", "подавл", f.Rejection);
+        }
+    }
+    return a;
+}
+
+void TDrawingPlane::DrawBandwidthPoints(const TMeasurement& trace, const std::vector<double>& stimuli)
+{
+    ICanvas& canvas = Canvas();
+    canvas.Pen = TCanvasPen{View().GetMainColor(trace.TraceIndex), DataPenWidth, TPenStyle::Solid};
+    canvas.Brush.Style = TBrushStyle::Clear;
+    const int32_t e = DataPenWidth + 2;
+    for (double s : stimuli) {
+        const int32_t x = StimulusToX(trace, s);
+        const int32_t y = ValueToY(trace, trace.ValueAtStimulus(s));
+        DrawThickRectangle(DataPenWidth, x - e, y - e, x + e + 2, y + e + 2);
+    }
+}
+
 void TDrawingPlane::PlaceMarkerTable(TMeasurement& trace)
 {
     TMarkerList* list = trace.Markers();
@@ -147,7 +244,13 @@ void TDrawingPlane::PlaceMarkerTable(TMeasurement& trace)
                              marker->MarkerStimulusText() + " " + marker->MarkerValueText();
         width = std::max(width, canvas.TextWidth(text));
     }
-    const int32_t height = static_cast<int32_t>(markers.size()) * LineHeight;
+    int32_t height = static_cast<int32_t>(markers.size()) * LineHeight;
+    TTableAnalysis& analysis = tableAnalysis_[&trace];
+    analysis = MarkerAnalysis(trace);
+    for (const auto& [gap, text] : analysis.rows) {
+        width = std::max(width, canvas.TextWidth(text));
+        height += (gap ? 4 : 0) + LineHeight;
+    }
 
     TRect& table = list->TableRect;
     const TMeasureList& traces = RangeView->Measurements();
@@ -252,6 +355,19 @@ void TDrawingPlane::DrawMarkerRows(TMeasurement& trace)
         }
         y = ShiftPixel(y, LineHeight);
     }
+    const auto found = tableAnalysis_.find(&trace);
+    if (found == tableAnalysis_.end())
+        return;
+    canvas.Font.Color = color;
+    canvas.Brush = TCanvasBrush{background, TBrushStyle::Clear};
+    for (const auto& [gap, text] : found->second.rows) {
+        if (gap)
+            y = ShiftPixel(y, 4);
+        canvas.TextOut(left, y, text);
+        y = ShiftPixel(y, LineHeight);
+    }
+    if (!found->second.bandwidthPoints.empty())
+        DrawBandwidthPoints(trace, found->second.bandwidthPoints);
 }
 
 void TDrawingPlane::DrawMarkers(TMeasurement& trace)

@@ -413,6 +413,8 @@ TEST_F(StateFileTest, MarkersComeBackWithTheState)
     markers.SetEnableReference(true);
     markers.GetReferenceMarker()->SetArgument(900.0);
     markers.SetActiveMarker(1);
+    // The tracking marker stands where its search puts it, as after any paint.
+    markers.UpdateMarkers();
     Frm().SaveState("markers");
     const std::string saved = StateText("markers.cfg");
     for (const char* section : {"[RangeView0Measurement0Marker0]", "[RangeView0Measurement0Marker1]",

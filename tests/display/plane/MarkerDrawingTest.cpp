@@ -4,6 +4,7 @@
 #include "traces/MarkerList.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,43 @@ TEST_F(MarkerDrawingTest, TableRowsAndTheStimulusColumn)
     EXPECT_EQ(Markers(0).TableRect.Height(), 28);
     // The widest row: "R" padded to three characters, then " 150.00000 MHz" and " 0.0000".
     EXPECT_EQ(Markers(0).TableRect.Width(), 7 * (3 + 1 + 14 + 1 + 7));
+}
+
+TEST_F(MarkerDrawingTest, AnalysisRowsFollowTheMarkersAndTheBandwidthIsMarkedOnTheCurve)
+{
+    // A triangle peaking at 0.4 at 150 MHz: 3 below it at 142.5 and 157.5 MHz.
+    Fill([](double f) { return std::pair{TComplex(0.4 - std::fabs(f - 150.0) * 0.4, 0.0), TComplex()}; });
+    Markers(0).AddMarker();
+    Markers(0).SetStatistics(true);
+    Markers(0).SetBandwidthSearch(true);
+    Paint();
+    const TRect table = Markers(0).TableRect;
+    // One marker row, then each group 4 pixels lower: three statistics rows, six bandwidth rows.
+    EXPECT_EQ(table.Height(), 14 + 4 + 3 * 14 + 4 + 6 * 14);
+    const std::vector<TCanvasOp> mean = RowAt(table, table.Top + 14 + 4);
+    ASSERT_EQ(mean.size(), 1u);
+    EXPECT_EQ(mean[0].Text.substr(0, 7), "mean   ");
+    EXPECT_EQ(mean[0].Points[0].X, table.Left);
+    const std::vector<TCanvasOp> bw = RowAt(table, table.Top + 14 + 4 + 3 * 14 + 4);
+    ASSERT_EQ(bw.size(), 1u);
+    EXPECT_EQ(bw[0].Text.substr(0, 5), "BW   ");
+    // Squares at the low edge, the centre and the high edge.
+    const int32_t e = plane.DataPenWidth + 2;
+    const auto bandSquares = [&] {
+        std::vector<TCanvasOp> squares = canvas.OpsOf(TCanvasOpKind::Rectangle);
+        std::erase_if(squares, [&](const TCanvasOp& op) { return op.Points[1].X - op.Points[0].X != 2 * e + 2; });
+        return squares;
+    };
+    std::vector<TCanvasOp> squares = bandSquares();
+    ASSERT_EQ(squares.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const double s = std::vector<double>{142.5, 150.0, 157.5}[i];
+        EXPECT_EQ(squares[i].Points[0].X, plane.StimulusToX(Trace(0), s) - e) << i;
+    }
+    // The search failing on one side: no squares, zeros in the rows.
+    Fill([](double f) { return std::pair{TComplex(f < 150.0 ? 0.4 - (150.0 - f) * 0.4 : 0.4, 0.0), TComplex()}; });
+    Paint();
+    EXPECT_TRUE(bandSquares().empty());
 }
 
 TEST_F(MarkerDrawingTest, VerticalTablesStackInTraceOrder)

@@ -142,6 +142,33 @@ TEST_F(PlotRenderTest, LogMagnitudeOfAFilterWithMemories)
     Save(Render(c, 900, 560), "plot-log-magnitude-markers.png");
 }
 
+TEST_F(PlotRenderTest, FilterFiguresInTheMarkerTable)
+{
+    test::PlaneChannel c;
+    c.Range().SetStartFrequency(300);
+    c.Range().SetStopFrequency(600);
+    c.Range().SetPoints(401);
+    c.channel->SetMarkerAlign(2);
+    c.Traces().AddMeasurement(kMeasS21, kFormatLogMag);
+    c.Traces().SetActiveMeasurement(1);
+    c.Fill([](double f) { return Bandpass(f); });
+    TMeasurement& s21 = c.Trace(1);
+    s21.SetRefPosition(1);
+    // Passband edges, then the stop band below it.
+    TMarkerList& markers = *s21.Markers();
+    for (double f : {415.0, 455.0, 320.0, 380.0}) {
+        markers.AddMarker();
+        markers.GetMarker(markers.GetCount() - 1)->SetArgument(f);
+    }
+    markers.SetStatistics(true);
+    markers.SetStatRange(true);
+    markers.SetFlatness(true);
+    markers.SetBandwidthSearch(true);
+    markers.SetRFFilterStats(true);
+    markers.TableRect = {520, 40, 520, 40};
+    Save(Render(c, 900, 560), "plot-filter-analysis.png");
+}
+
 TEST_F(PlotRenderTest, MarkerTablesStackedDraggedAndOnTheSmithChart)
 {
     test::PlaneChannel c;

@@ -1,0 +1,235 @@
+#include "tests/traces/MarkerTraceFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace zl {
+namespace {
+
+using test::MarkerTrace;
+
+// Puts markers 0, 1, ... at the given stimuli.
+void PlaceMarkers(MarkerTrace& t, const std::vector<double>& stimuli)
+{
+    for (double x : stimuli)
+        t.AddMarker().SetArgument(x);
+}
+
+TEST(MarkerAnalysisTest, StatisticsOverTheTraceAndBetweenMarkers)
+{
+    // The first and last value count twice over the whole trace.
+    MarkerTrace whole({1, 2, 6});
+    TMarkerList& w = whole.List();
+    w.SetStatistics(true);
+    w.UpdateMarkers();
+    EXPECT_DOUBLE_EQ(w.Mean, 3.2);
+    EXPECT_DOUBLE_EQ(w.StdDev, std::sqrt(26.8 / 5));
+    EXPECT_DOUBLE_EQ(w.PeakToPeak, 5.0);
+
+    // Points at 100, 125, 150, 175, 200 MHz.
+    MarkerTrace t({1, 2, 6, 3, 5});
+    TMarkerList& list = t.List();
+    PlaceMarkers(t, {175.0, 125.0});
+    list.SetStatistics(true);
+    list.SetStatRange(true);
+    ASSERT_TRUE(list.StatRange);
+    struct Case {
+        const char* name;
+        double a, b;
+        double mean, peakToPeak;
+    };
+    // The sample: the values at both ends and those of the points after the lower end up to the upper one.
+    for (const Case& c : {Case{"on points, swapped", 175.0, 125.0, (2 + 3 + 6 + 3) / 4.0, 4.0},
+             Case{"between points", 112.5, 187.5, (1.5 + 4 + 2 + 6 + 3) / 5.0, 4.5},
+             Case{"one interval", 180.0, 190.0, (3.4 + 4.2) / 2.0, 0.8}}) {
+        SCOPED_TRACE(c.name);
+        list.GetMarker(0)->SetArgument(c.a);
+        list.GetMarker(1)->SetArgument(c.b);
+        list.UpdateMarkers();
+        EXPECT_NEAR(list.Mean, c.mean, 1e-12);
+        EXPECT_NEAR(list.PeakToPeak, c.peakToPeak, 1e-12);
+    }
+    // Switched off, the results stay.
+    list.SetStatistics(false);
+    t.Show({0, 0, 0, 0, 0});
+    EXPECT_NEAR(list.PeakToPeak, 0.8, 1e-12);
+}
+
+TEST(MarkerAnalysisTest, FlatnessAgainstTheLineThroughTheMarkers)
+{
+    MarkerTrace t({0, 1, 3, 2, 4});
+    TMarkerList& list = t.List();
+    PlaceMarkers(t, {200.0, 100.0});
+    list.SetFlatness(true);
+    ASSERT_TRUE(list.Flatness);
+    list.UpdateMarkers();
+    EXPECT_DOUBLE_EQ(list.Slope, 4.0);
+    EXPECT_DOUBLE_EQ(list.PlusDeviation, 1.0);
+    EXPECT_DOUBLE_EQ(list.MinusDeviation, 1.0);
+    EXPECT_DOUBLE_EQ(list.Gain, 0.0);
+
+    const TMeasurement::TFlatness f = t.trace->CalcFlatness(100.0, 200.0);
+    EXPECT_DOUBLE_EQ(f.FarValue, 3.0);
+    EXPECT_DOUBLE_EQ(f.FarX, 150.0);
+
+    // Both markers on one point.
+    list.GetMarker(1)->SetArgument(160.0);
+    list.GetMarker(0)->SetArgument(155.0);
+    list.UpdateMarkers();
+    EXPECT_EQ(list.Slope, 0.0);
+    EXPECT_EQ(list.PlusDeviation, 0.0);
+    EXPECT_EQ(list.MinusDeviation, 0.0);
+    EXPECT_DOUBLE_EQ(list.Gain, 2.8);
+
+    // A straight trace: no deviation, the rise of its ends.
+    t.Show({1, 2, 3, 4, 5});
+    list.GetMarker(0)->SetArgument(125.0);
+    list.GetMarker(1)->SetArgument(200.0);
+    list.UpdateMarkers();
+    EXPECT_DOUBLE_EQ(list.Slope, 3.0);
+    EXPECT_EQ(list.PlusDeviation + list.MinusDeviation, 0.0);
+}
+
+// A symmetric resonance over 100..200 MHz in steps of 12.5 MHz.
+const std::vector<double> kResonance = {-20, -10, -6, -3, 0, -3, -6, -10, -20};
+const std::vector<double> kNotch = {0, -3, -6, -10, -20, -10, -6, -3, 0};
+const std::vector<double> kOneSided = {-20, -10, -6, -3, 0, -1, -1, -1, -1};
+
+TEST(MarkerAnalysisTest, BandwidthOfPassBandsAndNotches)
+{
+    struct Case {
+        const char* name;
+        const std::vector<double>* values;
+        int type, ref;
+        double value;
+        double marker; // the active marker's stimulus
+        bool found;
+        double low, high, loss;
+    };
+    const Case cases[] = {
+        {"band pass round the maximum", &kResonance, 0, 0, -4.5, 110.0, true, 131.25, 168.75, 0.0},
+        {"a positive threshold counts as negative", &kResonance, 0, 0, 4.5, 110.0, true, 131.25, 168.75, 0.0},
+        {"crossings on points", &kResonance, 0, 0, -3.0, 110.0, true, 137.5, 162.5, 0.0},
+        {"band pass round the marker", &kResonance, 0, 1, -3.0, 137.5, true, 125.0, 175.0, -3.0},
+        {"one side never falls", &kOneSided, 0, 0, -3.0, 110.0, false, 0.0, 0.0, 0.0},
+        {"notch right of the maximum", &kNotch, 1, 0, -3.0, 110.0, true, 112.5, 187.5, 0.0},
+        {"notch left of the marker", &kNotch, 1, 1, -3.0, 200.0, true, 112.5, 187.5, 0.0},
+        {"notch without edges", &kResonance, 1, 1, -30.0, 150.0, false, 0.0, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkerTrace t(*c.values);
+        TMarkerList& list = t.List();
+        EXPECT_FALSE(list.BandwidthFigures().Found); // switched off
+        list.SetBandwidthSearch(true);
+        list.SetBandwidthType(c.type);
+        list.SetBandwidthRef(c.ref);
+        list.SetBandwidthValue(c.value);
+        if (c.ref == 1)
+            EXPECT_FALSE(list.BandwidthFigures().Found); // no marker yet
+        t.AddMarker().SetArgument(c.marker);
+        const TMarkerList::TBandwidthFigures f = list.BandwidthFigures();
+        EXPECT_EQ(f.Found, c.found);
+        EXPECT_NEAR(f.Low, c.low, 1e-9);
+        EXPECT_NEAR(f.High, c.high, 1e-9);
+        EXPECT_NEAR(f.Bandwidth, c.high - c.low, 1e-9);
+        EXPECT_NEAR(f.Center, c.found ? (c.low + c.high) / 2 : 0.0, 1e-9);
+        EXPECT_NEAR(f.Q, c.found ? (c.low + c.high) / 2 / (c.high - c.low) : 0.0, 1e-9);
+        EXPECT_DOUBLE_EQ(f.Loss, c.loss);
+    }
+}
+
+TEST(MarkerAnalysisTest, FilterLossRippleAndRejection)
+{
+    MarkerTrace t({-40, -30, -2, -1, -1.5, -0.5, -1, -3, -30, -45, -50});
+    TMarkerList& list = t.List();
+    PlaceMarkers(t, {170.0, 120.0});
+    list.SetRFFilterStats(true);
+    ASSERT_TRUE(list.RFFilterStats);
+    TMarkerList::TFilterFigures f = list.FilterFigures();
+    EXPECT_FALSE(f.WithStopband);
+    EXPECT_DOUBLE_EQ(f.PassWidth, 50.0);
+    EXPECT_DOUBLE_EQ(f.Loss, -3.0);
+    EXPECT_DOUBLE_EQ(f.PeakToPeak, 2.5);
+    EXPECT_EQ(f.Rejection, 0.0);
+
+    PlaceMarkers(t, {200.0, 185.0});
+    f = list.FilterFigures();
+    ASSERT_TRUE(f.WithStopband);
+    EXPECT_DOUBLE_EQ(f.StopWidth, 15.0);
+    // A band's sample starts at the point at or below its start: here 180 MHz.
+    EXPECT_DOUBLE_EQ(f.Rejection, -30.0 + 3.0);
+}
+
+TEST(MarkerAnalysisTest, RangeAnalysesNeedTheirMarkers)
+{
+    MarkerTrace t({0, 1, 2});
+    TMarkerList& list = t.List();
+    const int& repaints = t.channel.view.repaints;
+
+    struct Switch {
+        const char* name;
+        void (TMarkerList::*set)(bool);
+        bool TMarkerList::*field;
+    };
+    const Switch switches[] = {{"range statistics", &TMarkerList::SetStatRange, &TMarkerList::StatRange},
+        {"flatness", &TMarkerList::SetFlatness, &TMarkerList::Flatness},
+        {"filter", &TMarkerList::SetRFFilterStats, &TMarkerList::RFFilterStats}};
+    for (const Switch& s : switches) {
+        SCOPED_TRACE(s.name);
+        (list.*s.set)(true);
+        EXPECT_FALSE(list.*s.field);
+    }
+    // The refused filter switch still repaints.
+    const int before = repaints;
+    list.SetRFFilterStats(true);
+    EXPECT_GT(repaints, before);
+
+    PlaceMarkers(t, {100.0, 200.0});
+    for (const Switch& s : switches) {
+        SCOPED_TRACE(s.name);
+        (list.*s.set)(true);
+        EXPECT_TRUE(list.*s.field);
+    }
+    EXPECT_FALSE(list.StopbandValid());
+    // A pair of one marker twice is no range.
+    list.SetStatStop(0);
+    list.SetFlatnessStart(1);
+    EXPECT_FALSE(list.StatRange);
+    EXPECT_FALSE(list.Flatness);
+    list.SetPassbandStop(5);
+    EXPECT_FALSE(list.RFFilterStats);
+    // Statistics and the bandwidth search outlive every marker.
+    list.SetStatistics(true);
+    list.SetBandwidthSearch(true);
+    list.DeleteAllMarkers();
+    EXPECT_TRUE(list.Statistics);
+    EXPECT_TRUE(list.BandwidthSearch);
+    list.SetBandwidthValue(std::nan(""));
+    EXPECT_EQ(list.BandwidthValue, -3.0);
+
+    struct Text {
+        const char* text;
+        int code;
+    };
+    for (const Text& k : {Text{"bpass", 0}, Text{"BPAS", 0}, Text{"NOTC", 1}, Text{"", 1}, Text{"bpa", 1}}) {
+        SCOPED_TRACE(k.text);
+        list.SetBandwidthTypeText(k.text);
+        EXPECT_EQ(list.BandwidthType, k.code);
+    }
+    for (const Text& k : {Text{"maximum", 0}, Text{"MAX", 0}, Text{"MARK", 1}, Text{"MIN", 1}, Text{"", 1}}) {
+        SCOPED_TRACE(k.text);
+        list.SetBandwidthRefText(k.text);
+        EXPECT_EQ(list.BandwidthRef, k.code);
+    }
+    list.SetBandwidthType(0);
+    list.SetBandwidthRef(1);
+    EXPECT_EQ(list.GetBandwidthTypeText(), "BPAS");
+    EXPECT_EQ(list.GetBandwidthRefText(), "MARK");
+}
+
+} // namespace
+} // namespace zl
