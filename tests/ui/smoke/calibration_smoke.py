@@ -7,6 +7,7 @@ below 0 dB in mid-band, lies flat on 0 dB afterwards.
 usage: calibration_smoke.py <zl2650 executable> [output folder]
 """
 import sys
+import time
 
 from smoke_session import SOFT_KEY_WIDTH, TRACE, SmokeSession, wait_for
 
@@ -25,9 +26,17 @@ def trace_heights(shot):
 def main():
     with SmokeSession(sys.argv[1], "calibration", sys.argv[2] if len(sys.argv) > 2 else None) as s:
         s.start("DemoMode", "English")
-        before = trace_heights(s.wait_ready())
-        assert len(before) > 500, "no S11 trace before the calibration"
-        assert max(before) - min(before) >= 2, "the demo's S11 does not sag"
+        s.wait_ready()
+
+        def sagging():
+            # A whole sweep: the first one may still be on its way.
+            heights = trace_heights(s.photograph("calibration.png"))
+            return heights if len(heights) > 500 and max(heights) - min(heights) >= 2 else None
+
+        before = wait_for("the demo's S11 trace sagging below 0 dB", sagging, 30)
+        # The link settles for 3 s after it came up; a standard asked for
+        # then is not measured.
+        time.sleep(4)
 
         s.focus()
         s.keys("F5", "F3")  # Calibration > Response (Open)
