@@ -65,31 +65,45 @@ def name_owner(bus):
         return None
 
 
+def start_demo_program(cls, program, prefix, prepare=None):
+    """Starts the demo program for a test class with fresh folders (`prepare`
+    may fill them first) and waits for its bus name."""
+    cls.scratch = tempfile.mkdtemp(prefix=prefix)
+    env = fresh_folders(cls.scratch)
+    if prepare:
+        prepare(env)
+    cls.log = open(os.path.join(cls.scratch, "program.log"), "w")
+    cls.app = subprocess.Popen([program, "DemoMode", "English"], env=env, stdout=cls.log,
+                               stderr=subprocess.STDOUT)
+    cls.bus = dbus.SessionBus()
+    wait_for("the program's bus name", lambda: name_owner(cls.bus), 60)
+    cls.zl = zl2650.connect(cls.bus)
+
+
+def stop_demo_program(cls):
+    """SIGTERM, a kill if it does not end, and the folders removed."""
+    try:
+        if cls.app.poll() is None:
+            cls.app.send_signal(signal.SIGTERM)
+            cls.app.wait(timeout=20)
+    finally:
+        if cls.app.poll() is None:
+            cls.app.kill()
+            cls.app.wait()
+        cls.log.close()
+        shutil.rmtree(cls.scratch, ignore_errors=True)
+
+
 class RunningProgram(unittest.TestCase):
     """The demo program as a client finds it on the bus."""
 
     @classmethod
     def setUpClass(cls):
-        cls.scratch = tempfile.mkdtemp(prefix="zl2650-bus-")
-        cls.log = open(os.path.join(cls.scratch, "program.log"), "w")
-        cls.app = subprocess.Popen([PROGRAM, "DemoMode", "English"], env=fresh_folders(cls.scratch),
-                                   stdout=cls.log, stderr=subprocess.STDOUT)
-        cls.bus = dbus.SessionBus()
-        wait_for("the program's bus name", lambda: name_owner(cls.bus), 60)
-        cls.zl = zl2650.connect(cls.bus)
+        start_demo_program(cls, PROGRAM, "zl2650-bus-")
 
     @classmethod
     def tearDownClass(cls):
-        try:
-            if cls.app.poll() is None:
-                cls.app.send_signal(signal.SIGTERM)
-                cls.app.wait(timeout=20)
-        finally:
-            if cls.app.poll() is None:
-                cls.app.kill()
-                cls.app.wait()
-            cls.log.close()
-            shutil.rmtree(cls.scratch, ignore_errors=True)
+        stop_demo_program(cls)
 
     def test_introspection_lists_the_children(self):
         root = self.bus.get_object(zl2650.SERVICE, zl2650.ROOT, introspect=False)

@@ -10,21 +10,16 @@ calibration is well conditioned here; the one-port calibration through an
 error box is the in-process test's.
 """
 import os
-import shutil
-import signal
-import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
-import dbus
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "automation", "python"))
 import zl2650  # noqa: E402
-from automation_bus_test import fresh_folders, name_owner, wait_for  # noqa: E402
+from automation_bus_test import start_demo_program, stop_demo_program, wait_for  # noqa: E402
 
 PROGRAM = None
 
@@ -32,13 +27,7 @@ PROGRAM = None
 class Calibration(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.scratch = tempfile.mkdtemp(prefix="zl2650-cal-")
-        cls.log = open(os.path.join(cls.scratch, "program.log"), "w")
-        cls.app = subprocess.Popen([PROGRAM, "DemoMode", "English"], env=fresh_folders(cls.scratch),
-                                   stdout=cls.log, stderr=subprocess.STDOUT)
-        cls.bus = dbus.SessionBus()
-        wait_for("the program's bus name", lambda: name_owner(cls.bus), 60)
-        cls.zl = zl2650.connect(cls.bus)
+        start_demo_program(cls, PROGRAM, "zl2650-cal-")
         # A standard is measured once the instrument is ready and its link
         # has settled (3 s after it came up).
         wait_for("the instrument", lambda: cls.zl.Ready, 60)
@@ -48,16 +37,7 @@ class Calibration(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        try:
-            if cls.app.poll() is None:
-                cls.app.send_signal(signal.SIGTERM)
-                cls.app.wait(timeout=20)
-        finally:
-            if cls.app.poll() is None:
-                cls.app.kill()
-                cls.app.wait()
-            cls.log.close()
-            shutil.rmtree(cls.scratch, ignore_errors=True)
+        stop_demo_program(cls)
 
     def assertScpi(self, number, call, *args):
         with self.assertRaises(zl2650.ScpiError) as caught:

@@ -6,20 +6,15 @@ usage: fixture_bus_test.py <zl2650 executable>
 """
 import math
 import os
-import shutil
-import signal
-import subprocess
 import sys
-import tempfile
 import unittest
 
-import dbus
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "automation", "python"))
 import zl2650  # noqa: E402
-from automation_bus_test import fresh_folders, name_owner, wait_for  # noqa: E402
+from automation_bus_test import start_demo_program, stop_demo_program, wait_for  # noqa: E402
 
 PROGRAM = None
 PAD = "# MHz S RI R 50\n0.3 0 0 0.5 0 0.5 0 0 0\n1300 0 0 0.5 0 0.5 0 0 0\n"
@@ -28,31 +23,18 @@ PAD = "# MHz S RI R 50\n0.3 0 0 0.5 0 0.5 0 0 0\n1300 0 0 0.5 0 0.5 0 0 0\n"
 class FixtureSimulator(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.scratch = tempfile.mkdtemp(prefix="zl2650-fixture-")
-        env = fresh_folders(cls.scratch)
-        folder = os.path.join(env["ZL2650_HOME"], "FixtureSim")
-        os.makedirs(folder)
-        with open(os.path.join(folder, "pad.s2p"), "w") as f:
-            f.write(PAD)
-        cls.log = open(os.path.join(cls.scratch, "program.log"), "w")
-        cls.app = subprocess.Popen([PROGRAM, "DemoMode", "English"], env=env, stdout=cls.log,
-                                   stderr=subprocess.STDOUT)
-        cls.bus = dbus.SessionBus()
-        wait_for("the program's bus name", lambda: name_owner(cls.bus), 60)
-        cls.fsim = zl2650.connect(cls.bus).SCPI.CALCulate(1).FSIMulator.SENDed
+        def network(env):
+            folder = os.path.join(env["ZL2650_HOME"], "FixtureSim")
+            os.makedirs(folder)
+            with open(os.path.join(folder, "pad.s2p"), "w") as f:
+                f.write(PAD)
+
+        start_demo_program(cls, PROGRAM, "zl2650-fixture-", network)
+        cls.fsim = cls.zl.SCPI.CALCulate(1).FSIMulator.SENDed
 
     @classmethod
     def tearDownClass(cls):
-        try:
-            if cls.app.poll() is None:
-                cls.app.send_signal(signal.SIGTERM)
-                cls.app.wait(timeout=20)
-        finally:
-            if cls.app.poll() is None:
-                cls.app.kill()
-                cls.app.wait()
-            cls.log.close()
-            shutil.rmtree(cls.scratch, ignore_errors=True)
+        stop_demo_program(cls)
 
     def assertScpiError(self, number, text, action):
         with self.assertRaises(zl2650.ScpiError) as caught:

@@ -5,21 +5,15 @@ over the session bus with the client module.
 usage: trace_bus_test.py <zl2650 executable>
 """
 import os
-import shutil
-import signal
-import subprocess
 import sys
-import tempfile
-import time
 import unittest
 
-import dbus
 import numpy
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "automation", "python"))
 import zl2650  # noqa: E402
-from automation_bus_test import fresh_folders, name_owner, wait_for  # noqa: E402
+from automation_bus_test import start_demo_program, stop_demo_program, wait_for  # noqa: E402
 
 PROGRAM = None
 
@@ -32,28 +26,13 @@ def complex_points(values):
 class TraceCommands(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.scratch = tempfile.mkdtemp(prefix="zl2650-trace-")
-        cls.log = open(os.path.join(cls.scratch, "program.log"), "w")
-        cls.app = subprocess.Popen([PROGRAM, "DemoMode", "English"], env=fresh_folders(cls.scratch),
-                                   stdout=cls.log, stderr=subprocess.STDOUT)
-        cls.bus = dbus.SessionBus()
-        wait_for("the program's bus name", lambda: name_owner(cls.bus), 60)
-        cls.zl = zl2650.connect(cls.bus)
+        start_demo_program(cls, PROGRAM, "zl2650-trace-")
         cls.calc = cls.zl.SCPI.CALCulate(1)
         cls.selected = cls.calc.SELected
 
     @classmethod
     def tearDownClass(cls):
-        try:
-            if cls.app.poll() is None:
-                cls.app.send_signal(signal.SIGTERM)
-                cls.app.wait(timeout=20)
-        finally:
-            if cls.app.poll() is None:
-                cls.app.kill()
-                cls.app.wait()
-            cls.log.close()
-            shutil.rmtree(cls.scratch, ignore_errors=True)
+        stop_demo_program(cls)
 
     def wait_for_data(self):
         """Until the demo's sweep has put non-zero data into the active trace."""
