@@ -24,6 +24,14 @@ void FakeUiServices::Inform(const std::string& text) { shown.push_back({"inform"
 
 void FakeUiServices::Error(const std::string& text) { shown.push_back({"error", text}); }
 
+MessageButton FakeUiServices::ShowMessage(const MessageBoxRequest& request)
+{
+    shown.push_back({"message", request.text});
+    messages.push_back(request);
+    const MessageButton first = request.buttons.empty() ? MessageButton::Ok : request.buttons.front();
+    return Next(messageAnswers, first);
+}
+
 std::optional<std::string> FakeUiServices::OpenFile(const FileDialogRequest& request)
 {
     shown.push_back({"open", request.title});

@@ -18,6 +18,7 @@ public:
     bool AskYesNo(const std::string& text) override;
     void Inform(const std::string& text) override;
     void Error(const std::string& text) override;
+    MessageButton ShowMessage(const MessageBoxRequest& request) override;
     std::optional<std::string> OpenFile(const FileDialogRequest& request) override;
     std::optional<std::string> SaveFile(const FileDialogRequest& request) override;
     std::optional<TColor> ChooseColor(TColor initial) override;
@@ -27,6 +28,8 @@ public:
     std::deque<bool> yesNoAnswers;             // default: no
     std::deque<std::optional<std::string>> fileAnswers; // default: cancelled
     std::deque<std::optional<TColor>> colorAnswers;     // default: cancelled
+    std::deque<MessageButton> messageAnswers;           // default: the box's first button
+    std::vector<MessageBoxRequest> messages;            // also recorded in `shown` as "message"
     std::vector<Shown> shown;
     std::vector<FileDialogRequest> fileRequests;
     std::vector<ClipboardImage> clipboard;

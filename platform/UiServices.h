@@ -30,6 +30,21 @@ struct ClipboardImage {
     std::vector<uint32_t> pixels;
 };
 
+enum class MessageIcon { None, Information, Warning, Error, Question };
+
+// The buttons of a message box; the answer is the one pressed (Escape or a
+// closed box gives Cancel, or No when there is no Cancel).
+enum class MessageButton { Ok, Cancel, Yes, No };
+
+// A message box with its own caption (an empty one shows no title), icon and
+// buttons, the first button being the default.
+struct MessageBoxRequest {
+    std::string caption;
+    std::string text;
+    MessageIcon icon = MessageIcon::None;
+    std::vector<MessageButton> buttons{MessageButton::Ok};
+};
+
 // What core code asks of the user. The GUI implements it with dialogs;
 // tests script the answers and read back what was said.
 class UiServices {
@@ -38,6 +53,7 @@ public:
     virtual bool AskYesNo(const std::string& text) = 0;
     virtual void Inform(const std::string& text) = 0;
     virtual void Error(const std::string& text) = 0;
+    virtual MessageButton ShowMessage(const MessageBoxRequest& request) = 0;
     virtual std::optional<std::string> OpenFile(const FileDialogRequest& request) = 0;
     virtual std::optional<std::string> SaveFile(const FileDialogRequest& request) = 0;
     virtual std::optional<TColor> ChooseColor(TColor initial) = 0;

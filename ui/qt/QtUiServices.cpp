@@ -2,6 +2,9 @@
 
 #include "display/qt/QtColor.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
@@ -30,6 +33,46 @@ bool QtUiServices::AskYesNo(const std::string& text)
 void QtUiServices::Inform(const std::string& text) { QMessageBox::information(parent_, Title(), Q(text)); }
 
 void QtUiServices::Error(const std::string& text) { QMessageBox::critical(parent_, Title(), Q(text)); }
+
+MessageButton QtUiServices::ShowMessage(const MessageBoxRequest& request)
+{
+    static constexpr std::pair<MessageButton, QMessageBox::StandardButton> kButtons[] = {
+        {MessageButton::Ok, QMessageBox::Ok},
+        {MessageButton::Cancel, QMessageBox::Cancel},
+        {MessageButton::Yes, QMessageBox::Yes},
+        {MessageButton::No, QMessageBox::No},
+    };
+    static constexpr std::pair<MessageIcon, QMessageBox::Icon> kIcons[] = {
+        {MessageIcon::None, QMessageBox::NoIcon},
+        {MessageIcon::Information, QMessageBox::Information},
+        {MessageIcon::Warning, QMessageBox::Warning},
+        {MessageIcon::Error, QMessageBox::Critical},
+        {MessageIcon::Question, QMessageBox::Question},
+    };
+    QMessageBox box(parent_);
+    box.setWindowTitle(Q(request.caption));
+    box.setText(Q(request.text));
+    for (auto [icon, qtIcon] : kIcons)
+        if (icon == request.icon)
+            box.setIcon(qtIcon);
+    QMessageBox::StandardButtons shown;
+    for (MessageButton button : request.buttons)
+        for (auto [ours, qt] : kButtons)
+            if (ours == button)
+                shown |= qt;
+    box.setStandardButtons(shown ? shown : QMessageBox::Ok);
+    if (!request.buttons.empty())
+        for (auto [ours, qt] : kButtons)
+            if (ours == request.buttons.front())
+                box.setDefaultButton(qt);
+    const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    for (auto [ours, qt] : kButtons)
+        if (qt == pressed)
+            return ours;
+    const bool hasCancel =
+        std::find(request.buttons.begin(), request.buttons.end(), MessageButton::Cancel) != request.buttons.end();
+    return hasCancel ? MessageButton::Cancel : MessageButton::No;
+}
 
 QString QtUiServices::NameFilters(const std::vector<FileFilter>& filters)
 {

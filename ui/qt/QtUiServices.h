@@ -18,6 +18,7 @@ public:
     bool AskYesNo(const std::string& text) override;
     void Inform(const std::string& text) override;
     void Error(const std::string& text) override;
+    MessageButton ShowMessage(const MessageBoxRequest& request) override;
     std::optional<std::string> OpenFile(const FileDialogRequest& request) override;
     std::optional<std::string> SaveFile(const FileDialogRequest& request) override;
     std::optional<TColor> ChooseColor(TColor initial) override;
