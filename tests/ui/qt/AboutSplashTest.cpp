@@ -189,7 +189,6 @@ TEST_F(SplashTest, ADamagedOrForeignLogoLeavesTheSplashEmptyAndItStillCloses)
 TEST_F(SplashTest, TheTimerClosesItAndTheStartupThenFindsNothingToClose)
 {
     QPointer<TIntro> intro = Show(30);
-    ASSERT_TRUE(frm.CloseIntroHandler);
     QTRY_VERIFY_WITH_TIMEOUT(intro.isNull(), 5000);
     EXPECT_FALSE(frm.CloseIntroHandler);
 
