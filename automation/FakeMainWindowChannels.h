@@ -4,6 +4,9 @@
 #include "automation/MainWindowChannels.h"
 #include "model/FObject.h"
 #include "traces/RangeView.h"
+#include "ui/ChannelLayout.h"
+
+#include <algorithm>
 
 #include <array>
 
@@ -33,8 +36,22 @@ public:
             activeView = index;
     }
 
+    int ChannelLayout() const override { return channelLayout; }
+    void SetChannelLayout(int layout) override
+    {
+        channelLayout = std::clamp(layout, 0, kChannelLayouts - 1);
+        SetChannelCount(channelCount);
+    }
+    void SetChannelCount(int count) override
+    {
+        channelCount = std::clamp(count, 1, ChannelLimit());
+        activeView = std::min(activeView, channelCount - 1);
+    }
+    int ChannelLimit() const override { return ChannelLimitOf(channelLayout); }
+
     int channelCount = 1;
     int activeView = 0;
+    int channelLayout = 0;
 
 private:
     std::array<FOwned<TRangeView>, 4> views_;

@@ -167,8 +167,12 @@ public:
     void UpdatePowerMeterButtons() {}
     void UpdateCalKitButtons() { calKit_.UpdateCalKitButtons(); }
     void UpdateCalibrationButtons() { calibration_.UpdateCalibrationButtons(); }
-    void UpdateDisplayButtons() {}
-    void UpdateSystemButtons() {}
+    // The display keys from the view settings, which it also applies to the
+    // window (fonts and sizes of the status bar, menu bar and soft keys,
+    // full screen); then every shown channel repaints.
+    void UpdateDisplayButtons();
+    // The Touchstone, channel and print keys from the main window's fields.
+    void UpdateSystemButtons();
     void UpdateRefOffsetButtons() {}
 
     // --- State kept for the state files, exports and printing ---------------
@@ -218,6 +222,39 @@ public:
     void SetTouchstoneType(int type);
     void SetTouchstoneFormat(int format);
 
+    // --- Display and system keys ---------------------------------------------
+    void btFullScreenClick();
+    void btMenuBarClick();
+    void btInverseColorClick();
+    void btKeyboardClick();
+    // The view settings' defaults, and the window back to its first size in
+    // the middle of the screen.
+    void btDisplayDefaultsClick();
+    // Tag 0..5: data trace, memory trace (both of the active trace's colour),
+    // background, grid, stimulus band, plot text.
+    void btColorClick(int tag);
+    void btAboutClick();
+
+    // --- Touchstone and CSV exports -------------------------------------------
+    // The active channel's S-parameters: a bare name goes to the folder
+    // "Touchstone" (any letter case; created), a name without extension
+    // gets ".s1p" or ".s2p" by TouchType. Returns the path written.
+    std::string SaveTouchstone(const std::string& fileName);
+    void btTouchTypeSxPClick(int tag);
+    void btTouchFormatClick(int tag);
+    void btSaveS2PFileClick();
+    void btSaveTraceClick();
+
+    // --- Pictures ------------------------------------------------------------
+    // The graph area as it shows now, painted afresh at its own size, saved
+    // with SaveBitmap. Returns the path written.
+    std::string SavePicture(const std::string& fileName);
+    // A bare name goes to the folder "Image" (created); no extension is
+    // added. ".png" in any letter case gives a PNG file, any other name a
+    // BMP file under exactly that name. One atomic write: a failure throws
+    // FileError and keeps the old file. Returns the path written.
+    std::string SaveBitmap(const std::string& fileName, const TBitmap& bitmap);
+
     void btSaveSetupClick();
     void btStateCalibrationSaveClick();
     void btRecallSetupClick();
@@ -254,6 +291,8 @@ private:
     void RegisterKeyHandlers();
     // The keys of the Save, Recall and Preset pages and AutoSave.
     void RegisterStateKeyHandlers();
+    // The keys of the Display and System pages and of the exports.
+    void RegisterDisplayKeyHandlers();
     // After a change of the time-domain display unit: every marker of every
     // channel back at its place, the channels repainted, the active
     // channel's change event.
