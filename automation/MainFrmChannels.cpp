@@ -47,9 +47,6 @@ void TMainFrmChannels::SaveTouchstone(const std::string& fileName)
     frm_.ActiveView()->Range().ExportTouchstone(name, frm_.TouchType, frm_.TouchFormat, frm_.S1PPort);
 }
 
-void TMainFrmChannels::SavePicture(const std::string&)
-{
-    throw AbortError(0, "Pictures of the graph area are not available yet");
-}
+void TMainFrmChannels::SavePicture(const std::string& fileName) { frm_.SavePicture(fileName); }
 
 } // namespace zl

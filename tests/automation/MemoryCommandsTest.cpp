@@ -149,6 +149,16 @@ TEST_F(MemoryCommandsTest, TraceAndChannelFilesGoToTheirFolders)
     EXPECT_EQ(ActiveRange().Params().SweepMode, kSweepSegm);
 }
 
+TEST_F(MemoryCommandsTest, PicturesGoThroughTheMainWindow)
+{
+    // The recording window paints nothing and encodes nothing: the main
+    // window's failure reaches the client as error 0 naming the file.
+    TAutoReply r = Call(kStore, "IMAGe", {std::string("shot.png")});
+    ExpectScpi(r, 0);
+    EXPECT_NE(r.errorText.find(Data() + "Image/shot.png"), std::string::npos) << r.errorText;
+    ExpectScpi(Call(kStore, "IMAGe", {std::string("../shot.png")}), 257);
+}
+
 TEST_F(MemoryCommandsTest, KitNumbersAreTestedBeforeTheName)
 {
     for (int64_t ck : {0, 12, -1}) {

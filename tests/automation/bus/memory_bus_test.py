@@ -82,6 +82,14 @@ class MemoryCommands(unittest.TestCase):
         finally:
             sweep.TYPE = "LIN"
 
+    def test_picture_of_the_graph_area(self):
+        self.memory.STORe.IMAGe("shot.png")
+        with open(self.path("Image", "shot.png"), "rb") as f:
+            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+        self.memory.STORe.IMAGe("shot")
+        with open(self.path("Image", "shot"), "rb") as f:
+            self.assertEqual(f.read(2), b"BM")
+
     def test_touchstone_file_read_by_scikit_rf(self):
         warnings.simplefilter("ignore")
         import skrf
@@ -105,6 +113,7 @@ class MemoryCommands(unittest.TestCase):
             with self.subTest(name):
                 self.assertScpiError(257, lambda: self.memory.STORe.STATe(name))
                 self.assertScpiError(257, lambda: self.memory.STORe.FDATa(name))
+                self.assertScpiError(257, lambda: self.memory.STORe.IMAGe(name))
                 self.assertScpiError(257, lambda: self.memory.STORe.SNP.DATA(name))
                 self.assertScpiError(257, lambda: self.memory.LOAD.STATe(name))
                 self.assertScpiError(257, lambda: self.memory.COPY("State/run1.cfg", name))
