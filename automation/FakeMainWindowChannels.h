@@ -35,7 +35,7 @@ public:
             activeView = index;
     }
 
-    // The file operations are recorded, "State:name" and so on.
+    // The file operations are recorded as "SaveState:name" and so on.
     void SaveState(const std::string& fileName) override { files.push_back("SaveState:" + fileName); }
     void RecallState(const std::string& fileName) override { files.push_back("RecallState:" + fileName); }
     std::string GetSaveTypeText() const override { return saveTypeText; }
