@@ -20,6 +20,7 @@ std::string_view ScpiErrorText(int code)
     case kErrParameter: return "Parameter error";
     case kErrDataOutOfRange: return "Data out of range";
     case kErrIllegalParameter: return "Illegal parameter value";
+    case kErrFileName: return "File name error";
     default: return "";
     }
 }

@@ -23,6 +23,7 @@ inline constexpr int kErrSegmentData = 215;      // "Invalid segment data"
 inline constexpr int kErrParameter = 220;        // "Parameter error"
 inline constexpr int kErrDataOutOfRange = 222;   // "Data out of range"
 inline constexpr int kErrIllegalParameter = 224; // "Illegal parameter value"
+inline constexpr int kErrFileName = 257;         // "File name error"
 
 // The text of a number that has one text (205 and 211 have two: their
 // raisers give the text). Empty for numbers not in the table.

@@ -9,6 +9,8 @@
 #include <algorithm>
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace zl {
 
@@ -52,6 +54,27 @@ public:
     int channelCount = 1;
     int activeView = 0;
     int channelLayout = 0;
+    // The file operations are recorded as "SaveState:name" and so on.
+    void SaveState(const std::string& fileName) override { files.push_back("SaveState:" + fileName); }
+    void RecallState(const std::string& fileName) override { files.push_back("RecallState:" + fileName); }
+    std::string GetSaveTypeText() const override { return saveTypeText; }
+    void SetSaveTypeText(std::string_view text) override { saveTypeText = text; }
+    void Preset() override { ++presets; }
+    int TouchstoneType() const override { return touchType; }
+    int TouchstoneFormat() const override { return touchFormat; }
+    int TouchstonePort() const override { return touchPort; }
+    void SetTouchstoneType(int type) override { touchType = type; }
+    void SetTouchstoneFormat(int format) override { touchFormat = format; }
+    void SetTouchstonePort(int index) override { touchPort = index; }
+    void SaveTouchstone(const std::string& fileName) override { files.push_back("SaveTouchstone:" + fileName); }
+    void SavePicture(const std::string& fileName) override { files.push_back("SavePicture:" + fileName); }
+
+    std::vector<std::string> files;
+    std::string saveTypeText = "STAT";
+    int presets = 0;
+    int touchType = 0;
+    int touchFormat = 0;
+    int touchPort = 0;
 
 private:
     std::array<FOwned<TRangeView>, 4> views_;

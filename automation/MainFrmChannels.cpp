@@ -1,5 +1,7 @@
 #include "automation/MainFrmChannels.h"
 
+#include "model/Range.h"
+#include "traces/RangeView.h"
 #include "ui/MainFrm.h"
 
 namespace zl {
@@ -19,5 +21,30 @@ void TMainFrmChannels::SetChannelLayout(int layout) { frm_.SetChannelLayout(layo
 void TMainFrmChannels::SetChannelCount(int count) { frm_.SetChannelCount(count); }
 
 int TMainFrmChannels::ChannelLimit() const { return frm_.ChannelLimit(); }
+void TMainFrmChannels::SaveState(const std::string& fileName) { frm_.SaveState(fileName); }
+
+void TMainFrmChannels::RecallState(const std::string& fileName) { frm_.RecallState(fileName); }
+
+std::string TMainFrmChannels::GetSaveTypeText() const { return frm_.GetSaveTypeText(); }
+
+void TMainFrmChannels::SetSaveTypeText(std::string_view text) { frm_.SetSaveTypeText(text); }
+
+void TMainFrmChannels::Preset() { frm_.Preset(); }
+
+int TMainFrmChannels::TouchstoneType() const { return frm_.TouchType; }
+
+int TMainFrmChannels::TouchstoneFormat() const { return frm_.TouchFormat; }
+
+int TMainFrmChannels::TouchstonePort() const { return frm_.S1PPort; }
+
+void TMainFrmChannels::SetTouchstoneType(int type) { frm_.SetTouchstoneType(type); }
+
+void TMainFrmChannels::SetTouchstoneFormat(int format) { frm_.SetTouchstoneFormat(format); }
+
+void TMainFrmChannels::SetTouchstonePort(int index) { frm_.S1PPort = index; }
+
+void TMainFrmChannels::SaveTouchstone(const std::string& fileName) { frm_.SaveTouchstone(fileName); }
+
+void TMainFrmChannels::SavePicture(const std::string& fileName) { frm_.SavePicture(fileName); }
 
 } // namespace zl

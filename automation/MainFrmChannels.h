@@ -19,6 +19,19 @@ public:
     void SetChannelLayout(int layout) override;
     void SetChannelCount(int count) override;
     int ChannelLimit() const override;
+    void SaveState(const std::string& fileName) override;
+    void RecallState(const std::string& fileName) override;
+    std::string GetSaveTypeText() const override;
+    void SetSaveTypeText(std::string_view text) override;
+    void Preset() override;
+    int TouchstoneType() const override;
+    int TouchstoneFormat() const override;
+    int TouchstonePort() const override;
+    void SetTouchstoneType(int type) override;
+    void SetTouchstoneFormat(int format) override;
+    void SetTouchstonePort(int index) override;
+    void SaveTouchstone(const std::string& fileName) override;
+    void SavePicture(const std::string& fileName) override;
 
 private:
     TMainFrm& frm_;

@@ -2,6 +2,9 @@
 
 #include "platform/Errors.h"
 
+#include <string>
+#include <string_view>
+
 namespace zl {
 
 class TRangeView;
@@ -29,6 +32,28 @@ public:
     virtual void SetChannelCount(int count) = 0;
     // How many channels the current layout holds.
     virtual int ChannelLimit() const = 0;
+
+    // The Save and Recall keys' operations. A bare file name goes to the
+    // operation's folder with its extension.
+    virtual void SaveState(const std::string& fileName) = 0;
+    virtual void RecallState(const std::string& fileName) = 0;
+    // "STAT" or "CST".
+    virtual std::string GetSaveTypeText() const = 0;
+    // AbortError 205 for a text that begins with no save-type keyword.
+    virtual void SetSaveTypeText(std::string_view text) = 0;
+    virtual void Preset() = 0;
+    // The Touchstone export: type 0 one port, 1 two ports; format 0 RI,
+    // 1 MA, 2 DB; the one-port file's parameter (0 S11).
+    virtual int TouchstoneType() const = 0;
+    virtual int TouchstoneFormat() const = 0;
+    virtual int TouchstonePort() const = 0;
+    virtual void SetTouchstoneType(int type) = 0;
+    virtual void SetTouchstoneFormat(int format) = 0;
+    virtual void SetTouchstonePort(int index) = 0;
+    // The active channel with the options above.
+    virtual void SaveTouchstone(const std::string& fileName) = 0;
+    // The graph area as it shows, PNG or BMP by the extension.
+    virtual void SavePicture(const std::string& fileName) = 0;
 };
 
 // The channels; error 0 while the channel windows do not exist.

@@ -3,8 +3,22 @@
 // itself again under dbus-run-session) and the program with fresh folders,
 // then times 10,000 property gets, the frequency array and the formatted
 // data of a 10001-point sweep, a trace count of 8 and back to 1, and the
-// error terms of a 10001-point calibration.
+// error terms of a 10001-point calibration. The memory commands store and
+// load a state of 4 channels x 8 traces x 10001 points (with a one-port
+// calibration, the trigger held) over the bus, beside the same SaveState and RecallState
+// called directly on an in-process program; then the trace's CSV file and
+// the picture of the graph area of that state.
+#include "acquisition/Scanner.h"
+#include "acquisition/ScannerModule.h"
 #include "bench/BenchDir.h"
+#include "model/Range.h"
+#include "tests/ui/AppHarness.h"
+#include "traces/MeasMode.h"
+#include "traces/MeasureList.h"
+#include "traces/Measurement.h"
+#include "traces/RangeView.h"
+#include "traces/TraceFormat.h"
+#include "ui/MainFrm.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -19,6 +33,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -187,6 +202,104 @@ void BM_CoefficientDataOf10001Points(benchmark::State& state)
 }
 BENCHMARK(BM_CoefficientDataOf10001Points)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// ---- Memory commands ---------------------------------------------------------
+
+const QString kStore = QStringLiteral("/org/zl2650/Application/SCPI/MMEMory/STORe");
+const QString kLoad = QStringLiteral("/org/zl2650/Application/SCPI/MMEMory/LOAD");
+
+void Put(const QString& path, const QString& interface, const QString& member, const QString& name)
+{
+    Invoke(path, interface, member, {name});
+}
+
+// The whole program in process, set to 4 channels of 8 traces at 10001
+// points with a one-port calibration: it writes the state the demo program
+// loads, and takes the direct calls.
+struct LargeState {
+    std::unique_ptr<zl::test::AppHarness> app;
+
+    LargeState()
+    {
+        using namespace zl;
+        app = std::make_unique<test::AppHarness>();
+        app->Start();
+        MainFrm->SetChannelLayout(5);
+        MainFrm->SetChannelCount(4);
+        for (int c = 0; c < 4; ++c) {
+            TRangeView& channel = *MainFrm->GetView(c);
+            TRange& range = channel.Range();
+            range.SetPoints(10001);
+            for (int i = 0; i < range.PointCount(); ++i) {
+                range.Point(i)->SParam[0] = std::polar(0.5, -0.01 * i);
+                range.Point(i)->SParam[1] = std::polar(0.8, -0.02 * i);
+            }
+            TMeasureList& traces = channel.Measurements();
+            for (int t = 1; t < 8; ++t)
+                traces.AddMeasurement(t % 2 ? kMeasS21 : kMeasS11, t % 2 ? kFormatPhase : kFormatLogMag);
+            channel.RangePointsChanged();
+        }
+        test::AppHarness::CalibrateUserSet(MainFrm->GetView(0)->Range());
+        MainFrm->SetSaveType(1);
+        // Held, so that the demo program's sweeps do not share the main
+        // thread with the calls timed.
+        ScannerModule->Scanner->SetTriggerMode(kTriggerHold);
+        MainFrm->SaveState("large");
+    }
+};
+
+void BM_StoreStateOverTheBus(benchmark::State& state)
+{
+    Put(kLoad, "org.zl2650.ISCPI_MMEMory_LOAD", "STATe", "large");
+    for (auto _ : state)
+        Put(kStore, "org.zl2650.ISCPI_MMEMory_STORe", "STATe", "bus");
+}
+BENCHMARK(BM_StoreStateOverTheBus)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StoreStateDirect(benchmark::State& state)
+{
+    for (auto _ : state)
+        zl::MainFrm->SaveState("direct");
+}
+BENCHMARK(BM_StoreStateDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadStateOverTheBus(benchmark::State& state)
+{
+    for (auto _ : state)
+        Put(kLoad, "org.zl2650.ISCPI_MMEMory_LOAD", "STATe", "large");
+}
+BENCHMARK(BM_LoadStateOverTheBus)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadStateDirect(benchmark::State& state)
+{
+    for (auto _ : state)
+        zl::MainFrm->RecallState("large");
+}
+BENCHMARK(BM_LoadStateDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TraceCsvOf10001PointsOverTheBus(benchmark::State& state)
+{
+    for (auto _ : state)
+        Put(kStore, "org.zl2650.ISCPI_MMEMory_STORe", "FDATa", "trace");
+}
+BENCHMARK(BM_TraceCsvOf10001PointsOverTheBus)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TraceCsvOf10001PointsDirect(benchmark::State& state)
+{
+    for (auto _ : state)
+        zl::MainFrm->ActiveView()->Measurements().GetActiveMeasurement()->SaveToCsv("direct");
+}
+BENCHMARK(BM_TraceCsvOf10001PointsDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The 4-channel graph area of the offscreen window as PNG (zlib level 9) and BMP.
+void BM_PictureOverTheBus(benchmark::State& state)
+{
+    const QString name = state.range(0) ? QStringLiteral("shot.png") : QStringLiteral("shot.bmp");
+    for (auto _ : state)
+        Put(kStore, "org.zl2650.ISCPI_MMEMory_STORe", "IMAGe", name);
+    state.SetLabel(state.range(0) ? "png" : "bmp");
+}
+BENCHMARK(BM_PictureOverTheBus)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 bool NameOwned()
 {
     return QDBusConnection::sessionBus().interface()->isServiceRegistered(kService).value();
@@ -208,6 +321,7 @@ int RunOnPrivateBus(int argc, char** argv)
         }
         QThread::msleep(100);
     }
+    const LargeState large;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -54,16 +54,12 @@ TEST_F(ServerTest, StandardErrorsForWhatTheTreeDoesNotHold)
          "org.freedesktop.DBus.Error.UnknownInterface"},
         {Call("SCPI/SENSe1/AVERage", "CLEar", {int64_t{1}}), "org.freedesktop.DBus.Error.InvalidArgs"},
         {Call("SCPI/SENSe1/NOWHERE", "CLEar"), "org.freedesktop.DBus.Error.UnknownObject"},
-        {Get("SCPI/STATus/OPERation", "ENABle"), "org.freedesktop.DBus.Error.NotSupported"},
-        {Call("SCPI/IEEE4882", "RST"), "org.freedesktop.DBus.Error.NotSupported"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(c.reply.Ok());
         EXPECT_EQ(c.reply.errorName, c.name) << c.reply.errorText;
     }
-    EXPECT_EQ(Get("SCPI/STATus/OPERation", "ENABle").errorText,
-              "org.zl2650.ISCPI_STATus_OPERation.ENABle is not available yet");
 }
 
 TEST_F(ServerTest, ModelAndIndexErrorsAreScpiErrorReplies)
@@ -95,11 +91,6 @@ TEST_F(ServerTest, GetAllGivesEveryPropertyThatAnswers)
     for (const auto& [name, value] : r.properties)
         names.push_back(name);
     EXPECT_EQ(names, (std::vector<std::string>{"CENTer", "CW", "DATA", "SPAN", "STARt", "STOP"}));
-
-    // Members not built yet are left out.
-    r = Request("SCPI/STATus/OPERation", "org.freedesktop.DBus.Properties", "GetAll", {std::string()});
-    ASSERT_TRUE(r.Ok());
-    EXPECT_TRUE(r.properties.empty());
 }
 
 TEST_F(ServerTest, RootAndScpiMembers)
@@ -131,6 +122,38 @@ TAutoValue LaterThenFail(TCall& call)
 {
     gLater = call.Defer();
     throw AbortError(213, "Init ignored");
+}
+
+TAutoValue Two(TCall&) { return 2.0; }
+
+// A table of its own, so the check does not hang on which members of the
+// program's tree are still without a body.
+TEST(MemberWithoutABody, IsNotSupportedAndLeftOutOfGetAll)
+{
+    TNodeTable table;
+    table.Node("").Get("Built", TAutoType::Double, Two).Property("Later", TAutoType::Double).Method("Reset");
+    table.Link();
+    TAutomationServer server(table);
+    auto ask = [&](const std::string& interface, const std::string& member, std::vector<TAutoValue> args) {
+        TAutoReply answer = TAutoReply::Error("none", "no reply");
+        server.Handle({"/org/zl2650/Application", interface, member, std::move(args)},
+                      [&](TAutoReply r) { answer = std::move(r); });
+        return answer;
+    };
+    const std::string properties = "org.freedesktop.DBus.Properties";
+    for (const TAutoReply& r : {ask(properties, "Get", {std::string(), std::string("Later")}),
+                                ask(properties, "Set", {std::string(), std::string("Later"), 1.0}),
+                                ask("", "Reset", {})}) {
+        EXPECT_EQ(r.errorName, "org.freedesktop.DBus.Error.NotSupported");
+        EXPECT_NE(r.errorText.find("is not available yet"), std::string::npos) << r.errorText;
+    }
+    EXPECT_EQ(ask(properties, "Get", {std::string(), std::string("Later")}).errorText,
+              "org.zl2650.IZL2650.Later is not available yet");
+
+    const TAutoReply all = ask(properties, "GetAll", {std::string()});
+    ASSERT_TRUE(all.Ok());
+    ASSERT_EQ(all.properties.size(), 1u);
+    EXPECT_EQ(all.properties[0].first, "Built");
 }
 
 TEST(DeferredReply, AnswersOnceWhenTheWorkIsDone)

@@ -1,0 +1,298 @@
+#include "calibration/CalKit.h"
+#include "calibration/CalKits.h"
+#include "calibration/CalKitsModule.h"
+#include "model/Range.h"
+#include "model/RangeParam.h"
+#include "platform/Folders.h"
+#include "tests/automation/AppAutomationFixture.h"
+#include "traces/MeasureList.h"
+#include "traces/Measurement.h"
+#include "traces/RangeView.h"
+#include "ui/MainFrm.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zl::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kStore = "SCPI/MMEMory/STORe";
+const std::string kLoad = "SCPI/MMEMory/LOAD";
+const std::string kMemory = "SCPI/MMEMory";
+const std::string kSnp = "SCPI/MMEMory/STORe/SNP";
+const std::string kSnpType = "SCPI/MMEMory/STORe/SNP/TYPE";
+
+// The memory commands on the whole program: every file lands where the
+// Save and Recall keys put it, and names stay inside the data folder.
+class MemoryCommandsTest : public AppAutomationTest {
+protected:
+    TMainFrm& Frm() { return *MainFrm; }
+    TRange& ActiveRange() { return MainFrm->ActiveView()->Range(); }
+    TMeasurement& ActiveTrace() { return *MainFrm->ActiveView()->Measurements().GetActiveMeasurement(); }
+    bool IsFile(const std::string& below) const { return FileExists(Data() + below); }
+    // Every entry below a folder, relative to it.
+    static std::vector<std::string> Listing(const std::string& folder)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            names.push_back(fs::relative(entry.path(), folder).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(MemoryCommandsTest, StateRoundTripThroughTheStateFolder)
+{
+    ExpectOk(Set("SCPI/SENSe1/FREQuency", "STARt", 2e6));
+    ExpectOk(Call(kStore, "STATe", {std::string("run1")}));
+    ASSERT_TRUE(IsFile("State/run1.cfg"));
+
+    ExpectOk(Set("SCPI/SENSe1/FREQuency", "STARt", 5e6));
+    ExpectOk(Set(kSnpType, "S1P", int64_t{1}));
+    ExpectOk(Call(kLoad, "STATe", {std::string("run1")}));
+    EXPECT_DOUBLE_EQ(ActiveRange().Params().MinFrequency, 2.0);
+    // The recall resets the one-port parameter to S11.
+    EXPECT_EQ(Value<int64_t>(kSnpType, "S1P"), 1);
+
+    // A missing file changes nothing.
+    ExpectOk(Set("SCPI/SENSe1/FREQuency", "STARt", 3e6));
+    ExpectOk(Call(kLoad, "STATe", {std::string("none")}));
+    EXPECT_DOUBLE_EQ(ActiveRange().Params().MinFrequency, 3.0);
+}
+
+TEST_F(MemoryCommandsTest, SaveTypeKeywords)
+{
+    struct Case {
+        const char* text;
+        const char* read; // null: refused with 205, unchanged
+    };
+    const Case cases[] = {{"cst", "CST"}, {"STAT", "STAT"}, {"CDST", "CST"}, {"dst", "STAT"},
+                          {"Cstate", "CST"}, {"XYZ", nullptr}, {"", nullptr}, {"CS", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string before = Value<std::string>(kStore, "STYPe");
+        TAutoReply r = Set(kStore, "STYPe", std::string(c.text));
+        if (c.read) {
+            ExpectOk(r);
+            EXPECT_EQ(Value<std::string>(kStore, "STYPe"), c.read);
+        } else {
+            ExpectScpi(r, 205);
+            EXPECT_EQ(r.errorText, "Invalid save type specifier");
+            EXPECT_EQ(Value<std::string>(kStore, "STYPe"), before);
+        }
+    }
+}
+
+TEST_F(MemoryCommandsTest, TouchstoneOptions)
+{
+    struct Case {
+        const char* text;
+        const char* read;
+    };
+    // Whole words in any case; anything else changes nothing and succeeds.
+    const Case formats[] = {{"ma", "MA"}, {"MAG", "MA"}, {"", "MA"}, {"Db", "DB"}, {"R", "DB"}, {"ri", "RI"}};
+    for (const Case& c : formats) {
+        SCOPED_TRACE(c.text);
+        ExpectOk(Set(kSnp, "FORMat", std::string(c.text)));
+        EXPECT_EQ(Value<std::string>(kSnp, "FORMat"), c.read);
+    }
+
+    ExpectOk(Set(kSnpType, "S2P", std::vector<double>{7}));
+    EXPECT_EQ(Frm().TouchType, 1);
+    EXPECT_EQ(Value<std::vector<double>>(kSnpType, "S2P"), (std::vector<double>{1.0, 2.0}));
+    ExpectScpi(Set(kSnpType, "S1P", int64_t{2}), 222);
+    EXPECT_EQ(Frm().TouchType, 1);
+    ExpectOk(Set(kSnpType, "S1P", int64_t{1}));
+    EXPECT_EQ(Frm().TouchType, 0);
+    EXPECT_EQ(Value<int64_t>(kSnpType, "S1P"), 1);
+    EXPECT_EQ(Value<std::vector<double>>(kSnpType, "S2P"), (std::vector<double>{1.0, 2.0}));
+}
+
+TEST_F(MemoryCommandsTest, TraceAndChannelFilesGoToTheirFolders)
+{
+    ExpectOk(Set(kSnp, "FORMat", std::string("DB")));
+    ExpectOk(Set(kSnpType, "S2P", std::vector<double>{1, 2}));
+    struct Case {
+        const char* member;
+        const char* name;
+        const char* file;
+    };
+    const Case cases[] = {{"SEGMent", "s1", "Segment/s1.seg"},   {"LIMit", "l1", "Limit/l1.lim"},
+                          {"RLIMit", "r1", "Limit/r1.rlm"},      {"FDATa", "t1", "CSV/t1.csv"},
+                          {"FDATa", "t2.txt", "CSV/t2.txt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        ExpectOk(Call(kStore, c.member, {std::string(c.name)}));
+        EXPECT_TRUE(IsFile(c.file));
+    }
+    ExpectOk(Call(kSnp, "DATA", {std::string("x")}));
+    EXPECT_TRUE(IsFile("Touchstone/x.s2p"));
+    EXPECT_NE(ReadText(Data() + "Touchstone/x.s2p").find("# Hz S DB R 50"), std::string::npos)
+        << ReadText(Data() + "Touchstone/x.s2p").substr(0, 200);
+
+    // The loads read them back into the active trace and channel.
+    ActiveTrace().SetLimitTest(true);
+    ExpectOk(Call(kStore, "LIMit", {std::string("l2")}));
+    ActiveTrace().SetLimitTest(false);
+    ExpectOk(Call(kLoad, "LIMit", {std::string("l2")}));
+    EXPECT_TRUE(ActiveTrace().Settings().LimitTest);
+    ActiveTrace().SetRippleTest(true);
+    ExpectOk(Call(kStore, "RLIMit", {std::string("r2")}));
+    ActiveTrace().SetRippleTest(false);
+    ExpectOk(Call(kLoad, "RLIMit", {std::string("r2")}));
+    EXPECT_TRUE(ActiveTrace().Settings().RippleTest);
+    ASSERT_NE(ActiveRange().Params().SweepMode, kSweepSegm);
+    ExpectOk(Call(kLoad, "SEGMent", {std::string("s1")}));
+    EXPECT_EQ(ActiveRange().Params().SweepMode, kSweepSegm);
+}
+
+TEST_F(MemoryCommandsTest, PicturesGoThroughTheMainWindow)
+{
+    // The recording window paints nothing and encodes nothing: the main
+    // window's failure reaches the client as error 0 naming the file.
+    TAutoReply r = Call(kStore, "IMAGe", {std::string("shot.png")});
+    ExpectScpi(r, 0);
+    EXPECT_NE(r.errorText.find(Data() + "Image/shot.png"), std::string::npos) << r.errorText;
+    ExpectScpi(Call(kStore, "IMAGe", {std::string("../shot.png")}), 257);
+}
+
+TEST_F(MemoryCommandsTest, KitNumbersAreTestedBeforeTheName)
+{
+    for (int64_t ck : {0, 12, -1}) {
+        SCOPED_TRACE(ck);
+        ExpectScpi(Call(kStore, "CKIT", {ck, std::string("k")}), 114);
+        ExpectScpi(Call(kLoad, "CKIT", {ck, std::string("../k")}), 114);
+    }
+    TCalKit& eleventh = *CalKitsModule->Kits->Kit(10);
+    const std::string name = eleventh.Name;
+    ExpectOk(Call(kStore, "CKIT", {int64_t{11}, std::string("kit11")}));
+    ASSERT_TRUE(IsFile("CalKit/kit11.dat"));
+    EXPECT_NE(ReadText(Data() + "CalKit/kit11.dat").find("Name=" + name), std::string::npos);
+    eleventh.SetName("Changed");
+    ExpectOk(Call(kLoad, "CKIT", {int64_t{11}, std::string("kit11")}));
+    EXPECT_EQ(eleventh.Name, name);
+    ExpectScpi(Call(kStore, "CKIT", {int64_t{11}, std::string("../k")}), 257);
+}
+
+TEST_F(MemoryCommandsTest, PortLossAndChannelMembersChangeNothing)
+{
+    const std::vector<std::string> before = Listing(Data());
+    ExpectOk(Call(kStore, "PLOSs", {int64_t{7}, std::string("p")}));
+    ExpectOk(Call(kLoad, "PLOSs", {int64_t{-3}, std::string("p")}));
+    ExpectOk(Call(kStore + "/CHANnel", "STATe", {std::string("c")}));
+    ExpectOk(Call(kStore + "/CHANnel", "CLEar"));
+    ExpectOk(Call(kLoad + "/CHANnel", "STATe", {std::string("c")}));
+    EXPECT_EQ(Listing(Data()), before);
+}
+
+TEST_F(MemoryCommandsTest, FolderCopyAndDelete)
+{
+    ExpectOk(Call(kMemory, "MDIRectory", {std::string("Made")}));
+    EXPECT_TRUE(fs::is_directory(Data() + "Made"));
+    ExpectOk(Call(kMemory, "MDIRectory", {std::string("Made")}));
+    ExpectScpi(Call(kMemory, "MDIRectory", {std::string("Missing/Child")}), 200);
+    EXPECT_FALSE(PathExists(Data() + "Missing"));
+
+    WriteText(Data() + "a.txt", "first");
+    ExpectOk(Call(kMemory, "COPY", {std::string("a.txt"), std::string("Made/b.txt")}));
+    EXPECT_EQ(ReadText(Data() + "Made/b.txt"), "first");
+    // A link at the target is replaced, not followed.
+    WriteText(Data() + "keep.txt", "kept");
+    ASSERT_EQ(::symlink((Data() + "keep.txt").c_str(), (Data() + "link.txt").c_str()), 0);
+    ExpectOk(Call(kMemory, "COPY", {std::string("a.txt"), std::string("link.txt")}));
+    EXPECT_EQ(ReadText(Data() + "keep.txt"), "kept");
+    EXPECT_FALSE(fs::is_symlink(Data() + "link.txt"));
+    EXPECT_EQ(ReadText(Data() + "link.txt"), "first");
+    // A missing source or an unwritable target is not examined.
+    ExpectOk(Call(kMemory, "COPY", {std::string("none.txt"), std::string("c.txt")}));
+    EXPECT_FALSE(PathExists(Data() + "c.txt"));
+    ExpectOk(Call(kMemory, "COPY", {std::string("a.txt"), std::string("Nowhere/c.txt")}));
+
+    ExpectOk(Call(kMemory, "DELete", {std::string("Made/b.txt")}));
+    EXPECT_FALSE(PathExists(Data() + "Made/b.txt"));
+    ExpectOk(Call(kMemory, "DELete", {std::string("Made/b.txt")}));
+    ExpectOk(Call(kMemory, "DELete", {std::string("Made")}));
+    EXPECT_TRUE(fs::is_directory(Data() + "Made"));
+}
+
+TEST_F(MemoryCommandsTest, NamesStayInsideTheDataFolder)
+{
+    const std::string outside = home.Root() + "outside/";
+    ASSERT_TRUE(MakeFolders(outside));
+    WriteText(outside + "secret.cfg", "[x]\n");
+    ASSERT_TRUE(MakeFolders(Data() + "Sub"));
+    ASSERT_EQ(::symlink(outside.c_str(), (Data() + "Out").c_str()), 0);
+    ASSERT_EQ(::symlink((outside + "secret.cfg").c_str(), (Data() + "Sub/leak.cfg").c_str()), 0);
+
+    struct Case {
+        std::string name;
+        const char* file; // written inside the data folder, or null: refused with 257
+    };
+    const Case cases[] = {
+        {"bare", "State/bare.cfg"},
+        {"Sub/inside.cfg", "Sub/inside.cfg"},
+        {"Sub/noext", "Sub/noext.cfg"},
+        {Data() + "Sub/absolute.cfg", "Sub/absolute.cfg"},
+        {"..", nullptr},
+        {"../outside/x", nullptr},
+        {"a/../../x.cfg", nullptr},
+        {"Sub/..", nullptr},
+        {outside + "abs.cfg", nullptr},
+        {"/tmp/elsewhere.cfg", nullptr},
+        {"Out/linked.cfg", nullptr},
+        {"Out/../y.cfg", nullptr},
+        {"Sub/leak.cfg", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TAutoReply r = Call(kStore, "STATe", {c.name});
+        if (c.file) {
+            ExpectOk(r);
+            EXPECT_TRUE(IsFile(c.file));
+            ExpectOk(Call(kLoad, "STATe", {c.name}));
+        } else {
+            ExpectScpi(r, 257);
+            EXPECT_EQ(r.errorText, "File name error");
+            ExpectScpi(Call(kLoad, "STATe", {c.name}), 257);
+            ExpectScpi(Call(kStore, "FDATa", {c.name}), 257);
+            ExpectScpi(Call(kLoad, "SEGMent", {c.name}), 257);
+            ExpectScpi(Call(kMemory, "COPY", {std::string("State/bare.cfg"), c.name}), 257);
+            ExpectScpi(Call(kMemory, "COPY", {c.name, std::string("copy.cfg")}), 257);
+            ExpectScpi(Call(kMemory, "DELete", {c.name}), 257);
+            ExpectScpi(Call(kMemory, "MDIRectory", {c.name + "/dir"}), 257);
+        }
+    }
+    // Checked as the operation completes it: the state file "Sub/leak.cfg".
+    ExpectScpi(Call(kLoad, "STATe", {std::string("Sub/leak")}), 257);
+    for (const char* member : {"DELete", "MDIRectory"})
+        ExpectScpi(Call(kMemory, member, {std::string()}), 257);
+    ExpectScpi(Call(kMemory, "COPY", {std::string(), std::string("x")}), 257);
+    ExpectScpi(Call(kMemory, "COPY", {std::string("State/bare.cfg"), std::string()}), 257);
+    EXPECT_FALSE(PathExists(Data() + "copy.cfg"));
+
+    EXPECT_EQ(Listing(outside), std::vector<std::string>{"secret.cfg"});
+    EXPECT_EQ(ReadText(outside + "secret.cfg"), "[x]\n");
+    EXPECT_FALSE(PathExists("/tmp/elsewhere.cfg"));
+}
+
+TEST_F(MemoryCommandsTest, UnwritableNamesFailCleanly)
+{
+    // Error 0 with the writer's message, whatever the name holds.
+    const std::string names[] = {std::string(5000, 'n'), "Missing/x.cfg", "State/\x01\xff\xfe.cfg"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.substr(0, 20));
+        TAutoReply r = Call(kStore, "STATe", {name});
+        if (!r.Ok()) {
+            EXPECT_EQ(r.errorName, BusErrorName(0));
+            EXPECT_FALSE(r.errorText.empty());
+        }
+    }
+    EXPECT_FALSE(Call(kStore, "STATe", {std::string(5000, 'n')}).Ok());
+    EXPECT_FALSE(Call(kStore, "STATe", {std::string("Missing/x.cfg")}).Ok());
+}
+
+} // namespace
+} // namespace zl::test

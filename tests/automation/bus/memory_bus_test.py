@@ -1,0 +1,173 @@
+#!/usr/bin/python3
+"""The memory, system and service commands of the running demo program over
+the session bus: files stored and loaded in the data folder, names that would
+leave it, the counts a client sizes its loops with, the clock.
+
+usage: memory_bus_test.py <zl2650 executable>
+"""
+import datetime
+import os
+import sys
+import unittest
+import warnings
+
+import dbus
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "automation", "python"))
+import zl2650  # noqa: E402
+from automation_bus_test import start_demo_program, stop_demo_program  # noqa: E402
+
+PROGRAM = None
+
+
+def listing(folder):
+    return sorted(os.path.relpath(os.path.join(root, name), folder)
+                  for root, folders, files in os.walk(folder) for name in folders + files)
+
+
+class MemoryCommands(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        def outside(env):
+            cls.home = env["ZL2650_HOME"]
+            cls.outside = os.path.join(os.path.dirname(cls.home), "outside")
+            os.makedirs(cls.outside)
+            os.symlink(cls.outside, os.path.join(cls.home, "Out"))
+
+        start_demo_program(cls, PROGRAM, "zl2650-memory-", outside)
+        cls.memory = cls.zl.SCPI.MMEMory
+
+    @classmethod
+    def tearDownClass(cls):
+        stop_demo_program(cls)
+
+    def path(self, *parts):
+        return os.path.join(self.home, *parts)
+
+    def assertScpiError(self, number, action):
+        with self.assertRaises(zl2650.ScpiError) as caught:
+            action()
+        self.assertEqual(caught.exception.number, number)
+
+    def test_state_round_trip(self):
+        frequency = self.zl.SCPI.SENSe(1).FREQuency
+        frequency.STARt = 2e6
+        self.memory.STORe.STATe("run1")
+        self.assertTrue(os.path.isfile(self.path("State", "run1.cfg")))
+        frequency.STARt = 5e6
+        self.memory.LOAD.STATe("run1")
+        self.assertEqual(frequency.STARt, 2e6)
+
+    def test_segment_kit_and_trace_files(self):
+        self.memory.STORe.FDATa("trace")
+        with open(self.path("CSV", "trace.csv"), newline="") as f:
+            rows = [line for line in f.read().split("\r\n") if line]
+        self.assertEqual(len(rows), len(self.zl.SCPI.CALCulate(1).SELected.DATA.FDATa) // 2)
+        self.assertEqual(len(rows[0].split(",")), 3)
+
+        self.memory.STORe.CKIT(11, "kit11")
+        with open(self.path("CalKit", "kit11.dat")) as f:
+            self.assertIn("[CalKit]", f.read())
+        self.memory.LOAD.CKIT(11, "kit11")
+        self.assertScpiError(114, lambda: self.memory.STORe.CKIT(12, "kit12"))
+
+        sweep = self.zl.SCPI.SENSe(1).SWEep
+        self.memory.STORe.SEGMent("seg1")
+        self.assertTrue(os.path.isfile(self.path("Segment", "seg1.seg")))
+        try:
+            self.memory.LOAD.SEGMent("seg1")
+            self.assertEqual(sweep.TYPE, "SEGM")
+        finally:
+            sweep.TYPE = "LIN"
+
+    def test_picture_of_the_graph_area(self):
+        self.memory.STORe.IMAGe("shot.png")
+        with open(self.path("Image", "shot.png"), "rb") as f:
+            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+        self.memory.STORe.IMAGe("shot")
+        with open(self.path("Image", "shot"), "rb") as f:
+            self.assertEqual(f.read(2), b"BM")
+
+    def test_touchstone_file_read_by_scikit_rf(self):
+        warnings.simplefilter("ignore")
+        import skrf
+        snp = self.memory.STORe.SNP
+        snp.FORMat = "DB"
+        snp.TYPE.S2P = [1, 2]
+        self.assertEqual(snp.FORMat, "DB")
+        self.assertEqual(snp.TYPE.S2P, [1.0, 2.0])
+        snp.DATA("export")
+        network = skrf.Network(self.path("Touchstone", "export.s2p"))
+        frequencies = self.zl.SCPI.SENSe(1).FREQuency.DATA
+        self.assertEqual(network.s.shape, (len(frequencies), 2, 2))
+        for read, swept in zip(network.f, frequencies):
+            self.assertAlmostEqual(read, swept, delta=max(1.0, swept * 1e-9))
+
+    def test_names_outside_the_data_folder_are_refused(self):
+        before = listing(self.home)
+        names = ["../outside/x", "a/../../x.cfg", os.path.join(self.outside, "abs.cfg"), "/tmp/zl2650-x.cfg",
+                 "Out/linked.cfg"]
+        for name in names:
+            with self.subTest(name):
+                self.assertScpiError(257, lambda: self.memory.STORe.STATe(name))
+                self.assertScpiError(257, lambda: self.memory.STORe.FDATa(name))
+                self.assertScpiError(257, lambda: self.memory.STORe.IMAGe(name))
+                self.assertScpiError(257, lambda: self.memory.STORe.SNP.DATA(name))
+                self.assertScpiError(257, lambda: self.memory.LOAD.STATe(name))
+                self.assertScpiError(257, lambda: self.memory.COPY("State/run1.cfg", name))
+                self.assertScpiError(257, lambda: self.memory.DELete(name))
+                self.assertScpiError(257, lambda: self.memory.MDIRectory(name + "/d"))
+        self.assertScpiError(257, lambda: self.memory.MDIRectory(""))
+        self.assertEqual(listing(self.outside), [])
+        self.assertFalse(os.path.exists("/tmp/zl2650-x.cfg"))
+        self.assertEqual(listing(self.home), before)
+
+    def test_copy_delete_and_folders(self):
+        self.memory.MDIRectory("Made")
+        self.memory.MDIRectory("Made")
+        self.assertTrue(os.path.isdir(self.path("Made")))
+        self.assertScpiError(200, lambda: self.memory.MDIRectory("Missing/Child"))
+        with open(self.path("Made", "a.txt"), "w") as f:
+            f.write("text")
+        self.memory.COPY("Made/a.txt", "Made/b.txt")
+        with open(self.path("Made", "b.txt")) as f:
+            self.assertEqual(f.read(), "text")
+        self.memory.DELete("Made/b.txt")
+        self.memory.DELete("Made/b.txt")
+        self.assertFalse(os.path.exists(self.path("Made", "b.txt")))
+
+    def test_service_counts_and_limits(self):
+        service = self.zl.SCPI.SERVice
+        self.assertEqual(service.CHANnel(1).COUNt, 4)
+        self.assertEqual(service.CHANnel(1).ACTive, 1)
+        self.assertEqual(service.CHANnel(1).TRACe.COUNt, 8)
+        self.assertEqual(service.PORT.COUNt, 2)
+        self.assertEqual(service.SWEep.POINts, 10001)
+        self.assertEqual(service.SWEep.FREQuency.MAXimum, 1.3e9)
+        self.assertEqual(service.SWEep.FREQuency.MINimum, 3e5)
+        self.assertScpiError(114, lambda: service.CHANnel(2).ACTive)
+
+    def test_date_and_status(self):
+        system = self.zl.SCPI.SYSTem
+        today = datetime.date.today()
+        date = system.DATE
+        if date != [today.year, today.month, today.day]:  # the day may have turned between the two reads
+            today = datetime.date.today()
+        self.assertEqual(system.DATE, [today.year, today.month, today.day])
+        self.assertEqual(len(system.TIME), 3)
+        # Only wrong shapes: no test sets the machine's clock.
+        self.assertScpiError(220, lambda: setattr(system, "DATE", [2024, 2]))
+        self.assertScpiError(220, lambda: setattr(system, "TIME", [1, 2, 3, 4]))
+        plain = self.bus.get_object(zl2650.SERVICE, zl2650.ROOT + "/SCPI/SYSTem", introspect=False)
+        self.assertScpiError(220, lambda: zl2650._guarded(plain.Set, "", "TIME", dbus.Double(5.0),
+                                                          dbus_interface=zl2650.PROPERTIES))
+        self.zl.SCPI.STATus.OPERation.ENABle = 5
+        self.assertEqual(self.zl.SCPI.STATus.OPERation.ENABle, 0)
+        self.assertEqual(self.zl.SCPI.STATus.QUEStionable.LIMit.CHANnel(3).CONDition, 0)
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
