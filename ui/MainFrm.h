@@ -218,6 +218,16 @@ public:
     void SetTouchstoneType(int type);
     void SetTouchstoneFormat(int format);
 
+    // --- Pictures ------------------------------------------------------------
+    // The graph area as it shows now, painted afresh at its own size, saved
+    // with SaveBitmap. Returns the path written.
+    std::string SavePicture(const std::string& fileName);
+    // A bare name goes to the folder "Image" (created); no extension is
+    // added. ".png" in any letter case gives a PNG file, any other name a
+    // BMP file under exactly that name. One atomic write: a failure throws
+    // FileError and keeps the old file. Returns the path written.
+    std::string SaveBitmap(const std::string& fileName, const TBitmap& bitmap);
+
     void btSaveSetupClick();
     void btStateCalibrationSaveClick();
     void btRecallSetupClick();

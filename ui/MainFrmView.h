@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Bitmap.h"
 #include "platform/Clock.h"
 #include "platform/Color.h"
 #include "ui/ChannelLayout.h"
@@ -62,6 +63,15 @@ public:
     // True while a nested event loop runs (a modal dialog, a wait): objects
     // that its caller still uses must outlive it.
     virtual bool InNestedLoop() = 0;
+
+    // --- Pictures -------------------------------------------------------------
+    // Paints the graph area with its shown channel windows afresh, with the
+    // display settings as they are now, into `into` with its top-left corner
+    // at (x, y); what falls outside the bitmap is cut off.
+    virtual void PaintGraphArea(TBitmap& /*into*/, int /*x*/, int /*y*/) {}
+    // The bytes of a picture file; empty when it cannot be encoded (an empty
+    // bitmap, a window without an encoder).
+    virtual std::string EncodePicture(const TBitmap& /*bitmap*/, TPictureFormat /*format*/) { return {}; }
 
     // --- Table editors in the strip under the channel windows ---------------
     // The segment grid; none in a window without one.

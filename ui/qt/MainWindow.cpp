@@ -14,6 +14,7 @@
 #include "ui/keys/MainMenuTable.h"
 #include "ui/keys/SoftKeyTable.h"
 #include "ui/keys/qt/MainMenuBar.h"
+#include "ui/qt/GraphAreaPicture.h"
 #include "ui/qt/LayoutGlyph.h"
 #include "ui/qt/SegmentEdit.h"
 
@@ -372,6 +373,14 @@ void TMainWindow::Close() { close(); }
 bool TMainWindow::InNestedLoop() { return QThread::currentThread()->loopLevel() > 1; }
 
 ISegmentTableView* TMainWindow::SegmentTable() { return segmentEdit_; }
+
+void TMainWindow::PaintGraphArea(TBitmap& into, int x, int y) { RenderGraphArea(*graphArea_, into, QPoint(x, y)); }
+
+std::string TMainWindow::EncodePicture(const TBitmap& bitmap, TPictureFormat format)
+{
+    const QByteArray bytes = zl::EncodePicture(ImageOf(bitmap), format);
+    return bytes.toStdString();
+}
 
 // --- Events ----------------------------------------------------------------
 

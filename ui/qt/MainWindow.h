@@ -89,6 +89,8 @@ public:
     void Close() override;
     bool InNestedLoop() override;
     ISegmentTableView* SegmentTable() override;
+    void PaintGraphArea(TBitmap& into, int x, int y) override;
+    std::string EncodePicture(const TBitmap& bitmap, TPictureFormat format) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
