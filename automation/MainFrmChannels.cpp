@@ -12,4 +12,22 @@ int TMainFrmChannels::ActiveViewIndex() const { return frm_.ActiveViewIndex; }
 
 void TMainFrmChannels::SetActiveChannel(int index) { frm_.SetActiveChannel(index); }
 
+std::string TMainFrmChannels::GetPrintImageText() const { return frm_.GetPrintImageText(); }
+
+void TMainFrmChannels::SetPrintImageText(std::string_view text) { frm_.SetPrintImageText(text); }
+
+std::string TMainFrmChannels::GetPrintColorText() const { return frm_.GetPrintColorText(); }
+
+void TMainFrmChannels::SetPrintColorText(std::string_view text) { frm_.SetPrintColorText(text); }
+
+bool TMainFrmChannels::GetPrintTime() const { return frm_.PrintTime; }
+
+void TMainFrmChannels::SetPrintTime(bool on) { frm_.SetPrintTime(on); }
+
+void TMainFrmChannels::PrintNow() { frm_.PrintEmbedded(true); }
+
+void TMainFrmChannels::Preset() { frm_.Preset(); }
+
+MainLoop& TMainFrmChannels::Loop() { return *frm_.Loop(); }
+
 } // namespace zl

@@ -15,6 +15,15 @@ public:
     TRangeView& GetView(int index) const override;
     int ActiveViewIndex() const override;
     void SetActiveChannel(int index) override;
+    std::string GetPrintImageText() const override;
+    void SetPrintImageText(std::string_view text) override;
+    std::string GetPrintColorText() const override;
+    void SetPrintColorText(std::string_view text) override;
+    bool GetPrintTime() const override;
+    void SetPrintTime(bool on) override;
+    void PrintNow() override;
+    void Preset() override;
+    MainLoop& Loop() override;
 
 private:
     TMainFrm& frm_;

@@ -187,6 +187,7 @@ void TMainFrm::RegisterKeyHandlers()
     handlers_.SetClick("btChannelLayoutClick", choice(&TMainFrm::btChannelLayoutClick));
     handlers_.SetClick("btExitClick", [this](const TKeySender*) { btExitClick(); });
     RegisterStateKeyHandlers();
+    RegisterPrintKeyHandlers();
 }
 
 TMainFrm::~TMainFrm()

@@ -55,7 +55,7 @@ TEST_F(ServerTest, StandardErrorsForWhatTheTreeDoesNotHold)
         {Call("SCPI/SENSe1/AVERage", "CLEar", {int64_t{1}}), "org.freedesktop.DBus.Error.InvalidArgs"},
         {Call("SCPI/SENSe1/NOWHERE", "CLEar"), "org.freedesktop.DBus.Error.UnknownObject"},
         {Get("SCPI/DISPlay", "IMAGe"), "org.freedesktop.DBus.Error.NotSupported"},
-        {Call("SCPI/IEEE4882", "RST"), "org.freedesktop.DBus.Error.NotSupported"},
+        {Call("SCPI/STATus", "PRESet"), "org.freedesktop.DBus.Error.NotSupported"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
