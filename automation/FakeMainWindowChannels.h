@@ -4,8 +4,10 @@
 #include "automation/MainWindowChannels.h"
 #include "model/FObject.h"
 #include "traces/RangeView.h"
+#include "ui/ChannelLayout.h"
 #include "ui/PrintOptions.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -35,6 +37,22 @@ public:
             activeView = index;
     }
 
+    int ChannelLayout() const override { return channelLayout; }
+    void SetChannelLayout(int layout) override
+    {
+        channelLayout = std::clamp(layout, 0, kChannelLayouts - 1);
+        SetChannelCount(channelCount);
+    }
+    void SetChannelCount(int count) override
+    {
+        channelCount = std::clamp(count, 1, ChannelLimit());
+        activeView = std::min(activeView, channelCount - 1);
+    }
+    int ChannelLimit() const override { return ChannelLimitOf(channelLayout); }
+
+    int channelCount = 1;
+    int activeView = 0;
+    int channelLayout = 0;
     std::string GetPrintImageText() const override { return PrintImageText(printInverted); }
     void SetPrintImageText(std::string_view text) override
     {
@@ -57,8 +75,6 @@ public:
     void Preset() override { ++presets; }
     MainLoop& Loop() override { return loop_; }
 
-    int channelCount = 1;
-    int activeView = 0;
     int printColor = kPrintBlackWhite;
     bool printInverted = true;
     bool printTime = true;

@@ -12,6 +12,13 @@ int TMainFrmChannels::ActiveViewIndex() const { return frm_.ActiveViewIndex; }
 
 void TMainFrmChannels::SetActiveChannel(int index) { frm_.SetActiveChannel(index); }
 
+int TMainFrmChannels::ChannelLayout() const { return frm_.ChannelLayout; }
+
+void TMainFrmChannels::SetChannelLayout(int layout) { frm_.SetChannelLayout(layout); }
+
+void TMainFrmChannels::SetChannelCount(int count) { frm_.SetChannelCount(count); }
+
+int TMainFrmChannels::ChannelLimit() const { return frm_.ChannelLimit(); }
 std::string TMainFrmChannels::GetPrintImageText() const { return frm_.GetPrintImageText(); }
 
 void TMainFrmChannels::SetPrintImageText(std::string_view text) { frm_.SetPrintImageText(text); }

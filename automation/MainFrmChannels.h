@@ -15,6 +15,10 @@ public:
     TRangeView& GetView(int index) const override;
     int ActiveViewIndex() const override;
     void SetActiveChannel(int index) override;
+    int ChannelLayout() const override;
+    void SetChannelLayout(int layout) override;
+    void SetChannelCount(int count) override;
+    int ChannelLimit() const override;
     std::string GetPrintImageText() const override;
     void SetPrintImageText(std::string_view text) override;
     std::string GetPrintColorText() const override;

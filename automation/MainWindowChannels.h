@@ -25,6 +25,14 @@ public:
     virtual int ActiveViewIndex() const = 0;
     // Makes a shown channel the active one, as a click on it does.
     virtual void SetActiveChannel(int index) = 0;
+    // The layout 0..5 of the graph area; the setter clamps and shrinks the
+    // count to what the layout holds.
+    virtual int ChannelLayout() const = 0;
+    virtual void SetChannelLayout(int layout) = 0;
+    // Held to 1..the layout's limit.
+    virtual void SetChannelCount(int count) = 0;
+    // How many channels the current layout holds.
+    virtual int ChannelLimit() const = 0;
 
     // --- Print options, printing and reset --------------------------------
     // The keyword accessors of the main window's print options.

@@ -1,9 +1,14 @@
-// The main window's exports: pictures of the graph area.
+// The main window's exports: Touchstone files of the active channel, the
+// active trace as CSV, pictures of the graph area.
 #include "ui/MainFrm.h"
 
+#include "model/Range.h"
+#include "model/TextRoutines.h"
 #include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
+#include "platform/UiServices.h"
+#include "traces/Measurement.h"
 
 #include <cctype>
 
@@ -26,7 +31,60 @@ bool IsPngName(std::string_view path)
     return true;
 }
 
+const char* TouchstoneExtension(int type) { return type == 0 ? ".s1p" : ".s2p"; }
+
 } // namespace
+
+std::string TMainFrm::SaveTouchstone(const std::string& fileName)
+{
+    const std::string path = DataFilePath(fileName, "Touchstone", TouchstoneExtension(TouchType), true);
+    TRange* range = ActiveRange();
+    if (!range)
+        throw AbortError(0, "The channel windows do not exist");
+    // The writer replaces the file in one piece: a failure keeps the old one.
+    range->ExportTouchstone(path, TouchType, TouchFormat, S1PPort);
+    return path;
+}
+
+void TMainFrm::btTouchTypeSxPClick(int tag)
+{
+    SetTouchstoneType(tag);
+    keyView_->ShowPage("bbSaveAsS2P");
+}
+
+void TMainFrm::btTouchFormatClick(int tag)
+{
+    SetTouchstoneFormat(tag);
+    keyView_->ShowPage("bbSaveAsS2P");
+}
+
+void TMainFrm::btSaveS2PFileClick()
+{
+    TRange* range = ActiveRange();
+    if (!Ui || !range)
+        return;
+    FileDialogRequest request;
+    request.folder = DataSubfolder("Touchstone", true);
+    request.filters = {TouchType == 0 ? FileFilter{"1-Port Touchstone files (*.s1p)", "*.s1p"}
+                                      : FileFilter{"2-Port Touchstone files (*.s2p)", "*.s2p"},
+                       {"All files (*.*)", "*"}};
+    request.defaultExtension = TouchstoneExtension(TouchType);
+    if (const auto name = Ui->SaveFile(request))
+        range->ExportTouchstone(*name, TouchType, TouchFormat, S1PPort);
+}
+
+void TMainFrm::btSaveTraceClick()
+{
+    TMeasurement* trace = ActiveTrace();
+    if (!Ui || !trace)
+        return;
+    FileDialogRequest request;
+    request.folder = DataSubfolder("CSV", true);
+    request.filters = {{"CSV files (*.csv)", "*.csv"}, {"All files (*.*)", "*"}};
+    request.defaultExtension = ".csv";
+    if (const auto name = Ui->SaveFile(request))
+        trace->SaveToCsv(*name);
+}
 
 std::string TMainFrm::SavePicture(const std::string& fileName)
 {

@@ -12,6 +12,7 @@
 #include "ui/AppObjects.h"
 #include "ui/MainFrm.h"
 #include "ui/qt/GuardedApplication.h"
+#include "ui/qt/Intro.h"
 #include "ui/qt/MainWindow.h"
 #include "ui/qt/PageSetupForm.h"
 #include "ui/qt/PrintPreview.h"
@@ -27,6 +28,7 @@
 #include <QRegularExpression>
 #include <QTime>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QSessionManager>
 
 #include <cstdio>
@@ -122,6 +124,14 @@ void Run(TGuardedApplication& app, QtUiServices& ui, const TAutomationSwitches& 
                                  WaitFrm = nullptr;
                                  wait.reset();
                              }});
+    // The splash comes last and frees itself once it has closed.
+    QPointer<TIntro> intro;
+    hooks.Windows.push_back({"Intro",
+                             [&] {
+                                 intro = new TIntro(*MainFrm);
+                                 intro->show();
+                             },
+                             [&] { delete intro.data(); }});
     TAppObjects objects(std::move(hooks));
 
     // SIGTERM, SIGINT, SIGHUP and the session's end shut down in order, once.

@@ -187,6 +187,7 @@ void TMainFrm::RegisterKeyHandlers()
     handlers_.SetClick("btChannelLayoutClick", choice(&TMainFrm::btChannelLayoutClick));
     handlers_.SetClick("btExitClick", [this](const TKeySender*) { btExitClick(); });
     RegisterStateKeyHandlers();
+    RegisterDisplayKeyHandlers();
     RegisterPrintKeyHandlers();
 }
 
@@ -318,8 +319,9 @@ void TMainFrm::DelayCreateViewTimer()
     if (TScanner* scanner = Scanner())
         scanner->Connect();
 
-    if (CloseIntroHandler)
-        CloseIntroHandler(this);
+    // A copy: the splash clears the handler while it closes.
+    if (const auto closeIntro = CloseIntroHandler)
+        closeIntro(this);
 
     if (Device && Device->RestartRequired) {
         // The device told the user to start the program again.

@@ -168,8 +168,12 @@ public:
     void UpdatePowerMeterButtons() {}
     void UpdateCalKitButtons() { calKit_.UpdateCalKitButtons(); }
     void UpdateCalibrationButtons() { calibration_.UpdateCalibrationButtons(); }
-    void UpdateDisplayButtons() {}
-    void UpdateSystemButtons() { UpdatePrintButtons(); }
+    // The display keys from the view settings, which it also applies to the
+    // window (fonts and sizes of the status bar, menu bar and soft keys,
+    // full screen); then every shown channel repaints.
+    void UpdateDisplayButtons();
+    // The Touchstone, channel and print keys from the main window's fields.
+    void UpdateSystemButtons();
     void UpdateRefOffsetButtons() {}
 
     // --- State kept for the state files, exports and printing ---------------
@@ -219,6 +223,29 @@ public:
     void SetTouchstoneType(int type);
     void SetTouchstoneFormat(int format);
 
+    // --- Display and system keys ---------------------------------------------
+    void btFullScreenClick();
+    void btMenuBarClick();
+    void btInverseColorClick();
+    void btKeyboardClick();
+    // The view settings' defaults, and the window back to its first size in
+    // the middle of the screen.
+    void btDisplayDefaultsClick();
+    // Tag 0..5: data trace, memory trace (both of the active trace's colour),
+    // background, grid, stimulus band, plot text.
+    void btColorClick(int tag);
+    void btAboutClick();
+
+    // --- Touchstone and CSV exports -------------------------------------------
+    // The active channel's S-parameters: a bare name goes to the folder
+    // "Touchstone" (any letter case; created), a name without extension
+    // gets ".s1p" or ".s2p" by TouchType. Returns the path written.
+    std::string SaveTouchstone(const std::string& fileName);
+    void btTouchTypeSxPClick(int tag);
+    void btTouchFormatClick(int tag);
+    void btSaveS2PFileClick();
+    void btSaveTraceClick();
+
     // --- Pictures ------------------------------------------------------------
     // The graph area as it shows now, painted afresh at its own size, saved
     // with SaveBitmap. Returns the path written.
@@ -266,8 +293,6 @@ public:
     // mode (changed or not) and checks its key, any other changes nothing.
     std::string GetPrintColorText() const;
     void SetPrintColorText(std::string_view text);
-    // The colour page and the two check keys from the fields.
-    void UpdatePrintButtons();
     // There is no word processor to drive here: the user is told so.
     void PrintWithWordProcessor();
     // The graph area rendered for paper: the shown channels on white in the
@@ -298,6 +323,8 @@ private:
     void RegisterKeyHandlers();
     // The keys of the Save, Recall and Preset pages and AutoSave.
     void RegisterStateKeyHandlers();
+    // The keys of the Display and System pages and of the exports.
+    void RegisterDisplayKeyHandlers();
     void RegisterPrintKeyHandlers();
     // After a change of the time-domain display unit: every marker of every
     // channel back at its place, the channels repainted, the active

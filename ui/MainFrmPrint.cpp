@@ -79,13 +79,6 @@ void TMainFrm::SetPrintColorText(std::string_view text)
     }
 }
 
-void TMainFrm::UpdatePrintButtons()
-{
-    keyView_->CheckKeyByTag("bbPrintColor", PrintColor);
-    keyView_->SetKeyChecked("btPrintInverted", PrintInverted);
-    keyView_->SetKeyChecked("btPrintTime", PrintTime);
-}
-
 void TMainFrm::PrintWithWordProcessor()
 {
     if (Ui)

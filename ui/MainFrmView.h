@@ -64,6 +64,24 @@ public:
     // that its caller still uses must outlive it.
     virtual bool InNestedLoop() = 0;
 
+    // --- Display settings applied to the window -----------------------------
+    // Status-bar texts in `points`; the bar as high as a text line plus 8,
+    // the progress cell square.
+    virtual void SetStatusFont(int /*points*/) {}
+    virtual void SetMenuBarFont(int /*points*/) {}
+    virtual void SetMenuBarVisible(bool /*visible*/) {}
+    // Every soft-key page in this font, title keys two status-text lines
+    // plus 24 high, the column fifteen "H" plus 16 wide.
+    virtual void SetSoftKeyFont(const std::string& /*name*/, int /*points*/) {}
+    // On: borderless over the whole screen. Off: framed; a window larger
+    // than the screen's work area is fitted into it, a smaller one stays.
+    virtual void SetFullScreen(bool /*on*/) {}
+    // The first size (client area 800 x 616) in the middle of the screen,
+    // the strip under the channels back to its first height.
+    virtual void RestoreDefaultPlacement() {}
+    // The About window, modal.
+    virtual void ShowAbout() {}
+
     // --- Pictures -------------------------------------------------------------
     // Paints the graph area with its shown channel windows afresh, with the
     // display settings as they are now, into `into` with its top-left corner

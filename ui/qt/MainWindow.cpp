@@ -14,6 +14,7 @@
 #include "ui/keys/MainMenuTable.h"
 #include "ui/keys/SoftKeyTable.h"
 #include "ui/keys/qt/MainMenuBar.h"
+#include "ui/qt/AboutFrm.h"
 #include "ui/qt/GraphAreaPicture.h"
 #include "ui/qt/LayoutGlyph.h"
 #include "ui/qt/SegmentEdit.h"
@@ -373,6 +374,92 @@ void TMainWindow::Close() { close(); }
 bool TMainWindow::InNestedLoop() { return QThread::currentThread()->loopLevel() > 1; }
 
 ISegmentTableView* TMainWindow::SegmentTable() { return segmentEdit_; }
+
+// --- Display settings -------------------------------------------------------
+
+void TMainWindow::SetStatusFont(int points)
+{
+    for (QLabel* label : labels_)
+        if (label) {
+            QFont font = label->font();
+            font.setPointSize(points);
+            label->setFont(font);
+        }
+    const int height = CellLabel(TStatusCell::DataTime)->fontMetrics().height() + 8;
+    if (auto* bar = findChild<QWidget*>("BottomBar"))
+        bar->setFixedHeight(height);
+    Cell(TStatusCell::Progress)->setFixedWidth(height);
+}
+
+void TMainWindow::SetMenuBarFont(int points)
+{
+    QFont font = menuBar_->font();
+    font.setPointSize(points);
+    menuBar_->setFont(font);
+}
+
+void TMainWindow::SetMenuBarVisible(bool visible) { menuBar_->setVisible(visible); }
+
+void TMainWindow::SetSoftKeyFont(const std::string& name, int points)
+{
+    QFont font(Q(name));
+    font.setPointSize(points);
+    const QFontMetrics metrics = CellLabel(TStatusCell::DataTime)->fontMetrics();
+    const int titleHeight = 2 * metrics.height() + 24;
+    softKeyBar_->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("HHHHHHHHHHHHHHH")) + 16);
+    for (auto& [pageName, page] : pages_.pages) {
+        if (page->font() != font)
+            page->setFont(font);
+        page->TopButton()->resize(page->width(), titleHeight);
+        page->Resize();
+    }
+}
+
+void TMainWindow::SetFullScreen(bool on)
+{
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const bool frameless = windowFlags().testFlag(Qt::FramelessWindowHint);
+    if (frameless != on) {
+        // Changing the flags takes the window off the screen.
+        const bool shown = isVisible();
+        setWindowFlag(Qt::FramelessWindowHint, on);
+        if (shown)
+            show();
+    }
+    if (on) {
+        if (geometry() != screen->geometry())
+            setGeometry(screen->geometry());
+        return;
+    }
+    const QRect work = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (frame.width() > work.width() || frame.height() > work.height())
+        SetWindowBounds({work.left(), work.top(), work.left() + work.width(), work.top() + work.height()});
+}
+
+void TMainWindow::RestoreDefaultPlacement()
+{
+    if (isMaximized() || isFullScreen())
+        showNormal();
+    resize(kClientWidth, kClientHeight);
+    if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QRect(QPoint(), frameGeometry().size()).center());
+    if (auto* splitter = findChild<QSplitter*>("CellarSplitter")) {
+        QList<int> sizes = splitter->sizes();
+        if (sizes.size() == 2) {
+            const int total = sizes[0] + sizes[1];
+            splitter->setSizes({std::max(0, total - kDefaultCellarHeight), kDefaultCellarHeight});
+        }
+    }
+}
+
+void TMainWindow::ShowAbout()
+{
+    TAboutFrm about(this);
+    about.exec();
+}
 
 void TMainWindow::PaintGraphArea(TBitmap& into, int x, int y) { RenderGraphArea(*graphArea_, into, QPoint(x, y)); }
 

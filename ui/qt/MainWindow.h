@@ -32,6 +32,8 @@ public:
     static constexpr int kClientHeight = 616;
     static constexpr int kSoftKeyWidth = 120;
     static constexpr int kCellarHeight = TCellar::kDefaultHeight;
+    // The strip's height after Set Defaults.
+    static constexpr int kDefaultCellarHeight = 150;
 
     explicit TMainWindow(TMainFrm& frm, QWidget* parent = nullptr);
     ~TMainWindow() override;
@@ -89,6 +91,13 @@ public:
     void Close() override;
     bool InNestedLoop() override;
     ISegmentTableView* SegmentTable() override;
+    void SetStatusFont(int points) override;
+    void SetMenuBarFont(int points) override;
+    void SetMenuBarVisible(bool visible) override;
+    void SetSoftKeyFont(const std::string& name, int points) override;
+    void SetFullScreen(bool on) override;
+    void RestoreDefaultPlacement() override;
+    void ShowAbout() override;
     void PaintGraphArea(TBitmap& into, int x, int y) override;
     std::string EncodePicture(const TBitmap& bitmap, TPictureFormat format) override;
 
