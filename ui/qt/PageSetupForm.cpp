@@ -1,5 +1,7 @@
 #include "ui/qt/PageSetupForm.h"
 
+#include "display/LangModule.h"
+#include "display/qt/TranslateComponent.h"
 #include "platform/ExceptionGuard.h"
 #include "ui/qt/Printer.h"
 
@@ -86,6 +88,8 @@ TPageSetupFrm::TPageSetupFrm(IPrinter& printer, QWidget* parent) : QDialog(paren
     connect(setup, &QPushButton::clicked, this, [this] { RunGuarded([this] { PrinterClicked(); }); });
     connect(apply, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    if (LangModule)
+        TranslateComponent(*LangModule, this);
 }
 
 PageMargins TPageSetupFrm::Margins() const

@@ -1,6 +1,8 @@
 #include "ui/qt/PrintPreview.h"
 
+#include "display/LangModule.h"
 #include "display/qt/QtColor.h"
+#include "display/qt/TranslateComponent.h"
 #include "platform/ExceptionGuard.h"
 #include "platform/UiServices.h"
 #include "ui/qt/PageSetupForm.h"
@@ -101,8 +103,9 @@ TPreviewer::TPreviewer(IPrinter& printer, TPageSetupFrm& pageSetup, UiServices* 
     scale_->setFocusPolicy(Qt::NoFocus);
     for (const int factor : kZoomFactors)
         scale_->addItem(QString("%1%").arg(factor));
-    scale_->addItem("Page Width");
-    scale_->addItem("Full Page");
+    // The two named zooms in the interface language, as the form's texts.
+    for (const char* item : {"Page Width", "Full Page"})
+        scale_->addItem(LangModule ? Translate(*LangModule, item) : QString(item));
     scale_->setCurrentIndex(zoomIndex_);
     tools->addWidget(scale_);
     auto* close = new QPushButton("Close", toolBar);
@@ -135,6 +138,8 @@ TPreviewer::TPreviewer(IPrinter& printer, TPageSetupFrm& pageSetup, UiServices* 
     connect(copy, &QPushButton::clicked, this, [this] { RunGuarded([this] { CopyAction(); }); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(scale_, &QComboBox::activated, this, [this](int index) { RunGuarded([this, index] { SelectZoom(index); }); });
+    if (LangModule)
+        TranslateComponent(*LangModule, this);
     resize(800, 600);
 }
 
