@@ -46,9 +46,10 @@ std::optional<std::string> FakeUiServices::SaveFile(const FileDialogRequest& req
     return Next(fileAnswers, std::optional<std::string>{});
 }
 
-std::optional<TColor> FakeUiServices::ChooseColor(TColor)
+std::optional<TColor> FakeUiServices::ChooseColor(TColor initial)
 {
     shown.push_back({"color", {}});
+    colorInitials.push_back(initial);
     return Next(colorAnswers, std::optional<TColor>{});
 }
 

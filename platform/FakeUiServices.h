@@ -33,6 +33,7 @@ public:
     std::vector<Shown> shown;
     std::vector<FileDialogRequest> fileRequests;
     std::vector<ClipboardImage> clipboard;
+    std::vector<TColor> colorInitials; // what each colour dialog opened with
 };
 
 } // namespace zl

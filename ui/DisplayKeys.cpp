@@ -166,8 +166,11 @@ void TMainFrm::UpdateDisplayButtons()
     if (view_) {
         view_->SetStatusFont(buttonFont);
         view_->ArrangeStatusBar();
-        view_->SetMenuBarFont(buttonFont);
     }
+    // The table editors show the active channel.
+    segmentTable_->SetRange(ActiveRange());
+    if (view_)
+        view_->SetMenuBarFont(buttonFont);
     const bool menuBar = !v.GetHideMenuBar();
     keys.SetKeyChecked("btMenuBar", menuBar);
     keys.SetMenuChecked("miMenuBar", menuBar);

@@ -128,7 +128,7 @@ void Run(TGuardedApplication& app, QtUiServices& ui, const TAutomationSwitches& 
     QPointer<TIntro> intro;
     hooks.Windows.push_back({"Intro",
                              [&] {
-                                 intro = new TIntro(*MainFrm);
+                                 intro = new TIntro(*MainFrm, ExecutableFolder());
                                  intro->show();
                              },
                              [&] { delete intro.data(); }});

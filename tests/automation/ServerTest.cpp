@@ -54,7 +54,7 @@ TEST_F(ServerTest, StandardErrorsForWhatTheTreeDoesNotHold)
          "org.freedesktop.DBus.Error.UnknownInterface"},
         {Call("SCPI/SENSe1/AVERage", "CLEar", {int64_t{1}}), "org.freedesktop.DBus.Error.InvalidArgs"},
         {Call("SCPI/SENSe1/NOWHERE", "CLEar"), "org.freedesktop.DBus.Error.UnknownObject"},
-        {Get("SCPI/SYSTem/CORRection", "STATe"), "org.freedesktop.DBus.Error.NotSupported"},
+        {Get("SCPI/STATus/OPERation", "ENABle"), "org.freedesktop.DBus.Error.NotSupported"},
         {Call("SCPI/STATus", "PRESet"), "org.freedesktop.DBus.Error.NotSupported"},
     };
     for (const Case& c : cases) {
@@ -62,8 +62,8 @@ TEST_F(ServerTest, StandardErrorsForWhatTheTreeDoesNotHold)
         EXPECT_FALSE(c.reply.Ok());
         EXPECT_EQ(c.reply.errorName, c.name) << c.reply.errorText;
     }
-    EXPECT_EQ(Get("SCPI/SYSTem/CORRection", "STATe").errorText,
-              "org.zl2650.ISCPI_SYSTem_CORRection.STATe is not available yet");
+    EXPECT_EQ(Get("SCPI/STATus/OPERation", "ENABle").errorText,
+              "org.zl2650.ISCPI_STATus_OPERation.ENABle is not available yet");
 }
 
 TEST_F(ServerTest, ModelAndIndexErrorsAreScpiErrorReplies)
@@ -97,7 +97,7 @@ TEST_F(ServerTest, GetAllGivesEveryPropertyThatAnswers)
     EXPECT_EQ(names, (std::vector<std::string>{"CENTer", "CW", "DATA", "SPAN", "STARt", "STOP"}));
 
     // Members not built yet are left out.
-    r = Request("SCPI/SYSTem/BEEPer/COMPlete", "org.freedesktop.DBus.Properties", "GetAll", {std::string()});
+    r = Request("SCPI/STATus/OPERation", "org.freedesktop.DBus.Properties", "GetAll", {std::string()});
     ASSERT_TRUE(r.Ok());
     EXPECT_TRUE(r.properties.empty());
 }

@@ -21,6 +21,7 @@ constexpr TColor kFormColor = 13161688;
 TAboutFrm::TAboutFrm(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName("AboutFrm");
+    setWindowTitle("About");
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, ToQColor(kFormColor));

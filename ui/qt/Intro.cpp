@@ -1,16 +1,18 @@
 #include "ui/qt/Intro.h"
 
-#include "platform/Folders.h"
 #include "platform/ResourceFile.h"
 #include "ui/MainFrm.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QLabel>
 #include <QMovie>
 #include <QScreen>
 #include <QTimer>
+
+#include <utility>
 
 namespace zl {
 
@@ -27,9 +29,9 @@ QSize GifScreen(const QByteArray& bytes)
 
 } // namespace
 
-TIntro::TIntro(TMainFrm& frm, int timeoutMs)
+TIntro::TIntro(TMainFrm& frm, std::string logoFolder, int timeoutMs)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), frm_(frm),
-      timer_(new QTimer(this))
+      logoFolder_(std::move(logoFolder)), timer_(new QTimer(this))
 {
     setObjectName("Intro");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -48,7 +50,7 @@ TIntro::~TIntro()
 
 bool TIntro::LoadLogo()
 {
-    const QString path = QString::fromStdString(ExecutableFolder() + "TsrLogo.gif");
+    const QString path = QString::fromStdString(logoFolder_ + "TsrLogo.gif");
     QFile file(path);
     if (file.exists()) {
         if (!file.open(QIODevice::ReadOnly))
@@ -61,6 +63,14 @@ bool TIntro::LoadLogo()
     const QSize size = GifScreen(bytes_);
     if (size.isEmpty())
         return false;
+    {
+        // The first frame must decode, or the logo counts as damaged.
+        QBuffer probe(&bytes_);
+        probe.open(QIODevice::ReadOnly);
+        QImageReader reader(&probe, "gif");
+        if (reader.read().isNull())
+            return false;
+    }
     source_ = std::make_unique<QBuffer>(&bytes_);
     source_->open(QIODevice::ReadOnly);
     movie_ = new QMovie(source_.get(), "gif", this);

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
 
 class QBuffer;
 class QLabel;
@@ -25,7 +26,9 @@ class TIntro final : public QWidget {
 public:
     static constexpr int kTimeoutMs = 10000;
 
-    TIntro(TMainFrm& frm, int timeoutMs = kTimeoutMs);
+    // The logo file is looked up in `logoFolder` (ending in '/'); the
+    // program passes its own folder.
+    TIntro(TMainFrm& frm, std::string logoFolder, int timeoutMs = kTimeoutMs);
     ~TIntro() override;
 
     // The player while the logo plays; none for an empty splash.
@@ -45,6 +48,7 @@ private:
     void FreeLogo();
 
     TMainFrm& frm_;
+    std::string logoFolder_;
     QTimer* timer_;
     QLabel* logo_ = nullptr;
     QMovie* movie_ = nullptr;

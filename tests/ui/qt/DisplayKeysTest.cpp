@@ -1,0 +1,326 @@
+// The Display and System pages in the real window: typed and stepped
+// sizes, the toggles with their keys and menu items, the colour keys over
+// scripted dialogs, Set Defaults, the window following the soft-key font,
+// full screen, and the system keys after a recall.
+#include "ui/qt/MainWindow.h"
+
+#include "display/LangModule.h"
+#include "display/ViewProperties.h"
+#include "display/qt/Border.h"
+#include "display/qt/KavButton.h"
+#include "display/qt/KavButtonBar.h"
+#include "display/qt/KavSpeedButton.h"
+#include "model/ColorRoutines.h"
+#include "platform/FakeUiServices.h"
+#include "platform/ManualLoop.h"
+#include "tests/support/QtPrint.h"
+#include "tests/support/QtTestApp.h"
+#include "tests/support/TestEnv.h"
+#include "traces/MeasMode.h"
+#include "traces/MeasureList.h"
+#include "traces/RangeView.h"
+#include "traces/TraceFormat.h"
+#include "ui/MainFrm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace zl {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+class DisplayKeysTest : public testing::Test {
+protected:
+    DisplayKeysTest()
+    {
+        test::EnsureQApplication();
+        LangModule = &lang;
+        ViewProperties = &view;
+        frm.Ui = &ui;
+        window = std::make_unique<TMainWindow>(frm);
+        frm.AttachView(window.get());
+        frm.FormCreate();
+        window->show();
+        QApplication::processEvents();
+        loop.PumpFor(TMainFrm::kDelayCreateViewMs);
+        QApplication::processEvents();
+    }
+    ~DisplayKeysTest() override
+    {
+        window.reset();
+        ViewProperties = nullptr;
+        LangModule = nullptr;
+    }
+
+    const TKeyHandlers& Handlers() { return frm.KeyHandlers(); }
+    void Set(const std::string& key, double value) { Handlers().SetValue(key + "SetValue")(value); }
+    void Click(const std::string& handler, int tag)
+    {
+        const TKeySender sender{"", tag};
+        Handlers().Click(handler)(&sender);
+    }
+    void Press(const std::string& key)
+    {
+        window->PressKey(key);
+        QApplication::processEvents();
+    }
+    QAction* MenuItem(const char* name) const
+    {
+        for (QMenu* menu : window->findChild<QMenuBar*>("MenuBar")->findChildren<QMenu*>())
+            for (QAction* action : menu->actions())
+                if (action->objectName() == name)
+                    return action;
+        return nullptr;
+    }
+    QString Sub(const char* key) const { return window->Key(key)->GetSubCaption(); }
+    bool Checked(const char* key) const { return window->Key(key)->GetChecked(); }
+
+    test::FreshHome home;
+    ManualClock clock;
+    ManualLoop loop{clock};
+    TLangModule lang;
+    TViewProperties view;
+    FakeUiServices ui;
+    TMainFrm frm{loop};
+    std::unique_ptr<TMainWindow> window;
+};
+
+TEST_F(DisplayKeysTest, TypedSizesAreTruncatedOrRoundedAndTheStepRunsToTen)
+{
+    Set("btFontSize", 9.9);
+    EXPECT_EQ(view.GetFontSize(), 9);
+    EXPECT_EQ(Sub("btFontSize"), "9");
+    Set("btButtonFont", 1e300); // saturates, then the setter's limit
+    EXPECT_EQ(view.GetButtonFontSize(), 24);
+    Set("btButtonFont", kNaN);
+    EXPECT_EQ(view.GetButtonFontSize(), 24);
+    EXPECT_EQ(Sub("btButtonFont"), "24");
+
+    const struct {
+        const char* key;
+        double typed;
+        double stored;
+    } widths[] = {
+        {"btDataWidth", 2.5, 3}, {"btDataWidth", 7, 4},    {"btDataWidth", kInf, 4},
+        {"btMemoryWidth", 1.49, 1}, {"btGridWidth", 3.5, 4}, {"btGridWidth", -5, 1},
+    };
+    for (const auto& w : widths) {
+        SCOPED_TRACE(std::string(w.key) + " " + std::to_string(w.typed));
+        Set(w.key, w.typed);
+        EXPECT_EQ(Handlers().GetValue(std::string(w.key) + "GetValue")(), w.stored);
+    }
+    EXPECT_EQ(Sub("btDataWidth"), "4");
+    EXPECT_EQ(Sub("btMemoryWidth"), "1");
+
+    const TOnIncrement step = Handlers().Increment("btWidthIncrement");
+    const struct {
+        double value;
+        int n;
+        double after;
+    } steps[] = {{4, 1, 5}, {9, 1, 10}, {10, 1, 10}, {1, -1, 1}, {3, 10, 10}, {5, -10, 1}};
+    for (const auto& s : steps) {
+        double value = s.value;
+        step(value, s.n);
+        EXPECT_EQ(value, s.after) << s.value << " " << s.n;
+    }
+    double nan = kNaN;
+    step(nan, 1);
+    EXPECT_TRUE(std::isnan(nan));
+}
+
+TEST_F(DisplayKeysTest, TogglesFollowTheSettingsOnKeysAndMenuItems)
+{
+    const struct {
+        const char* key;
+        const char* menu;
+        bool (TViewProperties::*get)() const;
+    } toggles[] = {
+        {"btInverseColor", "miInvertColor", &TViewProperties::GetInverseColor},
+        {"btKeyboard", "miKeyboard", &TViewProperties::GetUseDigitalPanel},
+    };
+    for (const auto& t : toggles) {
+        SCOPED_TRACE(t.key);
+        for (bool on : {true, false}) {
+            Press(t.key);
+            EXPECT_EQ((view.*t.get)(), on);
+            EXPECT_EQ(Checked(t.key), on);
+            EXPECT_EQ(MenuItem(t.menu)->isChecked(), on);
+        }
+    }
+    // The menu item presses the key.
+    MenuItem("miInvertColor")->trigger();
+    EXPECT_TRUE(view.GetInverseColor());
+
+    QMenuBar* bar = window->findChild<QMenuBar*>("MenuBar");
+    EXPECT_TRUE(Checked("btMenuBar"));
+    EXPECT_TRUE(bar->isVisible());
+    Press("btMenuBar");
+    EXPECT_TRUE(view.GetHideMenuBar());
+    EXPECT_FALSE(Checked("btMenuBar"));
+    EXPECT_FALSE(MenuItem("miMenuBar")->isChecked());
+    EXPECT_FALSE(bar->isVisible());
+    Press("btMenuBar");
+    EXPECT_TRUE(bar->isVisible());
+}
+
+TEST_F(DisplayKeysTest, ColourKeysOpenWithTheShownColourAndStoreTheChoice)
+{
+    // The second trace is the active one: its colour slot is 1.
+    frm.ActiveChannel()->Measurements().AddMeasurement(kMeasS21, kFormatLogMag);
+    view.SetInverseColor(true);
+    int changes = 0;
+    const auto refresh = view.OnChange;
+    view.OnChange = [&](TFObject* sender) {
+        ++changes;
+        refresh(sender);
+    };
+    const TColor chosen = MakeColor(10, 200, 30);
+    const struct {
+        int tag;
+        TColor (*shown)(const TViewProperties&);
+        TColor (*stored)(const TViewProperties&);
+        int events;
+    } cases[] = {
+        {0, [](const TViewProperties& v) { return v.GetMainColor(1); }, [](const TViewProperties& v) { return v.GetMainColor(1); }, 1},
+        {1, [](const TViewProperties& v) { return v.GetAuxColor(1); }, [](const TViewProperties& v) { return v.GetAuxColor(1); }, 1},
+        {2, [](const TViewProperties& v) { return v.GetBackgroundColor(); }, [](const TViewProperties& v) { return v.GetBackgroundColor(); }, 0},
+        {3, [](const TViewProperties& v) { return v.GetGridColor(); }, [](const TViewProperties& v) { return v.GetGridColor(); }, 1},
+        {4, [](const TViewProperties& v) { return v.GetXAxisColor(); }, [](const TViewProperties& v) { return v.GetXAxisColor(); }, 1},
+        {5, [](const TViewProperties& v) { return v.GetFontColor(); }, [](const TViewProperties& v) { return v.GetFontColor(); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const TColor before = c.shown(view);
+        // Cancelled: nothing changes.
+        ui.colorAnswers = {std::nullopt};
+        Click("btColorClick", c.tag);
+        EXPECT_EQ(c.stored(view), before);
+        ui.colorInitials.clear();
+        ui.colorAnswers = {chosen};
+        changes = 0;
+        Click("btColorClick", c.tag);
+        ASSERT_EQ(ui.colorInitials.size(), 1u);
+        EXPECT_EQ(ui.colorInitials[0], before);
+        // Stored as chosen, so shown inverted while the inversion is on.
+        EXPECT_EQ(c.stored(view), InvertColor(chosen));
+        EXPECT_EQ(changes, c.events);
+    }
+    EXPECT_NE(view.GetMainColor(0), InvertColor(chosen));
+}
+
+TEST_F(DisplayKeysTest, SetDefaultsBringsTheSettingsAndTheWindowBack)
+{
+    view.SetFontSize(20);
+    view.SetInverseColor(true);
+    window->move(3, 4);
+    window->resize(600, 500);
+    QApplication::processEvents();
+    Press("btDisplayDefaults");
+    EXPECT_EQ(view.GetFontSize(), 8);
+    EXPECT_FALSE(view.GetInverseColor());
+    EXPECT_EQ(window->size(), QSize(TMainWindow::kClientWidth, TMainWindow::kClientHeight));
+    const QPoint centre = window->screen()->availableGeometry().center();
+    EXPECT_LE((window->frameGeometry().center() - centre).manhattanLength(), 2);
+}
+
+TEST_F(DisplayKeysTest, TheWindowGrowsWithTheSoftKeyFont)
+{
+    const auto measure = [&] {
+        const QFontMetrics metrics = window->CellLabel(TStatusCell::DataTime)->fontMetrics();
+        return std::pair{metrics.height(), metrics.horizontalAdvance("HHHHHHHHHHHHHHH")};
+    };
+    const int smallWidth = window->SoftKeyBar()->width();
+    view.SetButtonFontSize(24);
+    QApplication::processEvents();
+    const auto [h, fifteen] = measure();
+    EXPECT_EQ(window->CellLabel(TStatusCell::Ready)->font().pointSize(), 24);
+    EXPECT_EQ(window->findChild<QWidget*>("BottomBar")->height(), h + 8);
+    EXPECT_EQ(window->Cell(TStatusCell::Progress)->width(), h + 8);
+    EXPECT_EQ(window->SoftKeyBar()->width(), fifteen + 16);
+    EXPECT_GT(window->SoftKeyBar()->width(), smallWidth);
+    TKavButtonBar* page = window->Page("bbDisplay");
+    EXPECT_EQ(page->font().pointSize(), 24);
+    EXPECT_EQ(page->TopButton()->height(), 2 * h + 24);
+    EXPECT_EQ(page->GetButton(0)->height(), 2 * h + 24);
+    EXPECT_EQ(page->width(), window->SoftKeyBar()->width());
+    EXPECT_EQ(window->findChild<QMenuBar*>("MenuBar")->font().pointSize(), 24);
+    if (const char* out = std::getenv("ZL2650_TEST_OUTPUT")) {
+        window->ShowPage("bbDisplay");
+        QApplication::processEvents();
+        window->grab().save(QString(out) + "/display-keys-font-24.png");
+    }
+}
+
+TEST_F(DisplayKeysTest, FullScreenCoversTheScreenAndFitsTheWindowBackIntoIt)
+{
+    const QRect screen = window->screen()->geometry();
+    Press("btFullScreen");
+    QApplication::processEvents();
+    EXPECT_TRUE(view.GetFullScreen());
+    EXPECT_TRUE(Checked("btFullScreen"));
+    EXPECT_TRUE(MenuItem("miFullScreen")->isChecked());
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->geometry(), screen);
+
+    Press("btFullScreen");
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(window->isVisible());
+    // A window larger than the work area is fitted into it; a smaller one stays.
+    const QRect work = window->screen()->availableGeometry();
+    window->setGeometry(work.x(), work.y(), work.width() + 300, work.height() + 200);
+    frm.UpdateDisplayButtons();
+    EXPECT_LE(window->frameGeometry().width(), work.width());
+    EXPECT_LE(window->frameGeometry().height(), work.height());
+    window->setGeometry(10, 20, 780, 560);
+    frm.UpdateDisplayButtons();
+    EXPECT_EQ(window->geometry(), QRect(10, 20, 780, 560));
+}
+
+TEST_F(DisplayKeysTest, SystemKeysFollowARecalledState)
+{
+    frm.SetChannelLayout(5);
+    frm.SetChannelCount(3);
+    frm.SetActiveChannel(2);
+    frm.SetTouchstoneType(0);
+    Click("btTouchFormatClick", 1);
+    frm.PrintInverted = false;
+    frm.PrintTime = true;
+    frm.SaveState("setup");
+
+    frm.SetChannelLayout(0);
+    Click("btTouchTypeSxPClick", 1);
+    EXPECT_EQ(Sub("btTouchType"), "2-Port (s2p)");
+    Click("btTouchFormatClick", 2);
+    frm.PrintInverted = true;
+    frm.PrintTime = false;
+    frm.RecallState("setup");
+    QApplication::processEvents();
+
+    EXPECT_TRUE(Checked("btTouchTypeS1P"));
+    EXPECT_FALSE(Checked("btTouchTypeS2P"));
+    EXPECT_EQ(Sub("btTouchType"), "1-Port (s1p)");
+    EXPECT_TRUE(Checked("btTouchFormatMA"));
+    EXPECT_TRUE(Checked("btChannelLayout6"));
+    EXPECT_TRUE(window->Page("bbChannelCount")->GetButtonByTag(3)->GetChecked());
+    EXPECT_TRUE(window->Page("bbActiveChannel")->GetButtonByTag(2)->GetChecked());
+    EXPECT_TRUE(window->Page("bbPrintColor")->GetButtonByTag(frm.PrintColor)->GetChecked());
+    EXPECT_FALSE(Checked("btPrintInverted"));
+    EXPECT_TRUE(Checked("btPrintTime"));
+    EXPECT_TRUE(window->ChannelWindow(2)->isVisible());
+}
+
+} // namespace
+} // namespace zl
