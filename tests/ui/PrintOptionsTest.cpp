@@ -1,13 +1,17 @@
+#include "display/ViewProperties.h"
+#include "model/FastIni.h"
 #include "model/ModeFlags.h"
 #include "platform/FakeUiServices.h"
 #include "platform/ProgramClock.h"
 #include "tests/support/TestEnv.h"
 #include "tests/ui/AppHarness.h"
+#include "ui/PrintOutlets.h"
 #include "ui/keys/SoftKeyTable.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace zl {
@@ -159,6 +163,47 @@ TEST_F(PrintOptionsTest, TheWordProcessorKeyTellsThatThereIsNone)
     EXPECT_EQ(box.text, "Word not installed");
     EXPECT_EQ(box.icon, MessageIcon::Error);
     EXPECT_EQ(box.buttons, std::vector<MessageButton>{MessageButton::Yes});
+}
+
+// Outlets whose date line fails to draw, half-way through the rendering.
+class FailingOutlets final : public IPrintOutlets {
+public:
+    TTextExtent MeasureText(const std::string&, const std::string&, int) override { return {40, 12}; }
+    void DrawText(TBitmap&, int, int, const std::string&, const std::string&, int) override
+    {
+        throw std::runtime_error("no font");
+    }
+    void Preview(const TBitmap&) override { ++previews; }
+    void Print(const TBitmap&) override { ++prints; }
+    int previews = 0;
+    int prints = 0;
+};
+
+TEST_F(PrintOptionsTest, AFailedRenderingLeavesTheScreenAsItWas)
+{
+    FailingOutlets outlets;
+    Frm().PrintOutlets = &outlets;
+    Frm().SetChannelLayout(1);
+    Frm().SetChannelCount(2);
+    ASSERT_EQ(Frm().ChannelCount, 2);
+    ViewProperties->SetInverseColor(true);
+    auto settings = [] {
+        TFastIni ini;
+        ViewProperties->SaveToIni(ini);
+        return ini.Text();
+    };
+    const std::string before = settings();
+    for (const int color : {0, 1, 2}) {
+        Frm().PrintColor = color;
+        EXPECT_THROW(Frm().PrintEmbedded(true), std::runtime_error);
+        EXPECT_EQ(settings(), before) << color;
+        EXPECT_TRUE(ViewProperties->GetInverseColor());
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(view.channels[static_cast<size_t>(i)].color, Frm().ChannelColor(i)) << i;
+    }
+    EXPECT_EQ(outlets.prints, 0);
+    Frm().PrintOutlets = nullptr;
+    EXPECT_THROW(Frm().PrintEmbedded(false), std::runtime_error);
 }
 
 } // namespace
