@@ -4,6 +4,7 @@
 #include "automation/Introspection.h"
 #include "automation/MainWindowChannels.h"
 #include "automation/NameMatch.h"
+#include "automation/SweepWaits.h"
 #include "calibration/SweepBorrow.h"
 #include "platform/NumberText.h"
 #include "traces/MeasureList.h"
@@ -147,6 +148,13 @@ int TAutomationServer::ListedIndices(TSuffixRule rule, const TNodeRef& ref) cons
     case TSuffixRule::AnyIncluded: return 1;
     }
     return 0;
+}
+
+void TAutomationServer::SetChannels(IMainWindowChannels* channels)
+{
+    channels_ = channels;
+    if (!channels)
+        AbandonSweepWaits();
 }
 
 std::string TAutomationServer::Introspect(const TNodeRef& ref) const

@@ -33,8 +33,9 @@ public:
     explicit TAutomationServer(const TNodeTable& table);
 
     // The main window's channels; null while the channel windows do not
-    // exist (members that need them then fail with error 0).
-    void SetChannels(IMainWindowChannels* channels) { channels_ = channels; }
+    // exist (members that need them then fail with error 0). Going to null
+    // answers every call still waiting for a sweep with an error.
+    void SetChannels(IMainWindowChannels* channels);
 
     // Answers one request. `reply` runs exactly once: before Handle returns,
     // or later for a member that deferred its answer.

@@ -5,9 +5,9 @@
 #include "model/FObject.h"
 #include "traces/RangeView.h"
 #include "ui/ChannelLayout.h"
+#include "ui/PrintOptions.h"
 
 #include <algorithm>
-
 #include <array>
 #include <string>
 #include <vector>
@@ -18,7 +18,7 @@ namespace zl {
 // with `rangeOwner` as the owner of their ranges (the scanner, or null).
 class FakeMainWindowChannels final : public IMainWindowChannels {
 public:
-    explicit FakeMainWindowChannels(MainLoop& loop, TFObject* rangeOwner = nullptr)
+    explicit FakeMainWindowChannels(MainLoop& loop, TFObject* rangeOwner = nullptr) : loop_(loop)
     {
         for (auto& view : views_)
             view = CreateOwned<TRangeView>(loop, rangeOwner);
@@ -75,8 +75,35 @@ public:
     int touchType = 0;
     int touchFormat = 0;
     int touchPort = 0;
+    std::string GetPrintImageText() const override { return PrintImageText(printInverted); }
+    void SetPrintImageText(std::string_view text) override
+    {
+        printInverted = ParsePrintImageText(text).value_or(printInverted);
+    }
+    std::string GetPrintColorText() const override { return PrintColorText(printColor); }
+    void SetPrintColorText(std::string_view text) override
+    {
+        printColor = ParsePrintColorText(text).value_or(printColor);
+    }
+    bool GetPrintTime() const override { return printTime; }
+    void SetPrintTime(bool on) override { printTime = on; }
+    // Counts the prints; a failure text set makes them fail.
+    void PrintNow() override
+    {
+        if (!printFailure.empty())
+            throw AbortError(0, printFailure);
+        ++prints;
+    }
+    MainLoop& Loop() override { return loop_; }
+
+    int printColor = kPrintBlackWhite;
+    bool printInverted = true;
+    bool printTime = true;
+    std::string printFailure;
+    int prints = 0;
 
 private:
+    MainLoop& loop_;
     std::array<FOwned<TRangeView>, 4> views_;
 };
 

@@ -1,21 +1,84 @@
+#include "acquisition/Device.h"
+#include "acquisition/Scanner.h"
+#include "acquisition/ScannerCalibrator.h"
+#include "automation/AutoCall.h"
 #include "automation/AutomationTable.h"
+#include "automation/MainWindowChannels.h"
+#include "automation/ScannerAccess.h"
 
 namespace zl {
 
-// Hard copy and the IEEE 488.2 common commands. Their members are declared
-// with their types; the bodies come with the printing commands.
+namespace {
+
+TAutoValue Nothing(TCall&) { return {}; }
+
+TAutoValue GetImage(TCall& c) { return c.Channels().GetPrintImageText(); }
+TAutoValue PutImage(TCall& c)
+{
+    c.Channels().SetPrintImageText(ReadText(c.Value()));
+    return {};
+}
+TAutoValue GetPaint(TCall& c) { return c.Channels().GetPrintColorText(); }
+TAutoValue PutPaint(TCall& c)
+{
+    c.Channels().SetPrintColorText(ReadText(c.Value()));
+    return {};
+}
+TAutoValue PrintNow(TCall& c)
+{
+    c.Channels().PrintNow();
+    return {};
+}
+TAutoValue GetStamp(TCall& c) { return c.Channels().GetPrintTime(); }
+TAutoValue PutStamp(TCall& c)
+{
+    c.Channels().SetPrintTime(ReadBool(c.Value()));
+    return {};
+}
+
+TAutoValue GetIdentification(TCall&)
+{
+    if (!Device)
+        return std::string();
+    return Device->GetIdentification(ScannerCalibrator ? ScannerCalibrator->SerialNumber() : 0);
+}
+
+// After a reset the instrument waits to be initiated.
+TAutoValue Reset(TCall& c)
+{
+    c.Channels().Preset();
+    RequireScanner().SetTriggerMode(kTriggerHold);
+    return {};
+}
+
+// The software trigger counts only with the bus source, and never fails.
+TAutoValue SoftwareTrigger(TCall&)
+{
+    if (TScanner* scanner = FindScanner(); scanner && scanner->TriggerSource() == kTriggerBus)
+        scanner->Trigger();
+    return {};
+}
+
+} // namespace
+
+// Hard copy and the IEEE 488.2 common commands.
 void AddHardCopyNodes(TNodeTable& t)
 {
     using enum TAutoType;
 
     t.Node("HCOPy")
-        .Method("ABORt")
-        .Property("IMAGe", Text)
-        .Method("IMMediate")
-        .Property("PAINt", Text)
+        .Method("ABORt", Nothing)
+        .Property("IMAGe", Text, GetImage, PutImage)
+        .Method("IMMediate", PrintNow)
+        .Property("PAINt", Text, GetPaint, PutPaint)
         .Child("DATE");
-    t.Node("HCOPy:DATE").Property("STAMp", Bool);
-    t.Node("IEEE4882").Get("IDN", Text).Method("RST").Method("TRG").Method("WAI").Method("CLS");
+    t.Node("HCOPy:DATE").Property("STAMp", Bool, GetStamp, PutStamp);
+    t.Node("IEEE4882")
+        .Get("IDN", Text, GetIdentification)
+        .Method("RST", Reset)
+        .Method("TRG", SoftwareTrigger)
+        .Method("WAI", Nothing)
+        .Method("CLS", Nothing);
 }
 
 } // namespace zl

@@ -46,5 +46,20 @@ void TMainFrmChannels::SetTouchstonePort(int index) { frm_.S1PPort = index; }
 void TMainFrmChannels::SaveTouchstone(const std::string& fileName) { frm_.SaveTouchstone(fileName); }
 
 void TMainFrmChannels::SavePicture(const std::string& fileName) { frm_.SavePicture(fileName); }
+std::string TMainFrmChannels::GetPrintImageText() const { return frm_.GetPrintImageText(); }
+
+void TMainFrmChannels::SetPrintImageText(std::string_view text) { frm_.SetPrintImageText(text); }
+
+std::string TMainFrmChannels::GetPrintColorText() const { return frm_.GetPrintColorText(); }
+
+void TMainFrmChannels::SetPrintColorText(std::string_view text) { frm_.SetPrintColorText(text); }
+
+bool TMainFrmChannels::GetPrintTime() const { return frm_.PrintTime; }
+
+void TMainFrmChannels::SetPrintTime(bool on) { frm_.SetPrintTime(on); }
+
+void TMainFrmChannels::PrintNow() { frm_.PrintEmbedded(true); }
+
+MainLoop& TMainFrmChannels::Loop() { return *frm_.Loop(); }
 
 } // namespace zl

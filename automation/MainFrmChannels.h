@@ -32,6 +32,14 @@ public:
     void SetTouchstonePort(int index) override;
     void SaveTouchstone(const std::string& fileName) override;
     void SavePicture(const std::string& fileName) override;
+    std::string GetPrintImageText() const override;
+    void SetPrintImageText(std::string_view text) override;
+    std::string GetPrintColorText() const override;
+    void SetPrintColorText(std::string_view text) override;
+    bool GetPrintTime() const override;
+    void SetPrintTime(bool on) override;
+    void PrintNow() override;
+    MainLoop& Loop() override;
 
 private:
     TMainFrm& frm_;

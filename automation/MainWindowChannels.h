@@ -7,6 +7,7 @@
 
 namespace zl {
 
+class MainLoop;
 class TRangeView;
 
 // The main window's channels as the automation tree reaches them. The main
@@ -54,6 +55,20 @@ public:
     virtual void SaveTouchstone(const std::string& fileName) = 0;
     // The graph area as it shows, PNG or BMP by the extension.
     virtual void SavePicture(const std::string& fileName) = 0;
+    // --- Print options, printing and reset --------------------------------
+    // The keyword accessors of the main window's print options.
+    virtual std::string GetPrintImageText() const = 0;
+    virtual void SetPrintImageText(std::string_view text) = 0;
+    virtual std::string GetPrintColorText() const = 0;
+    virtual void SetPrintColorText(std::string_view text) = 0;
+    virtual bool GetPrintTime() const = 0;
+    virtual void SetPrintTime(bool on) = 0;
+    // Renders the graph area and prints it at once on the current printer;
+    // a failure (no printer) throws.
+    virtual void PrintNow() = 0;
+    // The instrument's defaults, as the preset key gives them.
+    // The loop the window runs on; calls that wait watch the sweep on it.
+    virtual MainLoop& Loop() = 0;
 };
 
 // The channels; error 0 while the channel windows do not exist.

@@ -1,18 +1,91 @@
+#include "acquisition/Scanner.h"
+#include "automation/AutoCall.h"
+#include "automation/AutoErrors.h"
 #include "automation/AutomationTable.h"
+#include "automation/MainWindowChannels.h"
+#include "automation/ScannerAccess.h"
+#include "automation/SweepWaits.h"
 
 namespace zl {
 
-// Initiate, trigger and RF output. Their members are declared with their
-// types; the bodies come with the trigger commands.
+namespace {
+
+TAutoValue GetContinuous(TCall&) { return RequireScanner().TriggerMode() == kTriggerContinuous; }
+TAutoValue PutContinuous(TCall& c)
+{
+    RequireScanner().SetTriggerMode(ReadBool(c.Value()) ? kTriggerContinuous : kTriggerHold);
+    return {};
+}
+
+// Only a held instrument is initiated: one sweep of every shown channel
+// (with the bus source the sweep is armed and waits for its trigger).
+TAutoValue Initiate(TCall&)
+{
+    TScanner& scanner = RequireScanner();
+    if (scanner.TriggerMode() != kTriggerHold)
+        throw ScpiError(kErrInitIgnored);
+    scanner.SetTriggerMode(kTriggerSingle);
+    return {};
+}
+
+TAutoValue GetSource(TCall&) { return RequireScanner().GetTriggerSourceText(); }
+TAutoValue PutSource(TCall& c)
+{
+    RequireScanner().SetTriggerSourceText(ReadText(c.Value()));
+    return {};
+}
+
+constexpr int kErrTriggerState = 211;
+
+TScanner& TriggerArmed()
+{
+    TScanner& scanner = RequireScanner();
+    if (scanner.Sweeping() != kSweepArmed)
+        throw AbortError(kErrTriggerState, "Trigger system is not in the trigger wait state");
+    if (scanner.TriggerSource() == kTriggerExternal)
+        throw AbortError(kErrTriggerState, "Invalid trigger source");
+    scanner.Trigger();
+    return scanner;
+}
+
+TAutoValue TriggerNow(TCall&)
+{
+    TriggerArmed();
+    return {};
+}
+
+// Answers once the triggered sweep has left the running state.
+TAutoValue TriggerAndWait(TCall& c)
+{
+    MainLoop& loop = c.Channels().Loop();
+    TriggerArmed();
+    WaitForSweepEnd(loop, c.Defer());
+    return {};
+}
+
+TAutoValue GetOutput(TCall&) { return !RequireScanner().RFOff(); }
+TAutoValue PutOutput(TCall& c)
+{
+    RequireScanner().SetRFOff(!ReadBool(c.Value()));
+    return {};
+}
+
+} // namespace
+
+// Initiate, trigger and RF output: the one sweep sequencer's trigger mode,
+// trigger source and RF switch.
 void AddTriggerNodes(TNodeTable& t)
 {
     using enum TAutoType;
 
-    t.Node("INITiate").Property("CONTinuous", Bool).Method("IMMediate");
+    t.Node("INITiate").Property("CONTinuous", Bool, GetContinuous, PutContinuous).Method("IMMediate", Initiate);
     t.Node("TRIGger").Child("SEQuence");
-    // SINGle waits for the end of the sweep.
-    t.Node("TRIGger:SEQuence").Property("SOURce", Text).Method("IMMediate").Method("SINGle").Deferred();
-    t.Node("OUTPut").Property("STATe", Bool);
+    t.Node("TRIGger:SEQuence")
+        .Property("SOURce", Text, GetSource, PutSource)
+        .Method("IMMediate", TriggerNow)
+        .Method("SINGle", TriggerAndWait)
+        .Deferred();
+    t.Node("OUTPut").Property("STATe", Bool, GetOutput, PutOutput);
 }
 
 } // namespace zl

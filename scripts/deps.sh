@@ -11,6 +11,8 @@ ZL_PACKAGES=(
   python3-numpy python3-scikit-rf
   # the main window's smoke test: keys, window pictures and their decoding
   xdotool x11-apps netpbm
+  # the printed page: a PDF printer's file turned into a picture
+  poppler-utils
   # fonts embedded into the program
   fonts-dejavu-core fonts-dejavu-extra
   # the scripts that write the committed scikit-rf reference fixtures

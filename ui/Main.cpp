@@ -14,6 +14,10 @@
 #include "ui/qt/GuardedApplication.h"
 #include "ui/qt/Intro.h"
 #include "ui/qt/MainWindow.h"
+#include "ui/qt/PageSetupForm.h"
+#include "ui/qt/PrintPreview.h"
+#include "ui/qt/Printer.h"
+#include "ui/qt/QtPrintOutlets.h"
 #include "ui/qt/QtBeeper.h"
 #include "ui/qt/QtModalWait.h"
 #include "ui/qt/QtUiServices.h"
@@ -49,6 +53,10 @@ void Run(TGuardedApplication& app, QtUiServices& ui, const TAutomationSwitches& 
     IniRegistry registry;
     std::unique_ptr<TMainWindow> window;
     std::unique_ptr<QtModalWait> wait;
+    TQtPrinter printer;
+    std::unique_ptr<TPageSetupFrm> pageSetup;
+    std::unique_ptr<TPreviewer> previewer;
+    std::unique_ptr<TQtPrintOutlets> printOutlets;
 
     // Other programs reach the channels while they exist; a program the bus
     // started for a client closes as the user would once its clients left.
@@ -83,6 +91,30 @@ void Run(TGuardedApplication& app, QtUiServices& ui, const TAutomationSwitches& 
         ui.SetParent(nullptr);
         window.reset();
     };
+    hooks.Windows.push_back({"PageSetupFrm",
+                             [&] {
+                                 pageSetup = std::make_unique<TPageSetupFrm>(printer, window.get());
+                                 PageSetupFrm = pageSetup.get();
+                             },
+                             [&] {
+                                 PageSetupFrm = nullptr;
+                                 pageSetup.reset();
+                             }});
+    hooks.Windows.push_back({"Previewer",
+                             [&] {
+                                 previewer = std::make_unique<TPreviewer>(printer, *pageSetup, &ui, window.get());
+                                 Previewer = previewer.get();
+                                 printOutlets = std::make_unique<TQtPrintOutlets>(*previewer);
+                                 if (MainFrm)
+                                     MainFrm->PrintOutlets = printOutlets.get();
+                             },
+                             [&] {
+                                 if (MainFrm)
+                                     MainFrm->PrintOutlets = nullptr;
+                                 printOutlets.reset();
+                                 Previewer = nullptr;
+                                 previewer.reset();
+                             }});
     hooks.Windows.push_back({"WaitFrm",
                              [&] {
                                  wait = std::make_unique<QtModalWait>(window.get());

@@ -188,6 +188,7 @@ void TMainFrm::RegisterKeyHandlers()
     handlers_.SetClick("btExitClick", [this](const TKeySender*) { btExitClick(); });
     RegisterStateKeyHandlers();
     RegisterDisplayKeyHandlers();
+    RegisterPrintKeyHandlers();
 }
 
 TMainFrm::~TMainFrm()

@@ -29,6 +29,7 @@
 namespace zl {
 
 class TRange;
+class IPrintOutlets;
 class TRangeView;
 class UiServices;
 
@@ -275,6 +276,37 @@ public:
     // interface language; `value` becomes the number shown.
     static std::string FormatWithUnit(double& value, unsigned& index, TMeasureUnits table);
 
+    // --- Print options and printing -----------------------------------------
+    // A key's Tag becomes the colour mode (nothing without a key); then the
+    // key of the mode on the colour page is checked.
+    void btPrintColorClick(const TKeySender* sender);
+    void btPrintInvertedClick();
+    void btPrintTimeClick();
+    // Store and check the key; nothing for the value there is.
+    void SetPrintInverted(bool on);
+    void SetPrintTime(bool on);
+    // "INV" or "NORM"; a text beginning with either (any case) sets the
+    // inversion, any other text changes nothing.
+    std::string GetPrintImageText() const;
+    void SetPrintImageText(std::string_view text);
+    // "COL", "GRAY" or "BW"; a text beginning with one of them stores its
+    // mode (changed or not) and checks its key, any other changes nothing.
+    std::string GetPrintColorText() const;
+    void SetPrintColorText(std::string_view text);
+    // There is no word processor to drive here: the user is told so.
+    void PrintWithWordProcessor();
+    // The graph area rendered for paper: the shown channels on white in the
+    // print look and the print colours, the date line above when PrintTime
+    // is set. The display settings are back as they were afterwards (also
+    // when painting fails) and the display keys refreshed once.
+    TBitmap RenderPrintBitmap();
+    // The rendered picture into the preview, or printed at once (a failure
+    // throws). Without outlets printing fails.
+    void PrintEmbedded(bool printNow);
+    // The rendered picture as Image/temp.png, opened with the desktop's viewer.
+    void PrintWithShell();
+    IPrintOutlets* PrintOutlets = nullptr;
+
 private:
     enum class Caller { CloseQuery, Destroy, EndSession };
     void RunShutdown(Caller caller);
@@ -293,6 +325,7 @@ private:
     void RegisterStateKeyHandlers();
     // The keys of the Display and System pages and of the exports.
     void RegisterDisplayKeyHandlers();
+    void RegisterPrintKeyHandlers();
     // After a change of the time-domain display unit: every marker of every
     // channel back at its place, the channels repainted, the active
     // channel's change event.

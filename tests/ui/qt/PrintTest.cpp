@@ -1,0 +1,384 @@
+// The graph area rendered for paper, its outlets, the printed PDF page,
+// the print preview and the page setup.
+#include "ui/qt/MainWindow.h"
+
+#include "display/LangModule.h"
+#include "display/ViewProperties.h"
+#include "display/qt/DrawingPlaneWidget.h"
+#include "display/qt/KavButtonBar.h"
+#include "display/qt/KavSpeedButton.h"
+#include "display/qt/QtColor.h"
+#include "display/qt/RangeViewFrame.h"
+#include "model/ColorRoutines.h"
+#include "model/FakeModelEnvironment.h"
+#include "model/FastIni.h"
+#include "platform/AtomicFile.h"
+#include "platform/FakeUiServices.h"
+#include "platform/Folders.h"
+#include "platform/ManualLoop.h"
+#include "tests/support/QtTestApp.h"
+#include "tests/support/TestEnv.h"
+#include "ui/MainFrm.h"
+#include "ui/PrintOptions.h"
+#include "ui/qt/GraphAreaPicture.h"
+#include "ui/qt/PageSetupForm.h"
+#include "ui/qt/PrintPreview.h"
+#include "ui/qt/Printer.h"
+#include "ui/qt/QtPrintOutlets.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollArea>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zl {
+namespace {
+
+// A printer of fixed capabilities whose printable area is offset from
+// the paper's corner; it records the pages it prints.
+class FakePrinter final : public IPrinter {
+public:
+    std::string Name() const override { return "Fake"; }
+    PrinterCaps Caps() const override
+    {
+        return landscape ? PrinterCaps{6600, 4800, 297, 210, 600, 600, 150, 100}
+                         : PrinterCaps{4800, 6600, 210, 297, 600, 600, 100, 150};
+    }
+    bool Landscape() const override { return landscape; }
+    void SetLandscape(bool on) override { landscape = on; }
+    void RunDialog(QWidget*) override { ++dialogs; }
+    void PrintPage(const QImage& picture, const PixelRect& place) override
+    {
+        pages.push_back({picture.size(), place});
+    }
+
+    struct Page {
+        QSize picture;
+        PixelRect place;
+    };
+    bool landscape = false;
+    int dialogs = 0;
+    std::vector<Page> pages;
+};
+
+// Where renders go: the run's test output, else a scratch folder.
+std::string OutputFolder(const test::TempDir& scratch)
+{
+    const char* out = std::getenv("ZL2650_TEST_OUTPUT");
+    return out ? std::string(out) + "/" : scratch.Path();
+}
+
+std::string SettingsText(const TViewProperties& view)
+{
+    TFastIni ini;
+    view.SaveToIni(ini);
+    return ini.Text();
+}
+
+bool IsGrey(QRgb c) { return qRed(c) == qGreen(c) && qGreen(c) == qBlue(c); }
+
+class PrintTest : public testing::Test {
+protected:
+    PrintTest()
+    {
+        LangModule = &lang;
+        ViewProperties = &view;
+        ModelEnvironment = &environment;
+        environment.dateTime = "14.12.2026 19:44:03";
+        frm.Ui = &ui;
+        window = std::make_unique<TMainWindow>(frm);
+        frm.AttachView(window.get());
+        frm.FormCreate();
+        window->show();
+        QApplication::processEvents();
+        loop.PumpFor(TMainFrm::kDelayCreateViewMs);
+        QApplication::processEvents();
+        frm.PrintOutlets = &outlets;
+    }
+    ~PrintTest() override
+    {
+        frm.PrintOutlets = nullptr;
+        window.reset();
+        ModelEnvironment = nullptr;
+        ViewProperties = nullptr;
+        LangModule = nullptr;
+    }
+
+    QImage Render() { return ImageOf(frm.RenderPrintBitmap()).copy(); }
+    // A point of channel 0's plot in the graph area's pixels.
+    QPoint PlotPoint(int x, int y)
+    {
+        const TDrawingPlaneWidget& plot = static_cast<TRangeViewFrame*>(window->ChannelWindow(0))->Plot();
+        return plot.mapTo(window->GraphArea(), QPoint(x, y));
+    }
+    QRect PlotRect()
+    {
+        const TDrawingPlaneWidget& plot = static_cast<TRangeViewFrame*>(window->ChannelWindow(0))->Plot();
+        return QRect(plot.mapTo(window->GraphArea(), QPoint(0, 0)), plot.size());
+    }
+
+    // Widgets below need the application before they are made.
+    bool app_ = (test::EnsureQApplication(), true);
+    test::FreshHome home;
+    test::TempDir scratch;
+    ManualClock clock;
+    ManualLoop loop{clock};
+    TLangModule lang;
+    TViewProperties view;
+    FakeModelEnvironment environment;
+    FakeUiServices ui;
+    TMainFrm frm{loop};
+    std::unique_ptr<TMainWindow> window;
+    FakePrinter printer;
+    TPageSetupFrm pageSetup{printer};
+    TPreviewer previewer{printer, pageSetup, &ui};
+    TQtPrintOutlets outlets{previewer};
+};
+
+TEST_F(PrintTest, TheDateLineStandsRightAlignedInABandAboveTheGraphArea)
+{
+    const QSize area = window->GraphArea()->size();
+    frm.PrintTime = false;
+    const QImage bare = Render();
+    ASSERT_EQ(bare.size(), area);
+
+    frm.PrintTime = true;
+    const QImage dated = Render();
+    const TTextExtent line = outlets.MeasureText(environment.dateTime, view.GetFontName(), view.GetFontSize());
+    const int band = line.height + 2;
+    ASSERT_GT(line.height, 0);
+    ASSERT_EQ(dated.size(), QSize(area.width(), area.height() + band));
+    if (const char* out = std::getenv("ZL2650_TEST_OUTPUT"))
+        dated.save(QString(out) + "/print-bitmap-dated.png");
+    // Below the band the same picture, painted afresh.
+    EXPECT_EQ(dated.copy(0, band, area.width(), area.height()), bare);
+    // Dark text only in the line's place at the right; white ground elsewhere.
+    int darkLeft = area.width(), darkRight = -1;
+    for (int y = 0; y < band; ++y)
+        for (int x = 0; x < area.width(); ++x)
+            if (qGray(dated.pixel(x, y)) < 128) {
+                darkLeft = std::min(darkLeft, x);
+                darkRight = std::max(darkRight, x);
+            } else {
+                ASSERT_TRUE(dated.pixel(x, y) == qRgb(255, 255, 255) || x >= area.width() - line.width) << x << "," << y;
+            }
+    EXPECT_GE(darkLeft, area.width() - line.width);
+    EXPECT_GT(darkRight, area.width() - line.width / 4);
+}
+
+TEST_F(PrintTest, PrintColoursOnPaperAndTheScreenSettingsAfterwards)
+{
+    frm.PrintTime = false;
+    const TColor background = view.GetBackgroundColor();
+    struct Case {
+        int color;
+        bool inverted;
+        bool screenInverted;
+        TColor ground;      // the plot's ground on paper
+        bool allGrey;       // every pixel of the plot grey
+    };
+    const Case cases[] = {
+        {kPrintBlackWhite, true, false, 0xFFFFFF, true},
+        {kPrintBlackWhite, true, true, 0x000000, true},
+        {kPrintBlackWhite, false, false, 0x000000, true},
+        {kPrintGrayScale, true, false, InvertColor(GrayColor(background)), true},
+        {kPrintGrayScale, false, false, GrayColor(background), true},
+        {kPrintColor, false, false, background, false},
+        {kPrintColor, true, false, InvertColor(background), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.color << " inverted " << c.inverted << " screen "
+                                        << c.screenInverted);
+        view.SetInverseColor(c.screenInverted);
+        frm.PrintColor = c.color;
+        frm.PrintInverted = c.inverted;
+        const std::string before = SettingsText(view);
+        const QImage picture = Render();
+        EXPECT_EQ(SettingsText(view), before);
+        EXPECT_EQ(view.GetInverseColor(), c.screenInverted);
+        EXPECT_EQ(window->Key("btInverseColor")->GetChecked(), c.screenInverted);
+
+        EXPECT_EQ(QColor(picture.pixel(PlotPoint(1, 1))), ToQColor(c.ground));
+        bool allGrey = true;
+        const QRect plot = PlotRect();
+        for (int y = plot.top(); y <= plot.bottom(); ++y)
+            for (int x = plot.left(); x <= plot.right(); ++x)
+                allGrey = allGrey && IsGrey(picture.pixel(x, y));
+        EXPECT_EQ(allGrey, c.allGrey);
+    }
+    // The screen shows its own colours again.
+    view.SetInverseColor(false);
+    const QImage screen = window->GraphArea()->grab().toImage();
+    EXPECT_EQ(QColor(screen.pixel(PlotPoint(1, 1))), ToQColor(background));
+}
+
+TEST_F(PrintTest, TheShellGetsTempPngByItsAbsolutePathAndAPlantedLinkIsReplaced)
+{
+    const std::string folder = DataSubfolder("Image", true);
+    const std::string victim = scratch.File("victim.txt");
+    WriteFileAtomic(victim, "keep me");
+    std::filesystem::create_symlink(victim, folder + "temp.png");
+
+    frm.PrintWithShell();
+    const std::string path = folder + "temp.png";
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(ReadFileBytes(victim), "keep me");
+    const QImage saved(QString::fromStdString(path));
+    EXPECT_EQ(saved.width(), window->GraphArea()->width());
+    EXPECT_GT(saved.height(), window->GraphArea()->height()); // with the date line
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_EQ(ui.shown.back().kind, "shell");
+    EXPECT_EQ(ui.shown.back().text, std::filesystem::absolute(path).lexically_normal().string());
+    EXPECT_TRUE(std::filesystem::path(ui.shown.back().text).is_absolute());
+}
+
+TEST_F(PrintTest, PrintingAtOnceUsesTheMarginsAndFailsWithoutRoom)
+{
+    frm.PrintEmbedded(true);
+    ASSERT_EQ(printer.pages.size(), 1u);
+    const FakePrinter::Page& page = printer.pages[0];
+    EXPECT_EQ(page.place, *PrintPicturePlace(printer.Caps(), pageSetup.Margins(), page.picture.width(),
+                                             page.picture.height()));
+    EXPECT_EQ(page.place.left, 236); // 10 mm at 600 dpi
+
+    pageSetup.MarginEdit(0)->setText("300");
+    pageSetup.CheckMargins();
+    EXPECT_THROW(frm.PrintEmbedded(true), std::runtime_error);
+    EXPECT_EQ(printer.pages.size(), 1u);
+    EXPECT_THROW(previewer.PrintBitmap(QImage()), std::runtime_error);
+
+    TMainFrm bare{loop};
+    EXPECT_THROW(bare.PrintEmbedded(true), std::runtime_error);
+}
+
+TEST_F(PrintTest, APdfPrinterWritesOnePageWithThePictureInsideTheMargins)
+{
+    TQtPrinter pdf;
+    if (pdf.Name().empty()) {
+        // No printer and no file: a clear failure, never a silent success.
+        TPageSetupFrm setup(pdf);
+        TPreviewer preview(pdf, setup, &ui);
+        QImage picture(10, 10, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        EXPECT_THROW(preview.PrintBitmap(picture), std::runtime_error);
+    }
+    const std::string out = OutputFolder(scratch);
+    const std::string file = out + "print-page.pdf";
+    std::filesystem::remove(file);
+    pdf.SetOutputFile(QString::fromStdString(file));
+    TPageSetupFrm setup(pdf);
+    TPreviewer preview(pdf, setup, &ui);
+    TQtPrintOutlets pdfOutlets(preview);
+    frm.PrintOutlets = &pdfOutlets;
+    // Colour on a dark ground, so the picture stands out on white paper.
+    frm.PrintColor = kPrintColor;
+    frm.PrintInverted = false;
+    frm.PrintTime = false;
+    frm.PrintEmbedded(true);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const std::string pdfText = ReadFileBytes(file);
+    size_t pages = 0;
+    for (size_t at = pdfText.find("/Type /Page\n"); at != std::string::npos; at = pdfText.find("/Type /Page\n", at + 1))
+        ++pages;
+    EXPECT_EQ(pages, 1u);
+
+    constexpr int kDpi = 50;
+    const std::string png = out + "print-page.png";
+    const std::string command = "pdftoppm -r " + std::to_string(kDpi) + " -png -singlefile '" + file + "' '" +
+                                png.substr(0, png.size() - 4) + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const QImage page(QString::fromStdString(png));
+    ASSERT_FALSE(page.isNull());
+
+    const PrinterCaps caps = pdf.Caps();
+    const QSize area = window->GraphArea()->size();
+    const auto place = PrintPicturePlace(caps, setup.Margins(), area.width(), area.height());
+    ASSERT_TRUE(place);
+    auto toPage = [&](int printerPixels) { return printerPixels * kDpi / caps.dpiX; };
+    const int left = toPage(caps.offsetX + place->left);
+    const int top = toPage(caps.offsetY + place->top);
+    const int right = toPage(caps.offsetX + place->left + place->width);
+    // White paper in the margins, the dark picture just inside them.
+    EXPECT_EQ(page.pixel(left - 3, top + 20), qRgb(255, 255, 255));
+    EXPECT_EQ(page.pixel(left + 20, top - 3), qRgb(255, 255, 255));
+    EXPECT_EQ(page.pixel(right + 3, top + 20), qRgb(255, 255, 255));
+    const QPoint inside(toPage(caps.offsetX + place->left + place->width / 2),
+                        toPage(caps.offsetY + place->top + place->height / 2));
+    EXPECT_LT(qGray(page.pixel(inside)), 128);
+    EXPECT_LT(qGray(page.pixel(left + 3, top + 20)), 200);
+}
+
+TEST_F(PrintTest, PreviewRendersAt100PercentAndFullPage)
+{
+    const std::string out = OutputFolder(scratch);
+    frm.PrintTime = true;
+    previewer.SetPicture(Render());
+    previewer.resize(900, 700);
+    previewer.show();
+    QApplication::processEvents();
+
+    previewer.SelectZoom(2);
+    QApplication::processEvents();
+    const PrinterCaps caps = printer.Caps();
+    EXPECT_EQ(previewer.PagePanel()->width(), caps.pageWidth * previewer.logicalDpiX() / caps.dpiX);
+    EXPECT_TRUE(previewer.PagePanel()->isVisible());
+    previewer.grab().save(QString::fromStdString(out + "print-preview-100.png"));
+
+    previewer.SelectZoom(kZoomFullPage);
+    QApplication::processEvents();
+    const QSize client = previewer.ScrollBox()->maximumViewportSize();
+    EXPECT_EQ(previewer.PagePanel()->height(), client.height() - 16);
+    EXPECT_EQ(previewer.PagePanel()->x(), (client.width() - previewer.PagePanel()->width()) / 2);
+    const QImage full = previewer.grab().toImage();
+    full.save(QString::fromStdString(out + "print-preview-full-page.png"));
+    // The page is white where the margins are, the picture dark within.
+    const QPoint page = previewer.PagePanel()->mapTo(&previewer, QPoint(2, 2));
+    EXPECT_EQ(full.pixel(page), qRgb(255, 255, 255));
+    previewer.hide();
+    EXPECT_EQ(previewer.ZoomIndex(), kZoomFullPage); // kept for the next use
+}
+
+TEST_F(PrintTest, PageSetupHoldsMarginsToTheMinimaOfTheirAxisAndSetsTheOrientation)
+{
+    pageSetup.show();
+    QApplication::processEvents();
+    pageSetup.grab().save(QString::fromStdString(OutputFolder(scratch) + "page-setup.png"));
+    struct Case {
+        int side;
+        const char* text;
+        const char* result;
+    };
+    // Minima: 100 px → 4 mm horizontally, 150 px → 6 mm vertically.
+    const Case cases[] = {
+        {0, "0", "4"},  {1, "-5", "4"},  {2, "0", "6"},  {3, "2", "6"},
+        {0, "abc", "4"}, {2, " 12 ", "12"}, {3, "99999999999", "6"}, {1, "25", "25"},
+    };
+    for (const Case& c : cases) {
+        QLineEdit* edit = pageSetup.MarginEdit(c.side);
+        edit->setText(c.text);
+        pageSetup.CheckMargin(edit);
+        EXPECT_EQ(edit->text().toStdString(), c.result) << c.side << " '" << c.text << "'";
+    }
+    EXPECT_EQ(pageSetup.Margins().right, 25);
+
+    // A click sets the orientation at once; the minima follow it.
+    pageSetup.findChild<QRadioButton*>("rbLandscape")->click();
+    EXPECT_TRUE(printer.landscape);
+    pageSetup.MarginEdit(0)->setText("0");
+    pageSetup.CheckMargin(pageSetup.MarginEdit(0));
+    EXPECT_EQ(pageSetup.MarginEdit(0)->text(), "6");
+    pageSetup.reject();
+    EXPECT_TRUE(printer.landscape); // cancel keeps what was clicked
+}
+
+} // namespace
+} // namespace zl

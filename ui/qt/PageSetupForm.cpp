@@ -1,0 +1,163 @@
+#include "ui/qt/PageSetupForm.h"
+
+#include "display/LangModule.h"
+#include "display/qt/TranslateComponent.h"
+#include "platform/ExceptionGuard.h"
+#include "ui/qt/Printer.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace zl {
+
+TPageSetupFrm* PageSetupFrm = nullptr;
+
+namespace {
+
+constexpr const char* kEditNames[] = {"edLeftMargin", "edRightMargin", "edTopMargin", "edBottomMargin"};
+constexpr const char* kEditLabels[] = {"Left:", "Right:", "Top:", "Bottom:"};
+
+} // namespace
+
+TPageSetupFrm::TPageSetupFrm(IPrinter& printer, QWidget* parent) : QDialog(parent), printer_(printer)
+{
+    setObjectName("PageSetupFrm");
+    setWindowTitle("Page Setup");
+    setWindowFlag(Qt::Tool);
+    setModal(true);
+    auto* root = new QVBoxLayout(this);
+
+    auto* printerBox = new QGroupBox(" Printer ", this);
+    auto* printerRow = new QHBoxLayout(printerBox);
+    printerRow->addWidget(new QLabel("Name:", printerBox));
+    printerName_ = new QLabel(printerBox);
+    printerName_->setObjectName("stPrinterName");
+    printerName_->setMinimumWidth(220);
+    printerRow->addWidget(printerName_, 1);
+    auto* setup = new QPushButton("Setup...", printerBox);
+    setup->setObjectName("btPrinter");
+    printerRow->addWidget(setup);
+    root->addWidget(printerBox);
+
+    auto* middle = new QHBoxLayout;
+    auto* orientationBox = new QGroupBox(" Orientation ", this);
+    auto* orientation = new QVBoxLayout(orientationBox);
+    portrait_ = new QRadioButton("Portrait", orientationBox);
+    portrait_->setObjectName("rbPortrait");
+    portrait_->setChecked(true);
+    landscape_ = new QRadioButton("Landscape", orientationBox);
+    landscape_->setObjectName("rbLandscape");
+    orientation->addWidget(portrait_);
+    orientation->addWidget(landscape_);
+    middle->addWidget(orientationBox);
+
+    auto* marginBox = new QGroupBox(" Margins (mm)", this);
+    auto* margins = new QGridLayout(marginBox);
+    for (int i = 0; i < 4; ++i) {
+        auto* edit = new QLineEdit("10", marginBox);
+        edit->setObjectName(kEditNames[i]);
+        edit->setMaximumWidth(60);
+        margins->addWidget(new QLabel(kEditLabels[i], marginBox), i / 2, (i % 2) * 2);
+        margins->addWidget(edit, i / 2, (i % 2) * 2 + 1);
+        edits_[static_cast<size_t>(i)] = edit;
+        checked_[static_cast<size_t>(i)] = edit->text();
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit] { CheckMargin(edit); });
+    }
+    middle->addWidget(marginBox);
+    root->addLayout(middle);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* apply = new QPushButton("Apply", this);
+    apply->setObjectName("btApply");
+    apply->setDefault(true);
+    auto* cancel = new QPushButton("Cancel", this);
+    cancel->setObjectName("btCancel");
+    buttons->addWidget(apply);
+    buttons->addWidget(cancel);
+    root->addLayout(buttons);
+
+    connect(portrait_, &QRadioButton::clicked, this, [this] { RunGuarded([this] { OrientationClicked(); }); });
+    connect(landscape_, &QRadioButton::clicked, this, [this] { RunGuarded([this] { OrientationClicked(); }); });
+    connect(setup, &QPushButton::clicked, this, [this] { RunGuarded([this] { PrinterClicked(); }); });
+    connect(apply, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    if (LangModule)
+        TranslateComponent(*LangModule, this);
+}
+
+PageMargins TPageSetupFrm::Margins() const
+{
+    auto value = [this](int side) {
+        return ParseMarginText(MarginEdit(side)->text().toStdString()).value_or(0);
+    };
+    return {value(0), value(1), value(2), value(3)};
+}
+
+void TPageSetupFrm::Update()
+{
+    (printer_.Landscape() ? landscape_ : portrait_)->setChecked(true);
+    const std::string name = printer_.Name();
+    printerName_->setText(name.empty() ? QString("(none)") : QString::fromStdString(name));
+    CheckMargins();
+}
+
+void TPageSetupFrm::CheckMargins()
+{
+    for (QLineEdit* edit : edits_)
+        CheckMargin(edit);
+}
+
+void TPageSetupFrm::CheckMargin(QLineEdit* edit)
+{
+    for (size_t i = 0; i < edits_.size(); ++i) {
+        if (edits_[i] != edit)
+            continue;
+        // Left and right take the horizontal minimum, top and bottom the vertical one.
+        const int minimum = MinimumMarginMm(printer_.Caps(), i < 2);
+        const std::string typed = edit->text().toStdString();
+        const QString text = QString::fromStdString(CheckMarginText(typed, checked_[i].toStdString(), minimum));
+        checked_[i] = text;
+        if (edit->text() != text)
+            edit->setText(text);
+        // A text that is no number is undone, and the edit keeps the focus.
+        if (!ParseMarginText(typed))
+            edit->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TPageSetupFrm::OrientationClicked()
+{
+    printer_.SetLandscape(!portrait_->isChecked());
+    CheckMargins();
+}
+
+void TPageSetupFrm::PrinterClicked()
+{
+    printer_.RunDialog(this);
+    Update();
+}
+
+void TPageSetupFrm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    RunGuarded([this] { Update(); });
+}
+
+void TPageSetupFrm::done(int result)
+{
+    if (result == QDialog::Accepted) {
+        // What a focused edit holds counts, as when it loses the focus.
+        CheckMargins();
+        printer_.SetLandscape(!portrait_->isChecked());
+    }
+    QDialog::done(result);
+}
+
+} // namespace zl
