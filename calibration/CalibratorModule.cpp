@@ -57,6 +57,7 @@ void TCalibratorModule::DataModuleCreate()
     systemCorrectionOff_ = false;
     userCorrectionOff_ = false;
     LoadFactoryCalibrationFile();
+    LoadPowerCalibrationFile();
     powerCorrectionOff_ = false;
 }
 
