@@ -226,6 +226,7 @@ void TMainWindow::SetTitleSubCaption(const std::string& page, const std::string&
 }
 void TMainWindow::ShowPage(const std::string& page) { keyView_.ShowPage(page); }
 void TMainWindow::ReturnFromPage(const std::string& page) { keyView_.ReturnFromPage(page); }
+bool TMainWindow::IsPageShown(const std::string& page) const { return keyView_.IsPageShown(page); }
 void TMainWindow::SetMenuChecked(const std::string& item, bool checked) { keyView_.SetMenuChecked(item, checked); }
 void TMainWindow::SetMenuEnabled(const std::string& item, bool enabled) { keyView_.SetMenuEnabled(item, enabled); }
 void TMainWindow::SetLabelText(const std::string& label, const std::string& text) { keyView_.SetLabelText(label, text); }
