@@ -5,6 +5,7 @@
 #include "display/qt/Border.h"
 #include "display/qt/KavButton.h"
 #include "display/qt/KavButtonBar.h"
+#include "display/qt/InplacedEdit.h"
 #include "display/qt/KavSpeedButton.h"
 #include "display/qt/QtColor.h"
 #include "display/qt/RangeViewFrame.h"
@@ -15,6 +16,7 @@
 #include "ui/keys/SoftKeyTable.h"
 #include "ui/keys/qt/MainMenuBar.h"
 #include "ui/qt/LayoutGlyph.h"
+#include "ui/qt/MarkerEditor.h"
 #include "ui/qt/SegmentEdit.h"
 
 #include <QApplication>
@@ -138,11 +140,17 @@ TMainWindow::TMainWindow(TMainFrm& frm, QWidget* parent) : QWidget(parent), frm_
 
     // The form sees every key before its controls.
     qApp->installEventFilter(this);
+
+    frm_.OnEditMarkerStimulus = [this](int index) {
+        if (QWidget* channel = ChannelWindow(index))
+            markerEditor_ = OpenMarkerStimulusEditor(channel, *frm_.GetView(index));
+    };
 }
 
 TMainWindow::~TMainWindow()
 {
     qApp->removeEventFilter(this);
+    frm_.OnEditMarkerStimulus = nullptr;
     RunGuarded([this] { frm_.FormDestroy(); });
     if (frm_.View() == this)
         frm_.AttachView(nullptr);
