@@ -265,6 +265,19 @@ TEST_F(MarkerKeysTest, MarkerFunctionsMoveTheSweepToTheActiveMarker)
     EXPECT_TRUE(List().EnableReference);
 }
 
+TEST_F(MarkerKeysTest, MarkerToStartOnTheTimeAxisSetsTheTransformStart)
+{
+    Trace().SetEnableTransform(true);
+    Trace().SetTransformStart(-20e-9);
+    Trace().SetTransformStop(50e-9);
+    AddMarkers(1);
+    Active().SetArgument(25.0); // ns
+    ASSERT_DOUBLE_EQ(Active().GetArgument(), 25.0);
+    Run("btMarker2StartClick");
+    EXPECT_NEAR(Trace().GetTransformStartDisplay(), 25.0, 1e-9);
+    EXPECT_NEAR(Trace().GetTransformStopDisplay(), 50.0, 1e-9);
+}
+
 TEST_F(MarkerKeysTest, TypedDigitsAndTablePositionsAreTruncatedAndHeld)
 {
     Place();

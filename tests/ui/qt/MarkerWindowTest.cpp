@@ -18,6 +18,7 @@
 #include "ui/MainFrm.h"
 #include "ui/qt/MainWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QTest>
@@ -117,6 +118,29 @@ TEST(MarkerWindow, AddMarkerOpensTheEditorOverTheReadoutAndTypingMovesTheMarker)
     if (const char* out = std::getenv("ZL2650_TEST_OUTPUT")) {
         peak.save(QString(out) + "/soft-keys-search-peak.png");
         w.window->SoftKeyBar()->grab().toImage().save(QString(out) + "/soft-keys-markers-empty.png");
+    }
+}
+
+TEST(MarkerWindow, WithoutMarkersOnlyMathAndPropertiesOpenFromTheMenu)
+{
+    MarkerWindow w;
+    const struct Case {
+        const char* item;
+        const char* opens; // none: the page stays
+    } cases[] = {
+        {"miActiveMarker", nullptr},
+        {"miMarkerSearch", nullptr},
+        {"miMarkerFunctions", nullptr},
+        {"miMarkerMatch", "bbMarkerMath"},
+        {"miProperties", "bbMarkerProperties"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        w.window->ShowPage("bbMain");
+        QApplication::processEvents();
+        w.window->findChild<QAction*>(c.item)->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(w.TopPage(), w.window->Page(c.opens ? c.opens : "bbMain"));
     }
 }
 
