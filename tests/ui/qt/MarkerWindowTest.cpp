@@ -97,7 +97,6 @@ TEST(MarkerWindow, AddMarkerOpensTheEditorOverTheReadoutAndTypingMovesTheMarker)
     EXPECT_EQ(editor->geometry().topLeft(), QPoint(readout.Left, readout.Top));
     EXPECT_EQ(editor->parentWidget(), static_cast<QWidget*>(&static_cast<TRangeViewFrame*>(w.window->ChannelWindow(0))->Plot()));
 
-    editor->selectAll();
     QTest::keyClicks(editor, "425");
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();
