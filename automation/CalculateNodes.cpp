@@ -13,6 +13,7 @@ void AddCalculateNodes(TNodeTable& t)
     using enum TAutoType;
     using enum TSuffixRule;
     using namespace trace_nodes;
+    using namespace marker_nodes;
 
     t.Node("CALCulate").Child("PARameter", Trace).Child("SELected").Child("FSIMulator");
     t.Node("CALCulate:PARameter")
@@ -81,73 +82,67 @@ void AddCalculateNodes(TNodeTable& t)
         .Property("TYPE", Text, GetGateType, PutGateType);
 
     // Analysis functions and statistics.
-    {
-        using namespace marker_nodes;
-        t.Node("CALCulate:SELected:FUNCtion")
-            .Get("DATA", Numbers, GetFunctionData)
-            .Child("DOMain")
-            .Method("EXECute", ExecuteFunction)
-            .Property("PEXCursion", Double, GetFunctionExcursion, PutFunctionExcursion)
-            .Get("POINts", Int32, GetFunctionPoints)
-            .Property("PPOLarity", Text, GetFunctionPolarity, PutFunctionPolarity)
-            .Property("TARGet", Double, GetFunctionTarget, PutFunctionTarget)
-            .Property("TTRansition", Text, GetFunctionTransition, PutFunctionTransition)
-            .Property("TYPE", Text, GetFunctionType, PutFunctionType);
-        t.Node("CALCulate:SELected:FUNCtion:DOMain")
-            .Property("COUPle", Bool, GetDomainCouple, PutDomainCouple)
-            .Property("STARt", Double, GetDomainStart, PutDomainStart)
-            .Property("STATe", Bool, GetDomainState, PutDomainState)
-            .Property("STOP", Double, GetDomainStop, PutDomainStop);
-        t.Node("CALCulate:SELected:MSTatistics")
-            .Get("DATA", Numbers, GetStatisticsData)
-            .Property("STATe", Bool, GetStatisticsState, PutStatisticsState)
-            .Child("DOMain");
-        t.Node("CALCulate:SELected:MSTatistics:DOMain")
-            .Child("MARKer")
-            .Property("STATe", Bool, GetStatRangeState, PutStatRangeState);
-        t.Node("CALCulate:SELected:MSTatistics:DOMain:MARKer")
-            .Property("STARt", Double, GetStatStart, PutStatStart)
-            .Property("STOP", Double, GetStatStop, PutStatStop);
-    }
+    t.Node("CALCulate:SELected:FUNCtion")
+        .Get("DATA", Numbers, GetFunctionData)
+        .Child("DOMain")
+        .Method("EXECute", ExecuteFunction)
+        .Property("PEXCursion", Double, GetFunctionExcursion, PutFunctionExcursion)
+        .Get("POINts", Int32, GetFunctionPoints)
+        .Property("PPOLarity", Text, GetFunctionPolarity, PutFunctionPolarity)
+        .Property("TARGet", Double, GetFunctionTarget, PutFunctionTarget)
+        .Property("TTRansition", Text, GetFunctionTransition, PutFunctionTransition)
+        .Property("TYPE", Text, GetFunctionType, PutFunctionType);
+    t.Node("CALCulate:SELected:FUNCtion:DOMain")
+        .Property("COUPle", Bool, GetDomainCouple, PutDomainCouple)
+        .Property("STARt", Double, GetDomainStart, PutDomainStart)
+        .Property("STATe", Bool, GetDomainState, PutDomainState)
+        .Property("STOP", Double, GetDomainStop, PutDomainStop);
+    t.Node("CALCulate:SELected:MSTatistics")
+        .Get("DATA", Numbers, GetStatisticsData)
+        .Property("STATe", Bool, GetStatisticsState, PutStatisticsState)
+        .Child("DOMain");
+    t.Node("CALCulate:SELected:MSTatistics:DOMain")
+        .Child("MARKer")
+        .Property("STATe", Bool, GetStatRangeState, PutStatRangeState);
+    t.Node("CALCulate:SELected:MSTatistics:DOMain:MARKer")
+        .Property("STARt", Double, GetStatStart, PutStatStart)
+        .Property("STOP", Double, GetStatStop, PutStatStop);
 
     AddFixtureSimulatorNodes(t);
 
     // Markers.
-    {
-        using namespace marker_nodes;
-        t.Node("CALCulate:SELected:MARKer")
-            .Method("ACTivate", Activate)
-            .Child("BWIDth")
-            .Property("COUPle", Bool, GetCouple, PutCouple)
-            .Child("REFerence")
-            .Property("STATe", Bool, GetState, PutState)
-            .Property("X", Double, GetX, PutX)
-            .Get("Y", Numbers, GetY)
-            .Child("FUNCtion")
-            .Put("SET_", Text, PutSet)
-            .Property("COUNt", Int32, marker_nodes::GetCount, marker_nodes::PutCount);
-        t.Node("CALCulate:SELected:MARKer:REFerence").Property("STATe", Bool, GetReferenceState, PutReferenceState);
-        t.Node("CALCulate:SELected:MARKer:FUNCtion")
-            .Child("DOMain")
-            .Method("EXECute", Execute)
-            .Property("PEXCursion", Double, GetPeakExcursion, PutPeakExcursion)
-            .Property("PPOLarity", Text, GetPeakPolarity, PutPeakPolarity)
-            .Property("TARGet", Double, GetTarget, PutTarget)
-            .Property("TRACking", Bool, GetTracking, PutTracking)
-            .Property("TTRansition", Text, GetTransition, PutTransition)
-            .Property("TYPE", Text, GetSearchType, PutSearchType);
-        t.Node("CALCulate:SELected:MARKer:FUNCtion:DOMain")
-            .Property("STARt", Double, GetSearchStart, PutSearchStart)
-            .Property("STATe", Bool, GetSearchState, PutSearchState)
-            .Property("STOP", Double, GetSearchStop, PutSearchStop)
-            .Property("COUPle", Bool, GetSearchCouple, PutSearchCouple);
-        t.Node("CALCulate:SELected:MARKer:BWIDth")
-            .Get("DATA", Numbers, GetBandwidthData)
-            .Property("STATe", Bool, GetBandwidthState, PutBandwidthState)
-            .Property("THReshold", Double, GetThreshold, PutThreshold)
-            .Property("TYPE", Text, GetBandwidthType, PutBandwidthType)
-            .Property("REFerence", Text, GetBandwidthRef, PutBandwidthRef);
-    }
+    t.Node("CALCulate:SELected:MARKer")
+        .Method("ACTivate", Activate)
+        .Child("BWIDth")
+        .Property("COUPle", Bool, GetCouple, PutCouple)
+        .Child("REFerence")
+        .Property("STATe", Bool, GetState, PutState)
+        .Property("X", Double, GetX, PutX)
+        .Get("Y", Numbers, GetY)
+        .Child("FUNCtion")
+        .Put("SET_", Text, PutSet)
+        .Property("COUNt", Int32, GetMarkerCount, PutMarkerCount);
+    t.Node("CALCulate:SELected:MARKer:REFerence").Property("STATe", Bool, GetReferenceState, PutReferenceState);
+    t.Node("CALCulate:SELected:MARKer:FUNCtion")
+        .Child("DOMain")
+        .Method("EXECute", Execute)
+        .Property("PEXCursion", Double, GetPeakExcursion, PutPeakExcursion)
+        .Property("PPOLarity", Text, GetPeakPolarity, PutPeakPolarity)
+        .Property("TARGet", Double, GetTarget, PutTarget)
+        .Property("TRACking", Bool, GetTracking, PutTracking)
+        .Property("TTRansition", Text, GetTransition, PutTransition)
+        .Property("TYPE", Text, GetSearchType, PutSearchType);
+    t.Node("CALCulate:SELected:MARKer:FUNCtion:DOMain")
+        .Property("STARt", Double, GetSearchStart, PutSearchStart)
+        .Property("STATe", Bool, GetSearchState, PutSearchState)
+        .Property("STOP", Double, GetSearchStop, PutSearchStop)
+        .Property("COUPle", Bool, GetSearchCouple, PutSearchCouple);
+    t.Node("CALCulate:SELected:MARKer:BWIDth")
+        .Get("DATA", Numbers, GetBandwidthData)
+        .Property("STATe", Bool, GetBandwidthState, PutBandwidthState)
+        .Property("THReshold", Double, GetThreshold, PutThreshold)
+        .Property("TYPE", Text, GetBandwidthType, PutBandwidthType)
+        .Property("REFerence", Text, GetBandwidthRef, PutBandwidthRef);
 
     // Limit and ripple lines.
     t.Node("CALCulate:SELected:LIMit")

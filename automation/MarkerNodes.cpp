@@ -156,9 +156,9 @@ TAutoValue PutSet(TCall& c)
     return {};
 }
 
-TAutoValue GetCount(TCall& c) { return Int(List(c).GetCount()); }
+TAutoValue GetMarkerCount(TCall& c) { return Int(List(c).GetCount()); }
 
-TAutoValue PutCount(TCall& c)
+TAutoValue PutMarkerCount(TCall& c)
 {
     TMarkerList& list = List(c);
     const int target = std::max(ReadInt32(c.Value()), 0);

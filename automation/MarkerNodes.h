@@ -16,8 +16,8 @@ TAutoValue GetX(TCall& c);
 TAutoValue PutX(TCall& c);
 TAutoValue GetY(TCall& c);
 TAutoValue PutSet(TCall& c);
-TAutoValue GetCount(TCall& c);
-TAutoValue PutCount(TCall& c);
+TAutoValue GetMarkerCount(TCall& c);
+TAutoValue PutMarkerCount(TCall& c);
 TAutoValue GetReferenceState(TCall& c);
 TAutoValue PutReferenceState(TCall& c);
 
