@@ -1,16 +1,19 @@
 #include "automation/AutomationTable.h"
+#include "automation/MarkerNodes.h"
 #include "automation/TraceNodes.h"
 
 namespace zl {
 
 // The trace, marker, limit and fixture nodes. Their members are declared
 // with their types; the bodies of members still to come are empty (the
-// fixture simulator's are in FixtureNodes.cpp).
+// fixture simulator's are in FixtureNodes.cpp, the markers' and the
+// analysis functions' in MarkerNodes.cpp).
 void AddCalculateNodes(TNodeTable& t)
 {
     using enum TAutoType;
     using enum TSuffixRule;
     using namespace trace_nodes;
+    using namespace marker_nodes;
 
     t.Node("CALCulate").Child("PARameter", Trace).Child("SELected").Child("FSIMulator");
     t.Node("CALCulate:PARameter")
@@ -80,59 +83,66 @@ void AddCalculateNodes(TNodeTable& t)
 
     // Analysis functions and statistics.
     t.Node("CALCulate:SELected:FUNCtion")
-        .Get("DATA", Numbers)
+        .Get("DATA", Numbers, GetFunctionData)
         .Child("DOMain")
-        .Method("EXECute")
-        .Property("PEXCursion", Double)
-        .Get("POINts", Int32)
-        .Property("PPOLarity", Text)
-        .Property("TARGet", Double)
-        .Property("TTRansition", Text)
-        .Property("TYPE", Text);
+        .Method("EXECute", ExecuteFunction)
+        .Property("PEXCursion", Double, GetFunctionExcursion, PutFunctionExcursion)
+        .Get("POINts", Int32, GetFunctionPoints)
+        .Property("PPOLarity", Text, GetFunctionPolarity, PutFunctionPolarity)
+        .Property("TARGet", Double, GetFunctionTarget, PutFunctionTarget)
+        .Property("TTRansition", Text, GetFunctionTransition, PutFunctionTransition)
+        .Property("TYPE", Text, GetFunctionType, PutFunctionType);
     t.Node("CALCulate:SELected:FUNCtion:DOMain")
-        .Property("COUPle", Bool)
-        .Property("STARt", Double)
-        .Property("STATe", Bool)
-        .Property("STOP", Double);
-    t.Node("CALCulate:SELected:MSTatistics").Get("DATA", Numbers).Property("STATe", Bool).Child("DOMain");
-    t.Node("CALCulate:SELected:MSTatistics:DOMain").Child("MARKer").Property("STATe", Bool);
-    t.Node("CALCulate:SELected:MSTatistics:DOMain:MARKer").Property("STARt", Double).Property("STOP", Double);
+        .Property("COUPle", Bool, GetDomainCouple, PutDomainCouple)
+        .Property("STARt", Double, GetDomainStart, PutDomainStart)
+        .Property("STATe", Bool, GetDomainState, PutDomainState)
+        .Property("STOP", Double, GetDomainStop, PutDomainStop);
+    t.Node("CALCulate:SELected:MSTatistics")
+        .Get("DATA", Numbers, GetStatisticsData)
+        .Property("STATe", Bool, GetStatisticsState, PutStatisticsState)
+        .Child("DOMain");
+    t.Node("CALCulate:SELected:MSTatistics:DOMain")
+        .Child("MARKer")
+        .Property("STATe", Bool, GetStatRangeState, PutStatRangeState);
+    t.Node("CALCulate:SELected:MSTatistics:DOMain:MARKer")
+        .Property("STARt", Double, GetStatStart, PutStatStart)
+        .Property("STOP", Double, GetStatStop, PutStatStop);
 
     AddFixtureSimulatorNodes(t);
 
     // Markers.
     t.Node("CALCulate:SELected:MARKer")
-        .Method("ACTivate")
+        .Method("ACTivate", Activate)
         .Child("BWIDth")
-        .Property("COUPle", Bool)
+        .Property("COUPle", Bool, GetCouple, PutCouple)
         .Child("REFerence")
-        .Property("STATe", Bool)
-        .Property("X", Double)
-        .Get("Y", Numbers)
+        .Property("STATe", Bool, GetState, PutState)
+        .Property("X", Double, GetX, PutX)
+        .Get("Y", Numbers, GetY)
         .Child("FUNCtion")
-        .Put("SET_", Text)
-        .Property("COUNt", Int32);
-    t.Node("CALCulate:SELected:MARKer:REFerence").Property("STATe", Bool);
+        .Put("SET_", Text, PutSet)
+        .Property("COUNt", Int32, GetMarkerCount, PutMarkerCount);
+    t.Node("CALCulate:SELected:MARKer:REFerence").Property("STATe", Bool, GetReferenceState, PutReferenceState);
     t.Node("CALCulate:SELected:MARKer:FUNCtion")
         .Child("DOMain")
-        .Method("EXECute")
-        .Property("PEXCursion", Double)
-        .Property("PPOLarity", Text)
-        .Property("TARGet", Double)
-        .Property("TRACking", Bool)
-        .Property("TTRansition", Text)
-        .Property("TYPE", Text);
+        .Method("EXECute", Execute)
+        .Property("PEXCursion", Double, GetPeakExcursion, PutPeakExcursion)
+        .Property("PPOLarity", Text, GetPeakPolarity, PutPeakPolarity)
+        .Property("TARGet", Double, GetTarget, PutTarget)
+        .Property("TRACking", Bool, GetTracking, PutTracking)
+        .Property("TTRansition", Text, GetTransition, PutTransition)
+        .Property("TYPE", Text, GetSearchType, PutSearchType);
     t.Node("CALCulate:SELected:MARKer:FUNCtion:DOMain")
-        .Property("STARt", Double)
-        .Property("STATe", Bool)
-        .Property("STOP", Double)
-        .Property("COUPle", Bool);
+        .Property("STARt", Double, GetSearchStart, PutSearchStart)
+        .Property("STATe", Bool, GetSearchState, PutSearchState)
+        .Property("STOP", Double, GetSearchStop, PutSearchStop)
+        .Property("COUPle", Bool, GetSearchCouple, PutSearchCouple);
     t.Node("CALCulate:SELected:MARKer:BWIDth")
-        .Get("DATA", Numbers)
-        .Property("STATe", Bool)
-        .Property("THReshold", Double)
-        .Property("TYPE", Text)
-        .Property("REFerence", Text);
+        .Get("DATA", Numbers, GetBandwidthData)
+        .Property("STATe", Bool, GetBandwidthState, PutBandwidthState)
+        .Property("THReshold", Double, GetThreshold, PutThreshold)
+        .Property("TYPE", Text, GetBandwidthType, PutBandwidthType)
+        .Property("REFerence", Text, GetBandwidthRef, PutBandwidthRef);
 
     // Limit and ripple lines.
     t.Node("CALCulate:SELected:LIMit")

@@ -2,8 +2,9 @@
 // bus to the demo program. The benchmark starts a private bus (it runs
 // itself again under dbus-run-session) and the program with fresh folders,
 // then times 10,000 property gets, the frequency array and the formatted
-// data of a 10001-point sweep, a trace count of 8 and back to 1, and the
-// error terms of a 10001-point calibration. The memory commands store and
+// data of a 10001-point sweep, a trace count of 8 and back to 1, the
+// error terms of a 10001-point calibration, a marker's X put and get, and
+// the bandwidth figures. The memory commands store and
 // load a state of 4 channels x 8 traces x 10001 points (with a one-port
 // calibration, the trigger held) over the bus, beside the same SaveState and RecallState
 // called directly on an in-process program; then the trace's CSV file and
@@ -299,6 +300,37 @@ void BM_PictureOverTheBus(benchmark::State& state)
     state.SetLabel(state.range(0) ? "png" : "bmp");
 }
 BENCHMARK(BM_PictureOverTheBus)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A marker moved and read back, and the bandwidth figures of the trace, each
+// one round trip.
+const QString kMarker = QStringLiteral("/org/zl2650/Application/SCPI/CALCulate1/SELected/MARKer1");
+
+void BM_MarkerXPutAndGet(benchmark::State& state)
+{
+    Set(kMarker, "STATe", true);
+    double x = 100e6;
+    for (auto _ : state) {
+        x = x == 100e6 ? 200e6 : 100e6;
+        Set(kMarker, "X", x);
+        benchmark::DoNotOptimize(Get(kMarker, "X").toDouble());
+    }
+    Set(kMarker, "STATe", false);
+}
+BENCHMARK(BM_MarkerXPutAndGet)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BandwidthData(benchmark::State& state)
+{
+    Set(kMarker, "STATe", true);
+    for (auto _ : state) {
+        const QDBusArgument array = Get(kMarker + "/BWIDth", "DATA").value<QDBusArgument>();
+        QList<double> values;
+        array >> values;
+        if (values.size() != 4)
+            state.SkipWithError("wrong length");
+        benchmark::DoNotOptimize(values.data());
+    }
+    Set(kMarker, "STATe", false);
+}
+BENCHMARK(BM_BandwidthData)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 bool NameOwned()
 {

@@ -105,6 +105,7 @@ public:
         if (view_)
             view_->ReturnFromPage(page);
     }
+    bool IsPageShown(const std::string& page) const override { return view_ && view_->IsPageShown(page); }
     void SetMenuChecked(const std::string& item, bool checked) override
     {
         if (view_)
@@ -144,6 +145,7 @@ TMainFrm::TMainFrm(MainLoop& loop)
       trigger_(*this, *keyView_),
       response_(*this, *keyView_),
       timeDomain_(*this, *keyView_),
+      markers_(*this, *keyView_),
       segmentTable_(std::make_unique<TWindowSegmentTable>(view_)),
       segment_(*this, *segmentTable_, Ui),
       calibration_(*keyView_),
@@ -171,6 +173,7 @@ void TMainFrm::RegisterKeyHandlers()
     trigger_.Register(handlers_);
     response_.Register(handlers_);
     timeDomain_.Register(handlers_);
+    markers_.Register(handlers_);
     segment_.Register(handlers_);
     calibration_.Register(handlers_);
     calKit_.Register(handlers_);
@@ -374,6 +377,12 @@ void TMainFrm::UpdateResponseButtons()
     response_.UpdateCalStandardKeys();   // calibration standards
     UpdateMarkerKeys();                  // statistics, bandwidth, markers
     response_.UpdateChannelKeys();       // coupling, title, conversion, smoothing
+}
+
+void TMainFrm::EditActiveMarkerStimulus()
+{
+    if (OnEditMarkerStimulus && ActiveChannel())
+        OnEditMarkerStimulus(ActiveViewIndex);
 }
 
 void TMainFrm::SetVelocityFactor(double factor)

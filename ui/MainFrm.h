@@ -12,6 +12,8 @@
 #include "ui/keys/CalKitKeys.h"
 #include "ui/keys/CalibrationKeys.h"
 #include "ui/keys/KeyTargets.h"
+#include "ui/keys/MarkerKeys.h"
+#include "ui/keys/MarkerTargets.h"
 #include "ui/keys/ResponseKeys.h"
 #include "ui/keys/ResponseTargets.h"
 #include "ui/keys/SegmentKeys.h"
@@ -44,7 +46,11 @@ inline constexpr int kKeyF12 = 0x7B;
 // window on screen is reached through IMainFrmView; everything runs on the
 // main thread. The soft keys reach the model through the handlers it
 // registers by the key table's names, acting on the active channel.
-class TMainFrm final : public IMainWindowServices, public IKeyTargets, public IResponseTargets, public ICalibrationHost {
+class TMainFrm final : public IMainWindowServices,
+                       public IKeyTargets,
+                       public IResponseTargets,
+                       public IMarkerTargets,
+                       public ICalibrationHost {
 public:
     static constexpr int kDelayCreateViewMs = 100;
     static constexpr int kClockMs = 1000;
@@ -141,6 +147,10 @@ public:
     void SetDistanceUnit(int unit) override;
     TMeasurement* ActiveTrace() override;
     double ActiveVelocityFactor() const override { return VelocityFactor; }
+    // IMarkerTargets: the window's in-place editor of the active channel's
+    // active marker, through OnEditMarkerStimulus (channel index).
+    void EditActiveMarkerStimulus() override;
+    std::function<void(int channel)> OnEditMarkerStimulus;
     // ICalibrationHost
     ModalWait* WaitWindow() override;
     MainLoop* Loop() override { return &loop_; }
@@ -163,7 +173,7 @@ public:
     // one fixed order of the families' steps.
     void UpdateResponseButtons();
     void UpdateLimitKeys() {}
-    void UpdateMarkerKeys() {}
+    void UpdateMarkerKeys() { markers_.UpdateMarkerKeys(); }
     void UpdateTriggerButtons() { trigger_.UpdateTriggerButtons(); }
     void UpdatePowerMeterButtons() {}
     void UpdateCalKitButtons() { calKit_.UpdateCalKitButtons(); }
@@ -340,6 +350,7 @@ private:
     TTriggerKeys trigger_;
     TResponseKeys response_;
     TTimeDomainKeys timeDomain_;
+    TMarkerKeys markers_;
     std::unique_ptr<ISegmentTableView> segmentTable_;
     TSegmentKeys segment_;
     TCalibrationKeys calibration_;

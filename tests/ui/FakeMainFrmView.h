@@ -44,6 +44,7 @@ public:
     void SetMenuChecked(const std::string& item, bool checked) override { menuChecked[item] = checked; }
     void ShowPage(const std::string& page) override { log.push_back("show " + page); }
     void ReturnFromPage(const std::string& page) override { log.push_back("return " + page); }
+    bool IsPageShown(const std::string& page) const override { return page == shownPage; }
     void SetTitleSubCaption(const std::string& page, const std::string& text) override { titleSubCaptions[page] = text; }
     void SetKeySubCaption(const std::string& key, const std::string& text) override { keySubCaptions[key] = text; }
     void CheckKeyByTag(const std::string& page, int tag) override { checkedTags[page] = tag; }
@@ -100,6 +101,7 @@ public:
     std::map<std::string, bool> keyChecked, keyEnabled, menuEnabled;
     std::vector<int> pressedPositions;
     std::vector<std::string> log;
+    std::string shownPage; // the page IsPageShown answers for
     std::array<Channel, kChannelSlots> channels{};
     std::array<TRangeView*, kChannelSlots> windows{}; // the channels with a window
     TRect client{0, 0, 640, 480};

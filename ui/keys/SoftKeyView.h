@@ -31,6 +31,8 @@ public:
     virtual void ShowPage(const std::string& page) = 0;
     // Shows the parent page of a page.
     virtual void ReturnFromPage(const std::string& page) = 0;
+    // Whether the page is the one on top of its key bar.
+    virtual bool IsPageShown(const std::string& /*page*/) const { return false; }
 
     // --- Menu ---------------------------------------------------------------
     virtual void SetMenuChecked(const std::string& item, bool checked) = 0;

@@ -5,6 +5,7 @@
 #include "display/qt/Border.h"
 #include "display/qt/KavButton.h"
 #include "display/qt/KavButtonBar.h"
+#include "display/qt/InplacedEdit.h"
 #include "display/qt/KavSpeedButton.h"
 #include "display/qt/QtColor.h"
 #include "display/qt/RangeViewFrame.h"
@@ -17,6 +18,7 @@
 #include "ui/qt/AboutFrm.h"
 #include "ui/qt/GraphAreaPicture.h"
 #include "ui/qt/LayoutGlyph.h"
+#include "ui/qt/MarkerEditor.h"
 #include "ui/qt/SegmentEdit.h"
 
 #include <QApplication>
@@ -140,11 +142,17 @@ TMainWindow::TMainWindow(TMainFrm& frm, QWidget* parent) : QWidget(parent), frm_
 
     // The form sees every key before its controls.
     qApp->installEventFilter(this);
+
+    frm_.OnEditMarkerStimulus = [this](int index) {
+        if (QWidget* channel = ChannelWindow(index))
+            markerEditor_ = OpenMarkerStimulusEditor(channel, *frm_.GetView(index));
+    };
 }
 
 TMainWindow::~TMainWindow()
 {
     qApp->removeEventFilter(this);
+    frm_.OnEditMarkerStimulus = nullptr;
     RunGuarded([this] { frm_.FormDestroy(); });
     if (frm_.View() == this)
         frm_.AttachView(nullptr);
@@ -228,6 +236,7 @@ void TMainWindow::SetTitleSubCaption(const std::string& page, const std::string&
 }
 void TMainWindow::ShowPage(const std::string& page) { keyView_.ShowPage(page); }
 void TMainWindow::ReturnFromPage(const std::string& page) { keyView_.ReturnFromPage(page); }
+bool TMainWindow::IsPageShown(const std::string& page) const { return keyView_.IsPageShown(page); }
 void TMainWindow::SetMenuChecked(const std::string& item, bool checked) { keyView_.SetMenuChecked(item, checked); }
 void TMainWindow::SetMenuEnabled(const std::string& item, bool enabled) { keyView_.SetMenuEnabled(item, enabled); }
 void TMainWindow::SetLabelText(const std::string& label, const std::string& text) { keyView_.SetLabelText(label, text); }

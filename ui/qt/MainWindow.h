@@ -1,10 +1,12 @@
 #pragma once
 
+#include "display/qt/InplacedEdit.h"
 #include "ui/MainFrmView.h"
 #include "ui/keys/qt/QtSoftKeyView.h"
 #include "ui/keys/qt/SoftKeyPages.h"
 #include "ui/qt/Cellar.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -46,6 +48,8 @@ public:
     // The window of channel `index`; null before the delayed start-up and after the shutdown.
     QWidget* ChannelWindow(int index) const { return channels_.at(static_cast<size_t>(index)); }
     QWidget* GraphArea() const { return graphArea_; }
+    // The stimulus editor the marker keys opened last, while it is open.
+    TInplacedEdit* MarkerEditor() const { return markerEditor_; }
     QWidget* SoftKeyBar() const { return softKeyBar_; }
     QProgressBar* ProgressBar() const { return progress_; }
     // The strip under the channel windows and the editors it holds.
@@ -64,6 +68,7 @@ public:
     void SetTitleSubCaption(const std::string& page, const std::string& text) override;
     void ShowPage(const std::string& page) override;
     void ReturnFromPage(const std::string& page) override;
+    bool IsPageShown(const std::string& page) const override;
     void SetMenuChecked(const std::string& item, bool checked) override;
     void SetMenuEnabled(const std::string& item, bool enabled) override;
     void SetLabelText(const std::string& label, const std::string& text) override;
@@ -121,6 +126,7 @@ private:
     std::array<TBorder*, kStatusCellCount> cells_{};
     std::array<QLabel*, kStatusCellCount> labels_{};
     std::array<QWidget*, kChannelSlots> channels_{};
+    QPointer<TInplacedEdit> markerEditor_;
 };
 
 } // namespace zl

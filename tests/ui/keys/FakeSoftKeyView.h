@@ -22,6 +22,7 @@ public:
     void SetTitleSubCaption(const std::string& page, const std::string& text) override { titles[page] = text; }
     void ShowPage(const std::string& page) override { log.push_back("show " + page); }
     void ReturnFromPage(const std::string& page) override { log.push_back("return " + page); }
+    bool IsPageShown(const std::string& page) const override { return page == shownPage; }
     void SetMenuChecked(const std::string& item, bool on) override { menuChecked[item] = on; }
     void SetMenuEnabled(const std::string& item, bool on) override { menuEnabled[item] = on; }
     void SetLabelText(const std::string& label, const std::string& text) override { labels[label] = text; }
@@ -33,6 +34,7 @@ public:
     std::map<std::string, int> checkedTag, checkedAt;
     std::vector<std::string> log;
     int arranged = 0;
+    std::string shownPage; // the page IsPageShown answers for
 };
 
 } // namespace zl::test

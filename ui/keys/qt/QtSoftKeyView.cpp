@@ -90,6 +90,12 @@ void TQtSoftKeyView::ReturnFromPage(const std::string& page)
         bar->Return();
 }
 
+bool TQtSoftKeyView::IsPageShown(const std::string& page) const
+{
+    const TKavButtonBar* bar = pages_.Page(page);
+    return bar && bar->GetTopmost();
+}
+
 void TQtSoftKeyView::SetMenuChecked(const std::string& item, bool checked)
 {
     if (QAction* action = Find(actions_, item))

@@ -31,6 +31,7 @@ public:
     void SetTitleSubCaption(const std::string& page, const std::string& text) override;
     void ShowPage(const std::string& page) override;
     void ReturnFromPage(const std::string& page) override;
+    bool IsPageShown(const std::string& page) const override;
     void SetMenuChecked(const std::string& item, bool checked) override;
     void SetMenuEnabled(const std::string& item, bool enabled) override;
     void SetLabelText(const std::string& label, const std::string& text) override;

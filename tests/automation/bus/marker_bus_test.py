@@ -1,0 +1,182 @@
+#!/usr/bin/python3
+"""The marker, marker search, bandwidth, analysis and statistics commands of
+the running demo program, driven over the session bus with the client module.
+
+usage: marker_bus_test.py <zl2650 executable>
+"""
+import os
+import sys
+import unittest
+
+import numpy
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "automation", "python"))
+import zl2650  # noqa: E402
+from automation_bus_test import start_demo_program, stop_demo_program, wait_for  # noqa: E402
+
+PROGRAM = None
+
+
+def crossings(freq, values, level_below):
+    """The interpolated frequencies left and right of the maximum where the
+    values fall `level_below` under it, or None where the trace never does."""
+    peak = int(numpy.argmax(values))
+    level = values[peak] - level_below
+
+    def walk(step):
+        i = peak
+        while 0 <= i + step < len(values):
+            j = i + step
+            if values[j] < level:
+                t = (values[i] - level) / (values[i] - values[j])
+                return freq[i] + t * (freq[j] - freq[i])
+            i = j
+        return None
+
+    return walk(-1), walk(1), values[peak]
+
+
+class MarkerCommands(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        start_demo_program(cls, PROGRAM, "zl2650-marker-")
+        cls.calc = cls.zl.SCPI.CALCulate(1)
+        cls.selected = cls.calc.SELected
+
+    @classmethod
+    def tearDownClass(cls):
+        stop_demo_program(cls)
+
+    def setUp(self):
+        self.calc.PARameter(1).COUNt = 1
+        self.selected.MARKer(1).COUNt = 0
+        self.selected.MARKer(16).STATe = False
+
+    def wait_for_data(self):
+        wait_for("measured data", lambda: any(v != 0 for v in self.selected.DATA.SDATa), 60)
+
+    def test_state_count_and_position(self):
+        marker3 = self.selected.MARKer(3)
+        self.assertFalse(marker3.STATe)
+        marker3.STATe = True
+        self.assertEqual(marker3.COUNt, 3)
+        self.assertTrue(self.selected.MARKer(2).STATe)
+        self.selected.MARKer(16).STATe = True
+        self.assertEqual(marker3.COUNt, 3)  # the reference marker is not counted
+        marker3.COUNt = 20
+        self.assertEqual(marker3.COUNt, 15)
+        marker3.COUNt = -4
+        self.assertEqual(marker3.COUNt, 0)
+        self.assertTrue(self.selected.MARKer(16).STATe)
+
+        marker1 = self.selected.MARKer(1)
+        marker1.STATe = True
+        stop = self.zl.SCPI.SENSe(1).FREQuency.STOP
+        marker1.X = stop * 10  # beyond the sweep: held at its end
+        self.assertAlmostEqual(marker1.X, stop, delta=1e-3)
+        marker1.X = 600e6
+        self.assertAlmostEqual(marker1.X, 600e6, delta=1.0)
+        y = marker1.Y
+        self.assertEqual(len(y), 2)
+        self.assertLess(y[0], 0.0)  # Log Mag of a reflection in dB
+        self.assertAlmostEqual(y[1], 0.0, delta=1e-9)
+        marker1.SET_("CENTer")
+        self.assertAlmostEqual(self.zl.SCPI.SENSe(1).FREQuency.CENTer, 600e6, delta=1.0)
+        marker1.SET_("nothing")  # no keyword: no change, no error
+        self.assertAlmostEqual(self.zl.SCPI.SENSe(1).FREQuency.CENTer, 600e6, delta=1.0)
+        self.zl.SCPI.SENSe(1).FREQuency.STARt = 300e3
+        self.zl.SCPI.SENSe(1).FREQuency.STOP = 1300e6
+
+    def test_marker_not_active_and_out_of_range(self):
+        with self.assertRaises(zl2650.ScpiError) as caught:
+            self.selected.MARKer(1).X
+        self.assertEqual(caught.exception.number, 204)
+        self.assertEqual(caught.exception.text, "Marker not active")
+        with self.assertRaises(zl2650.ScpiError) as caught:
+            self.selected.MARKer(2).FUNCtion.EXECute()
+        self.assertEqual(caught.exception.number, 204)
+        with self.assertRaises(zl2650.ScpiError) as caught:
+            self.selected.MARKer(17).STATe
+        self.assertEqual(caught.exception.number, 203)
+        self.selected.MARKer(1).STATe = True
+        with self.assertRaises(zl2650.ScpiError) as caught:
+            self.selected.MARKer(1).X = float("nan")
+        self.assertEqual(caught.exception.number, 222)
+
+    def test_search_type_and_execute(self):
+        self.wait_for_data()
+        marker = self.selected.MARKer(1)
+        marker.STATe = True
+        function = marker.FUNCtion
+        function.TYPE = "minimum"
+        self.assertEqual(function.TYPE, "MIN")
+        function.TYPE = "nothing"
+        self.assertEqual(function.TYPE, "MIN")
+        function.TYPE = "MAX"
+        function.EXECute()
+        values = numpy.asarray(self.selected.DATA.FDATa, dtype=float)[0::2]
+        # The sweep goes on: the marker stands on the maximum of its own sweep.
+        self.assertGreaterEqual(marker.Y[0], values.max() - 3.0)
+
+    def test_bandwidth_of_the_demo_filter_against_numpy(self):
+        self.calc.PARameter(1).DEFine = "S21"
+        self.selected.FORMat = "MLOG"
+        self.wait_for_data()
+        bw = self.selected.MARKer(1).BWIDth
+        bw.REFerence = "MAX"
+        bw.TYPE = "BPAS"
+        bw.THReshold = -3.0
+        freq = numpy.asarray(self.zl.SCPI.SENSe(1).FREQuency.DATA, dtype=float)
+        spacing = float(numpy.max(numpy.diff(freq)))
+        # The demo sweeps on: data read before and after bracket the answer.
+        for _ in range(5):
+            before = numpy.asarray(self.selected.DATA.FDATa, dtype=float)[0::2]
+            data = bw.DATA
+            after = numpy.asarray(self.selected.DATA.FDATa, dtype=float)[0::2]
+            if numpy.max(numpy.abs(before - after)) < 0.05:
+                break
+        low, high, peak = crossings(freq, before, 3.0)
+        self.assertIsNotNone(low)
+        self.assertIsNotNone(high)
+        width, centre, q, loss = data
+        self.assertAlmostEqual(width, high - low, delta=2 * spacing)
+        self.assertAlmostEqual(centre, (high + low) / 2, delta=2 * spacing)
+        self.assertAlmostEqual(q, centre / width, delta=1e-9 * q)
+        self.assertAlmostEqual(loss, peak, delta=0.2)
+        self.calc.PARameter(1).DEFine = "S11"
+
+    def test_analysis_function_and_statistics(self):
+        self.wait_for_data()
+        function = self.selected.FUNCtion
+        self.assertEqual(function.TYPE, "PTP")
+        function.TYPE = "mean"
+        function.EXECute()
+        self.assertEqual(function.POINts, 1)
+        data = function.DATA
+        self.assertEqual(len(data), 2)
+        self.assertLess(data[0], 0.0)
+        self.assertEqual(data[1], 0.0)
+        function.PPOLarity = "negative"
+        self.assertEqual(function.PPOLarity, "NEG")
+
+        statistics = self.selected.MSTatistics
+        statistics.STATe = True
+        figures = statistics.DATA
+        self.assertEqual(len(figures), 3)
+        self.assertGreater(figures[1], 0.0)
+        self.assertGreaterEqual(figures[2], figures[1])
+        statistics.STATe = False
+        self.assertFalse(statistics.STATe)
+        self.selected.MARKer(2).STATe = True
+        statistics.DOMain.MARKer.STARt = 0.9
+        statistics.DOMain.MARKer.STOP = 1.2
+        self.assertEqual(statistics.DOMain.MARKer.STARt, 0.0)
+        self.assertEqual(statistics.DOMain.MARKer.STOP, 1.0)
+        statistics.DOMain.STATe = True
+        self.assertTrue(statistics.DOMain.STATe)
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)

@@ -1,0 +1,171 @@
+#include "display/LangModule.h"
+#include "display/ViewProperties.h"
+#include "display/qt/InplacedEdit.h"
+#include "display/qt/KavButtonBar.h"
+#include "display/qt/KavSpeedButton.h"
+#include "display/qt/DrawingPlaneWidget.h"
+#include "display/qt/RangeViewFrame.h"
+#include "platform/ManualLoop.h"
+#include "tests/support/QtTestApp.h"
+#include "tests/support/TestEnv.h"
+#include "traces/MainWindowServices.h"
+#include "traces/Marker.h"
+#include "traces/MarkerList.h"
+#include "traces/MeasureList.h"
+#include "traces/Measurement.h"
+#include "traces/RangeView.h"
+#include "traces/TracePartsFactory.h"
+#include "ui/MainFrm.h"
+#include "ui/qt/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace zl {
+namespace {
+
+// The main window with real trace parts, started on a manual loop.
+class MarkerWindow {
+public:
+    MarkerWindow()
+    {
+        test::EnsureQApplication();
+        LangModule = &lang;
+        TraceParts = &parts;
+        ViewProperties = &properties;
+        MainWindowServices = &frm;
+        window = std::make_unique<TMainWindow>(frm);
+        frm.AttachView(window.get());
+        frm.FormCreate();
+        window->show();
+        loop.PumpFor(TMainFrm::kDelayCreateViewMs);
+        QApplication::processEvents();
+    }
+    ~MarkerWindow()
+    {
+        window.reset();
+        MainWindowServices = nullptr;
+        ViewProperties = nullptr;
+        TraceParts = nullptr;
+        LangModule = nullptr;
+    }
+    TMarkerList& List() { return *frm.ActiveChannel()->Measurements().GetActiveMeasurement()->Markers(); }
+    TKavButtonBar* TopPage() const
+    {
+        for (QObject* child : window->SoftKeyBar()->children())
+            if (auto* page = qobject_cast<TKavButtonBar*>(child); page && page->GetTopmost())
+                return page;
+        return nullptr;
+    }
+    // F1..F12 as the user presses them, wherever the focus is.
+    void Press(Qt::Key key)
+    {
+        QTest::keyClick(window->ChannelWindow(0), key);
+        QApplication::processEvents();
+    }
+
+    test::FreshHome home;
+    ManualClock clock;
+    ManualLoop loop{clock};
+    TLangModule lang;
+    ITracePartsFactory parts;
+    TViewProperties properties;
+    TMainFrm frm{loop};
+    std::unique_ptr<TMainWindow> window;
+};
+
+TEST(MarkerWindow, AddMarkerOpensTheEditorOverTheReadoutAndTypingMovesTheMarker)
+{
+    MarkerWindow w;
+    w.window->activateWindow();
+    w.Press(Qt::Key_F8); // Markers
+    ASSERT_EQ(w.TopPage(), w.window->Page("bbMarkers"));
+    w.Press(Qt::Key_F2); // Add Marker
+    ASSERT_EQ(w.List().GetCount(), 1);
+
+    TInplacedEdit* editor = w.window->MarkerEditor();
+    ASSERT_NE(editor, nullptr);
+    const TRect& readout = w.List().GetActiveMarker()->Readout.Rect;
+    EXPECT_GT(readout.Right, readout.Left);
+    EXPECT_EQ(editor->geometry().topLeft(), QPoint(readout.Left, readout.Top));
+    EXPECT_EQ(editor->parentWidget(), static_cast<QWidget*>(&static_cast<TRangeViewFrame*>(w.window->ChannelWindow(0))->Plot()));
+
+    QTest::keyClicks(editor, "425");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(w.List().GetActiveMarker()->GetArgument(), 425.0);
+    EXPECT_EQ(w.window->MarkerEditor(), nullptr);
+
+    // The search page needs a marker; with the last one gone the keys say so.
+    EXPECT_TRUE(w.window->Key("btMarkerSearch")->GetEnabled());
+    w.Press(Qt::Key_F8); // Marker Search
+    ASSERT_EQ(w.TopPage(), w.window->Page("bbMarkerSearch"));
+    w.Press(Qt::Key_F4); // Peak
+    ASSERT_EQ(w.TopPage(), w.window->Page("bbSearchPeak"));
+    const QImage peak = w.window->SoftKeyBar()->grab().toImage();
+    w.List().DeleteActiveMarker();
+    QApplication::processEvents();
+    EXPECT_EQ(w.TopPage(), w.window->Page("bbMarkers"));
+    EXPECT_FALSE(w.window->Key("btMarkerSearch")->GetEnabled());
+    if (const char* out = std::getenv("ZL2650_TEST_OUTPUT")) {
+        peak.save(QString(out) + "/soft-keys-search-peak.png");
+        w.window->SoftKeyBar()->grab().toImage().save(QString(out) + "/soft-keys-markers-empty.png");
+    }
+}
+
+TEST(MarkerWindow, WithoutMarkersOnlyMathAndPropertiesOpenFromTheMenu)
+{
+    MarkerWindow w;
+    const struct Case {
+        const char* item;
+        const char* opens; // none: the page stays
+    } cases[] = {
+        {"miActiveMarker", nullptr},
+        {"miMarkerSearch", nullptr},
+        {"miMarkerFunctions", nullptr},
+        {"miMarkerMatch", "bbMarkerMath"},
+        {"miProperties", "bbMarkerProperties"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        w.window->ShowPage("bbMain");
+        QApplication::processEvents();
+        w.window->findChild<QAction*>(c.item)->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(w.TopPage(), w.window->Page(c.opens ? c.opens : "bbMain"));
+    }
+}
+
+TEST(MarkerWindow, MarkerPagesPicture)
+{
+    MarkerWindow w;
+    w.List().AddMarker();
+    w.List().AddMarker();
+    w.List().SetStatStart(0);
+    w.List().SetStatStop(1);
+    w.List().SetStatistics(true);
+    w.List().SetStatRange(true);
+    w.List().SetBandwidthType(1);
+    w.List().GetActiveMarker()->SetTracking(true);
+    QApplication::processEvents();
+    EXPECT_EQ(w.window->Key("btStatisticsON")->GetSubCaption(), "ON");
+    EXPECT_EQ(w.window->Key("btBandwidthType")->GetSubCaption(), "Notch");
+    EXPECT_TRUE(w.window->Key("btActivateMarker2")->GetEnabled());
+    EXPECT_FALSE(w.window->Key("btActivateMarker3")->GetEnabled());
+    if (const char* out = std::getenv("ZL2650_TEST_OUTPUT"))
+        for (const char* page : {"bbMarkers", "bbActiveMarker", "bbMarkerSearch", "bbStatistics", "bbBandwidthSearch"}) {
+            w.window->ShowPage(page);
+            QApplication::processEvents();
+            w.window->SoftKeyBar()->grab().toImage().save(QString(out) + "/soft-keys-" + page + ".png");
+        }
+}
+
+} // namespace
+} // namespace zl
