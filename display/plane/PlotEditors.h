@@ -9,13 +9,6 @@
 
 namespace zl {
 
-// The three callbacks of a number edited in place or on the keypad.
-struct TValueEditing {
-    TOnGetValue OnGetValue;
-    TOnSetValue OnSetValue;
-    TOnIncrement OnIncrement;
-};
-
 // A pick-one list opened on the plot.
 struct TPlotList {
     int32_t Left = 0;

@@ -1,16 +1,19 @@
 #include "ui/qt/MainWindow.h"
 
 #include "display/FontInstaller.h"
+#include "display/KeypadOpener.h"
 #include "display/LangModule.h"
 #include "display/qt/Border.h"
 #include "display/qt/KavButton.h"
 #include "display/qt/KavButtonBar.h"
 #include "display/qt/KavSpeedButton.h"
+#include "display/qt/DrawingPlaneWidget.h"
 #include "display/qt/QtColor.h"
 #include "display/qt/RangeViewFrame.h"
 #include "display/qt/TranslateComponent.h"
 #include "platform/ExceptionGuard.h"
 #include "ui/MainFrm.h"
+#include "ui/dialogs/qt/DigitalPanelFrm.h"
 #include "ui/keys/MainMenuTable.h"
 #include "ui/keys/SoftKeyTable.h"
 #include "ui/keys/qt/MainMenuBar.h"
@@ -138,10 +141,16 @@ TMainWindow::TMainWindow(TMainFrm& frm, QWidget* parent) : QWidget(parent), frm_
 
     // The form sees every key before its controls.
     qApp->installEventFilter(this);
+
+    // The plot and the table editors type numbers on the keypad through it.
+    KeypadOpener = [this](const TRect& cell, const TValueEditing& editing) {
+        return TDigitalPanelFrm::Run(this, cell, editing);
+    };
 }
 
 TMainWindow::~TMainWindow()
 {
+    KeypadOpener = nullptr;
     qApp->removeEventFilter(this);
     RunGuarded([this] { frm_.FormDestroy(); });
     if (frm_.View() == this)
@@ -319,6 +328,11 @@ void TMainWindow::CreateChannelWindow(int index, TRangeView& channel)
     FreeChannelWindow(index);
     auto* frame = new TRangeViewFrame(channel, graphArea_);
     frame->setObjectName(QString("View%1").arg(index));
+    frame->Plot().OnShowSegmentTable = [this] { ShowPage("bbSegmEdit"); };
+    frame->Plot().OnLeaveSegmentTable = [this] {
+        if (cellar_->isVisible())
+            ReturnFromPage("bbSegmEdit");
+    };
     frame->hide();
     channels_.at(static_cast<size_t>(index)) = frame;
 }
