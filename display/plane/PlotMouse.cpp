@@ -13,7 +13,9 @@
 #include "traces/RangeViewHost.h"
 #include "traces/RangeView.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <algorithm>
 #include <initializer_list>
@@ -250,7 +252,7 @@ void TDrawingPlane::PaintBoxMouseDown(int button, unsigned shift, int32_t x, int
     Pressed = true;
     TMeasureList& traces = RangeView->Measurements();
     if (const TMeasurement* active = traces.GetActiveMeasurement(); active && PlotRect.Width() > 0)
-        PressStimulus = active->RelativeToStimulus(static_cast<double>(x - PlotRect.Left) / PlotRect.Width());
+        PressStimulus = active->RelativeToStimulus((static_cast<double>(x) - PlotRect.Left) / PlotRect.Width());
 
     auto activatePicked = [&] {
         if (PickedTrace >= 0 && PickedTrace < traces.MeasurementCount())
@@ -293,8 +295,9 @@ void TDrawingPlane::DragStep(TPoint p)
         return;
     const int divisions = std::max(1, RangeView->Divisions());
     const int32_t pixelsPerDivision = std::max(1, PlotRect.Height() / divisions);
-    const int32_t dX = p.X - MousePoint.X;
-    const int32_t dY = p.Y - MousePoint.Y;
+    // Pointer positions may lie anywhere during a drag.
+    const int64_t dX = int64_t{p.X} - MousePoint.X;
+    const int64_t dY = int64_t{p.Y} - MousePoint.Y;
     switch (HoverKind) {
     case hkScaleTop:
     case hkScaleBottom: {
@@ -337,7 +340,7 @@ void TDrawingPlane::DragStep(TPoint p)
             return;
         TMarker* marker = active->Markers() ? active->Markers()->GetActiveMarker() : nullptr;
         if (marker)
-            marker->SetRelativeX(static_cast<double>(p.X - PlotRect.Left) / PlotRect.Width());
+            marker->SetRelativeX((static_cast<double>(p.X) - PlotRect.Left) / PlotRect.Width());
         MousePoint.X = p.X;
         break;
     }
@@ -348,8 +351,8 @@ void TDrawingPlane::DragStep(TPoint p)
         const bool own = RangeView->MarkerAlign() == kMarkerAlignNone || RangeView->OneMeasurementMarkers();
         TMeasurement* owner = own ? active : traces.GetMeasurement(0);
         if (TMarkerList* list = owner ? owner->Markers() : nullptr) {
-            list->TableRect.Left = ShiftPixel(list->TableRect.Left, dX);
-            list->TableRect.Top = ShiftPixel(list->TableRect.Top, dY);
+            list->TableRect.Left = ShiftPixel(list->TableRect.Left, static_cast<int32_t>(std::clamp<int64_t>(dX, INT32_MIN, INT32_MAX)));
+            list->TableRect.Top = ShiftPixel(list->TableRect.Top, static_cast<int32_t>(std::clamp<int64_t>(dY, INT32_MIN, INT32_MAX)));
             list->NotifyTableMoved();
         }
         MousePoint = p;
@@ -367,7 +370,7 @@ void TDrawingPlane::DrawDragReadout()
     if (!Pressed || PlotRect.IsEmpty())
         return;
     const RangeParam& params = Range->Params();
-    const double frac = static_cast<double>(MousePoint.X - PlotRect.Left) / PlotRect.Width();
+    const double frac = (static_cast<double>(MousePoint.X) - PlotRect.Left) / PlotRect.Width();
     auto along = [frac](double a0, double a1) { return std::clamp(a0 + (a1 - a0) * frac, 0.0, 1.0); };
     const bool english = ModelUsesEnglish();
     std::string text;

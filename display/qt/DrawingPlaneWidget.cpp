@@ -165,6 +165,8 @@ void TDrawingPlaneWidget::OpenList(TPlotList list)
     auto* box = new TInplacedListBox(this, list.Left, list.Top, list.Color, list.FontColor, std::move(list.OnSelect));
     box->setObjectName("PlotList");
     box->setFont(PlotFont());
+    // The items' own blanks give the margin; nothing is cut to "...".
+    box->setTextElideMode(Qt::ElideNone);
     for (const std::string& item : list.Items)
         box->AddString(QString::fromStdString(item));
     box->setCurrentRow(list.Preselected);

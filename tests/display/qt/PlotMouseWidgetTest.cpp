@@ -1,7 +1,9 @@
+#include "display/FontInstaller.h"
 #include "display/qt/DrawingPlaneWidget.h"
 #include "display/qt/InplacedEdit.h"
 #include "display/qt/InplacedListBox.h"
 #include "display/qt/QtColor.h"
+#include "display/qt/QtFontInstaller.h"
 #include "display/qt/RangeViewFrame.h"
 #include "model/Range.h"
 #include "tests/display/plane/PlaneChannel.h"
@@ -12,6 +14,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace zl {
 namespace {
@@ -178,6 +182,51 @@ TEST_F(PlotMouseWidgetTest, DragInTheStimulusBandSetsTheStartWithALiveReadout)
     EXPECT_EQ(Plane().DragReadout, "125 MHz");
     QTest::mouseRelease(&Plot(), Qt::LeftButton, {}, to);
     EXPECT_NEAR(Range().Params().MinFrequency, 125.0, 0.11);
+}
+
+// Pictures for the eye in ZL2650_TEST_OUTPUT: a hovered text, the drag
+// readout, an open list and an open editor.
+TEST_F(PlotMouseWidgetTest, Renders)
+{
+    const char* folder = std::getenv("ZL2650_TEST_OUTPUT");
+    if (!folder)
+        GTEST_SKIP() << "ZL2650_TEST_OUTPUT is not set";
+    QtFontInstaller fonts;
+    fonts.InstallFont(kPlotFontResource, kPlotFontFace);
+    Repaint();
+    auto save = [&](const char* name) {
+        Repaint();
+        QApplication::processEvents();
+        EXPECT_TRUE(frame->grab().save(QString(folder) + "/" + name)) << name;
+    };
+    Hover(Middle(Trace(0).HotTexts.ScaleHot.Rect));
+    save("plot-mouse-hover-scale.png");
+
+    const TRect band = Plane().StimulusBandRect;
+    const QPoint middle(band.Left + band.Width() / 2, band.Top + 3);
+    Hover(middle);
+    QTest::mousePress(&Plot(), Qt::LeftButton, {}, middle);
+    QTest::mouseMove(&Plot(), middle + QPoint(90, 0));
+    save("plot-mouse-drag-readout-centre.png");
+    QTest::mouseRelease(&Plot(), Qt::LeftButton, {}, middle + QPoint(90, 0));
+    Repaint();
+
+    const TRect bandwidth = Plane().HotTexts[5].Rect;
+    Hover(Middle(bandwidth));
+    QTest::mouseClick(&Plot(), Qt::RightButton, {}, Middle(bandwidth));
+    save("plot-mouse-list.png");
+    if (auto* list = Opened<TInplacedListBox>("PlotList"))
+        QTest::keyClick(list, Qt::Key_Escape);
+    QApplication::processEvents();
+
+    Repaint();
+    const TRect start = Plane().HotTexts[2].Rect;
+    Hover(Middle(start));
+    QTest::mouseClick(&Plot(), Qt::LeftButton, {}, Middle(start));
+    save("plot-mouse-editor.png");
+    if (auto* editor = Opened<TInplacedEdit>("PlotEditor"))
+        QTest::keyClick(editor, Qt::Key_Escape);
+    fonts.RemoveFont(kPlotFontResource, kPlotFontFace);
 }
 
 } // namespace

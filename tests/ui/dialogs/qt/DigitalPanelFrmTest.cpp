@@ -1,4 +1,6 @@
+#include "display/FontInstaller.h"
 #include "display/KeypadOpener.h"
+#include "display/qt/QtFontInstaller.h"
 #include "display/qt/DrawingPlaneWidget.h"
 #include "display/qt/RangeViewFrame.h"
 #include "tests/display/plane/PlaneChannel.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -139,6 +142,23 @@ TEST_F(DigitalPanelFrmTest, PlotOpensItForItsNumbersWhenTheSettingIsOn)
     KeypadOpener = nullptr;
     EXPECT_EQ(c.Trace(0).GetScaleDiv(), 2.0);
     EXPECT_EQ(opened, frame.Plot().mapToGlobal(QPoint(scale.Left, scale.Bottom)));
+}
+
+TEST_F(DigitalPanelFrmTest, Render)
+{
+    const char* folder = std::getenv("ZL2650_TEST_OUTPUT");
+    if (!folder)
+        GTEST_SKIP() << "ZL2650_TEST_OUTPUT is not set";
+    QtFontInstaller fonts;
+    fonts.InstallFont(kButtonFontResource, kButtonFontFace);
+    {
+        TDigitalPanelFrm keypad(nullptr, {40, 40, 120, 56}, editing);
+        keypad.show();
+        for (const char* key : {"bt2", "btPoint", "bt5"})
+            Click(keypad, key);
+        EXPECT_TRUE(keypad.grab().save(QString(folder) + "/keypad.png"));
+    }
+    fonts.RemoveFont(kButtonFontResource, kButtonFontFace);
 }
 
 } // namespace
