@@ -486,6 +486,42 @@ TEST_F(PlotMouseTest, ChannelListsItemsPreselectionAndEffect)
     EXPECT_EQ(editors.SegmentTableShown, 4);
 }
 
+TEST_F(PlotMouseTest, TimeDomainTextsWorkOnlyWhileTheTransformIsOn)
+{
+    Paint();
+    EXPECT_TRUE(plane.HotTexts[11].Rect.IsEmpty());
+    Trace(0).SetEnableTransform(true);
+    Paint();
+    ASSERT_FALSE(plane.HotTexts[11].Rect.IsEmpty());
+    Click(Middle(plane.HotTexts[11].Rect));
+    ASSERT_EQ(editors.Lists.size(), 1u);
+    EXPECT_EQ(editors.Lists[0].Items, (std::vector<std::string>{" Bandpass ", " Lowpass Impulse ", " Lowpass Step "}));
+    EXPECT_EQ(editors.Lists[0].Preselected, Trace(0).Settings().ResponseType);
+    editors.Lists[0].OnSelect(2);
+    EXPECT_EQ(Trace(0).Settings().ResponseType, 2);
+
+    plane.ResetHover();
+    Paint();
+    const bool mode = Trace(0).Settings().TransformCenterSpanMode;
+    Click(Middle(plane.HotTexts[9].Rect));
+    EXPECT_NE(Trace(0).Settings().TransformCenterSpanMode, mode);
+
+    plane.ResetHover();
+    Paint();
+    Click(Middle(plane.HotTexts[13].Rect));
+    ASSERT_EQ(editors.Numbers.size(), 1u);
+    double v = 1e9;
+    editors.Numbers[0].Editing.OnIncrement(v, 1);
+    EXPECT_LE(v, Trace(0).GetTimeMaxDisplay() - Trace(0).GetTimeMinDisplay() + 1e-9);
+
+    // Switched off, the same places open nothing.
+    Trace(0).SetEnableTransform(false);
+    editors = {};
+    plane.HotTexts[11].Highlighted = true;
+    Release(Middle(plane.HotTexts[11].Rect));
+    EXPECT_EQ(editors.Opened(), 0u);
+}
+
 TEST_F(PlotMouseTest, TraceListsFollowTheModeAndTheParameter)
 {
     auto open = [&](void (TDrawingPlane::*opener)(int)) -> const TPlotList& {
