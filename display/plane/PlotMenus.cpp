@@ -187,7 +187,8 @@ void TDrawingPlane::EditStimulusRight()
     e.OnIncrement = [range](double& v, int n) {
         if (range->Params().SweepMode == kSweepPow) {
             const bool span = range->PowerCenterPriority();
-            v = std::clamp(v + n, span ? 0.0 : kMinSourcePower, span ? kMaxSourcePower - kMinSourcePower : kMaxSourcePower);
+            const double bottom = span ? 0.0 : kMinSourcePower;
+            v = std::clamp(v + n, bottom, span ? kMaxSourcePower - kMinSourcePower : kMaxSourcePower);
             return;
         }
         const double lo = TRange::GetLowerFrequencyLimit();

@@ -351,8 +351,9 @@ void TDrawingPlane::DragStep(TPoint p)
         const bool own = RangeView->MarkerAlign() == kMarkerAlignNone || RangeView->OneMeasurementMarkers();
         TMeasurement* owner = own ? active : traces.GetMeasurement(0);
         if (TMarkerList* list = owner ? owner->Markers() : nullptr) {
-            list->TableRect.Left = ShiftPixel(list->TableRect.Left, static_cast<int32_t>(std::clamp<int64_t>(dX, INT32_MIN, INT32_MAX)));
-            list->TableRect.Top = ShiftPixel(list->TableRect.Top, static_cast<int32_t>(std::clamp<int64_t>(dY, INT32_MIN, INT32_MAX)));
+            auto pixels = [](int64_t d) { return static_cast<int32_t>(std::clamp<int64_t>(d, INT32_MIN, INT32_MAX)); };
+            list->TableRect.Left = ShiftPixel(list->TableRect.Left, pixels(dX));
+            list->TableRect.Top = ShiftPixel(list->TableRect.Top, pixels(dY));
             list->NotifyTableMoved();
         }
         MousePoint = p;
