@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
+#include <string_view>
 #include <cmath>
 #include <memory>
 
@@ -41,6 +43,26 @@ void StepFrequency(double& v, int n, double lo, double hi)
 {
     RoundToStep(v, n, 0.001);
     v = std::clamp(v, lo, hi);
+}
+
+// A list item in the interface language; the blanks around it stay. Texts
+// the translation table does not hold stay English.
+std::string Item(std::string_view english)
+{
+    const size_t first = english.find_first_not_of(' ');
+    if (!LangModule || first == std::string_view::npos)
+        return std::string(english);
+    const size_t last = english.find_last_not_of(' ');
+    return std::string(english.substr(0, first)) + LangModule->Translate(english.substr(first, last - first + 1)) +
+           std::string(english.substr(last + 1));
+}
+
+std::vector<std::string> Items(std::initializer_list<std::string_view> english)
+{
+    std::vector<std::string> items;
+    for (std::string_view text : english)
+        items.push_back(Item(text));
+    return items;
 }
 
 constexpr std::array<int, 7> kPointItems{10001, 1601, 801, 401, 201, 101, 51};
@@ -208,7 +230,7 @@ void TDrawingPlane::ShowSweepTypeList()
     const int preselected = found == kSweepTypeItems.end() ? -1 : static_cast<int>(found - kSweepTypeItems.begin());
     TRange* range = Range;
     IPlotEditors* editors = Editors;
-    OpenChannelList(3, {" Lin ", " Log ", " Seg ", " Pow "}, preselected, [range, editors](int i) {
+    OpenChannelList(3, Items({" Lin ", " Log ", " Seg ", " Pow "}), preselected, [range, editors](int i) {
         if (i >= static_cast<int>(kSweepTypeItems.size()))
             return;
         const uint8_t type = kSweepTypeItems[static_cast<size_t>(i)];
@@ -261,8 +283,9 @@ void TDrawingPlane::ShowIFBandwidthList()
     const int preselected =
         found == kIFBandwidthItems.end() ? -1 : static_cast<int>(found - kIFBandwidthItems.begin());
     TRange* range = Range;
-    OpenChannelList(5, {" 30 kHz ", " 10 kHz ", " 3 kHz ", " 1 kHz ", " 300 Hz ", " 100 Hz ", " 30 Hz ", " 10 Hz "},
-                    preselected, [range](int i) {
+    std::vector<std::string> items =
+        Items({" 30 kHz ", " 10 kHz ", " 3 kHz ", " 1 kHz ", " 300 Hz ", " 100 Hz ", " 30 Hz ", " 10 Hz "});
+    OpenChannelList(5, std::move(items), preselected, [range](int i) {
                         if (i < static_cast<int>(kIFBandwidthItems.size()))
                             range->SetIFBandwidth(kIFBandwidthItems[static_cast<size_t>(i)]);
                     });
@@ -274,7 +297,9 @@ void TDrawingPlane::ShowPowerList()
     if (Range->Params().SweepMode == kSweepPow)
         return;
     TRange* range = Range;
-    OpenChannelList(6, {"  3 dBm ", "  0 dBm ", " -3 dBm ", " -10 dBm ", " -20 dBm ", " -40 dBm ", " -55 dBm "}, -1,
+    std::vector<std::string> items =
+        Items({"  3 dBm ", "  0 dBm ", " -3 dBm ", " -10 dBm ", " -20 dBm ", " -40 dBm ", " -55 dBm "});
+    OpenChannelList(6, std::move(items), -1,
                     [range](int i) {
                         if (i < static_cast<int>(kPowerItems.size()))
                             range->SetOutputPower(kPowerItems[static_cast<size_t>(i)]);
@@ -377,7 +402,8 @@ void TDrawingPlane::ShowTransformTypeList()
         return;
     const int type = active->Settings().ResponseType;
     TMeasureList* traces = &RangeView->Measurements();
-    OpenChannelList(11, {" Bandpass ", " Lowpass Impulse ", " Lowpass Step "}, type >= 0 && type <= 2 ? type : -1,
+    const int preselected = type >= 0 && type <= 2 ? type : -1;
+    OpenChannelList(11, Items({" Bandpass ", " Lowpass Impulse ", " Lowpass Step "}), preselected,
                     [traces](int i) {
                         if (TMeasurement* a = traces->GetActiveMeasurement(); a && i <= 2)
                             a->SetResponseType(i);
@@ -393,7 +419,7 @@ void TDrawingPlane::ShowMeasModeList(int index)
         return;
     std::vector<std::string> items{" S11 ", " S21 "};
     if (IsServiceMode())
-        items.insert(items.end(), {" Abs. A ", " Abs. B ", " Abs. R ", " Power Meter "});
+        items.insert(items.end(), {" Abs. A ", " Abs. B ", " Abs. R ", Item(" Power Meter ")});
     const std::weak_ptr<const void> alive = lifetime_.Token();
     OpenTraceList(index, trace->HotTexts.ParamHot.Rect, std::move(items), [this, alive, trace, index](int i) {
         if (alive.expired())

@@ -1,6 +1,8 @@
 #include "display/MouseInput.h"
 #include "display/RecordingCanvas.h"
 #include "model/ModeFlags.h"
+#include "platform/ResourceFile.h"
+#include "tests/support/ScopedLanguage.h"
 #include "tests/display/plane/FakePlotEditors.h"
 #include "tests/display/plane/PlaneChannel.h"
 #include "traces/Marker.h"
@@ -520,6 +522,21 @@ TEST_F(PlotMouseTest, TimeDomainTextsWorkOnlyWhileTheTransformIsOn)
     plane.HotTexts[11].Highlighted = true;
     Release(Middle(plane.HotTexts[11].Rect));
     EXPECT_EQ(editors.Opened(), 0u);
+}
+
+TEST_F(PlotMouseTest, ListItemsFollowTheInterfaceLanguage)
+{
+    test::ScopedLanguage russian(false);
+    TResourceFile table("English");
+    LangModule->LoadTable(table);
+    Trace(0).SetEnableTransform(true);
+    plane.ShowTransformTypeList();
+    ASSERT_EQ(editors.Lists.size(), 1u);
+    EXPECT_EQ(editors.Lists[0].Items[0], " " + LangModule->Translate("Bandpass") + " ");
+    EXPECT_NE(editors.Lists[0].Items[0], " Bandpass ");
+    // Texts the table does not hold stay as they are.
+    plane.ShowPointsList();
+    EXPECT_EQ(editors.Lists[1].Items[0], " 10001 ");
 }
 
 TEST_F(PlotMouseTest, TraceListsFollowTheModeAndTheParameter)
