@@ -4,8 +4,12 @@
 // (twelve shifted copies per curve), without and with one memory trace of
 // 10001 points per trace; and with 15 markers and a reference marker on
 // every trace, each trace with its marker table. Also the refresh of those
-// 8 x 16 markers alone, as every sweep and paint runs it.
+// 8 x 16 markers alone, as every sweep and paint runs it. And the mouse on
+// that plot (8 traces of 16 markers, every table shown): one hover
+// evaluation, a press and release on the empty grid, and the press with the
+// colour pick over the last paint's pixels, as the widget makes it.
 #include "display/FontInstaller.h"
+#include "display/MouseInput.h"
 #include "display/ViewProperties.h"
 #include "display/plane/DrawingPlane.h"
 #include "display/qt/QtCanvas.h"
@@ -165,6 +169,44 @@ void BM_UpdateMarkers(benchmark::State& s)
             list.GetMeasurement(t)->Markers()->UpdateMarkers();
 }
 
+void BM_Hover(benchmark::State& s)
+{
+    Plot plot(1, false, 1);
+    plot.Paint();
+    const zl::TRect grid = plot.plane.PlotRect;
+    const zl::TRect table = plot.channel->Measurements().GetMeasurement(7)->Markers()->TableRect;
+    // Alternating points: every event changes the kind and the highlights run.
+    const zl::TPoint points[] = {{grid.Left + grid.Width() / 2, grid.Bottom - 4}, {table.Left + 2, table.Bottom - 2}};
+    int i = 0;
+    for (auto _ : s) {
+        const zl::TPoint p = points[i++ & 1];
+        plot.plane.PaintBoxMouseMove(0, p.X, p.Y);
+    }
+}
+
+void BM_PressRelease(benchmark::State& s)
+{
+    Plot plot(1, false, 1);
+    plot.Paint();
+    const bool pick = s.range(0) != 0;
+    const zl::TRect grid = plot.plane.PlotRect;
+    const zl::TPoint p{grid.Left + grid.Width() / 2, grid.Bottom - 4};
+    plot.plane.PaintBoxMouseMove(0, p.X, p.Y);
+    for (auto _ : s) {
+        if (pick) {
+            QImage picture = plot.image;
+            zl::TQtCanvas pixels(picture);
+            plot.plane.PaintBoxMouseDown(zl::mbLeft, 0, p.X, p.Y, &pixels);
+        } else {
+            plot.plane.PaintBoxMouseDown(zl::mbLeft, 0, p.X, p.Y, nullptr);
+        }
+        plot.plane.PaintBoxMouseUp(zl::mbLeft, 0, p.X, p.Y);
+    }
+}
+
+BENCHMARK(BM_Hover)->Name("Mouse/hover-8x16-markers")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PressRelease)->Name("Mouse/press-release")->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PressRelease)->Name("Mouse/press-release+colour-pick")->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Paint)->Name("Paint/width1")->Args({1, 0, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Paint)->Name("Paint/width4")->Args({4, 0, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Paint)->Name("Paint/width1+memories")->Args({1, 1, 0})->Unit(benchmark::kMillisecond);

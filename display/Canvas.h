@@ -81,6 +81,15 @@ public:
     virtual void TextOut(int32_t x, int32_t y, std::string_view text) = 0;
     virtual int32_t TextWidth(std::string_view text) = 0;
     virtual int32_t TextHeight(std::string_view text) = 0;
+    // The colour of a pixel of the picture; false outside it or where the
+    // canvas keeps no pixels.
+    virtual bool ReadPixel(int32_t x, int32_t y, TColor& color) const
+    {
+        (void)x;
+        (void)y;
+        (void)color;
+        return false;
+    }
 
 protected:
     virtual void DrawLine(TPoint from, TPoint to) = 0;

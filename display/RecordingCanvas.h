@@ -2,7 +2,9 @@
 
 #include "display/Canvas.h"
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zl {
@@ -39,6 +41,16 @@ public:
     // The first text call with exactly this text, null when there is none.
     const TCanvasOp* FindText(std::string_view text) const;
     void Clear() { ops_.clear(); }
+    // Pixels a test gives the picture; every other pixel is outside it.
+    void SetPixel(int32_t x, int32_t y, TColor color) { pixels_[{x, y}] = color; }
+    bool ReadPixel(int32_t x, int32_t y, TColor& color) const override
+    {
+        const auto found = pixels_.find({x, y});
+        if (found == pixels_.end())
+            return false;
+        color = found->second;
+        return true;
+    }
 
     void Polyline(std::span<const TPoint> points) override;
     void Polygon(std::span<const TPoint> points) override;
@@ -58,6 +70,7 @@ private:
 
     int32_t charWidth_;
     int32_t textHeight_;
+    std::map<std::pair<int32_t, int32_t>, TColor> pixels_;
     std::vector<TCanvasOp> ops_;
 };
 

@@ -16,4 +16,11 @@ using TOnSetText = std::function<void(const std::string& value)>;
 // The index of the item picked from a list (-1: none).
 using TOnSelect = std::function<void(int index)>;
 
+// The three callbacks of a number edited in place or on the keypad.
+struct TValueEditing {
+    TOnGetValue OnGetValue;
+    TOnSetValue OnSetValue;
+    TOnIncrement OnIncrement;
+};
+
 } // namespace zl

@@ -5,6 +5,8 @@
 #include "model/TextRoutines.h"
 #include "platform/ProgramClock.h"
 #include "traces/MainWindowServices.h"
+#include "traces/Marker.h"
+#include "traces/MarkerList.h"
 #include "traces/MeasureList.h"
 #include "traces/Measurement.h"
 #include "traces/RangeViewHost.h"
@@ -236,6 +238,16 @@ void TRangeView::TranslateMouseDown(int button, unsigned shift, int x, int y)
 {
     if (OnMouseDown)
         OnMouseDown(this, button, shift, x, y);
+}
+
+void TRangeView::EditActiveMarkerStimulus()
+{
+    TMeasurement* trace = measurements_->GetActiveMeasurement();
+    TMarkerList* list = trace ? trace->Markers() : nullptr;
+    if (!OnEditMarkerStimulus || !list || !list->MarkerExists(list->ActiveMarker))
+        return;
+    if (TMarker* marker = list->GetActiveMarker(); marker && marker->Tag == list->ActiveMarker)
+        OnEditMarkerStimulus(*trace, *marker);
 }
 
 // ---- Range events ------------------------------------------------------------------

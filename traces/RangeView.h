@@ -14,7 +14,9 @@ namespace zl {
 
 class IRangeViewHost;
 class TCustomIniFile;
+class TMarker;
 class TMeasureList;
+class TMeasurement;
 class TRange;
 
 // The channel window as its traces see it. The channel window implements it;
@@ -128,6 +130,9 @@ public:
 
     // The plot's mouse-down, passed on to OnMouseDown with this channel.
     void TranslateMouseDown(int button, unsigned shift, int x, int y);
+    // Opens the stimulus editor of the active trace's active marker on the
+    // plot (OnEditMarkerStimulus); nothing without a marker or a plot.
+    void EditActiveMarkerStimulus();
 
     // ---- Handlers of the range's events ------------------------------------
 
@@ -155,6 +160,8 @@ public:
 
     TNotifyEvent OnChannelChange;
     std::function<void(TRangeView* sender, int button, unsigned shift, int x, int y)> OnMouseDown;
+    // The plot on screen opens a marker's stimulus editor.
+    std::function<void(TMeasurement& trace, TMarker& marker)> OnEditMarkerStimulus;
 
 private:
     bool Placed() const;

@@ -381,8 +381,8 @@ void TMainFrm::UpdateResponseButtons()
 
 void TMainFrm::EditActiveMarkerStimulus()
 {
-    if (OnEditMarkerStimulus && ActiveChannel())
-        OnEditMarkerStimulus(ActiveViewIndex);
+    if (TRangeView* channel = ActiveChannel())
+        channel->EditActiveMarkerStimulus();
 }
 
 void TMainFrm::SetVelocityFactor(double factor)

@@ -147,10 +147,8 @@ public:
     void SetDistanceUnit(int unit) override;
     TMeasurement* ActiveTrace() override;
     double ActiveVelocityFactor() const override { return VelocityFactor; }
-    // IMarkerTargets: the window's in-place editor of the active channel's
-    // active marker, through OnEditMarkerStimulus (channel index).
+    // IMarkerTargets: the active channel's editor of its active marker.
     void EditActiveMarkerStimulus() override;
-    std::function<void(int channel)> OnEditMarkerStimulus;
     // ICalibrationHost
     ModalWait* WaitWindow() override;
     MainLoop* Loop() override { return &loop_; }

@@ -145,6 +145,7 @@ void TDrawingPlane::PaintBoxPaint(ICanvas& canvas, const TRect& client)
     }
     DrawFrames();
     DrawStatusLine();
+    DrawDragReadout();
 }
 
 void TDrawingPlane::DrawBackground(const TRect& client)

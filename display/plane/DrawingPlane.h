@@ -3,7 +3,9 @@
 #include "display/HotText.h"
 #include "display/plane/ChannelAnnotations.h"
 #include "display/plane/PixelMapping.h"
+#include "display/plane/PlotEditors.h"
 #include "display/plane/PlotPainter.h"
+#include "platform/MainLoop.h"
 
 #include <string>
 #include <unordered_map>
@@ -16,6 +18,23 @@ class TMarker;
 class TMeasurement;
 class TRange;
 class TRangeView;
+
+// What the pointer is over on the plot, which is also what a press drags.
+enum THoverKind : uint8_t {
+    hkNone = 0,
+    hkMarkerReadout = 1, // a marker's stimulus readout in the table
+    hkMarker = 2,        // a marker's label or its sign on the stimulus axis
+    hkMarkerTable = 3,
+    hkTraceTitle = 4,
+    hkRefArrow = 5,
+    hkChannelText = 6,
+    hkScaleTop = 8, // upper fifth of the scale strip
+    hkScaleMiddle = 9,
+    hkScaleBottom = 10,
+    hkBandLeft = 11, // left tenth of the stimulus band
+    hkBandRight = 12,
+    hkBandMiddle = 13,
+};
 
 // The plot of one channel. Every paint draws the whole picture again from
 // the channel's traces, its range and the display settings, in a fixed
@@ -68,6 +87,55 @@ public:
     // list order, so that tables stacked on earlier ones find them placed.
     void LayoutMarkerTables();
 
+    // ---- Mouse (PlotMouse.cpp) -----------------------------------------------
+    // A press (after the channel's own OnMouseDown); `lastPaint` reads the
+    // pixels of the last paint for picking a trace by its colour (none: no pick).
+    void PaintBoxMouseDown(int button, unsigned shift, int32_t x, int32_t y, const ICanvas* lastPaint);
+    // Hover while no left press is held, a drag step while one is.
+    void PaintBoxMouseMove(unsigned shift, int32_t x, int32_t y);
+    void PaintBoxMouseUp(int button, unsigned shift, int32_t x, int32_t y);
+    // The pointer left the plot: every underline goes.
+    void ResetHover();
+    // Stores the kind; a changed kind repaints.
+    void SetHoverKind(uint8_t kind);
+    // The value a stimulus-band drag will set, drawn at the end of a paint
+    // while a press is held; also stored in PressStimulus.
+    void DrawDragReadout();
+
+    bool Pressed = false;
+    TPoint PressPoint;
+    TPoint MousePoint;
+    double PressStimulus = 0.0;
+    int PickedTrace = 0;
+    int PickedMarker = 0;
+    uint8_t HoverKind = hkNone;
+    // The text of the last drawn drag readout (empty when none).
+    std::string DragReadout;
+
+    // ---- In-place menus and editors (PlotMenus.cpp) --------------------------
+    // Not owned; nothing opens while null.
+    IPlotEditors* Editors = nullptr;
+
+    void ToggleCenterPriority();
+    void EditStimulusLeft();
+    void EditStimulusRight();
+    void ShowSweepTypeList();
+    void ShowPointsList();
+    void EditPoints();
+    void ShowIFBandwidthList();
+    void ShowPowerList();
+    void EditPower();
+    void EditCaption();
+    void ToggleTimeCenterSpan();
+    void EditTimeLeft();
+    void ShowTransformTypeList();
+    void EditTimeRight();
+    void ShowMeasModeList(int trace);
+    void ShowFormatList(int trace);
+    void EditScaleDiv(int trace);
+    void EditRefValue(int trace);
+    void EditMarkerStimulus(TMeasurement& trace, TMarker& marker);
+
     TRangeView* RangeView;
     TRange* Range;
     TAnnotationTexts AnnotationTexts;
@@ -77,6 +145,29 @@ public:
     int YLabelWidth = 0;
 
 private:
+    // ---- Mouse helpers -----------------------------------------------------
+    void UpdateHighlights(TPoint p);
+    uint8_t EvaluateHoverKind(TPoint p);
+    bool MarkerTests(TMeasurement& trace, TPoint p, uint8_t& kind);
+    void PickTraceByColor(const ICanvas& pixels, TPoint p);
+    void DragStep(TPoint p);
+    void CommitStimulusDrag();
+    void OpenChannelTexts(int button);
+    void OpenMarkerEditors(TMeasurement& trace);
+    void InvalidatePlot();
+    bool TransformOn() const;
+
+    // ---- Menu helpers ---------------------------------------------------------
+    void OpenNumber(const TRect& anchor, TColor color, TValueEditing editing);
+    void OpenChannelList(int hot, std::vector<std::string> items, int preselected, TOnSelect onSelect);
+    void OpenTraceList(int trace, const TRect& anchor, std::vector<std::string> items, TOnSelect onSelect);
+    // Callbacks that do nothing (0 for the getter) once the plot is gone.
+    TValueEditing Guarded(TValueEditing editing) const;
+    // The trace at `index` while it is still `trace`; null otherwise.
+    TMeasurement* LiveTrace(const TMeasurement* trace, int index) const;
+    bool SegmentSweep() const;
+    Lifetime lifetime_;
+
     TStimulusAxis AxisOf(const TMeasurement& trace) const;
     TValueAxis ValuesOf(const TMeasurement& trace) const;
     bool IsActive(const TMeasurement& trace) const;

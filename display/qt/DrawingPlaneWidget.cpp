@@ -1,8 +1,14 @@
 #include "display/qt/DrawingPlaneWidget.h"
 
 #include "display/MouseInput.h"
+#include "display/ViewProperties.h"
+#include "display/qt/InplacedEdit.h"
+#include "display/qt/InplacedListBox.h"
+#include "display/qt/KeypadOpening.h"
 #include "display/qt/QtCanvas.h"
 #include "platform/ExceptionGuard.h"
+#include "traces/Marker.h"
+#include "traces/Measurement.h"
 #include "traces/RangeView.h"
 
 #include <QMouseEvent>
@@ -38,14 +44,53 @@ unsigned ShiftOf(const QMouseEvent& event)
     return shift;
 }
 
+QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+
 } // namespace
 
 TDrawingPlaneWidget::TDrawingPlaneWidget(TRangeView& rangeView, QWidget* parent)
-    : QWidget(parent), rangeView_(rangeView), plane_(rangeView)
+    : QWidget(parent), plane_(rangeView)
 {
     setObjectName("DrawingPlane");
     // The plot covers every pixel at every paint.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    plane_.Editors = this;
+    rangeView.OnEditMarkerStimulus = [this](TMeasurement& trace, TMarker& marker) {
+        plane_.EditMarkerStimulus(trace, marker);
+    };
+}
+
+TDrawingPlaneWidget::~TDrawingPlaneWidget()
+{
+    plane_.Editors = nullptr;
+    plane_.RangeView->OnEditMarkerStimulus = nullptr;
+}
+
+Qt::CursorShape TDrawingPlaneWidget::CursorOf(uint8_t hoverKind)
+{
+    switch (hoverKind) {
+    case hkMarkerReadout:
+    case hkMarkerTable:
+    case hkTraceTitle:
+    case hkChannelText: return Qt::PointingHandCursor;
+    case hkMarker:
+    case hkBandLeft:
+    case hkBandRight: return Qt::SizeHorCursor;
+    case hkRefArrow:
+    case hkScaleTop:
+    case hkScaleBottom: return Qt::SizeVerCursor;
+    case hkScaleMiddle: return Qt::SplitVCursor;
+    case hkBandMiddle: return Qt::SplitHCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
+void TDrawingPlaneWidget::FollowHoverKind()
+{
+    const Qt::CursorShape shape = CursorOf(plane_.HoverKind);
+    if (cursor().shape() != shape)
+        setCursor(shape);
 }
 
 void TDrawingPlaneWidget::paintEvent(QPaintEvent*)
@@ -69,7 +114,102 @@ void TDrawingPlaneWidget::mousePressEvent(QMouseEvent* event)
     const QPoint at = event->position().toPoint();
     const int button = ButtonOf(event->button());
     const unsigned shift = ShiftOf(*event);
-    RunGuarded([&] { rangeView_.TranslateMouseDown(button, shift, at.x(), at.y()); });
+    RunGuarded([&] {
+        // A shallow copy: the pixels are read on their own, never painted
+        // while a paint of the widget could start.
+        QImage picture = buffer_;
+        if (picture.isNull()) {
+            plane_.PaintBoxMouseDown(button, shift, at.x(), at.y(), nullptr);
+        } else {
+            TQtCanvas pixels(picture);
+            plane_.PaintBoxMouseDown(button, shift, at.x(), at.y(), &pixels);
+        }
+        FollowHoverKind();
+    });
+}
+
+void TDrawingPlaneWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    const unsigned shift = ShiftOf(*event);
+    RunGuarded([&] {
+        plane_.PaintBoxMouseMove(shift, at.x(), at.y());
+        FollowHoverKind();
+    });
+}
+
+void TDrawingPlaneWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    const int button = ButtonOf(event->button());
+    const unsigned shift = ShiftOf(*event);
+    RunGuarded([&] { plane_.PaintBoxMouseUp(button, shift, at.x(), at.y()); });
+}
+
+void TDrawingPlaneWidget::leaveEvent(QEvent*)
+{
+    RunGuarded([this] { plane_.ResetHover(); });
+}
+
+QFont TDrawingPlaneWidget::PlotFont() const
+{
+    static const TViewProperties defaults;
+    const TViewProperties& view = ViewProperties ? *ViewProperties : defaults;
+    QFont font(QString::fromStdString(view.GetFontName()));
+    font.setPixelSize(TQtCanvas::PixelSize(view.GetFontSize()));
+    return font;
+}
+
+void TDrawingPlaneWidget::OpenList(TPlotList list)
+{
+    auto* box = new TInplacedListBox(this, list.Left, list.Top, list.Color, list.FontColor, std::move(list.OnSelect));
+    box->setObjectName("PlotList");
+    box->setFont(PlotFont());
+    // The items' own blanks give the margin; nothing is cut to "...".
+    box->setTextElideMode(Qt::ElideNone);
+    for (const std::string& item : list.Items)
+        box->AddString(QString::fromStdString(item));
+    box->setCurrentRow(list.Preselected);
+}
+
+void TDrawingPlaneWidget::OpenNumberEditor(const TRect& anchor, TColor color, TValueEditing editing)
+{
+    TInplacedEdit::TNumberEditing number;
+    number.OnGetValue = std::move(editing.OnGetValue);
+    number.OnSetValue = std::move(editing.OnSetValue);
+    number.OnIncrement = std::move(editing.OnIncrement);
+    number.UseSuffixes = false;
+    number.DelayedIncrement = true;
+    number.BigValue = false;
+    TInplacedEdit* editor =
+        TInplacedEdit::ForPlot(this, ToQRect(anchor), color, QString(), TExpDirection::edCenter, std::move(number));
+    editor->setObjectName("PlotEditor");
+}
+
+void TDrawingPlaneWidget::OpenKeypad(const TRect& anchor, TValueEditing editing)
+{
+    OpenKeypadOver(*this, ToQRect(anchor), editing);
+}
+
+void TDrawingPlaneWidget::OpenTextEditor(const TRect& anchor, TColor color, const std::string& text,
+                                         TOnSetText onSetText)
+{
+    auto* editor = new TInplacedEdit(this, ToQRect(anchor), color, QString::fromStdString(text), QString(),
+                                     TExpDirection::edCenter, std::move(onSetText), [](TInplacedEdit*) {},
+                                     [](TInplacedEdit*) {});
+    editor->setObjectName("PlotTextEditor");
+}
+
+void TDrawingPlaneWidget::ShowSegmentTable()
+{
+    if (OnShowSegmentTable)
+        OnShowSegmentTable();
+}
+
+void TDrawingPlaneWidget::LeaveSegmentTable()
+{
+    if (OnLeaveSegmentTable)
+        OnLeaveSegmentTable();
 }
 
 } // namespace zl

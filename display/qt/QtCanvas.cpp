@@ -2,6 +2,8 @@
 
 #include "display/qt/QtColor.h"
 
+#include <QImage>
+
 #include <QCoreApplication>
 #include <QPaintDevice>
 #include <QStaticText>
@@ -124,13 +126,22 @@ bool ClipSegment(double px, double py, double qx, double qy, double left, double
 
 } // namespace
 
-TQtCanvas::TQtCanvas(QPaintDevice& device) : painter_(&device), width_(device.width()), height_(device.height())
+TQtCanvas::TQtCanvas(QPaintDevice& device)
+    : image_(dynamic_cast<const QImage*>(&device)), painter_(&device), width_(device.width()), height_(device.height())
 {
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setRenderHint(QPainter::TextAntialiasing, true);
 }
 
 TQtCanvas::~TQtCanvas() = default;
+
+bool TQtCanvas::ReadPixel(int32_t x, int32_t y, TColor& color) const
+{
+    if (!image_ || !image_->valid(x, y))
+        return false;
+    color = FromQColor(QColor(image_->pixel(x, y)));
+    return true;
+}
 
 int TQtCanvas::PixelSize(int points)
 {

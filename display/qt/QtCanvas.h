@@ -35,6 +35,8 @@ public:
     void TextOut(int32_t x, int32_t y, std::string_view text) override;
     int32_t TextWidth(std::string_view text) override;
     int32_t TextHeight(std::string_view text) override;
+    // Reads the device when it is an image.
+    bool ReadPixel(int32_t x, int32_t y, TColor& color) const override;
 
     // The pixel size of a font of `points` on a 96 dpi screen.
     static int PixelSize(int points);
@@ -54,6 +56,7 @@ private:
     // Points of a polyline that cover the same pixels, in qpoints_; their count.
     size_t CollapseColumns(std::span<const TPoint> points);
 
+    const QImage* image_;
     QPainter painter_;
     int width_;
     int height_;

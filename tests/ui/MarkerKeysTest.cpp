@@ -31,8 +31,10 @@ protected:
         TraceParts = &parts;
         MainWindowServices = &frm;
         ViewProperties = &properties;
-        frm.OnEditMarkerStimulus = [this](int channel) { editors.push_back(channel); };
         Start();
+        for (int c = 0; c < kChannelSlots; ++c)
+            if (TRangeView* view = frm.Views[static_cast<size_t>(c)])
+                view->OnEditMarkerStimulus = [this, c](TMeasurement&, TMarker&) { editors.push_back(c); };
     }
     ~MarkerKeysTest() override
     {

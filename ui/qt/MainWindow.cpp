@@ -1,8 +1,10 @@
 #include "ui/qt/MainWindow.h"
 
 #include "display/FontInstaller.h"
+#include "display/KeypadOpener.h"
 #include "display/LangModule.h"
 #include "display/qt/Border.h"
+#include "display/qt/DrawingPlaneWidget.h"
 #include "display/qt/KavButton.h"
 #include "display/qt/KavButtonBar.h"
 #include "display/qt/InplacedEdit.h"
@@ -12,13 +14,13 @@
 #include "display/qt/TranslateComponent.h"
 #include "platform/ExceptionGuard.h"
 #include "ui/MainFrm.h"
+#include "ui/dialogs/qt/DigitalPanelFrm.h"
 #include "ui/keys/MainMenuTable.h"
 #include "ui/keys/SoftKeyTable.h"
 #include "ui/keys/qt/MainMenuBar.h"
 #include "ui/qt/AboutFrm.h"
 #include "ui/qt/GraphAreaPicture.h"
 #include "ui/qt/LayoutGlyph.h"
-#include "ui/qt/MarkerEditor.h"
 #include "ui/qt/SegmentEdit.h"
 
 #include <QApplication>
@@ -143,16 +145,16 @@ TMainWindow::TMainWindow(TMainFrm& frm, QWidget* parent) : QWidget(parent), frm_
     // The form sees every key before its controls.
     qApp->installEventFilter(this);
 
-    frm_.OnEditMarkerStimulus = [this](int index) {
-        if (QWidget* channel = ChannelWindow(index))
-            markerEditor_ = OpenMarkerStimulusEditor(channel, *frm_.GetView(index));
+    // The plot and the table editors type numbers on the keypad through it.
+    KeypadOpener = [this](const TRect& cell, const TValueEditing& editing) {
+        return TDigitalPanelFrm::Run(this, cell, editing);
     };
 }
 
 TMainWindow::~TMainWindow()
 {
+    KeypadOpener = nullptr;
     qApp->removeEventFilter(this);
-    frm_.OnEditMarkerStimulus = nullptr;
     RunGuarded([this] { frm_.FormDestroy(); });
     if (frm_.View() == this)
         frm_.AttachView(nullptr);
@@ -330,6 +332,11 @@ void TMainWindow::CreateChannelWindow(int index, TRangeView& channel)
     FreeChannelWindow(index);
     auto* frame = new TRangeViewFrame(channel, graphArea_);
     frame->setObjectName(QString("View%1").arg(index));
+    frame->Plot().OnShowSegmentTable = [this] { ShowPage("bbSegmEdit"); };
+    frame->Plot().OnLeaveSegmentTable = [this] {
+        if (cellar_->isVisible())
+            ReturnFromPage("bbSegmEdit");
+    };
     frame->hide();
     channels_.at(static_cast<size_t>(index)) = frame;
 }

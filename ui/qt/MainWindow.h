@@ -48,8 +48,6 @@ public:
     // The window of channel `index`; null before the delayed start-up and after the shutdown.
     QWidget* ChannelWindow(int index) const { return channels_.at(static_cast<size_t>(index)); }
     QWidget* GraphArea() const { return graphArea_; }
-    // The stimulus editor the marker keys opened last, while it is open.
-    TInplacedEdit* MarkerEditor() const { return markerEditor_; }
     QWidget* SoftKeyBar() const { return softKeyBar_; }
     QProgressBar* ProgressBar() const { return progress_; }
     // The strip under the channel windows and the editors it holds.
@@ -126,7 +124,6 @@ private:
     std::array<TBorder*, kStatusCellCount> cells_{};
     std::array<QLabel*, kStatusCellCount> labels_{};
     std::array<QWidget*, kChannelSlots> channels_{};
-    QPointer<TInplacedEdit> markerEditor_;
 };
 
 } // namespace zl

@@ -1,9 +1,11 @@
 #include "ui/qt/SegmentEdit.h"
 
 #include "display/FontInstaller.h"
+#include "display/KeypadOpener.h"
 #include "display/ViewProperties.h"
 #include "display/qt/Border.h"
 #include "display/qt/InplacedEdit.h"
+#include "display/qt/KeypadOpening.h"
 #include "display/qt/QtColor.h"
 #include "model/Range.h"
 #include "platform/ExceptionGuard.h"
@@ -230,9 +232,12 @@ void TSegmentEdit::OpenEditor()
     TSegmentCellEditing cell = table_.Editing(current.row(), current.column());
     if (!cell.OnSetValue)
         return;
-    // The on-screen keypad has no opener yet: the in-place editor serves
-    // whether or not the view properties ask for the keypad.
     grid_->scrollTo(current);
+    if (KeypadWanted()) {
+        TValueEditing keypad{std::move(cell.OnGetValue), std::move(cell.OnSetValue), std::move(cell.OnIncrement)};
+        OpenKeypadOver(*grid_->viewport(), grid_->visualRect(current), keypad);
+        return;
+    }
     TInplacedEdit::TNumberEditing editing;
     editing.OnGetValue = std::move(cell.OnGetValue);
     editing.OnSetValue = std::move(cell.OnSetValue);

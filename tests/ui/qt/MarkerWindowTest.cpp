@@ -57,6 +57,7 @@ public:
         LangModule = nullptr;
     }
     TMarkerList& List() { return *frm.ActiveChannel()->Measurements().GetActiveMeasurement()->Markers(); }
+    TDrawingPlaneWidget& Plot() const { return static_cast<TRangeViewFrame*>(window->ChannelWindow(0))->Plot(); }
     TKavButtonBar* TopPage() const
     {
         for (QObject* child : window->SoftKeyBar()->children())
@@ -90,18 +91,18 @@ TEST(MarkerWindow, AddMarkerOpensTheEditorOverTheReadoutAndTypingMovesTheMarker)
     w.Press(Qt::Key_F2); // Add Marker
     ASSERT_EQ(w.List().GetCount(), 1);
 
-    TInplacedEdit* editor = w.window->MarkerEditor();
+    TInplacedEdit* editor = w.Plot().findChild<TInplacedEdit*>();
     ASSERT_NE(editor, nullptr);
     const TRect& readout = w.List().GetActiveMarker()->Readout.Rect;
     EXPECT_GT(readout.Right, readout.Left);
     EXPECT_EQ(editor->geometry().topLeft(), QPoint(readout.Left, readout.Top));
-    EXPECT_EQ(editor->parentWidget(), static_cast<QWidget*>(&static_cast<TRangeViewFrame*>(w.window->ChannelWindow(0))->Plot()));
+    EXPECT_EQ(editor->parentWidget(), static_cast<QWidget*>(&w.Plot()));
 
     QTest::keyClicks(editor, "425");
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_DOUBLE_EQ(w.List().GetActiveMarker()->GetArgument(), 425.0);
-    EXPECT_EQ(w.window->MarkerEditor(), nullptr);
+    EXPECT_EQ(w.Plot().findChild<TInplacedEdit*>(), nullptr);
 
     // The search page needs a marker; with the last one gone the keys say so.
     EXPECT_TRUE(w.window->Key("btMarkerSearch")->GetEnabled());

@@ -1,6 +1,7 @@
 #include "ui/qt/SegmentEdit.h"
 
 #include "display/LangModule.h"
+#include "display/KeypadOpener.h"
 #include "display/ViewProperties.h"
 #include "display/qt/InplacedEdit.h"
 #include "display/qt/QtFontInstaller.h"
@@ -18,6 +19,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace zl {
 namespace {
@@ -185,6 +187,30 @@ TEST_F(SegmentEditTest, TheKeypadOptionStillOpensTheInPlaceEditor)
     QApplication::processEvents();
     EXPECT_EQ(EditorText(), "11");
     CloseEditor(false);
+}
+
+TEST_F(SegmentEditTest, WithTheKeypadInstalledTheCellIsTypedOnIt)
+{
+    TViewProperties properties;
+    properties.SetUseDigitalPanel(true);
+    ViewProperties = &properties;
+    std::vector<TRect> cells;
+    KeypadOpener = [&](const TRect& cell, const TValueEditing& editing) {
+        cells.push_back(cell);
+        EXPECT_EQ(editing.OnGetValue(), 11.0);
+        editing.OnSetValue(15.0);
+        return true;
+    };
+    Select(0, 2);
+    QTest::keyClick(&Grid(), Qt::Key_Return);
+    QApplication::processEvents();
+    KeypadOpener = nullptr;
+    ASSERT_EQ(cells.size(), 1u);
+    const QRect cell = Grid().visualRect(Grid().model()->index(0, 2));
+    const QPoint origin = Grid().viewport()->mapToGlobal(cell.topLeft());
+    EXPECT_EQ(cells[0], (TRect{origin.x(), origin.y(), origin.x() + cell.width(), origin.y() + cell.height()}));
+    EXPECT_EQ(edit->Editor(), nullptr);
+    EXPECT_EQ(range->GetSegmentPoints(0), 15);
 }
 
 TEST_F(SegmentEditTest, TheStripShowsOneEditorAndGoesWithIt)
