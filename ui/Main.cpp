@@ -1,5 +1,6 @@
 #include "automation/ServerRegistration.h"
 #include "automation/qt/AutomationService.h"
+#include "calibration/qt/NeedleSearchWindow.h"
 #include "display/FontInstaller.h"
 #include "display/qt/QtFontInstaller.h"
 #include "model/IniRegistry.h"
@@ -11,6 +12,7 @@
 #include "platform/qt/QtMainLoop.h"
 #include "ui/AppObjects.h"
 #include "ui/MainFrm.h"
+#include "ui/NeedleSearchHost.h"
 #include "ui/qt/GuardedApplication.h"
 #include "ui/qt/MainWindow.h"
 #include "ui/qt/QtBeeper.h"
@@ -47,6 +49,8 @@ void Run(TGuardedApplication& app, QtUiServices& ui, const TAutomationSwitches& 
     IniRegistry registry;
     std::unique_ptr<TMainWindow> window;
     std::unique_ptr<QtModalWait> wait;
+    std::unique_ptr<TNeedleSearchHost> needleHost;
+    std::unique_ptr<TNeedleSearchWindow> needleSearch;
 
     // Other programs reach the channels while they exist; a program the bus
     // started for a client closes as the user would once its clients left.
@@ -81,6 +85,17 @@ void Run(TGuardedApplication& app, QtUiServices& ui, const TAutomationSwitches& 
         ui.SetParent(nullptr);
         window.reset();
     };
+    hooks.Windows.push_back({"NeedleSearchFrm",
+                             [&] {
+                                 needleHost = std::make_unique<TNeedleSearchHost>(*MainFrm);
+                                 needleSearch = std::make_unique<TNeedleSearchWindow>(*needleHost, window.get());
+                                 NeedleSearchFrm = needleSearch.get();
+                             },
+                             [&] {
+                                 NeedleSearchFrm = nullptr;
+                                 needleSearch.reset();
+                                 needleHost.reset();
+                             }});
     hooks.Windows.push_back({"WaitFrm",
                              [&] {
                                  wait = std::make_unique<QtModalWait>(window.get());
