@@ -6,8 +6,10 @@
 #include "model/SweepServices.h"
 #include "platform/ManualLoop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -19,6 +21,9 @@ struct TSimPoint {
     double Heterodyne = 0;       // MHz the heterodyne loops produce
     double SignalLowLoop = 0;    // MHz of the signal's low-band loop
     double HeterodyneLowLoop = 0;
+    // How far the low-band loops are from where they first locked at this frequency.
+    double SignalTuning = 0;
+    double HeterodyneTuning = 0;
     int Dac = 0;
     int Attenuator = 0;          // attenuator setting of the last timing record
     int Rechecks = 0;            // re-check commands received so far
@@ -50,9 +55,10 @@ public:
     // Mirror IF rejection at the start and its gain per re-check, dB.
     double MirrorRejection = 20.0;
     double RejectionPerRecheck = 0.0;
-    // Windows of the low-band loops (MHz): outside, the level drops.
-    double SignalLoopLow = -1e9, SignalLoopHigh = 1e9;
-    double HeterodyneLoopLow = -1e9, HeterodyneLoopHigh = 1e9;
+    // How far each low-band loop tunes (MHz) from where it first locked at
+    // a frequency, down and up: beyond, the level drops.
+    double SignalTuneDown = 1e9, SignalTuneUp = 1e9;
+    double HeterodyneTuneDown = 1e9, HeterodyneTuneUp = 1e9;
     double LoopDropDb = 30.0;
     // Needles of the transmission path (MHz, dB), each one point wide at
     // the given frequency, within `NeedleWidth` MHz.
@@ -77,9 +83,9 @@ public:
         static constexpr double kAttenuation[8] = {0, 16, 32, 48, 8, 24, 40, 56};
         double level = BaseLevel(p.Frequency) + 20 * std::log10(std::max(p.Dac, 1) / 800.0)
             - kAttenuation[p.Attenuator & 7];
-        if (p.SignalLowLoop < SignalLoopLow || p.SignalLowLoop > SignalLoopHigh)
+        if (p.SignalTuning < -SignalTuneDown || p.SignalTuning > SignalTuneUp)
             level -= LoopDropDb;
-        if (p.HeterodyneLowLoop < HeterodyneLoopLow || p.HeterodyneLowLoop > HeterodyneLoopHigh)
+        if (p.HeterodyneTuning < -HeterodyneTuneDown || p.HeterodyneTuning > HeterodyneTuneUp)
             level -= LoopDropDb;
         return level;
     }
@@ -141,7 +147,6 @@ public:
             } else if (code == CmdCode::Timing) {
                 attenuator_ = record.Bytes[6] | record.Bytes[7] << 8;
             } else if (code == CmdCode::EndOfPass) {
-                ++PassesEnded;
                 replies.push_back(MakeReply(CmdCode::EndOfPass));
             } else if (code < 0xFF00) {
                 const TSimPoint p = Decode(record);
@@ -149,6 +154,10 @@ public:
                 replies.push_back(MakePointReply(code, Values(p)));
             }
         }
+        // What a resync dropped was never measured.
+        PassesEnded += static_cast<int>(std::count_if(replies.begin(), replies.end(), [](const TCmdReply& r) {
+            return r.Code() == CmdCode::EndOfPass;
+        }));
         if (!replies.empty())
             link_->Reply(replies);
     }
@@ -156,15 +165,20 @@ public:
 private:
     static double Loop(const TRecordBytes& b, size_t at)
     {
-        const int div = b[at] | (b[at + 1] & 1) << 8;
-        const int integer = b[at + 1] >> 1;
+        const int integer = b[at] | (b[at + 1] & 1) << 8;
+        const int div = b[at + 1] >> 1;
         const int frac = (b[at + 2] | b[at + 3] << 8) & 0x0FFF;
         const int mod = (b[at + 4] | b[at + 5] << 8) & 0x0FFF;
         if (div == 0 || mod == 0)
             return 0;
         return 20.0 / div * (integer + static_cast<double>(frac) / mod);
     }
-    TSimPoint Decode(const TCmdRequest& r) const
+    // Where a loop first locked at a frequency (kHz).
+    static double Tuning(std::map<long long, double>& first, double frequency, double loop)
+    {
+        return loop - first.emplace(std::llround(frequency * 1000), loop).first->second;
+    }
+    TSimPoint Decode(const TCmdRequest& r)
     {
         TSimPoint p;
         p.SignalLowLoop = Loop(r.Bytes, 2);
@@ -174,6 +188,8 @@ private:
         p.Dac = r.Bytes[26] | (r.Bytes[27] & 0x0F) << 8;
         p.Attenuator = attenuator_ & 7;
         p.Rechecks = Rechecks;
+        p.SignalTuning = Tuning(signalLocked_, p.Frequency, p.SignalLowLoop);
+        p.HeterodyneTuning = Tuning(heterodyneLocked_, p.Heterodyne, p.HeterodyneLowLoop);
         return p;
     }
 
@@ -181,6 +197,8 @@ private:
     ManualLoop& loop_;
     TimerId timer_ = 0;
     int attenuator_ = 0;
+    std::map<long long, double> signalLocked_;
+    std::map<long long, double> heterodyneLocked_;
 };
 
 } // namespace zl::test

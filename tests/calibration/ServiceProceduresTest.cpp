@@ -1,0 +1,315 @@
+#include "calibration/CalibrationHost.h"
+#include "calibration/CalibratorModule.h"
+#include "calibration/IfImageCheck.h"
+#include "calibration/SweepBorrow.h"
+
+#include "acquisition/SynthesizerZL2650.h"
+#include "model/FakeSweepServices.h"
+#include "model/IniRegistry.h"
+#include "platform/FakeUiServices.h"
+#include "platform/ScriptedModalWait.h"
+#include "platform/AtomicFile.h"
+#include "model/TextRoutines.h"
+#include "tests/acquisition/ScannerFixture.h"
+#include "tests/acquisition/StartupTables.h"
+#include "tests/calibration/SimulatedInstrument.h"
+#include "tests/support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+namespace zl {
+namespace {
+
+// A connected scanner on the simulated instrument with the instrument's
+// frequency plan, one sweeping and one parked user channel, and a
+// calibrator whose procedures borrow the sweep through the progress window
+// of tests.
+class ServiceProceduresTest : public test::ScannerTest, public ICalibrationHost {
+protected:
+    ServiceProceduresTest()
+    {
+        calibrator.DataModuleCreate();
+        calibrator.Host = this;
+    }
+
+    void SetUp() override
+    {
+        ConnectLink();
+        channel = AddRange(100, 300, 5);
+        parked = AddRange(400, 500, 3, false);
+        scanner->RebuildScanList();
+        scanner->StartSweep(0);
+        scanner->OnSweepDone = [this](TFObject*) { events.push_back("user done"); };
+        link->TakeSent();
+    }
+    void TearDown() override { calibrator.DataModuleDestroy(); }
+
+    TRange* ActiveRange() override { return channel; }
+    TScanner* Scanner() override { return scanner.get(); }
+    ModalWait* WaitWindow() override { return &wait; }
+    MainLoop* Loop() override { return &loop; }
+    UiServices* Dialogs() override { return &ui; }
+
+    // The user's sweep is back as it was before the procedure.
+    void ExpectSweepRestored()
+    {
+        ASSERT_EQ(scanner->Members().size(), 2u);
+        EXPECT_TRUE(channel->Enabled());
+        EXPECT_FALSE(parked->Enabled());
+        ASSERT_EQ(scanner->ScanList().size(), 1u);
+        EXPECT_EQ(scanner->ScanList()[0].Range, channel);
+        EXPECT_FALSE(TSweepBorrow::Active());
+        events.clear();
+        ASSERT_TRUE(scanner->OnSweepDone);
+        scanner->OnSweepDone(scanner.get());
+        EXPECT_EQ(events, std::vector<std::string>{"user done"});
+    }
+
+    std::vector<std::string> Errors() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& shown : ui.shown)
+            if (shown.kind == "error")
+                texts.push_back(shown.text);
+        return texts;
+    }
+
+    test::FreshHome home;
+    test::InstalledSynthPlan plan;
+    IniRegistry registry;
+    TCalibratorModule calibrator{&registry};
+    ScriptedModalWait wait{loop};
+    FakeUiServices ui;
+    test::TSimulatedInstrument instrument{link, loop};
+    ScopedSweepServices services{scanner.get(), &instrument};
+    TRange* channel = nullptr;
+    TRange* parked = nullptr;
+};
+
+// Runs the IF image check until it ends; the sweeps it took.
+int RunIfCheck(TCalibratorModule& calibrator, test::TSimulatedInstrument& instrument, ManualLoop& loop)
+{
+    const int before = instrument.PassesEnded;
+    EXPECT_TRUE(calibrator.StartIfImageCheck());
+    for (int ms = 0; ms < 60000 && calibrator.IfImageCheck->Running(); ++ms)
+        loop.PumpFor(1);
+    EXPECT_FALSE(calibrator.IfImageCheck->Running());
+    return instrument.PassesEnded - before;
+}
+
+TEST_F(ServiceProceduresTest, TheIfImageCheckComparesUntilTheMirrorIs40dBDown)
+{
+    struct Case {
+        const char* name;
+        double rejection, perRecheck;
+        int sweeps, rechecks;
+    } cases[] = {
+        {"passing at once", 45, 0, 2, 0},
+        {"better with each re-check", 25, 5, 5, 3},
+        {"never passing", 20, 0, 11, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        instrument.MirrorRejection = c.rejection;
+        instrument.RejectionPerRecheck = c.perRecheck;
+        instrument.Rechecks = 0;
+        bool mirrorDuringCheck = false;
+        calibrator.OnChange = nullptr;
+        const TimerId watch = loop.StartTimer(1, true, [&] { mirrorDuringCheck |= plan.synth->MirrorIF2; });
+        EXPECT_EQ(RunIfCheck(calibrator, instrument, loop), c.sweeps);
+        loop.StopTimer(watch);
+        EXPECT_EQ(instrument.Rechecks, c.rechecks);
+        EXPECT_EQ(calibrator.IfImageCheck->Rechecks, c.rechecks);
+        EXPECT_TRUE(mirrorDuringCheck);
+        EXPECT_FALSE(plan.synth->MirrorIF2);
+        EXPECT_NEAR(calibrator.IfImageCheck->NormalLevel - calibrator.IfImageCheck->MirrorLevel,
+                    c.rejection + c.perRecheck * c.rechecks, 1e-3);
+        // The user's sweep runs again.
+        EXPECT_EQ(scanner->Sweeping(), kSweepRunning);
+        ExpectSweepRestored();
+    }
+}
+
+TEST_F(ServiceProceduresTest, ALostLinkEndsTheIfImageCheckWithinOneTick)
+{
+    instrument.MirrorRejection = 20;
+    ASSERT_TRUE(calibrator.StartIfImageCheck());
+    loop.PumpFor(60);
+    ASSERT_TRUE(calibrator.IfImageCheck->Running());
+    link->Fail();
+    loop.PumpFor(TIfImageCheck::kWatchMs);
+    EXPECT_FALSE(calibrator.IfImageCheck->Running());
+    EXPECT_EQ(scanner->Members().size(), 2u);
+    EXPECT_TRUE(channel->Enabled());
+    EXPECT_FALSE(parked->Enabled());
+    EXPECT_FALSE(plan.synth->MirrorIF2);
+    events.clear();
+    ASSERT_TRUE(scanner->OnSweepDone);
+    scanner->OnSweepDone(scanner.get());
+    EXPECT_EQ(events, std::vector<std::string>{"user done"});
+}
+
+TEST_F(ServiceProceduresTest, TheIfImageCheckDoesNotRunInDemoModeOrForAnotherModel)
+{
+    device.ModelIndex = 1;
+    EXPECT_FALSE(calibrator.StartIfImageCheck());
+    device.ModelIndex = 0;
+    device.DemoMode = true;
+    EXPECT_FALSE(calibrator.StartIfImageCheck());
+    EXPECT_FALSE(calibrator.IfImageCheck);
+}
+
+std::vector<std::string> ReadLines(const std::string& path)
+{
+    const std::string bytes = ReadFileBytes(path);
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const size_t end = bytes.find("\r\n", at);
+        if (end == std::string::npos) {
+            lines.push_back(bytes.substr(at) + "<no CR LF>");
+            break;
+        }
+        lines.push_back(bytes.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+TEST_F(ServiceProceduresTest, TheLinearityCheckGivesNonlinearityAndClearanceAndLogsEveryPoint)
+{
+    struct Case {
+        const char* name;
+        double base, compression;
+        double nonlinearity, clearance; // at 0.3 and 1300 MHz, the worst ends
+    } cases[] = {
+        {"linear and loud", -2.0, 0.0, 0.0, 0.0},
+        // Up: 5.96 dBm - 0.001 f; the receiver loses a tenth of it.
+        {"compressing", -2.0, 0.1, 0.1 * (-2.0 + 20 * std::log10(2000.0 / 800) - 0.0003), 0.0},
+        // Up: 1.46 dBm - 0.001 f, 2.84 dB short of +3 dBm at 1300 MHz.
+        {"too weak", -6.5, 0.0, 0.0, 3.0 - (-6.5 + 20 * std::log10(2000.0 / 800) - 1.3)},
+    };
+    const std::string log = ProgramFolder() + "Power.log";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        instrument.BaseLevel = [base = c.base](double f) { return base - 0.001 * f; };
+        instrument.Compression = c.compression;
+        calibrator.LinearityCheck();
+        EXPECT_NEAR(calibrator.Nonlinearity, c.nonlinearity, 1e-4);
+        EXPECT_NEAR(calibrator.Clearance, c.clearance, 1e-4);
+        // Both sweeps at the service codes with the meter, point by point.
+        EXPECT_EQ(scanner->FixedDacCode, 2000);
+        EXPECT_FALSE(calibrator.PowerCorrectionOff());
+        const std::vector<std::string> lines = ReadLines(log);
+        ASSERT_EQ(lines.size(), 21u);
+        const std::regex format(R"(Freq -?\d+\.\d\d PUp -?\d+\.\d\d PDown -?\d+\.\d\d RUp -?\d+\.\d\d RDown -?\d+\.\d\d NL \d+\.\d\d\d)");
+        for (const std::string& line : lines)
+            EXPECT_TRUE(std::regex_match(line, format)) << line;
+        EXPECT_EQ(lines.front().substr(0, 10), "Freq 0.30 ");
+        EXPECT_EQ(lines.back().substr(0, 13), "Freq 1300.00 ");
+        ExpectSweepRestored();
+    }
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(ServiceProceduresTest, EscInTheDownSweepStillSweepsUpButLeavesNoResultsAndNoLog)
+{
+    instrument.Compression = 0.1;
+    wait.cancelAfterMs = 30;
+    calibrator.LinearityCheck();
+    EXPECT_EQ(wait.captions, (std::vector<std::string>{"Linearity Check", "Linearity Check"}));
+    // The whole up sweep was read by the meter at the up code.
+    ASSERT_GE(instrument.Answered.size(), 21u);
+    EXPECT_EQ(instrument.Answered.back().Dac, 2000);
+    EXPECT_NEAR(instrument.MeterFrequencies.back(), 1300, 1e-6);
+    EXPECT_EQ(calibrator.Nonlinearity, 0.0);
+    EXPECT_EQ(calibrator.Clearance, 0.0);
+    EXPECT_FALSE(std::filesystem::exists(ProgramFolder() + "Power.log"));
+    ExpectSweepRestored();
+}
+
+TEST_F(ServiceProceduresTest, ALogThatCannotBeWrittenIsReportedAndTheResultsStay)
+{
+    instrument.Compression = 0.1;
+    std::filesystem::create_directories(ProgramFolder() + "Power.log/blocked");
+    calibrator.LinearityCheck();
+    EXPECT_GT(calibrator.Nonlinearity, 0.5);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("Power.log"), std::string::npos);
+}
+
+// Margins 40, 30, 50 and 80 MHz: the signal loop tunes 35 MHz up and 25
+// down, the heterodyne loop 45 up and without limit down.
+void TuneLikeTheReport(test::TSimulatedInstrument& instrument)
+{
+    instrument.SignalTuneUp = 35;
+    instrument.SignalTuneDown = 25;
+    instrument.HeterodyneTuneUp = 45;
+}
+
+TEST_F(ServiceProceduresTest, TheOscillatorTestReportsTheFirstShiftThatMovedTheLevelMoreThan10dB)
+{
+    TuneLikeTheReport(instrument);
+    plan.synth->SignalShift1 = 21;
+    plan.synth->HeterShift2 = -3;
+    calibrator.OscillatorTuningTest();
+    EXPECT_EQ(calibrator.TuningMargins, (std::array<double, 4>{40, 30, 50, 80}));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "Отчет");
+    EXPECT_EQ(ui.messages[0].buttons, std::vector<MessageButton>{MessageButton::Ok});
+    EXPECT_EQ(ui.messages[0].text, "Запас по перестройке частоты генераторов:\nСигнал + 40.0 МГц\nСигнал - 30.0 МГц"
+                                   "\nГетеродин + 50.0 МГц\nГетеродин - 80.0 МГц");
+    // Reference, then 5 + 3 + 4 + 6 steps.
+    EXPECT_EQ(wait.captions.size(), 19u);
+    // The shifts in force before are back.
+    EXPECT_EQ(plan.synth->SignalShift1, 21);
+    EXPECT_EQ(plan.synth->SignalShift2, 20);
+    EXPECT_EQ(plan.synth->HeterShift1, 0);
+    EXPECT_EQ(plan.synth->HeterShift2, -3);
+    ExpectSweepRestored();
+}
+
+TEST_F(ServiceProceduresTest, AnAbortedOscillatorTestReportsWhatItFound)
+{
+    struct Case {
+        const char* name;
+        int cancelInSweep; // 0: the reference
+        std::array<double, 4> margins;
+    } cases[] = {
+        {"Esc in the reference sweep", 0, {0, 0, 0, 0}},
+        // Reference, 5 signal-up and 3 signal-down steps, then the first heterodyne step.
+        {"Esc in the first heterodyne step", 9, {40, 30, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TuneLikeTheReport(instrument);
+        ui.messages.clear();
+        wait.captions.clear();
+        // Esc as soon as the sweep is on its way.
+        const TimerId timer = loop.StartTimer(1, true, [&] {
+            if (static_cast<int>(wait.captions.size()) == c.cancelInSweep + 1 && wait.Running())
+                wait.End(ModalResult::Cancel);
+        });
+        calibrator.OscillatorTuningTest();
+        loop.StopTimer(timer);
+        EXPECT_EQ(static_cast<int>(wait.captions.size()), c.cancelInSweep + 1);
+        EXPECT_EQ(calibrator.TuningMargins, c.margins);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(plan.synth->SignalShift1, 20);
+        EXPECT_EQ(plan.synth->HeterShift1, 0);
+        ExpectSweepRestored();
+    }
+}
+
+TEST(TuningReportTest, MarginsAreCutToFiveCharacters)
+{
+    EXPECT_EQ(TCalibratorModule::TuningReport({50, 0, 7.5, 80}),
+              "Запас по перестройке частоты генераторов:\nСигнал + 50.0 МГц\nСигнал - 0.00 МГц"
+              "\nГетеродин + 7.50 МГц\nГетеродин - 80.0 МГц");
+}
+
+} // namespace
+} // namespace zl
