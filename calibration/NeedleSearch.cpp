@@ -328,11 +328,11 @@ void TNeedleSearch::ShowStatus(const std::string& state)
 void TNeedleSearch::TimerOn(bool on)
 {
     if (timer_) {
-        host_.Loop().StopTimer(timer_);
+        host_.EventLoop().StopTimer(timer_);
         timer_ = 0;
     }
     if (on)
-        timer_ = host_.Loop().StartTimer(kTimerMs, true, lifetime_.Token(), [this] { TimerTick(); });
+        timer_ = host_.EventLoop().StartTimer(kTimerMs, true, lifetime_.Token(), [this] { TimerTick(); });
 }
 
 void TNeedleSearch::TimerTick()

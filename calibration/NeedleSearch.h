@@ -30,7 +30,7 @@ public:
     virtual void ReadTrace(std::vector<double>& values, std::vector<double>& stimuli) = 0;
     // The main window's own sweep-done handler, to give the sweep back to.
     virtual TNotifyEvent MainSweepDone() = 0;
-    virtual MainLoop& Loop() = 0;
+    virtual MainLoop& EventLoop() = 0;
 };
 
 // The spur search service tool without its window: sweeps the active

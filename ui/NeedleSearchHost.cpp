@@ -51,6 +51,6 @@ TNotifyEvent TNeedleSearchHost::MainSweepDone()
     return [frm](TFObject*) { frm->SweepDone(0); };
 }
 
-MainLoop& TNeedleSearchHost::Loop() { return *frm_.Loop(); }
+MainLoop& TNeedleSearchHost::EventLoop() { return *frm_.Loop(); }
 
 } // namespace zl

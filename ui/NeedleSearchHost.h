@@ -19,7 +19,7 @@ public:
     void SetupTrace(int measMode, int format, double scaleDiv, double refValue) override;
     void ReadTrace(std::vector<double>& values, std::vector<double>& stimuli) override;
     TNotifyEvent MainSweepDone() override;
-    MainLoop& Loop() override;
+    MainLoop& EventLoop() override;
 
 private:
     TMainFrm& frm_;

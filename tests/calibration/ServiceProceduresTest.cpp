@@ -1,19 +1,7 @@
-#include "calibration/CalibrationHost.h"
-#include "calibration/CalibratorModule.h"
 #include "calibration/IfImageCheck.h"
-#include "calibration/SweepBorrow.h"
-
-#include "acquisition/SynthesizerZL2650.h"
-#include "model/FakeSweepServices.h"
-#include "model/IniRegistry.h"
-#include "platform/FakeUiServices.h"
-#include "platform/ScriptedModalWait.h"
-#include "platform/AtomicFile.h"
 #include "model/TextRoutines.h"
-#include "tests/acquisition/ScannerFixture.h"
-#include "tests/acquisition/StartupTables.h"
-#include "tests/calibration/SimulatedInstrument.h"
-#include "tests/support/TestEnv.h"
+#include "platform/AtomicFile.h"
+#include "tests/calibration/ServiceFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,71 +11,7 @@
 namespace zl {
 namespace {
 
-// A connected scanner on the simulated instrument with the instrument's
-// frequency plan, one sweeping and one parked user channel, and a
-// calibrator whose procedures borrow the sweep through the progress window
-// of tests.
-class ServiceProceduresTest : public test::ScannerTest, public ICalibrationHost {
-protected:
-    ServiceProceduresTest()
-    {
-        calibrator.DataModuleCreate();
-        calibrator.Host = this;
-    }
-
-    void SetUp() override
-    {
-        ConnectLink();
-        channel = AddRange(100, 300, 5);
-        parked = AddRange(400, 500, 3, false);
-        scanner->RebuildScanList();
-        scanner->StartSweep(0);
-        scanner->OnSweepDone = [this](TFObject*) { events.push_back("user done"); };
-        link->TakeSent();
-    }
-    void TearDown() override { calibrator.DataModuleDestroy(); }
-
-    TRange* ActiveRange() override { return channel; }
-    TScanner* Scanner() override { return scanner.get(); }
-    ModalWait* WaitWindow() override { return &wait; }
-    MainLoop* Loop() override { return &loop; }
-    UiServices* Dialogs() override { return &ui; }
-
-    // The user's sweep is back as it was before the procedure.
-    void ExpectSweepRestored()
-    {
-        ASSERT_EQ(scanner->Members().size(), 2u);
-        EXPECT_TRUE(channel->Enabled());
-        EXPECT_FALSE(parked->Enabled());
-        ASSERT_EQ(scanner->ScanList().size(), 1u);
-        EXPECT_EQ(scanner->ScanList()[0].Range, channel);
-        EXPECT_FALSE(TSweepBorrow::Active());
-        events.clear();
-        ASSERT_TRUE(scanner->OnSweepDone);
-        scanner->OnSweepDone(scanner.get());
-        EXPECT_EQ(events, std::vector<std::string>{"user done"});
-    }
-
-    std::vector<std::string> Errors() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& shown : ui.shown)
-            if (shown.kind == "error")
-                texts.push_back(shown.text);
-        return texts;
-    }
-
-    test::FreshHome home;
-    test::InstalledSynthPlan plan;
-    IniRegistry registry;
-    TCalibratorModule calibrator{&registry};
-    ScriptedModalWait wait{loop};
-    FakeUiServices ui;
-    test::TSimulatedInstrument instrument{link, loop};
-    ScopedSweepServices services{scanner.get(), &instrument};
-    TRange* channel = nullptr;
-    TRange* parked = nullptr;
-};
+class ServiceProceduresTest : public test::ServiceFixture {};
 
 // Runs the IF image check until it ends; the sweeps it took.
 int RunIfCheck(TCalibratorModule& calibrator, test::TSimulatedInstrument& instrument, ManualLoop& loop)
