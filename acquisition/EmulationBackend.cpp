@@ -107,11 +107,14 @@ bool TEmulationBackend::BulkRead(UsbHandle, std::span<uint8_t> buffer, size_t& b
     return true;
 }
 
-bool TEmulationBackend::VendorRequest(UsbHandle, const UsbVendorRequestBlock&, std::span<uint8_t>,
+bool TEmulationBackend::VendorRequest(UsbHandle, const UsbVendorRequestBlock& block, std::span<uint8_t> data,
                                       size_t& transferred)
 {
-    transferred = 0;
-    return true;
+    bool ok = true;
+    const uint32_t address = static_cast<uint32_t>(block.Index) << 16 | block.Value;
+    if (!memory_.Serve(block.Request, address, data, ok, transferred))
+        transferred = 0;
+    return ok;
 }
 
 void TEmulationBackend::SetReplyModel(ReplyModel model)

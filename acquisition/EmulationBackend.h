@@ -1,6 +1,7 @@
 #pragma once
 
 #include "acquisition/CmdRecords.h"
+#include "acquisition/EmulatedMemory.h"
 #include "acquisition/EmulationData.h"
 #include "acquisition/UsbBackend.h"
 #include "platform/MainLoop.h"
@@ -44,6 +45,8 @@ public:
     using ReplyModel = std::function<std::array<TComplex, 3>(double mhz)>;
     void SetReplyModel(ReplyModel model);
     const TEmulationTables& Tables() const { return tables_; }
+    // The instrument's memory, erased at start.
+    TEmulatedMemory& Memory() { return memory_; }
 
     bool Open(const std::string& deviceName, UsbHandle& handle) override;
     void Close(UsbHandle) override {}
@@ -86,6 +89,7 @@ private:
     ReplyModel replyModel_;
     uint64_t abortGeneration_ = 0;
     TEmulationPacer pacer_;
+    TEmulatedMemory memory_;
 
     std::minstd_rand random_; // reader thread only
 };

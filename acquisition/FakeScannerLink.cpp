@@ -1,8 +1,16 @@
 #include "acquisition/FakeScannerLink.h"
 
+#include "acquisition/EmulatedMemory.h"
+
 #include <algorithm>
 
 namespace zl {
+
+namespace {
+
+constexpr uint8_t kMemoryWriteRequest = 5;
+
+} // namespace
 
 void TFakeScannerLink::Run(const TLinkHandler& handler)
 {
@@ -54,7 +62,24 @@ void TFakeScannerLink::Resync()
 bool TFakeScannerLink::VendorRequestOut(uint8_t request, uint16_t value, std::span<const uint8_t> data,
                                         uint16_t index)
 {
-    return LogVendorRequest("out", request, value, index, data.size());
+    if (!LogVendorRequest("out", request, value, index, data.size()))
+        return false;
+    if (simulated) {
+        std::vector<uint8_t> copy(data.begin(), data.end());
+        size_t transferred = 0;
+        bool ok = true;
+        simulated->Serve(request, static_cast<uint32_t>(index) << 16 | value, copy, ok, transferred);
+        if (!ok)
+            Fail();
+        return ok;
+    }
+    if (request == kMemoryWriteRequest) {
+        const size_t address = static_cast<size_t>(index) << 16 | value;
+        if (memory.size() < address + data.size())
+            memory.resize(address + data.size(), 0xFF);
+        std::copy(data.begin(), data.end(), memory.begin() + static_cast<std::ptrdiff_t>(address));
+    }
+    return true;
 }
 
 bool TFakeScannerLink::VendorRequestIn(uint8_t request, uint16_t value, size_t& transferred,
@@ -63,6 +88,13 @@ bool TFakeScannerLink::VendorRequestIn(uint8_t request, uint16_t value, size_t& 
     transferred = 0;
     if (!LogVendorRequest("in", request, value, index, buffer.size()))
         return false;
+    if (simulated) {
+        bool ok = true;
+        simulated->Serve(request, static_cast<uint32_t>(index) << 16 | value, buffer, ok, transferred);
+        if (!ok)
+            Fail();
+        return ok;
+    }
     const size_t address = static_cast<size_t>(index) << 16 | value;
     if (address < memory.size()) {
         transferred = std::min(buffer.size(), memory.size() - address);

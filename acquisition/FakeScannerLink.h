@@ -2,10 +2,14 @@
 
 #include "acquisition/ScannerLink.h"
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
 namespace zl {
+
+class TEmulatedMemory;
 
 // A scripted device connection for tests of the sequencer: no threads, no
 // device. It records what is sent (a resync appears as a resync marker in
@@ -15,8 +19,11 @@ class TFakeScannerLink final : public IScannerLink {
 public:
     // Found by ConnectDevice: the loading and connect handlers run at once.
     bool present = true;
-    // Memory read by vendor request 3 (address from value and index).
+    // Memory read by vendor request 3 and written by request 5 (address
+    // from value and index); a write past its end makes it longer.
     std::vector<uint8_t> memory;
+    // When set, the memory requests go to this simulated memory instead.
+    TEmulatedMemory* simulated = nullptr;
     // Vendor requests fail (and close the link, as on the instrument).
     bool failVendorRequests = false;
 

@@ -58,6 +58,7 @@ void TCalibratorModule::DataModuleCreate()
     systemCorrectionOff_ = false;
     userCorrectionOff_ = false;
     LoadFactoryCalibrationFile();
+    LoadPowerCalibrationFile();
     powerCorrectionOff_ = false;
 }
 

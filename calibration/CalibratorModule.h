@@ -2,14 +2,19 @@
 
 #include "calibration/CalTypes.h"
 #include "calibration/Calibr.h"
+#include "calibration/PowerTable.h"
+#include "acquisition/PowerCorrection.h"
 #include "acquisition/ScannerCalibrator.h"
+#include "model/CalibratorServices.h"
 #include "model/Complex.h"
 #include "model/Events.h"
 #include "model/FObject.h"
 
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace zl {
 
@@ -20,8 +25,12 @@ class TIfImageCheck;
 // The application object that owns the calibration state: the user and the
 // factory calibration sets, the standards the next calibration run
 // measures, the correction switches, and the correction of every measured
-// point. Main thread only.
-class TCalibratorModule final : public TFObject, public IScannerCalibrator {
+// point, and the power table that sets every point's output codes. Main
+// thread only.
+class TCalibratorModule final : public TFObject,
+                                public IScannerCalibrator,
+                                public IPowerCorrection,
+                                public ICalibratorServices {
 public:
     // `registry` (may be null) gives the remembered kit ("CalKitNumber").
     explicit TCalibratorModule(IRegistry* registry = nullptr);
@@ -37,8 +46,15 @@ public:
     // After the instrument memory's factory data were read or written.
     TNotifyEvent OnFailureChange;
 
+    // The power table in use (usable from 2 rows), the one the last power
+    // calibration measured (waiting for Apply or Cancel), and when a table
+    // was last read or measured.
+    TPowerCodes PowerTable;
+    TPowerCodes NewPowerTable;
+    TDateTime PowerTableTime = 0.0;
+
     // Selects the remembered kit, switches every correction on and reads
-    // the factory calibration file (model 0 only).
+    // the factory and then the power calibration file (model 0 only).
     void DataModuleCreate();
     // Frees both sets.
     void DataModuleDestroy();
@@ -80,8 +96,6 @@ public:
     void SaveKitNumber();
     // The factory set holds no terms.
     bool IsFactoryCalibrationMissing() const { return !FactoryCalibration->ErrorTerms; }
-    // Writes the calibration image to the instrument's memory: nothing yet.
-    void SaveToEeprom() {}
     // The tag of the user calibration's method at port 0 or 1 ("F1",
     // "RO", ...), empty without one.
     std::string CalibrationInfoText(int port) const;
@@ -132,7 +146,7 @@ public:
     // with the receiver normalisation, the output level correction.
     bool SystemCorrectionOff() const { return systemCorrectionOff_; }
     bool UserCorrectionOff() const { return userCorrectionOff_; }
-    bool PowerCorrectionOff() const { return powerCorrectionOff_; }
+    bool PowerCorrectionOff() const override { return powerCorrectionOff_; }
     // OnChange when the value changed.
     void SetSystemCorrectionOff(bool off);
     void SetUserCorrectionOff(bool off);
@@ -153,10 +167,60 @@ public:
                                  int referenceReceiver, TComplex& transmissionMagnitude, int transmissionReceiver,
                                  const TCorrectionPoint& point) const override;
 
-    // The calibration image in the instrument's memory is not read yet: the
-    // band shifts stay as they are and the serial number stays 0.
-    void LoadFromEeprom() override {}
+    // ---- Frequency-offset adjustment -------------------------------------------
+
+    // The IF bandwidths of the refining sweeps, Hz.
+    static constexpr std::array<int32_t, 8> kFomAdjustIfbwSteps{30000, 10000, 3000, 1000, 300, 100, 30, 10};
+    bool FomAdjustBusy() const override { return fomAdjustBusy_; }
+    // With frequency-offset mode and its adjustment on in `range`: sweeps
+    // 33 points around the range's centre in a borrowed sweep, first over
+    // +-0.48 MHz, then narrower at falling IF bandwidths down to the
+    // range's own, and stores where receiver B peaks as the adjusted
+    // port's value. A first sweep that does not complete changes nothing;
+    // a later one ends the refining with the value found so far. Nothing
+    // starts while another procedure holds the sweep.
+    void FrequencyOffsetAdjust(TRange& range) override;
+    // The same for the active channel (the "Adjust Immediate" key).
+    void FrequencyOffsetAdjust();
+
+    // ---- Instrument memory ---------------------------------------------------
+    // Each operation needs a connected scanner (through Host) and does
+    // nothing otherwise, or while another one runs. They pump messages
+    // between blocks and raise OnChange at the start, after every block and
+    // at the end; the failure event follows every read that ran and every
+    // write that was not refused. Those that change the memory stop the
+    // sweep and start it again at item 0.
+
+    // Values of EepromOperation.
+    static constexpr uint8_t kEepromRead = 0;
+    static constexpr uint8_t kEepromWrite = 1; // also the fill
+    static constexpr uint8_t kEepromCheck = 2;
+    bool EepromBusy = false;
+    uint8_t EepromOperation = kEepromRead;
+    int EepromProgress = 0; // percent
+
+    // Writes the image (serial number, band shifts, factory calibration,
+    // power table) with a read-back of every block; an image too large for
+    // the memory is refused with a message, a block that reads back wrong
+    // stops the write with its address.
+    void SaveToEeprom();
+    // Reads the image (not in demo mode): the power table and the factory
+    // set are emptied first and refilled, with the serial number and band
+    // shifts, only from an image whose CRC and layout hold.
+    void LoadFromEeprom() override;
+    // Tests 0x1000..0x3FFFF block by block with three patterns, giving every
+    // block its contents back; the first failing block is named.
+    void CheckEeprom();
+    // Fills [from, to) with 0xFF (swapped when reversed, cut at the end of
+    // the memory).
+    void ClearEeprom(uint32_t from, uint32_t to);
     uint32_t SerialNumber() const override { return serialNumber_; }
+    static constexpr uint32_t kMaxSerialNumber = 99999999;
+    // Clamped to kMaxSerialNumber; OnChange.
+    void SetSerialNumber(uint32_t value);
+    // The serial number key's value: rounded down, below 0 gives 0; NaN
+    // changes nothing.
+    void SetSerialNumberValue(double value);
 
     // A ".cal" file of the user set. Saving writes nothing and gives false
     // when the set has no terms; loading a damaged file throws FileError
@@ -169,8 +233,39 @@ public:
     CalReadResult LoadFactoryCalibrationFile();
     static std::string FactoryCalibrationPath();
 
+    // ---- Power table -------------------------------------------------------
+
+    // The codes for `level` dBm at `frequency` MHz from the power table;
+    // both stay as they are with the correction off or a table under 2 rows.
+    void DacCodeForLevel(int& attenuator, int& dacCode, double level, double frequency) const override;
+    bool IsPowerCalibrationMissing() const override { return PowerTable.size() < 2; }
+    bool HasNewPowerCalibration() const { return NewPowerTable.size() >= 2; }
+    // The new table becomes current and, when usable, goes into the
+    // instrument's memory with the rest of the image; OnChange.
+    void ApplyPowerCalibration();
+    // Drops the new table; OnChange.
+    void DiscardPowerCalibration();
+    // Replaces the current table by a power table stream's rows; a damaged
+    // stream leaves it empty. A stream of version 1 sets PowerTableTime.
+    PowerStreamStatus ReadPowerTable(std::span<const uint8_t> stream);
+    // The current table as a power table stream.
+    std::vector<uint8_t> WritePowerTable() const;
+    // "PCZL2650.dat" in the program's folder into the current table, then
+    // OnChange; errors are not reported (model 0 only).
+    void LoadPowerCalibrationFile();
+    static std::string PowerCalibrationPath();
+
 private:
     void Changed();
+    // The scanner, loop and dialogs of a memory operation; false while not connected or busy.
+    bool BeginEeprom(uint8_t operation);
+    void EndEeprom();
+    void PumpMessages();
+    void MemoryMessage(const std::string& text);
+    // Writes a block and reads it back; false when it differs or fails.
+    bool WriteBlock(uint32_t address, std::span<const uint8_t> data);
+    bool ReadBlock(uint32_t address, std::span<uint8_t> data);
+    void ReadImage();
     void SetSwitch(bool& flag, bool value);
 
     IRegistry* registry_;
@@ -178,6 +273,7 @@ private:
     bool systemCorrectionOff_ = false;
     bool userCorrectionOff_ = false;
     bool powerCorrectionOff_ = false;
+    bool fomAdjustBusy_ = false;
 };
 
 // The application's calibrator; set by start-up, not owned.

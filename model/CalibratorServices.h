@@ -2,6 +2,8 @@
 
 namespace zl {
 
+class TRange;
+
 // What the model needs of the calibrator, which lives in a higher layer:
 // the frequency-offset adjustment. The calibrator implements it and start-up
 // installs it in CalibratorServices.
@@ -11,10 +13,10 @@ public:
 
     // True only while FrequencyOffsetAdjust runs.
     virtual bool FomAdjustBusy() const = 0;
-    // Measures the adjustment value of the active channel's range and
+    // Measures the adjustment value of `range` (the channel that asks) and
     // stores it there (TRange::SetFOMAdjValue); borrows the sweep, pumps
     // messages, and returns when done.
-    virtual void FrequencyOffsetAdjust() = 0;
+    virtual void FrequencyOffsetAdjust(TRange& range) = 0;
 };
 
 // Not owned; null while no calibrator exists (nothing is ever busy then and

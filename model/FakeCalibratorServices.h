@@ -11,9 +11,10 @@ namespace zl {
 class FakeCalibratorServices final : public ICalibratorServices {
 public:
     bool FomAdjustBusy() const override { return busy; }
-    void FrequencyOffsetAdjust() override
+    void FrequencyOffsetAdjust(TRange& range) override
     {
         ++adjustCount;
+        adjusted = &range;
         busy = true;
         if (onAdjust)
             onAdjust();
@@ -22,6 +23,7 @@ public:
 
     bool busy = false;
     int adjustCount = 0;
+    TRange* adjusted = nullptr;
     std::function<void()> onAdjust;
 };
 

@@ -131,7 +131,7 @@ bool TRange::CheckFOMAutoAdjust()
     const uint32_t elapsed = TimeGetTime() - FOMLastAdjustTime;
     if (elapsed >= AdjustPeriodMs(params_.FOMAdjPeriod)) {
         if (CalibratorServices)
-            CalibratorServices->FrequencyOffsetAdjust();
+            CalibratorServices->FrequencyOffsetAdjust(*this);
         FOMLastAdjustTime = TimeGetTime();
     }
     return false;

@@ -189,8 +189,12 @@ void TAppObjects::Create()
             CalibratorModule = calibrator_.get();
             calibrator_->DataModuleCreate();
             ScannerCalibrator = calibrator_.get();
+            PowerCorrection = calibrator_.get();
+            CalibratorServices = calibrator_.get();
         },
         [this] {
+            CalibratorServices = nullptr;
+            PowerCorrection = nullptr;
             ScannerCalibrator = nullptr;
             if (calibrator_)
                 calibrator_->DataModuleDestroy();

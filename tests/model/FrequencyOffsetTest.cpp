@@ -237,6 +237,8 @@ TEST_F(AutoAdjustTest, AdjustmentCanStoreItsValueInTheRange)
     EXPECT_FALSE(range->CheckFOMAutoAdjust());
     EXPECT_DOUBLE_EQ(range->Params().FOMAdjValue[0], 0.012346);
     EXPECT_FALSE(calibrator.FomAdjustBusy());
+    // The channel that asks is the one adjusted.
+    EXPECT_EQ(calibrator.adjusted, &*range);
 }
 
 } // namespace

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace zl {
+
+// The calibration image in the instrument's memory from 0x1000: a 53-byte
+// header (marker, serial number, the synthesizer's four band shifts, the
+// address and length of the factory calibration stream and of the power
+// table stream), both streams, and a CRC-32 over all of it.
+inline constexpr uint32_t kImageAddress = 0x1000;
+inline constexpr uint32_t kImageHeaderSize = 53;
+inline constexpr uint32_t kFactoryStreamAddress = kImageAddress + kImageHeaderSize; // 0x1035
+inline constexpr uint32_t kDeviceMemoryEnd = 0x40000;
+inline constexpr size_t kMaxImageSize = kDeviceMemoryEnd - kImageAddress; // 258048
+inline constexpr uint32_t kMemoryBlockSize = 4096;
+inline constexpr uint8_t kImageMarker = 0x55;
+
+struct TImageHeader {
+    uint8_t Marker = kImageMarker;
+    uint32_t SerialNumber = 0;
+    // SignalShift1, SignalShift2, HeterShift1, HeterShift2 (MHz).
+    std::array<double, 4> BandShifts{};
+    uint32_t FactoryAddress = kFactoryStreamAddress;
+    uint32_t FactoryLength = 0;
+    uint32_t PowerAddress = 0;
+    uint32_t PowerLength = 0;
+
+    // The header is taken for an image when either its marker or its
+    // factory address is right.
+    bool Recognised() const { return Marker == kImageMarker || FactoryAddress == kFactoryStreamAddress; }
+    // Where the image's CRC lies (64-bit: the fields come from outside).
+    uint64_t End() const { return uint64_t{PowerAddress} + PowerLength; }
+};
+
+// The whole image with its CRC; the header's addresses and lengths follow
+// from the streams.
+std::vector<uint8_t> BuildEepromImage(uint32_t serialNumber, const std::array<double, 4>& bandShifts,
+                                      std::span<const uint8_t> factoryStream, std::span<const uint8_t> powerStream);
+
+TImageHeader DecodeImageHeader(std::span<const uint8_t, kImageHeaderSize> bytes);
+
+// The image read from 0x1000 up to the header's end, and the 4 bytes
+// stored there. Nothing in it may be used unless this holds: the CRC
+// matches, the factory stream starts right after the header, the power
+// stream right after the factory stream, and both lie inside the bytes.
+struct TImageStreams {
+    TImageHeader Header;
+    std::span<const uint8_t> Factory;
+    std::span<const uint8_t> Power;
+};
+std::optional<TImageStreams> CheckEepromImage(std::span<const uint8_t> bytes, uint32_t storedCrc);
+
+uint32_t ImageCrc32(std::span<const uint8_t> bytes);
+
+} // namespace zl
