@@ -126,6 +126,14 @@ public:
     std::array<double, 4> TuningMargins{};
     // The report text of four margins.
     static std::string TuningReport(const std::array<double, 4>& margins);
+    // Measures a new power table into NewPowerTable: the power meter fixes
+    // the reference state (code 800, group 0) at the 432 frequencies of the
+    // service grid, the reference receiver follows the 88 states of 8
+    // attenuator groups and 11 DAC codes. Esc, a lost link or a frequency
+    // the meter gave no reading at (reported) leave no new table. Sets
+    // PowerTableTime; OnChange.
+    void PowerCalibration();
+    static constexpr int kPowerCalibrationPoints = 432;
 
     // Factory-run sweep settings.
     static constexpr int kFactoryPoints = 432;

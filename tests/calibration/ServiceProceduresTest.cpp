@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <regex>
 
 namespace zl {
@@ -224,6 +226,111 @@ TEST_F(ServiceProceduresTest, AnAbortedOscillatorTestReportsWhatItFound)
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(plan.synth->SignalShift1, 20);
         EXPECT_EQ(plan.synth->HeterShift1, 0);
+        ExpectSweepRestored();
+    }
+}
+
+// Cancels the wait whose caption is the `index`-th (0 the first) as soon as it shows.
+class CancelAt {
+public:
+    CancelAt(ManualLoop& loop, ScriptedModalWait& wait, size_t index) : loop_(loop)
+    {
+        timer_ = loop.StartTimer(1, true, [&wait, index] {
+            if (wait.captions.size() == index + 1 && wait.Running())
+                wait.End(ModalResult::Cancel);
+        });
+    }
+    ~CancelAt() { loop_.StopTimer(timer_); }
+
+private:
+    ManualLoop& loop_;
+    TimerId timer_;
+};
+
+TEST_F(ServiceProceduresTest, APowerCalibrationMeasuresEveryStateOfEveryGridFrequency)
+{
+    int changes = 0;
+    calibrator.OnChange = [&](TFObject*) { ++changes; };
+    calibrator.PowerCalibration();
+    ASSERT_EQ(calibrator.NewPowerTable.size(), 432u);
+    EXPECT_TRUE(calibrator.HasNewPowerCalibration());
+    EXPECT_TRUE(calibrator.PowerTable.empty());
+    EXPECT_EQ(changes, 1);
+    EXPECT_GT(calibrator.PowerTableTime, 0.0);
+    ASSERT_EQ(wait.captions.size(), 89u);
+    EXPECT_EQ(wait.captions[0], "Power Calibration");
+    EXPECT_EQ(wait.captions[1], "Attenuator Test [0/88]");
+    EXPECT_EQ(wait.captions[88], "Attenuator Test [87/88]");
+    for (size_t j : {size_t{0}, size_t{13}, size_t{131}, size_t{431}}) {
+        SCOPED_TRACE(j);
+        const TPowerCodesOfFreq& row = calibrator.NewPowerTable[j];
+        const double f = row.Frequency();
+        const double base = instrument.BaseLevel(f);
+        EXPECT_NEAR(row.Values[1], base, 1e-4);
+        EXPECT_NEAR(row.Values[2], base - instrument.ReceiverOffset, 1e-4);
+        // The reference state measured twice agrees.
+        EXPECT_NEAR(row.Level(0, kReferenceCodeIndex), row.Values[1], 1e-4);
+        for (int g = 0; g < TPowerCodesOfFreq::kGroups; ++g)
+            for (int k = 0; k < TPowerCodesOfFreq::kCodes; ++k)
+                EXPECT_NEAR(row.Level(g, k), base + 20 * std::log10(DacCodeTable[static_cast<size_t>(k)] / 800.0) - 8 * g,
+                            1e-3) << g << " " << k;
+    }
+    EXPECT_NEAR(calibrator.NewPowerTable[0].Frequency(), 0.3, 1e-6);
+    EXPECT_NEAR(calibrator.NewPowerTable[431].Frequency(), 1300, 1e-4);
+    // The IF bandwidth of each group's sweeps.
+    std::map<int, std::set<double>> bandwidths;
+    for (const test::TSimPoint& p : instrument.Answered)
+        if (p.Dac != 800 || p.Attenuator != 0 || p.IFBandwidth == 1000)
+            bandwidths[p.Attenuator].insert(p.IFBandwidth);
+    EXPECT_EQ(bandwidths[AttenuatorCodeTable[4]], std::set<double>{1000});
+    EXPECT_EQ(bandwidths[AttenuatorCodeTable[5]], std::set<double>{300});
+    EXPECT_EQ(bandwidths[AttenuatorCodeTable[6]], std::set<double>{100});
+    EXPECT_EQ(bandwidths[AttenuatorCodeTable[7]], std::set<double>{30});
+    // The last state's service pair stays; the power correction is on again.
+    EXPECT_EQ(scanner->FixedDacCode, 1450);
+    EXPECT_EQ(scanner->FixedAttenuator, 7);
+    EXPECT_FALSE(calibrator.PowerCorrectionOff());
+    ExpectSweepRestored();
+}
+
+TEST_F(ServiceProceduresTest, AnAbortedPowerCalibrationLeavesNoNewTable)
+{
+    struct Case {
+        const char* name;
+        size_t cancelAt; // caption index; none past the end
+        double meterGap;
+        size_t captions;
+        int dac, attenuator;
+    } cases[] = {
+        {"Esc in the reference sweep", 0, 0, 1, 800, 0},
+        // Step 40: group 3, code index 7.
+        {"Esc at state sweep 40", 41, 0, 42, 990, 5},
+        {"the meter read nothing at 100 MHz", 1000, 100.0, 1, 800, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wait.captions.clear();
+        ui.shown.clear();
+        instrument.MeterGaps.clear();
+        if (c.meterGap > 0)
+            instrument.MeterGaps.push_back(c.meterGap);
+        calibrator.NewPowerTable.assign(3, TPowerCodesOfFreq{});
+        {
+            CancelAt cancel(loop, wait, c.cancelAt);
+            calibrator.PowerCalibration();
+        }
+        EXPECT_TRUE(calibrator.NewPowerTable.empty());
+        EXPECT_FALSE(calibrator.HasNewPowerCalibration());
+        EXPECT_EQ(wait.captions.size(), c.captions);
+        EXPECT_EQ(scanner->FixedDacCode, c.dac);
+        EXPECT_EQ(scanner->FixedAttenuator, c.attenuator);
+        EXPECT_FALSE(calibrator.PowerCorrectionOff());
+        if (c.meterGap > 0) {
+            ASSERT_EQ(Errors().size(), 1u);
+            EXPECT_NE(Errors()[0].find("100 MHz"), std::string::npos) << Errors()[0];
+        } else {
+            EXPECT_TRUE(Errors().empty());
+        }
         ExpectSweepRestored();
     }
 }

@@ -26,6 +26,7 @@ struct TSimPoint {
     double HeterodyneTuning = 0;
     int Dac = 0;
     int Attenuator = 0;          // attenuator setting of the last timing record
+    double IFBandwidth = 0;      // Hz, of the last timing record
     int Rechecks = 0;            // re-check commands received so far
 };
 
@@ -66,7 +67,7 @@ public:
     double NeedleWidth = 1e-4;
     // A small ripple so that a sweep is never flat.
     double RippleDb = 0.01;
-    // The meter gives no reading within 1 kHz of these frequencies (MHz).
+    // The meter reads nothing (-100 dBm) within 1 kHz of these frequencies (MHz).
     std::vector<double> MeterGaps;
     // Stop answering (the link stays up).
     bool Silent = false;
@@ -123,8 +124,10 @@ public:
     {
         MeterFrequencies.push_back(frequencyHz * 1e-6);
         for (double gap : MeterGaps)
-            if (std::abs(frequencyHz * 1e-6 - gap) < 1e-3)
-                return false;
+            if (std::abs(frequencyHz * 1e-6 - gap) < 1e-3) {
+                dbm = -100.0;
+                return true;
+            }
         if (Answered.empty())
             return false;
         dbm = OutputLevel(Answered.back());
@@ -146,6 +149,7 @@ public:
                 ++Rechecks;
             } else if (code == CmdCode::Timing) {
                 attenuator_ = record.Bytes[6] | record.Bytes[7] << 8;
+                bandwidth_ = IFBandwidthFromCode(static_cast<uint16_t>(record.Bytes[4] | record.Bytes[5] << 8));
             } else if (code == CmdCode::EndOfPass) {
                 replies.push_back(MakeReply(CmdCode::EndOfPass));
             } else if (code < 0xFF00) {
@@ -187,6 +191,7 @@ private:
         p.Heterodyne = Loop(r.Bytes, 20) - p.HeterodyneLowLoop;
         p.Dac = r.Bytes[26] | (r.Bytes[27] & 0x0F) << 8;
         p.Attenuator = attenuator_ & 7;
+        p.IFBandwidth = bandwidth_;
         p.Rechecks = Rechecks;
         p.SignalTuning = Tuning(signalLocked_, p.Frequency, p.SignalLowLoop);
         p.HeterodyneTuning = Tuning(heterodyneLocked_, p.Heterodyne, p.HeterodyneLowLoop);
@@ -197,6 +202,7 @@ private:
     ManualLoop& loop_;
     TimerId timer_ = 0;
     int attenuator_ = 0;
+    double bandwidth_ = 0;
     std::map<long long, double> signalLocked_;
     std::map<long long, double> heterodyneLocked_;
 };
