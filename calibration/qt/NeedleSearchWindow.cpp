@@ -68,6 +68,10 @@ TNeedleSearchWindow::TNeedleSearchWindow(INeedleSearchHost& host, QWidget* paren
     setWindowTitle(QStringLiteral("Поиск иголок и не синтезированных точек"));
     setFixedSize(kClientWidth, kClientHeight);
     setContextMenuPolicy(Qt::PreventContextMenu);
+    // The form's small dialog font: six decimals fit the grid's columns.
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(216, 212, 200));
@@ -77,6 +81,12 @@ TNeedleSearchWindow::TNeedleSearchWindow(INeedleSearchHost& host, QWidget* paren
     grid_->setObjectName("ResultGrid");
     grid_->setGeometry(6, 6, kClientWidth - 12, 196);
     grid_->setColumnCount(TNeedleSearch::kColumns);
+    // Four-digit frequencies with six decimals fill a 75-pixel column.
+    QFont gridFont = font();
+    gridFont.setPixelSize(10);
+    grid_->setFont(gridFont);
+    grid_->setTextElideMode(Qt::ElideNone);
+    grid_->setWordWrap(false);
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setDefaultSectionSize(18);
     grid_->horizontalHeader()->setFixedHeight(18);
@@ -172,6 +182,9 @@ TNeedleSearchWindow::TNeedleSearchWindow(INeedleSearchHost& host, QWidget* paren
         const int width = i + 1 == panels_.size() ? kClientWidth - left : kPanelWidths[i];
         panel->setGeometry(left, kClientHeight - 20, width, 20);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        QFont panelFont = font();
+        panelFont.setPixelSize(10);
+        panel->setFont(panelFont);
         if (i + 1 == panels_.size())
             panel->setAlignment(Qt::AlignCenter);
         panels_[i] = panel;
