@@ -113,6 +113,9 @@ public:
     double Nonlinearity = 0;
     double Clearance = 0;
     static constexpr const char* kLinearityLogName = "Power.log";
+    // One line of it (without its line end): "Freq %02.2lf PUp ... NL %02.3lf".
+    static std::string LinearityLogLine(double frequency, double powerUp, double powerDown, double receiverUp,
+                                        double receiverDown, double nonlinearity);
     // After the link came up (model 0, not in demo mode): the IF image
     // check, whose end starts the user's sweep. False when it did not start.
     bool StartIfImageCheck();

@@ -99,9 +99,8 @@ void TCalibratorModule::LinearityCheck()
             Nonlinearity = nl;
         if (up[i].Power < 3.0 && 3.0 - up[i].Power > Clearance)
             Clearance = 3.0 - up[i].Power;
-        log += "Freq " + FormatFixed(up[i].Frequency, 2) + " PUp " + FormatFixed(up[i].Power, 2) + " PDown "
-            + FormatFixed(down[i].Power, 2) + " RUp " + FormatFixed(up[i].Receiver, 2) + " RDown "
-            + FormatFixed(down[i].Receiver, 2) + " NL " + FormatFixed(nl, 3) + "\r\n";
+        log += LinearityLogLine(up[i].Frequency, up[i].Power, down[i].Power, up[i].Receiver, down[i].Receiver, nl)
+            + "\r\n";
     }
     const std::string path = ProgramFolder() + kLinearityLogName;
     try {
@@ -110,6 +109,15 @@ void TCalibratorModule::LinearityCheck()
         if (UiServices* ui = Host ? Host->Dialogs() : nullptr)
             ui->Error(std::string(PickText("Cannot write ", "Не удалось записать ")) + path);
     }
+}
+
+std::string TCalibratorModule::LinearityLogLine(double frequency, double powerUp, double powerDown,
+                                                double receiverUp, double receiverDown, double nonlinearity)
+{
+    // A width of 2 never pads: every value has two decimals.
+    return "Freq " + FormatFixed(frequency, 2) + " PUp " + FormatFixed(powerUp, 2) + " PDown " + FormatFixed(powerDown, 2)
+        + " RUp " + FormatFixed(receiverUp, 2) + " RDown " + FormatFixed(receiverDown, 2) + " NL "
+        + FormatFixed(nonlinearity, 3);
 }
 
 bool TCalibratorModule::StartIfImageCheck()
