@@ -6,6 +6,7 @@
 #include "calibration/CalKitsModule.h"
 #include "calibration/CalibrationHost.h"
 #include "calibration/CorrectionRows.h"
+#include "calibration/IfImageCheck.h"
 #include "calibration/SweepBorrow.h"
 #include "calibration/WaitSweep.h"
 #include "display/LangModule.h"
@@ -63,6 +64,7 @@ void TCalibratorModule::DataModuleCreate()
 
 void TCalibratorModule::DataModuleDestroy()
 {
+    IfImageCheck.reset();
     UserCalibration->Clear();
     FactoryCalibration->Clear();
 }

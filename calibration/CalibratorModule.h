@@ -20,6 +20,7 @@ namespace zl {
 
 class ICalibrationHost;
 class IRegistry;
+class TIfImageCheck;
 
 // The application object that owns the calibration state: the user and the
 // factory calibration sets, the standards the next calibration run
@@ -98,6 +99,44 @@ public:
     // The tag of the user calibration's method at port 0 or 1 ("F1",
     // "RO", ...), empty without one.
     std::string CalibrationInfoText(int port) const;
+
+    // ---- Service procedures ------------------------------------------------
+    // Each borrows the sweep through Host and gives it back as it was.
+
+    // Two sweeps of 21 points with the power meter, at the down and the up
+    // DAC code: the largest difference between the level step the meter
+    // saw and the one the reference receiver saw (Nonlinearity, dB), and
+    // how far the up level stayed below +3 dBm (Clearance, dB). A complete
+    // run rewrites "Power.log"; a failed write is reported and the results
+    // stay. Both 0 when a sweep did not complete.
+    void LinearityCheck();
+    double Nonlinearity = 0;
+    double Clearance = 0;
+    static constexpr const char* kLinearityLogName = "Power.log";
+    // One line of it (without its line end): "Freq %02.2lf PUp ... NL %02.3lf".
+    static std::string LinearityLogLine(double frequency, double powerUp, double powerDown, double receiverUp,
+                                        double receiverDown, double nonlinearity);
+    // After the link came up (model 0, not in demo mode): the IF image
+    // check, whose end starts the user's sweep. False when it did not start.
+    bool StartIfImageCheck();
+    std::unique_ptr<TIfImageCheck> IfImageCheck;
+    // How far each pair of band shifts can move before the reference level
+    // changes by more than 10 dB somewhere: the four margins in a report
+    // box (model 0 only). The band shifts in force before come back.
+    void OscillatorTuningTest();
+    // Signal up, signal down, heterodyne up, heterodyne down (MHz) of the
+    // last test.
+    std::array<double, 4> TuningMargins{};
+    // The report text of four margins.
+    static std::string TuningReport(const std::array<double, 4>& margins);
+    // Measures a new power table into NewPowerTable: the power meter fixes
+    // the reference state (code 800, group 0) at the 432 frequencies of the
+    // service grid, the reference receiver follows the 88 states of 8
+    // attenuator groups and 11 DAC codes. Esc, a lost link or a frequency
+    // the meter gave no reading at (reported) leave no new table. Sets
+    // PowerTableTime; OnChange.
+    void PowerCalibration();
+    static constexpr int kPowerCalibrationPoints = 432;
 
     // Factory-run sweep settings.
     static constexpr int kFactoryPoints = 432;

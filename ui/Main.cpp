@@ -1,5 +1,6 @@
 #include "automation/ServerRegistration.h"
 #include "automation/qt/AutomationService.h"
+#include "calibration/qt/NeedleSearchWindow.h"
 #include "display/FontInstaller.h"
 #include "display/qt/QtFontInstaller.h"
 #include "model/IniRegistry.h"
@@ -11,6 +12,7 @@
 #include "platform/qt/QtMainLoop.h"
 #include "ui/AppObjects.h"
 #include "ui/MainFrm.h"
+#include "ui/NeedleSearchHost.h"
 #include "ui/qt/GuardedApplication.h"
 #include "ui/qt/Intro.h"
 #include "ui/qt/MainWindow.h"
@@ -57,6 +59,8 @@ void Run(TGuardedApplication& app, QtUiServices& ui, const TAutomationSwitches& 
     std::unique_ptr<TPageSetupFrm> pageSetup;
     std::unique_ptr<TPreviewer> previewer;
     std::unique_ptr<TQtPrintOutlets> printOutlets;
+    std::unique_ptr<TNeedleSearchHost> needleHost;
+    std::unique_ptr<TNeedleSearchWindow> needleSearch;
 
     // Other programs reach the channels while they exist; a program the bus
     // started for a client closes as the user would once its clients left.
@@ -114,6 +118,17 @@ void Run(TGuardedApplication& app, QtUiServices& ui, const TAutomationSwitches& 
                                  printOutlets.reset();
                                  Previewer = nullptr;
                                  previewer.reset();
+                             }});
+    hooks.Windows.push_back({"NeedleSearchFrm",
+                             [&] {
+                                 needleHost = std::make_unique<TNeedleSearchHost>(*MainFrm);
+                                 needleSearch = std::make_unique<TNeedleSearchWindow>(*needleHost, window.get());
+                                 NeedleSearchFrm = needleSearch.get();
+                             },
+                             [&] {
+                                 NeedleSearchFrm = nullptr;
+                                 needleSearch.reset();
+                                 needleHost.reset();
                              }});
     hooks.Windows.push_back({"WaitFrm",
                              [&] {

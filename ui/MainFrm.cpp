@@ -603,8 +603,9 @@ void TMainFrm::ScannerReady()
 void TMainFrm::StartIfImageCheck()
 {
     // The calibrator's start-up check ends by starting the user's sweep;
-    // until it exists the sweep starts here.
-    RestartSweep();
+    // where it does not run (another model) the sweep starts here.
+    if (!CalibratorModule || !CalibratorModule->StartIfImageCheck())
+        RestartSweep();
 }
 
 void TMainFrm::RestartSweep()
