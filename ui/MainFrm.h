@@ -12,6 +12,7 @@
 #include "ui/keys/CalKitKeys.h"
 #include "ui/keys/CalibrationKeys.h"
 #include "ui/keys/KeyTargets.h"
+#include "ui/keys/LimitKeys.h"
 #include "ui/keys/ResponseKeys.h"
 #include "ui/keys/ResponseTargets.h"
 #include "ui/keys/SegmentKeys.h"
@@ -161,7 +162,7 @@ public:
     // Every key that follows the active trace of the active channel, in
     // one fixed order of the families' steps.
     void UpdateResponseButtons();
-    void UpdateLimitKeys() {}
+    void UpdateLimitKeys() { limit_.UpdateLimitKeys(); }
     void UpdateMarkerKeys() {}
     void UpdateTriggerButtons() { trigger_.UpdateTriggerButtons(); }
     void UpdatePowerMeterButtons() {}
@@ -270,6 +271,9 @@ private:
     TTimeDomainKeys timeDomain_;
     std::unique_ptr<ISegmentTableView> segmentTable_;
     TSegmentKeys segment_;
+    std::unique_ptr<ILimitTableView> limitTable_;
+    std::unique_ptr<ILimitTableView> rippleTable_;
+    TLimitKeys limit_;
     TCalibrationKeys calibration_;
     TCalKitKeys calKit_;
     TFixtureKeys fixture_;

@@ -15,6 +15,7 @@
 #include "ui/keys/SoftKeyTable.h"
 #include "ui/keys/qt/MainMenuBar.h"
 #include "ui/qt/LayoutGlyph.h"
+#include "ui/qt/LimitEdit.h"
 #include "ui/qt/SegmentEdit.h"
 
 #include <QApplication>
@@ -107,6 +108,10 @@ TMainWindow::TMainWindow(TMainFrm& frm, QWidget* parent) : QWidget(parent), frm_
     splitter->setStretchFactor(1, 0);
     segmentEdit_ = new TSegmentEdit(cellar_);
     cellar_->AddEditor(segmentEdit_);
+    limitEdit_ = new TLimitEdit(TLimitTableKind::Limit, cellar_);
+    cellar_->AddEditor(limitEdit_);
+    rippleEdit_ = new TLimitEdit(TLimitTableKind::Ripple, cellar_);
+    cellar_->AddEditor(rippleEdit_);
 
     auto* bottomBar = new QWidget(leftFrame);
     bottomBar->setObjectName("BottomBar");
@@ -372,6 +377,11 @@ void TMainWindow::Close() { close(); }
 bool TMainWindow::InNestedLoop() { return QThread::currentThread()->loopLevel() > 1; }
 
 ISegmentTableView* TMainWindow::SegmentTable() { return segmentEdit_; }
+
+ILimitTableView* TMainWindow::LimitTable(bool ripple)
+{
+    return ripple ? static_cast<ILimitTableView*>(rippleEdit_) : limitEdit_;
+}
 
 // --- Events ----------------------------------------------------------------
 

@@ -18,6 +18,7 @@ namespace zl {
 
 class TBorder;
 class TMainFrm;
+class TLimitEdit;
 class TSegmentEdit;
 
 // The main window on screen: the soft-key column on the right, the menu bar,
@@ -49,6 +50,8 @@ public:
     // The strip under the channel windows and the editors it holds.
     TCellar* Cellar() const { return cellar_; }
     TSegmentEdit* SegmentEdit() const { return segmentEdit_; }
+    TLimitEdit* LimitEdit() const { return limitEdit_; }
+    TLimitEdit* RippleEdit() const { return rippleEdit_; }
 
     // IMainFrmView
     // ISoftKeyView
@@ -89,6 +92,7 @@ public:
     void Close() override;
     bool InNestedLoop() override;
     ISegmentTableView* SegmentTable() override;
+    ILimitTableView* LimitTable(bool ripple) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -105,6 +109,8 @@ private:
     QProgressBar* progress_ = nullptr;
     TCellar* cellar_ = nullptr;
     TSegmentEdit* segmentEdit_ = nullptr;
+    TLimitEdit* limitEdit_ = nullptr;
+    TLimitEdit* rippleEdit_ = nullptr;
     TSoftKeyPages pages_;
     TQtSoftKeyView keyView_{pages_, this};
     std::array<TBorder*, kStatusCellCount> cells_{};
