@@ -102,7 +102,7 @@ TEST_F(LimitKeysTest, OffsetKeysSetTheLineAndShowTheirValues)
     frm.KeyHandlers().SetValue("btLimitResponseOfsSetValue")(-3);
     EXPECT_EQ(Limit().RelativeArgument(), 1.5);
     EXPECT_EQ(frm.KeyHandlers().GetValue("btLimitResponseOfsGetValue")(), -3);
-    EXPECT_EQ(Sub("btLimitStimulusOfs"), "1.500000 MHz");
+    EXPECT_EQ(Sub("btLimitStimulusOfs"), " 1.500000 MHz");
     EXPECT_EQ(Sub("btLimitResponseOfs"), "-3.0000 dB");
 }
 
@@ -125,6 +125,9 @@ TEST_F(LimitKeysTest, TableKeysActOnTheCurrentRowAndHandTheKeyboardToTheGrid)
     limitGrid.current = 1;
     Click("btLimitDeleteClick");
     EXPECT_EQ(Limit().SegmentCount(), 1);
+    EXPECT_FALSE(view.keyEnabled["btLimitDelete"]); // the row is blank now
+    limitGrid.current = 0;
+    Limit().SetLimitType(0, kLimitMin);
     EXPECT_TRUE(view.keyEnabled["btLimitDelete"]);
     Limit().SetRelativeValue(2);
     Click("btLimitClearClick");

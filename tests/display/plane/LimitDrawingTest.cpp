@@ -193,7 +193,7 @@ TEST_F(LimitDrawingTest, ARippleBandStandsAroundTheTestedMeanWithOutwardTicks)
     EXPECT_EQ(lines[3].Points, (std::vector<TPoint>{{x1, yL}, {x1, yL + 6}}));
     EXPECT_TRUE(Marks().empty());
 
-    // Narrower than the flat trace's zero ripple cannot fail; a point off the mean does.
+    // A point off the mean by more than half the band fails.
     Range().Point(70)->SParam[0] = TComplex(0.5, 0.0); // 220 MHz
     Recalculate();
     Trace(0).SetRippleTest(false);
