@@ -253,7 +253,10 @@ void TLimitEdit::OpenNumberEditor(const QRect& cell, TLimitCellEditing editing)
 
 void TLimitEdit::GridClicked(const QModelIndex& index)
 {
-    if (clicks_.Click(index.row(), index.column()) && !editor_ && !pickList_)
+    const bool again = index.row() == lastClickRow_ && index.column() == lastClickColumn_;
+    lastClickRow_ = index.row();
+    lastClickColumn_ = index.column();
+    if (again && !editor_ && !pickList_)
         OpenEditor();
 }
 

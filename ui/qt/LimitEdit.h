@@ -4,7 +4,6 @@
 #include "display/qt/InplacedListBox.h"
 #include "ui/keys/LimitTable.h"
 #include "ui/keys/LimitTableView.h"
-#include "ui/keys/SegmentTable.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -73,7 +72,9 @@ private:
     void OpenNumberEditor(const QRect& cell, TLimitCellEditing editing);
 
     TLimitTable table_;
-    TSecondClick clicks_;
+    // The cell clicked last; none at first, so a first click only selects.
+    int lastClickRow_ = -1;
+    int lastClickColumn_ = -1;
     TLimitTableModel* model_ = nullptr;
     TSegmentGrid* grid_ = nullptr;
     QPointer<TInplacedEdit> editor_;
