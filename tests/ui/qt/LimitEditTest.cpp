@@ -286,8 +286,10 @@ TEST_F(LimitEditTest, RendersLinesSignsAndTheGridForInspection)
     p.Traces().AddMeasurement(kMeasS21, kFormatLogMag);
     p.Fill(Passband);
     TMeasurement& s21 = p.Trace(1);
-    s21.SetRefPosition(9);
+    // 0 dB on the top line, 10 dB per division.
+    s21.SetRefPosition(0);
     s21.SetScaleDiv(10);
+    p.Trace(0).SetRefPosition(0);
     // Rejection below -30 dB outside, a sloped skirt, the passband above -1 dB.
     AddLimit(s21, 300, 370, -30, -30, kLimitMax);
     AddLimit(s21, 370, 400, -30, -3, kLimitMax);
@@ -298,7 +300,11 @@ TEST_F(LimitEditTest, RendersLinesSignsAndTheGridForInspection)
     s21.SetShowFailSign(true);
     save(Render(p, 900, 560), "limit-lines-fail.png");
 
-    s21.LimitLine()->SetRelativeValue(-10);
+    // A looser mask the filter meets.
+    s21.LimitLine()->Clear();
+    AddLimit(s21, 300, 340, -30, -30, kLimitMax);
+    AddLimit(s21, 420, 450, -3, -3, kLimitMin);
+    AddLimit(s21, 530, 600, -30, -30, kLimitMax);
     save(Render(p, 900, 560), "limit-lines-pass.png");
 
     s21.SetLimitTest(false);
