@@ -5,6 +5,7 @@
 #include "display/plane/PixelMapping.h"
 #include "display/plane/PlotPainter.h"
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -123,6 +124,8 @@ private:
     void DrawFailEnd(const TMeasurement& trace, double stimulus);
 
     TRect client_;
+    // The last failure mark of the trace being drawn.
+    std::optional<TPoint> lastMark_;
     std::unordered_map<std::string, int32_t> markerTextWidths_;
     std::unordered_map<const TMeasurement*, TTableAnalysis> tableAnalysis_;
 };

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace zl {
@@ -105,6 +106,11 @@ void TDrawingPlane::DrawHatchedSegment(const TMeasurement& trace, double begin, 
 
 void TDrawingPlane::DrawFailMark(int32_t x, int32_t y)
 {
+    // Neighbouring points of a long sweep fall on one pixel; the same square
+    // again would change nothing.
+    if (lastMark_ && lastMark_->X == x && lastMark_->Y == y)
+        return;
+    lastMark_ = TPoint{x, y};
     const int d = DataPenWidth;
     DrawThickRectangle(DataPenWidth, ShiftPixel(x, -d), ShiftPixel(y, -d), ShiftPixel(x, d + 2), ShiftPixel(y, d + 2));
 }
@@ -152,6 +158,7 @@ void TDrawingPlane::DrawLimitFailures(const TMeasurement& trace)
     if (!trace.Settings().LimitTest || !line)
         return;
     Canvas().Pen.Color = View().GetLimitColor();
+    lastMark_.reset();
     const int count = line->SegmentCount();
     for (const FailSegment& f : line->FailSegments()) {
         if (f.Segment < 0 || f.Segment >= count)
@@ -215,6 +222,7 @@ void TDrawingPlane::DrawRippleFailures(const TMeasurement& trace)
     if (!trace.Settings().RippleTest || !line)
         return;
     Canvas().Pen.Color = View().GetLimitColor();
+    lastMark_.reset();
     for (int32_t p : line->FailPoints())
         DrawFailPoint(trace, p);
     const int count = line->SegmentCount();

@@ -91,8 +91,9 @@ TEST_F(LimitDrawingTest, AnUpperLimitIsCutToTheSweepWithTicksPointingUp)
         const int32_t x = x1 + static_cast<int32_t>(6 * i);
         EXPECT_EQ(lines[1 + i].Points, (std::vector<TPoint>{{x, y}, {x, y - 6}})) << i;
     }
-    // Every point of 150..200 is above -0.2: squares on 51 points and the end.
-    EXPECT_EQ(Marks().size(), 52u);
+    // Every point of 150..200 is above -0.2: squares on 51 points; the
+    // failing end at 200 falls on the last one's square, drawn once.
+    EXPECT_EQ(Marks().size(), 51u);
 }
 
 TEST_F(LimitDrawingTest, ASlopeLeavingTheGridIsCutAtTheFrameLineAndKeepsItsAngle)
@@ -131,10 +132,13 @@ TEST_F(LimitDrawingTest, WhatIsDrawnFollowsTheSwitchesTheFormatAndTheTable)
         size_t marks;
     };
     const std::vector<Case> cases = {
-        {"zero width draws nothing but its failing ends", 200, 200, true, kFormatReal, 0, 2},
+        // A square on the pixel of the one just drawn is left out: both ends
+        // of a zero-width segment share one.
+        {"zero width draws nothing but its failing ends", 200, 200, true, kFormatReal, 0, 1},
         {"line hidden, marks stay", 200, 250, false, kFormatReal, 0, 51 + 2},
         {"outside the sweep", 310, 400, true, kFormatReal, 0, 0},
-        {"Smith: marks on the chart only", 200, 250, true, kFormatSmithLin, 0, 51 + 2},
+        // The flat trace is one point of the chart; the ends are marked on the rectangular grid.
+        {"Smith: marks on the chart only", 200, 250, true, kFormatSmithLin, 0, 1 + 2},
     };
     for (const Case& c : cases) {
         Limit(Trace(0)).Clear();
