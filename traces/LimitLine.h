@@ -126,8 +126,7 @@ private:
     std::vector<double> stimuli_; // the test's copy of the trace's axis
 };
 
-// Walks the segments with the trace's values; shared with the ripple test.
-// Gives the stimuli of the trace's displayed points.
+// The stimuli of the trace's displayed points, for the limit and ripple tests.
 void TraceStimuli(const TMeasurement& trace, std::vector<double>& stimuli);
 
 } // namespace zl
