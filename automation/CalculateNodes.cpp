@@ -1,5 +1,6 @@
 #include "automation/AutomationTable.h"
 #include "automation/MarkerNodes.h"
+#include "automation/LimitNodes.h"
 #include "automation/TraceNodes.h"
 
 namespace zl {
@@ -146,29 +147,33 @@ void AddCalculateNodes(TNodeTable& t)
 
     // Limit and ripple lines.
     t.Node("CALCulate:SELected:LIMit")
-        .Property("DATA", Numbers)
-        .Get("FAIL", Bool)
-        .Property("STATe", Bool)
+        .Property("DATA", Numbers, limit_nodes::GetLimitData, limit_nodes::PutLimitData)
+        .Get("FAIL", Bool, limit_nodes::GetLimitFail)
+        .Property("STATe", Bool, limit_nodes::GetLimitState, limit_nodes::PutLimitState)
         .Child("DISPlay")
         .Child("REPort")
         .Child("OFFSet");
-    t.Node("CALCulate:SELected:LIMit:DISPlay").Property("STATe", Bool);
-    t.Node("CALCulate:SELected:LIMit:REPort").Get("ALL", Numbers).Get("DATA", Numbers).Get("POINts", Int32);
+    t.Node("CALCulate:SELected:LIMit:DISPlay")
+        .Property("STATe", Bool, limit_nodes::GetLimitDisplay, limit_nodes::PutLimitDisplay);
+    t.Node("CALCulate:SELected:LIMit:REPort")
+        .Get("ALL", Numbers, limit_nodes::GetLimitReportAll)
+        .Get("DATA", Numbers, limit_nodes::GetLimitReportData)
+        .Get("POINts", Int32, limit_nodes::GetLimitReportPoints);
     t.Node("CALCulate:SELected:LIMit:OFFSet")
-        .Property("AMPLitude", Double)
-        .Method("MARKer")
-        .Property("STIMulus", Double);
+        .Property("AMPLitude", Double, limit_nodes::GetLimitAmplitudeOffset, limit_nodes::PutLimitAmplitudeOffset)
+        .Method("MARKer", limit_nodes::LimitMarkerOffset)
+        .Property("STIMulus", Double, limit_nodes::GetLimitStimulusOffset, limit_nodes::PutLimitStimulusOffset);
     t.Node("CALCulate:SELected:RLIMit")
-        .Property("DATA", Numbers)
+        .Property("DATA", Numbers, limit_nodes::GetRippleData, limit_nodes::PutRippleData)
         .Child("DISPlay")
-        .Get("FAIL", Bool)
+        .Get("FAIL", Bool, limit_nodes::GetRippleFail)
         .Child("REPort")
-        .Property("STATe", Bool);
+        .Property("STATe", Bool, limit_nodes::GetRippleState, limit_nodes::PutRippleState);
     t.Node("CALCulate:SELected:RLIMit:DISPlay")
-        .Property("LINE", Bool)
-        .Property("SELect", Int32)
-        .Property("Value", Text);
-    t.Node("CALCulate:SELected:RLIMit:REPort").Get("DATA", Numbers);
+        .Property("LINE", Bool, limit_nodes::GetRippleLine, limit_nodes::PutRippleLine)
+        .Property("SELect", Int32, limit_nodes::GetRippleSelect, limit_nodes::PutRippleSelect)
+        .Property("Value", Text, limit_nodes::GetRippleValue, limit_nodes::PutRippleValue);
+    t.Node("CALCulate:SELected:RLIMit:REPort").Get("DATA", Numbers, limit_nodes::GetRippleReport);
 
     // Declared only: no getter hands them out.
     t.DeclaredNode("CALCulate:TRACe").Child("DATA");

@@ -23,6 +23,8 @@
 #include "traces/MemoryList.h"
 #include "traces/TraceFormat.h"
 #include "traces/RangeView.h"
+#include "traces/LimitLine.h"
+#include "traces/RippleLine.h"
 #include "traces/TracePartsFactory.h"
 #include "ui/MainFrm.h"
 #include "ui/qt/MainWindow.h"
@@ -105,6 +107,33 @@ struct Window {
         trace.SetBeta(2);
         trace.Memories()->Memorize();
         frm.GetView(1)->SetDivisions(12);
+
+        // Both active traces carry 100-segment limit and ripple tables that
+        // differ, so that both grids are rebuilt with new texts at each switch.
+        for (int channel = 0; channel < 2; ++channel) {
+            TMeasurement& active = *frm.GetView(channel)->Measurements().GetActiveMeasurement();
+            TLimitLine& limit = *active.LimitLine();
+            TRippleLine& ripple = *active.RippleLine();
+            limit.BeginUpdate();
+            ripple.BeginUpdate();
+            for (int i = 0; i < 100; ++i) {
+                limit.InsertSegment(i);
+                limit.SetEndArgument(i, 1.0 + i + channel);
+                limit.SetBegArgument(i, 0.5 + i);
+                limit.SetBegValue(i, -10.0 - channel);
+                limit.SetEndValue(i, -5.0 - i);
+                limit.SetLimitType(i, static_cast<uint8_t>(1 + (i + channel) % 2));
+                ripple.InsertSegment(i);
+                ripple.SetRippleEndArgument(i, 1.0 + i + channel);
+                ripple.SetRippleBegArgument(i, 0.5 + i);
+                ripple.SetRippleLimit(i, 0.5 + channel);
+                ripple.SetRippleType(i, 1);
+            }
+            ripple.EndUpdate();
+            limit.EndUpdate();
+            active.SetLimitTest(channel == 1);
+            active.SetRippleTest(channel == 1);
+        }
 
         TScanner& scanner = *modules[1]->Scanner;
         scanner.SetTriggerMode(kTriggerHold);

@@ -19,12 +19,14 @@
 #include "platform/Clock.h"
 #include "platform/ManualLoop.h"
 #include "traces/FakeRangeViewHost.h"
+#include "traces/LimitLine.h"
 #include "traces/Marker.h"
 #include "traces/MarkerList.h"
 #include "traces/MeasureList.h"
 #include "traces/Measurement.h"
 #include "traces/MemoryList.h"
 #include "traces/RangeView.h"
+#include "traces/RippleLine.h"
 #include "traces/TracePartsFactory.h"
 
 #include <QGuiApplication>
@@ -73,7 +75,8 @@ struct Plot {
     zl::FakeRangeViewHost host;
 
     // markers: 0 none, 1 on every trace and every trace's shown, 2 on every
-    // trace with only the active trace's shown (the channel's default).
+    // trace with only the active trace's shown (the channel's default), 3 no
+    // markers but limit and ripple tables of 100 segments on every trace.
     Plot(int width, bool memories, int markers = 0)
     {
         App();
@@ -103,7 +106,9 @@ struct Plot {
             Fill(2e-9);
             Recalculate();
         }
-        if (markers)
+        if (markers == 3)
+            AddLimitTables();
+        else if (markers)
             AddMarkers(markers == 1);
     }
 
@@ -120,6 +125,42 @@ struct Plot {
             }
             markers.SetEnableReference(true);
             markers.TableRect = {60 + 110 * t, 40 + 30 * t, 60 + 110 * t, 40 + 30 * t};
+        }
+    }
+
+    // Every trace: 100 upper and lower limit segments and 100 ripple bands
+    // over the sweep, the tests and all drawing switches on.
+    void AddLimitTables()
+    {
+        zl::TMeasureList& list = channel->Measurements();
+        for (int t = 0; t < list.MeasurementCount(); ++t) {
+            zl::TMeasurement& trace = *list.GetMeasurement(t);
+            zl::TLimitLine& limit = *trace.LimitLine();
+            zl::TRippleLine& ripple = *trace.RippleLine();
+            const double v = trace.ValueAt(0);
+            limit.BeginUpdate();
+            ripple.BeginUpdate();
+            for (int i = 0; i < 100; ++i) {
+                const double b = 100.0 + 10.0 * i;
+                limit.InsertSegment(i);
+                limit.SetEndArgument(i, b + 10.0);
+                limit.SetBegArgument(i, b);
+                limit.SetBegValue(i, v + (i % 2 ? -0.5 : 0.5));
+                limit.SetEndValue(i, v + (i % 2 ? -0.2 : 0.2));
+                limit.SetLimitType(i, i % 2 ? zl::kLimitMin : zl::kLimitMax);
+                ripple.InsertSegment(i);
+                ripple.SetRippleEndArgument(i, b + 10.0);
+                ripple.SetRippleBegArgument(i, b);
+                ripple.SetRippleLimit(i, 0.5);
+                ripple.SetRippleType(i, zl::kRippleOn);
+            }
+            ripple.EndUpdate();
+            limit.EndUpdate();
+            trace.SetLimitTest(true);
+            trace.SetShowLimit(true);
+            trace.SetShowFailSign(true);
+            trace.SetRippleTest(true);
+            trace.SetShowRippleLimit(true);
         }
     }
 
@@ -213,6 +254,7 @@ BENCHMARK(BM_Paint)->Name("Paint/width1+memories")->Args({1, 1, 0})->Unit(benchm
 BENCHMARK(BM_Paint)->Name("Paint/width4+memories")->Args({4, 1, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Paint)->Name("Paint/width1+markers")->Args({1, 0, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Paint)->Name("Paint/width1+markers-active-shown")->Args({1, 0, 2})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint)->Name("Paint/width1+limit-and-ripple-tables")->Args({1, 0, 3})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateMarkers)->Name("UpdateMarkers/8x16")->Unit(benchmark::kMicrosecond);
 
 } // namespace

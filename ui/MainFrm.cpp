@@ -23,6 +23,7 @@
 #include "traces/Measurement.h"
 #include "traces/RangeView.h"
 #include "ui/ModeTrimming.h"
+#include "ui/WindowLimitTable.h"
 #include "ui/WindowSegmentTable.h"
 #include "ui/keys/KeyTexts.h"
 
@@ -148,6 +149,9 @@ TMainFrm::TMainFrm(MainLoop& loop)
       markers_(*this, *keyView_),
       segmentTable_(std::make_unique<TWindowSegmentTable>(view_)),
       segment_(*this, *segmentTable_, Ui),
+      limitTable_(std::make_unique<TWindowLimitTable>(view_, false)),
+      rippleTable_(std::make_unique<TWindowLimitTable>(view_, true)),
+      limit_(*this, *keyView_, *limitTable_, *rippleTable_, Ui),
       calibration_(*keyView_),
       calKit_(*keyView_, Ui),
       fixture_(*this, *keyView_)
@@ -175,6 +179,7 @@ void TMainFrm::RegisterKeyHandlers()
     timeDomain_.Register(handlers_);
     markers_.Register(handlers_);
     segment_.Register(handlers_);
+    limit_.Register(handlers_);
     calibration_.Register(handlers_);
     calKit_.Register(handlers_);
     fixture_.Register(handlers_);
@@ -544,6 +549,8 @@ void TMainFrm::FreeChannelWindows()
     channelsPendingFree_ = false;
     // The grid must not read a range that is about to go.
     segmentTable_->SetRange(nullptr);
+    limitTable_->SetMeasurement(nullptr);
+    rippleTable_->SetMeasurement(nullptr);
     for (int i = 0; i < kChannelSlots; ++i) {
         auto& channel = channels_[static_cast<size_t>(i)];
         Views[static_cast<size_t>(i)] = nullptr;

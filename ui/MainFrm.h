@@ -14,6 +14,7 @@
 #include "ui/keys/KeyTargets.h"
 #include "ui/keys/MarkerKeys.h"
 #include "ui/keys/MarkerTargets.h"
+#include "ui/keys/LimitKeys.h"
 #include "ui/keys/ResponseKeys.h"
 #include "ui/keys/ResponseTargets.h"
 #include "ui/keys/SegmentKeys.h"
@@ -170,7 +171,7 @@ public:
     // Every key that follows the active trace of the active channel, in
     // one fixed order of the families' steps.
     void UpdateResponseButtons();
-    void UpdateLimitKeys() {}
+    void UpdateLimitKeys() { limit_.UpdateLimitKeys(); }
     void UpdateMarkerKeys() { markers_.UpdateMarkerKeys(); }
     void UpdateTriggerButtons() { trigger_.UpdateTriggerButtons(); }
     void UpdatePowerMeterButtons() {}
@@ -351,6 +352,9 @@ private:
     TMarkerKeys markers_;
     std::unique_ptr<ISegmentTableView> segmentTable_;
     TSegmentKeys segment_;
+    std::unique_ptr<ILimitTableView> limitTable_;
+    std::unique_ptr<ILimitTableView> rippleTable_;
+    TLimitKeys limit_;
     TCalibrationKeys calibration_;
     TCalKitKeys calKit_;
     TFixtureKeys fixture_;

@@ -6,6 +6,7 @@
 #include "ui/ChannelLayout.h"
 #include "ui/StatusCell.h"
 #include "ui/keys/SoftKeyView.h"
+#include "ui/keys/LimitTableView.h"
 #include "ui/keys/SegmentTableView.h"
 
 #include <string>
@@ -94,6 +95,8 @@ public:
     // --- Table editors in the strip under the channel windows ---------------
     // The segment grid; none in a window without one.
     virtual ISegmentTableView* SegmentTable() { return nullptr; }
+    // The limit grid, or the ripple grid; none in a window without them.
+    virtual ILimitTableView* LimitTable(bool ripple) { return nullptr; }
 };
 
 } // namespace zl

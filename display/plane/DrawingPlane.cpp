@@ -132,6 +132,8 @@ void TDrawingPlane::PaintBoxPaint(ICanvas& canvas, const TRect& client)
         if (trace && trace != active) {
             DrawMemoryTrace(*trace);
             DrawTrace(*trace);
+            DrawLimitLine(*trace);
+            DrawRippleLine(*trace);
             if (!RangeView->OneMeasurementMarkers())
                 DrawMarkers(*trace);
         }
@@ -139,6 +141,11 @@ void TDrawingPlane::PaintBoxPaint(ICanvas& canvas, const TRect& client)
     if (active) {
         DrawMemoryTrace(*active);
         DrawTrace(*active);
+        DrawLimitLine(*active);
+        DrawRippleLine(*active);
+    }
+    DrawPassFail();
+    if (active) {
         DrawMarkers(*active);
         DrawYLabels(*active);
         DrawXLabels(*active);

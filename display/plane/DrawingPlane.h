@@ -7,6 +7,7 @@
 #include "display/plane/PlotPainter.h"
 #include "platform/MainLoop.h"
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -73,6 +74,19 @@ public:
     // The data curve, the curve's number, the title line and the reference
     // arrows; the hot texts go into the trace.
     void DrawTrace(TMeasurement& trace);
+
+    // The limit segments with ticks toward the failing side, then the
+    // limit test's failure marks; the ripple bands with outward ticks, then
+    // the ripple test's marks. Lines only in rectangular formats, marks in
+    // every format; results of a stale test that name a segment or point
+    // no longer there are skipped.
+    void DrawLimitLine(const TMeasurement& trace);
+    void DrawLimitFailures(const TMeasurement& trace);
+    void DrawRippleLine(const TMeasurement& trace);
+    void DrawRippleFailures(const TMeasurement& trace);
+    // The channel's large "Pass" or "Fail" in the middle of the grid, when a
+    // trace with a test on and a table asks for it; one failure fails all.
+    void DrawPassFail();
 
     // The caption, stimulus line, time-domain and port lines.
     void DrawStatusLine();
@@ -191,7 +205,18 @@ private:
     TTableAnalysis MarkerAnalysis(const TMeasurement& trace) const;
     void DrawBandwidthPoints(const TMeasurement& trace, const std::vector<double>& stimuli);
 
+    // The segment [begin, end] cut to the trace's sweep; false when nothing
+    // of it is left or it has no width.
+    bool CutToSweep(const TMeasurement& trace, double begin, double end, double& s1, double& s2) const;
+    void DrawHatchedSegment(const TMeasurement& trace, double begin, double end, double beginValue,
+                            double endValue, bool lower);
+    void DrawFailMark(int32_t x, int32_t y);
+    void DrawFailPoint(const TMeasurement& trace, int point);
+    void DrawFailEnd(const TMeasurement& trace, double stimulus);
+
     TRect client_;
+    // The last failure mark of the trace being drawn.
+    std::optional<TPoint> lastMark_;
     std::unordered_map<std::string, int32_t> markerTextWidths_;
     std::unordered_map<const TMeasurement*, TTableAnalysis> tableAnalysis_;
 };

@@ -83,6 +83,7 @@ public:
             OnClose();
     }
     bool InNestedLoop() override { return nested; }
+    ILimitTableView* LimitTable(bool ripple) override { return limitTables[ripple ? 1 : 0]; }
 
     const Cell& At(TStatusCell cell) const { return cells[Index(cell)]; }
 
@@ -109,6 +110,7 @@ public:
     int closes = 0;
     std::function<void()> OnClose;
     bool nested = false;
+    std::array<ILimitTableView*, 2> limitTables{}; // the limit and the ripple grid, when a test gives them
 
 private:
     static size_t Index(TStatusCell cell) { return static_cast<size_t>(cell); }

@@ -21,6 +21,7 @@
 #include "ui/qt/AboutFrm.h"
 #include "ui/qt/GraphAreaPicture.h"
 #include "ui/qt/LayoutGlyph.h"
+#include "ui/qt/LimitEdit.h"
 #include "ui/qt/SegmentEdit.h"
 
 #include <QApplication>
@@ -113,6 +114,10 @@ TMainWindow::TMainWindow(TMainFrm& frm, QWidget* parent) : QWidget(parent), frm_
     splitter->setStretchFactor(1, 0);
     segmentEdit_ = new TSegmentEdit(cellar_);
     cellar_->AddEditor(segmentEdit_);
+    limitEdit_ = new TLimitEdit(TLimitTableKind::Limit, cellar_);
+    cellar_->AddEditor(limitEdit_);
+    rippleEdit_ = new TLimitEdit(TLimitTableKind::Ripple, cellar_);
+    cellar_->AddEditor(rippleEdit_);
 
     auto* bottomBar = new QWidget(leftFrame);
     bottomBar->setObjectName("BottomBar");
@@ -483,6 +488,11 @@ std::string TMainWindow::EncodePicture(const TBitmap& bitmap, TPictureFormat for
 {
     const QByteArray bytes = zl::EncodePicture(ImageOf(bitmap), format);
     return bytes.toStdString();
+}
+
+ILimitTableView* TMainWindow::LimitTable(bool ripple)
+{
+    return ripple ? static_cast<ILimitTableView*>(rippleEdit_) : limitEdit_;
 }
 
 // --- Events ----------------------------------------------------------------

@@ -20,6 +20,7 @@ namespace zl {
 
 class TBorder;
 class TMainFrm;
+class TLimitEdit;
 class TSegmentEdit;
 
 // The main window on screen: the soft-key column on the right, the menu bar,
@@ -53,6 +54,8 @@ public:
     // The strip under the channel windows and the editors it holds.
     TCellar* Cellar() const { return cellar_; }
     TSegmentEdit* SegmentEdit() const { return segmentEdit_; }
+    TLimitEdit* LimitEdit() const { return limitEdit_; }
+    TLimitEdit* RippleEdit() const { return rippleEdit_; }
 
     // IMainFrmView
     // ISoftKeyView
@@ -103,6 +106,7 @@ public:
     void ShowAbout() override;
     void PaintGraphArea(TBitmap& into, int x, int y) override;
     std::string EncodePicture(const TBitmap& bitmap, TPictureFormat format) override;
+    ILimitTableView* LimitTable(bool ripple) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -119,6 +123,8 @@ private:
     QProgressBar* progress_ = nullptr;
     TCellar* cellar_ = nullptr;
     TSegmentEdit* segmentEdit_ = nullptr;
+    TLimitEdit* limitEdit_ = nullptr;
+    TLimitEdit* rippleEdit_ = nullptr;
     TSoftKeyPages pages_;
     TQtSoftKeyView keyView_{pages_, this};
     std::array<TBorder*, kStatusCellCount> cells_{};
