@@ -79,9 +79,9 @@ void TCalibratorModule::EndEeprom()
 
 void TCalibratorModule::PumpMessages()
 {
+    // What is pending now, once: work that keeps posting must not hold the operation.
     if (MainLoop* loop = Host ? Host->Loop() : nullptr)
-        while (loop->PumpOnce()) {
-        }
+        loop->PumpOnce();
 }
 
 void TCalibratorModule::MemoryMessage(const std::string& text)

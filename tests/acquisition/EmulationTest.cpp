@@ -301,3 +301,45 @@ TEST_F(EmulationBackendTest, ArrivesInTheApplicationStageASecondAfterTheFirstOpe
 
 } // namespace
 } // namespace zl
+
+namespace zl {
+namespace {
+
+// The demo instrument's memory through the vendor requests: erased at
+// start, written by 5 and read by 3 at index << 16 | value, nothing outside
+// its 256 KiB, and the faults tests inject.
+TEST_F(EmulationBackendTest, MemoryRequestsReadAndWriteTheSimulatedMemory)
+{
+    const auto request = [&](uint8_t code, uint32_t address, std::vector<uint8_t>& data, size_t& moved) {
+        const UsbVendorRequestBlock block{code == 3 ? UsbDirection::DeviceToHost : UsbDirection::HostToDevice, code,
+                                          static_cast<uint16_t>(address & 0xFFFF),
+                                          static_cast<uint16_t>(address >> 16)};
+        return backend.VendorRequest(handle, block, data, moved);
+    };
+    size_t moved = 0;
+    std::vector<uint8_t> block(8);
+    ASSERT_TRUE(request(3, 0x3FFF8, block, moved));
+    EXPECT_EQ(moved, 8u);
+    EXPECT_EQ(block, std::vector<uint8_t>(8, 0xFF));
+
+    std::vector<uint8_t> data{1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_TRUE(request(5, 0x2FFFC, data, moved)); // across the 64 KiB boundary
+    ASSERT_TRUE(request(3, 0x2FFFC, block, moved));
+    EXPECT_EQ(block, data);
+    EXPECT_EQ(backend.Memory().Peek(0x30000, 2), (std::vector<uint8_t>{5, 6}));
+    // Past the end a request fails; other requests move nothing.
+    EXPECT_FALSE(request(3, 0x3FFFC, block, moved));
+    ASSERT_TRUE(request(7, 0x1000, block, moved));
+    EXPECT_EQ(moved, 0u);
+
+    backend.Memory().SetFault({TEmulatedMemory::Fault::StuckByte, 0x2FFFD, 0xEE});
+    ASSERT_TRUE(request(5, 0x2FFFC, data, moved));
+    ASSERT_TRUE(request(3, 0x2FFFC, block, moved));
+    EXPECT_EQ(block[1], 0xEE);
+    backend.Memory().SetFault({TEmulatedMemory::Fault::ShortRead, 0x2FFFF, 0});
+    ASSERT_TRUE(request(3, 0x2FFFC, block, moved));
+    EXPECT_EQ(moved, 3u);
+}
+
+} // namespace
+} // namespace zl

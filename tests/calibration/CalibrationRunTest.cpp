@@ -293,3 +293,28 @@ TEST_F(CalibrationRunTest, TheInfoTextIsTheUserMethodTagOfThePort)
 
 } // namespace
 } // namespace zl
+
+namespace zl {
+namespace {
+
+TEST_F(CalibrationRunTest, NoFrequencyOffsetAdjustmentStartsWhileAProcedureHoldsTheSweep)
+{
+    channel->SetFOMState(true);
+    channel->SetFOMAdjust(true);
+    {
+        TSweepBorrow borrow(*scanner);
+        calibrator.FrequencyOffsetAdjust(*channel);
+        EXPECT_TRUE(wait.captions.empty());
+        EXPECT_FALSE(calibrator.FomAdjustBusy());
+    }
+    // Free again it runs; Esc at once leaves the value as it was.
+    channel->SetFOMAdjValue(0, 0.002);
+    wait.cancelAfterMs = 0;
+    calibrator.FrequencyOffsetAdjust(*channel);
+    EXPECT_EQ(wait.captions, std::vector<std::string>{"Frequency Offset Adjust"});
+    EXPECT_EQ(channel->Params().FOMAdjValue[0], 0.002);
+    ExpectSweepRestored();
+}
+
+} // namespace
+} // namespace zl

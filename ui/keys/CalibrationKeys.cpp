@@ -1,7 +1,10 @@
 #include "ui/keys/CalibrationKeys.h"
 
 #include "acquisition/Device.h"
+#include "acquisition/Scanner.h"
+#include "calibration/CalibrationHost.h"
 #include "calibration/CalibratorModule.h"
+#include "model/ModeFlags.h"
 #include "model/ReceiverIndices.h"
 #include "ui/keys/KeyHandlers.h"
 #include "ui/keys/KeyTexts.h"
@@ -66,10 +69,53 @@ void RefreshPage(ISoftKeyView& view, const TCalibr& set, std::initializer_list<C
     view.SetKeyEnabled(cancel, any);
 }
 
+// What the memory's status cell shows while an operation runs.
+std::string MemoryCellText(const TCalibratorModule& cal)
+{
+    const char* operation = cal.EepromOperation == TCalibratorModule::kEepromRead    ? Pick("Load EEPROM ", "Чтение EEPROM ")
+                            : cal.EepromOperation == TCalibratorModule::kEepromCheck ? Pick("Check EEPROM ", "Проверка EEPROM ")
+                                                                                     : Pick("Write EEPROM ", "Запись EEPROM ");
+    return operation + std::to_string(cal.EepromProgress) + "%";
+}
+
+void RegisterMemoryKeys(TKeyHandlers& handlers)
+{
+    handlers.SetClick("btSaveEEPROMClick", [](const TKeySender*) {
+        if (CalibratorModule)
+            CalibratorModule->SaveToEeprom();
+    });
+    handlers.SetClick("btCheckEEPROMClick", [](const TKeySender*) {
+        if (CalibratorModule)
+            CalibratorModule->CheckEeprom();
+    });
+    handlers.SetClick("btLoadEEPROMClick", [](const TKeySender*) {
+        TScanner* scanner = CalibratorModule && CalibratorModule->Host ? CalibratorModule->Host->Scanner() : nullptr;
+        if (!scanner)
+            return;
+        scanner->StopSweep();
+        CalibratorModule->LoadFromEeprom();
+        // The band shifts read may plan every point anew.
+        scanner->RebuildAllRanges();
+        scanner->StartSweep(0);
+    });
+    handlers.SetClick("btClearEEPROMClick", [](const TKeySender*) {
+        if (CalibratorModule)
+            CalibratorModule->ClearEeprom(0, 4096);
+    });
+    handlers.SetGetValue("btSerialGetValue", [] {
+        return CalibratorModule ? static_cast<double>(CalibratorModule->SerialNumber()) : 0.0;
+    });
+    handlers.SetSetValue("btSerialSetValue", [](double value) {
+        if (CalibratorModule)
+            CalibratorModule->SetSerialNumberValue(value);
+    });
+}
+
 } // namespace
 
 void TCalibrationKeys::Register(TKeyHandlers& handlers)
 {
+    RegisterMemoryKeys(handlers);
     for (const StandardKey& k : kStandardKeys)
         handlers.SetClick(k.handler, [k](const TKeySender*) {
             if (CalibratorModule)
@@ -148,8 +194,12 @@ void TCalibrationKeys::UpdateCalibrationButtons()
                  {"btRespThruF", T::Thru, true}},
                 4, "btFactoryCalApply", "btFactoryCalCancel");
 
-    // No operation on the instrument's memory runs yet: its cell stays hidden.
-    v.SetPanelVisible("bEEPROM", false);
+    // The memory's cell shows only to service and factory users, while an operation runs.
+    const ModeFlags& mode = GetModeFlags();
+    const bool memoryCell = cal->EepromBusy && (mode.service || mode.factory);
+    if (memoryCell)
+        v.SetLabelText("lbEEPROM", MemoryCellText(*cal));
+    v.SetPanelVisible("bEEPROM", memoryCell);
     char serial[16];
     std::snprintf(serial, sizeof serial, "%08lu", static_cast<unsigned long>(cal->SerialNumber()));
     v.SetKeySubCaption("btSerial", serial);

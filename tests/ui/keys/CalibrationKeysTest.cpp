@@ -2,6 +2,7 @@
 #include "ui/keys/CalibrationKeys.h"
 
 #include "calibration/CalibratorModule.h"
+#include "model/ModeFlags.h"
 #include "platform/FakeUiServices.h"
 #include "platform/NumberText.h"
 #include "tests/calibration/CalFixture.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -122,6 +124,51 @@ TEST_F(CalibrationKeysTest, CorrectionSwitchesShowTheirValueLineAndCell)
     EXPECT_FALSE(view.panels["bSystemCorrectionOff"]);
     EXPECT_FALSE(view.panels["bEEPROM"]);
     EXPECT_EQ(view.subCaptions["btSerial"], "00000000");
+    EXPECT_EQ(view.labels["lbSerial"], "No 00000000");
+}
+
+TEST_F(CalibrationKeysTest, MemoryCellShowsTheRunningOperationToServiceUsers)
+{
+    const ModeFlags saved = GetModeFlags();
+    struct Case {
+        uint8_t operation;
+        int progress;
+        const char* text;
+    } cases[] = {{TCalibratorModule::kEepromRead, 0, "Load EEPROM 0%"},
+                 {TCalibratorModule::kEepromWrite, 42, "Write EEPROM 42%"},
+                 {TCalibratorModule::kEepromCheck, 98, "Check EEPROM 98%"}};
+    for (const char* mode : {"-EnableService", "-FactoryMode"}) {
+        SetModeFlags(ParseModeFlags({mode}));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            calibrator.EepromBusy = true;
+            calibrator.EepromOperation = c.operation;
+            calibrator.EepromProgress = c.progress;
+            calibrator.NotifyChange();
+            EXPECT_TRUE(view.panels["bEEPROM"]);
+            EXPECT_EQ(view.labels["lbEEPROM"], c.text);
+        }
+        calibrator.EepromBusy = false;
+        calibrator.NotifyChange();
+        EXPECT_FALSE(view.panels["bEEPROM"]);
+    }
+    // A user never sees it.
+    SetModeFlags(ParseModeFlags({}));
+    calibrator.EepromBusy = true;
+    calibrator.NotifyChange();
+    EXPECT_FALSE(view.panels["bEEPROM"]);
+    calibrator.EepromBusy = false;
+    SetModeFlags(saved);
+}
+
+TEST_F(CalibrationKeysTest, SerialNumberKeyStoresTheNumberRoundedDown)
+{
+    handlers.SetValue("btSerialSetValue")(1234.9);
+    EXPECT_EQ(view.subCaptions["btSerial"], "00001234");
+    EXPECT_EQ(handlers.GetValue("btSerialGetValue")(), 1234.0);
+    handlers.SetValue("btSerialSetValue")(std::nan(""));
+    EXPECT_EQ(calibrator.SerialNumber(), 1234u);
+    handlers.SetValue("btSerialSetValue")(-5.0);
     EXPECT_EQ(view.labels["lbSerial"], "No 00000000");
 }
 

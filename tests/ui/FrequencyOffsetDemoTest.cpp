@@ -1,0 +1,217 @@
+#include "acquisition/EmulationBackend.h"
+#include "acquisition/ScannerModule.h"
+#include "acquisition/UsbAccess.h"
+#include "calibration/CalibratorModule.h"
+#include "model/IniRegistry.h"
+#include "model/ModeFlags.h"
+#include "model/Range.h"
+#include "platform/FakeUiServices.h"
+#include "platform/ManualLoop.h"
+#include "platform/ScriptedModalWait.h"
+#include "platform/Sleeper.h"
+#include "tests/support/ScopedProgramClock.h"
+#include "tests/support/TestEnv.h"
+#include "tests/ui/FakeMainFrmView.h"
+#include "ui/AppObjects.h"
+#include "ui/MainFrm.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace zl {
+namespace {
+
+// The progress window of tests, which also notes the sweep each wait runs:
+// its IF bandwidth and span.
+class RecordingWait final : public ModalWait {
+public:
+    explicit RecordingWait(ManualLoop& loop) : inner(loop) {}
+    ModalResult Execute(const std::string& caption) override
+    {
+        if (const TScanner* scanner = ScannerModule ? ScannerModule->Scanner : nullptr;
+            scanner && !scanner->ScanList().empty()) {
+            const RangeParam& p = scanner->ScanList().front().Range->Params();
+            sweeps.push_back({p.CommonIFBW, p.MaxFrequency - p.MinFrequency});
+        }
+        return inner.Execute(caption);
+    }
+    void End(ModalResult result) override { inner.End(result); }
+    void SetProgress(int position, int maximum) override { inner.SetProgress(position, maximum); }
+    bool Running() const override { return inner.Running(); }
+
+    struct Sweep {
+        int32_t ifbw;
+        double span;
+        bool operator==(const Sweep&) const = default;
+    };
+    ScriptedModalWait inner;
+    std::vector<Sweep> sweeps;
+};
+
+// The whole program in demo mode on a manual loop, the emulated receiver B
+// peaking where the source is `offset` MHz above the channel's centre.
+class FrequencyOffsetDemoTest : public ::testing::Test {
+protected:
+    FrequencyOffsetDemoTest() : savedFlags_(GetModeFlags())
+    {
+        SetModeFlags(ParseModeFlags({"-DemoMode"}));
+        wait.inner.threaded = true;
+        TAppObjects::Hooks hooks;
+        hooks.Loop = &loop;
+        hooks.Registry = &registry;
+        hooks.Ui = &ui;
+        hooks.Sleeper = &sleeper;
+        hooks.CreateMainWindow = [this](TMainFrm& frm) {
+            frm.AttachView(&view);
+            frm.FormCreate();
+        };
+        hooks.Windows.push_back({"WaitFrm", [this] { WaitFrm = &wait; }, [] { WaitFrm = nullptr; }});
+        objects = std::make_unique<TAppObjects>(hooks);
+    }
+    ~FrequencyOffsetDemoTest() override
+    {
+        if (objects)
+            objects->Destroy();
+        objects.reset();
+        SetModeFlags(savedFlags_);
+    }
+
+    void SetUp() override
+    {
+        objects->Create();
+        loop.PumpFor(TMainFrm::kDelayCreateViewMs);
+        emulation = dynamic_cast<TEmulationBackend*>(UsbBackend);
+        ASSERT_NE(emulation, nullptr);
+        emulation->SetNoise(false);
+        ASSERT_TRUE(loop.PumpUntil(
+            [&] {
+                loop.PumpFor(20);
+                return Scanner().Connected();
+            },
+            30000));
+    }
+
+    TScanner& Scanner() { return *ScannerModule->Scanner; }
+    TRange& Channel(int i) { return *MainFrm->ChannelRange(i); }
+
+    // Frequency-offset mode with its adjustment of port 0 on `range`.
+    static void TurnOn(TRange& range, int ifbw)
+    {
+        range.SetFOMState(true);
+        range.SetFOMAdjust(true);
+        range.SetFOMAdjPort(0);
+        range.SetIFBandwidth(ifbw);
+    }
+    // Receiver B as a Gaussian in amplitude: its level in dB is a parabola
+    // whose vertex the fit finds exactly.
+    void PeakAt(double mhz)
+    {
+        emulation->SetReplyModel([mhz](double f) -> std::array<TComplex, 3> {
+            const double x = (f - mhz) / 0.1;
+            return {TComplex(0.1, 0), TComplex(std::exp(-x * x), 0), TComplex(1, 0)};
+        });
+    }
+
+    test::FreshHome home;
+    ManualClock clock;
+    test::ScopedProgramClock useClock{clock};
+    ManualLoop loop{clock};
+    RecordingSleeper sleeper;
+    IniRegistry registry;
+    FakeUiServices ui;
+    test::FakeMainFrmView view;
+    RecordingWait wait{loop};
+    std::unique_ptr<TAppObjects> objects;
+    TEmulationBackend* emulation = nullptr;
+
+private:
+    ModeFlags savedFlags_;
+};
+
+TEST_F(FrequencyOffsetDemoTest, SweepsNarrowDownToTheChannelsBandwidthAndFindThePeak)
+{
+    // Spans of 60 Hz and less are finer than the synthesizer's grid, so the
+    // last sweeps at 10 Hz find the peak only to about their span.
+    struct Case {
+        int ifbw;
+        size_t sweeps;
+        double tolerance;
+    } cases[] = {{30000, 2, 2e-6}, {1000, 5, 2e-6}, {10, 9, 2.5e-5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ifbw);
+        TRange& channel = Channel(0);
+        TurnOn(channel, c.ifbw);
+        const double centre = channel.GetCenterFrequency();
+        PeakAt(centre + 0.1234567);
+        wait.sweeps.clear();
+        CalibratorModule->FrequencyOffsetAdjust();
+
+        ASSERT_EQ(wait.sweeps.size(), c.sweeps);
+        EXPECT_EQ(wait.sweeps[0].ifbw, 30000);
+        EXPECT_NEAR(wait.sweeps[0].span, 0.96, 1e-9);
+        for (size_t i = 1; i < c.sweeps; ++i) {
+            const int32_t w = TCalibratorModule::kFomAdjustIfbwSteps[i - 1];
+            EXPECT_EQ(wait.sweeps[i].ifbw, w);
+            EXPECT_NEAR(wait.sweeps[i].span, 2 * w * 1e-6, 1e-9);
+        }
+        EXPECT_NEAR(channel.Params().FOMAdjValue[0], 0.123457, c.tolerance);
+        // The user's sweep is back, on the channel's own settings.
+        EXPECT_FALSE(CalibratorModule->FomAdjustBusy());
+        ASSERT_EQ(Scanner().ScanList().size(), 1u);
+        EXPECT_EQ(Scanner().ScanList()[0].Range, &channel);
+        EXPECT_EQ(channel.Params().CommonIFBW, c.ifbw);
+        EXPECT_EQ(Scanner().Sweeping(), kSweepRunning);
+        channel.SetFOMAdjValue(0, 0.0);
+    }
+}
+
+TEST_F(FrequencyOffsetDemoTest, ALargeOffsetIsClampedAndEscChangesNothing)
+{
+    TRange& channel = Channel(0);
+    TurnOn(channel, 30000);
+    PeakAt(channel.GetCenterFrequency() + 0.7);
+    CalibratorModule->FrequencyOffsetAdjust();
+    EXPECT_EQ(channel.Params().FOMAdjValue[0], 0.5);
+
+    channel.SetFOMAdjValue(0, 0.25);
+    wait.inner.cancelAfterMs = 0;
+    wait.sweeps.clear();
+    CalibratorModule->FrequencyOffsetAdjust();
+    EXPECT_EQ(wait.sweeps.size(), 1u);
+    EXPECT_EQ(channel.Params().FOMAdjValue[0], 0.25);
+    EXPECT_EQ(Scanner().ScanList().size(), 1u);
+    EXPECT_EQ(Scanner().Sweeping(), kSweepRunning);
+
+    // Without the adjustment switched on nothing sweeps.
+    channel.SetFOMAdjust(false);
+    CalibratorModule->FrequencyOffsetAdjust();
+    EXPECT_EQ(wait.sweeps.size(), 1u);
+}
+
+TEST_F(FrequencyOffsetDemoTest, AChannelsAutomaticAdjustmentAdjustsThatChannel)
+{
+    MainFrm->SetChannelLayout(1);
+    MainFrm->SetChannelCount(2);
+    ASSERT_EQ(Scanner().ScanList().size(), 2u);
+    ASSERT_EQ(MainFrm->ActiveViewIndex, 0);
+    TRange& second = Channel(1);
+    TurnOn(second, 30000);
+    second.SetFOMAutoAdjust(true);
+    second.SetFOMAdjPeriod(0); // every 3 s
+    PeakAt(second.GetCenterFrequency() + 0.05);
+    // The period runs on the program clock; the next pass of the channel adjusts it.
+    clock.Advance(3500);
+    ASSERT_TRUE(loop.PumpUntil(
+        [&] {
+            loop.PumpFor(20);
+            return !wait.sweeps.empty() && !CalibratorModule->FomAdjustBusy();
+        },
+        60000));
+    EXPECT_NEAR(second.Params().FOMAdjValue[0], 0.05, 2e-6);
+    EXPECT_EQ(Channel(0).Params().FOMAdjValue[0], 0.0);
+    EXPECT_EQ(Scanner().ScanList().size(), 2u);
+}
+
+} // namespace
+} // namespace zl
