@@ -11,6 +11,9 @@
 #include "ui/keys/KeyHandlers.h"
 #include "ui/keys/CalKitKeys.h"
 #include "ui/keys/CalibrationKeys.h"
+#include "ui/keys/FrequencyOffsetKeys.h"
+#include "ui/keys/ServiceKeys.h"
+#include "ui/keys/ServiceTargets.h"
 #include "ui/keys/KeyTargets.h"
 #include "ui/keys/ResponseKeys.h"
 #include "ui/keys/ResponseTargets.h"
@@ -156,6 +159,9 @@ public:
     void btExitClick();
     void miExitClick();
 
+    // The meter, calibrator, synthesizer and windows behind the service keys.
+    TAppServiceTargets ServiceTargets{[this] { return Ui; }};
+
     // Key refreshes of the soft-key families.
     void UpdateStimulusButtons() { stimulus_.UpdateStimulusButtons(); }
     // Every key that follows the active trace of the active channel, in
@@ -164,12 +170,12 @@ public:
     void UpdateLimitKeys() {}
     void UpdateMarkerKeys() {}
     void UpdateTriggerButtons() { trigger_.UpdateTriggerButtons(); }
-    void UpdatePowerMeterButtons() {}
+    void UpdatePowerMeterButtons() { service_.UpdatePowerMeterButtons(); }
     void UpdateCalKitButtons() { calKit_.UpdateCalKitButtons(); }
     void UpdateCalibrationButtons() { calibration_.UpdateCalibrationButtons(); }
     void UpdateDisplayButtons() {}
     void UpdateSystemButtons() {}
-    void UpdateRefOffsetButtons() {}
+    void UpdateRefOffsetButtons() { service_.UpdateRefOffsetButtons(); }
 
     // --- State kept for the state files, exports and printing ---------------
     bool ShutdownDone = false;
@@ -273,6 +279,8 @@ private:
     TCalibrationKeys calibration_;
     TCalKitKeys calKit_;
     TFixtureKeys fixture_;
+    TFrequencyOffsetKeys frequencyOffset_;
+    TServiceKeys service_;
     TimerId delayCreateView_ = 0;
     TimerId clock_ = 0;
     bool clockCreated_ = false;
