@@ -183,7 +183,8 @@ TSynthesizerDialog::TSynthesizerDialog(TSynthesizerZL2650& synth, UiServices* ui
                           0, 1, 2);
         return box;
     };
-    auto* needles = new QHBoxLayout;
+    // The needle tests in a column of their own: the dialog fits a 1024-line screen.
+    auto* needles = new QVBoxLayout;
     needles->addWidget(needleGroup(1, {{"edClr1", "Допуск, МГц"}, {"edI1", "I"}, {"edJ1", "J"}}));
     needles->addWidget(needleGroup(2, {{"edClr21", "Доп. 1, МГц"},
                                        {"edClr22", "Доп. 2, МГц"},
@@ -199,7 +200,7 @@ TSynthesizerDialog::TSynthesizerDialog(TSynthesizerZL2650& synth, UiServices* ui
                                        {"edMM4", "MM"},
                                        {"edMN1", "MN1"},
                                        {"edMN2", "MN2"}}));
-    grid->addLayout(needles, 5, 0, 1, 3);
+    grid->addLayout(needles, 0, 3, 5, 1);
 
     auto* buttons = new QHBoxLayout;
     auto button = [&](const char* name, const char* caption) {
@@ -213,7 +214,7 @@ TSynthesizerDialog::TSynthesizerDialog(TSynthesizerZL2650& synth, UiServices* ui
     connect(button("btInit", "Начальные"), &QPushButton::clicked, this, [this] { Defaults(); });
     connect(button("btEnter", "Применить"), &QPushButton::clicked, this, [this] { Enter(); });
     connect(button("btAbort", "Отменить"), &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
-    grid->addLayout(buttons, 4, 2, 2, 1, Qt::AlignBottom);
+    grid->addLayout(buttons, 5, 0, 1, 4);
 
     LoadControls();
     if (auto* first = findChild<QLineEdit*>("edIFAccuracy"))
