@@ -86,6 +86,8 @@ TNeedleSearchWindow::TNeedleSearchWindow(INeedleSearchHost& host, QWidget* paren
     gridFont.setPixelSize(10);
     grid_->setFont(gridFont);
     grid_->setTextElideMode(Qt::ElideNone);
+    grid_->horizontalHeader()->setFont(gridFont);
+    grid_->horizontalHeader()->setTextElideMode(Qt::ElideNone);
     grid_->setWordWrap(false);
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setDefaultSectionSize(18);
