@@ -13,6 +13,8 @@
 #include "ui/AppObjects.h"
 #include "ui/MainFrm.h"
 #include "ui/NeedleSearchHost.h"
+#include "ui/qt/SynthesizerDialog.h"
+#include "acquisition/SynthesizerZL2650.h"
 #include "ui/qt/GuardedApplication.h"
 #include "ui/qt/Intro.h"
 #include "ui/qt/MainWindow.h"
@@ -78,6 +80,12 @@ void Run(TGuardedApplication& app, QtUiServices& ui, const TAutomationSwitches& 
         ui.SetParent(window.get());
         frm.AttachView(window.get());
         automation.Attach(frm);
+        frm.ServiceTargets.ShowSynthesizerDialog = [&] {
+            if (!SynthesizerZL2650)
+                return;
+            TSynthesizerDialog dialog(*SynthesizerZL2650, &ui, window.get());
+            dialog.exec();
+        };
         frm.FormCreate();
         window->show();
     };

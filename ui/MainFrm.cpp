@@ -154,7 +154,9 @@ TMainFrm::TMainFrm(MainLoop& loop)
       limit_(*this, *keyView_, *limitTable_, *rippleTable_, Ui),
       calibration_(*keyView_),
       calKit_(*keyView_, Ui),
-      fixture_(*this, *keyView_)
+      fixture_(*this, *keyView_),
+      frequencyOffset_(*this, *keyView_),
+      service_(ServiceTargets, *keyView_)
 {
     stimulus_.SetSegmentTable(segmentTable_.get());
     RegisterKeyHandlers();
@@ -183,6 +185,8 @@ void TMainFrm::RegisterKeyHandlers()
     calibration_.Register(handlers_);
     calKit_.Register(handlers_);
     fixture_.Register(handlers_);
+    frequencyOffset_.Register(handlers_);
+    service_.Register(handlers_);
     // A choice that a menu item or code runs without a key sets nothing.
     auto choice = [this](void (TMainFrm::*click)(int)) {
         return [this, click](const TKeySender* sender) {

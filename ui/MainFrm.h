@@ -7,17 +7,20 @@
 #include "traces/MainWindowServices.h"
 #include "ui/ChannelLayout.h"
 #include "ui/MainFrmView.h"
-#include "ui/keys/FixtureKeys.h"
-#include "ui/keys/KeyHandlers.h"
 #include "ui/keys/CalKitKeys.h"
 #include "ui/keys/CalibrationKeys.h"
+#include "ui/keys/FixtureKeys.h"
+#include "ui/keys/FrequencyOffsetKeys.h"
+#include "ui/keys/KeyHandlers.h"
 #include "ui/keys/KeyTargets.h"
+#include "ui/keys/LimitKeys.h"
 #include "ui/keys/MarkerKeys.h"
 #include "ui/keys/MarkerTargets.h"
-#include "ui/keys/LimitKeys.h"
 #include "ui/keys/ResponseKeys.h"
 #include "ui/keys/ResponseTargets.h"
 #include "ui/keys/SegmentKeys.h"
+#include "ui/keys/ServiceKeys.h"
+#include "ui/keys/ServiceTargets.h"
 #include "ui/keys/StimulusKeys.h"
 #include "ui/keys/TimeDomainKeys.h"
 #include "ui/keys/TriggerKeys.h"
@@ -166,6 +169,9 @@ public:
     void btExitClick();
     void miExitClick();
 
+    // The meter, calibrator, synthesizer and windows behind the service keys.
+    TAppServiceTargets ServiceTargets{[this] { return Ui; }};
+
     // Key refreshes of the soft-key families.
     void UpdateStimulusButtons() { stimulus_.UpdateStimulusButtons(); }
     // Every key that follows the active trace of the active channel, in
@@ -174,7 +180,7 @@ public:
     void UpdateLimitKeys() { limit_.UpdateLimitKeys(); }
     void UpdateMarkerKeys() { markers_.UpdateMarkerKeys(); }
     void UpdateTriggerButtons() { trigger_.UpdateTriggerButtons(); }
-    void UpdatePowerMeterButtons() {}
+    void UpdatePowerMeterButtons() { service_.UpdatePowerMeterButtons(); }
     void UpdateCalKitButtons() { calKit_.UpdateCalKitButtons(); }
     void UpdateCalibrationButtons() { calibration_.UpdateCalibrationButtons(); }
     // The display keys from the view settings, which it also applies to the
@@ -183,7 +189,7 @@ public:
     void UpdateDisplayButtons();
     // The Touchstone, channel and print keys from the main window's fields.
     void UpdateSystemButtons();
-    void UpdateRefOffsetButtons() {}
+    void UpdateRefOffsetButtons() { service_.UpdateRefOffsetButtons(); }
 
     // --- State kept for the state files, exports and printing ---------------
     bool ShutdownDone = false;
@@ -358,6 +364,8 @@ private:
     TCalibrationKeys calibration_;
     TCalKitKeys calKit_;
     TFixtureKeys fixture_;
+    TFrequencyOffsetKeys frequencyOffset_;
+    TServiceKeys service_;
     TimerId delayCreateView_ = 0;
     TimerId clock_ = 0;
     bool clockCreated_ = false;

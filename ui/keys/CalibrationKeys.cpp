@@ -169,6 +169,11 @@ void TCalibrationKeys::UpdateCalibrationButtons()
     v.SetKeySubCaption("btSystemCorrection1", OnOffText(!cal->SystemCorrectionOff()));
     v.SetKeySubCaption("btUserCorrection", OnOffText(!cal->UserCorrectionOff()));
     v.SetKeySubCaption("btPowerCorrection", OnOffText(!cal->PowerCorrectionOff()));
+    // A measured power table waits for Apply or Cancel.
+    const bool newTable = cal->HasNewPowerCalibration();
+    v.SetKeyChecked("btPowerCalibration", newTable);
+    v.SetKeyEnabled("btPowerApply", newTable);
+    v.SetKeyEnabled("btPowerCancel", newTable);
 
     const TCalibr& u = *cal->UserCalibration;
     const TCalibr& f = *cal->FactoryCalibration;

@@ -161,6 +161,22 @@ TEST_F(CalibrationKeysTest, MemoryCellShowsTheRunningOperationToServiceUsers)
     SetModeFlags(saved);
 }
 
+TEST_F(CalibrationKeysTest, PowerCalibrationKeysFollowTheWaitingTable)
+{
+    calibrator.NotifyChange();
+    EXPECT_FALSE(view.checked["btPowerCalibration"]);
+    EXPECT_FALSE(view.enabled["btPowerApply"]);
+    EXPECT_FALSE(view.enabled["btPowerCancel"]);
+    calibrator.NewPowerTable.resize(2);
+    calibrator.NotifyChange();
+    EXPECT_TRUE(view.checked["btPowerCalibration"]);
+    EXPECT_TRUE(view.enabled["btPowerApply"]);
+    EXPECT_TRUE(view.enabled["btPowerCancel"]);
+    calibrator.DiscardPowerCalibration();
+    EXPECT_FALSE(view.checked["btPowerCalibration"]);
+    EXPECT_FALSE(view.enabled["btPowerApply"]);
+}
+
 TEST_F(CalibrationKeysTest, SerialNumberKeyStoresTheNumberRoundedDown)
 {
     handlers.SetValue("btSerialSetValue")(1234.9);

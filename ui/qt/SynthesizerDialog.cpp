@@ -1,0 +1,288 @@
+#include "ui/qt/SynthesizerDialog.h"
+
+#include "acquisition/SynthesizerForm.h"
+#include "acquisition/SynthesizerZL2650.h"
+#include "platform/UiServices.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace zl {
+
+namespace {
+
+struct Labelled {
+    const char* name;
+    const char* caption;
+};
+
+// A box of captioned edits, one per row.
+QGroupBox* EditGroup(QWidget* parent, const char* title, std::initializer_list<Labelled> edits, int maxLength = 0)
+{
+    auto* box = new QGroupBox(QString::fromUtf8(title), parent);
+    auto* grid = new QGridLayout(box);
+    int row = 0;
+    for (const Labelled& e : edits) {
+        grid->addWidget(new QLabel(QString::fromUtf8(e.caption), box), row, 0);
+        auto* edit = new QLineEdit(box);
+        edit->setObjectName(e.name);
+        if (maxLength > 0)
+            edit->setMaxLength(maxLength);
+        edit->setMinimumWidth(64);
+        grid->addWidget(edit, row++, 1);
+    }
+    return box;
+}
+
+QCheckBox* Check(QWidget* parent, const char* name, const char* caption)
+{
+    auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
+    box->setObjectName(name);
+    return box;
+}
+
+QGroupBox* LoopGroup(QWidget* parent, const char* title, const char* suffix)
+{
+    const std::string s = suffix;
+    auto* box = new QGroupBox(QString::fromUtf8(title), parent);
+    auto* grid = new QGridLayout(box);
+    const struct {
+        const char* label;
+        const char* prefix;
+        int length;
+    } fields[] = {{"M3:1", "M31_Edit_", 3}, {"U3", "U3_Edit_", 1},   {"U5", "U5_Edit_", 1},
+                  {"CP3:0", "CP30_Edit_", 4}, {"T1", "T1_Edit_", 1}, {"T8:5", "T85_Edit_", 4}};
+    int column = 0;
+    for (const auto& f : fields) {
+        grid->addWidget(new QLabel(f.label, box), 0, column);
+        auto* edit = new QLineEdit(box);
+        edit->setObjectName(QString::fromStdString(f.prefix + s));
+        edit->setMaxLength(f.length);
+        edit->setFixedWidth(12 + 10 * f.length);
+        edit->setReadOnly(std::string(f.prefix) == "M31_Edit_");
+        grid->addWidget(edit, 1, column++);
+    }
+    grid->addWidget(Check(box, ("cbTableCurrent" + s).c_str(), "CPx из таблицы"), 2, 0, 1, column);
+    return box;
+}
+
+} // namespace
+
+TSynthesizerDialog::TSynthesizerDialog(TSynthesizerZL2650& synth, UiServices* ui, QWidget* parent)
+    : QDialog(parent), synth_(synth), ui_(ui)
+{
+    setObjectName("SynthesizerZL2650");
+    setWindowTitle(QString::fromUtf8("Параметры синтезаторов, модель ZL2650"));
+    auto* grid = new QGridLayout(this);
+
+    auto* synthesis = EditGroup(this, " Параметры синтеза ",
+                                {{"edIFAccuracy", "Точность ПЧ1, Hz"},
+                                 {"edMinStep", "Мин шаг сетки, Hz"},
+                                 {"edReferenceFreq", "Опорная част., MHz"},
+                                 {"edIntermediateFreq", "Значение ПЧ, MHz"},
+                                 {"edMinFrequency", "Мин.частота, MHz"},
+                                 {"edMaxFrequency", "Макс.частота, MHz"}});
+    synthesis->findChild<QLineEdit*>("edReferenceFreq")->setEnabled(false);
+    synthesis->findChild<QLineEdit*>("edIntermediateFreq")->setEnabled(false);
+    grid->addWidget(synthesis, 0, 0);
+    grid->addWidget(EditGroup(this, " Задержки ",
+                              {{"edMeasureDelay", "Измерения, мкс"},
+                               {"edBackScanDelay", "Обратный ход, мкс"},
+                               {"edSwitchDelay", "Коммутация, мкс"}}),
+                    1, 0);
+
+    auto* shifts = new QGroupBox(QString::fromUtf8(" Сдвиг [0.3-:-600], [600-:-1300] МГц "), this);
+    auto* shiftGrid = new QGridLayout(shifts);
+    shiftGrid->addWidget(new QLabel(QString::fromUtf8("Сигнал"), shifts), 0, 0);
+    shiftGrid->addWidget(new QLabel(QString::fromUtf8("Гетеродин"), shifts), 0, 1);
+    const char* shiftNames[2][2] = {{"edSignalShift1", "edHeterShift1"}, {"edSignalShift2", "edHeterShift2"}};
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 2; ++column) {
+            auto* edit = new QLineEdit(shifts);
+            edit->setObjectName(shiftNames[row][column]);
+            shiftGrid->addWidget(edit, row + 1, column);
+        }
+    grid->addWidget(shifts, 2, 0);
+
+    grid->addWidget(EditGroup(this, " ЦАП ",
+                              {{"EditConstantCode", " Конст"}, {"EditUpCode", " Макс"}, {"EditDownCode", " Мин"}}, 5),
+                    0, 1);
+    auto* dac = new QGroupBox(QString::fromUtf8(" Управление ЦАП-ом "), this);
+    auto* dacColumn = new QVBoxLayout(dac);
+    const char* dacCaptions[] = {"Стандартная калибровка", "Константа",           "Меандр ЦАП-ом",
+                                 "Пила ЦАП-ом",            "Меандр Аттенюатором", "Пила Аттенюатором"};
+    const auto& radios = DacModeRadioNames();
+    for (size_t i = 0; i < radios.size(); ++i) {
+        auto* radio = new QRadioButton(QString::fromUtf8(dacCaptions[i]), dac);
+        radio->setObjectName(QString::fromStdString(radios[i]));
+        dacColumn->addWidget(radio);
+    }
+    grid->addWidget(dac, 1, 1);
+    auto* attenuator = new QGroupBox(QString::fromUtf8(" Аттенюатор "), this);
+    auto* attColumn = new QVBoxLayout(attenuator);
+    attColumn->addWidget(Check(attenuator, "cbA1", "A1 (16dB) "));
+    attColumn->addWidget(Check(attenuator, "cbA2", "A2 (32dB) "));
+    attColumn->addWidget(Check(attenuator, "cbA3", "A3 (  8dB) "));
+    grid->addWidget(attenuator, 2, 1);
+
+    grid->addWidget(LoopGroup(this, " ADF4154 NBS (Low) ", "NBS"), 0, 2);
+    grid->addWidget(LoopGroup(this, " ADF4154 WBS (High) ", "WBS"), 1, 2);
+    grid->addWidget(LoopGroup(this, " ADF4154 NBH (Low) ", "NBH"), 2, 2);
+    grid->addWidget(LoopGroup(this, " ADF4154 WBH (High) ", "WBH"), 3, 2);
+
+    auto* currents = new QGroupBox(QString::fromUtf8(" Регистры CP3:0 от частоты "), this);
+    auto* currentGrid = new QGridLayout(currents);
+    currentGrid->addWidget(new QLabel("(Low)", currents), 0, 1);
+    currentGrid->addWidget(new QLabel("(High)", currents), 0, 3);
+    for (int i = 0; i < 9; ++i) {
+        const int from = 14 + i;
+        const QString name = QString("Curent%1%2").arg(from).arg(from + 1);
+        currentGrid->addWidget(
+            new QLabel(QString::fromUtf8("%1.%2 - %3.%4ГГц  ").arg(from / 10).arg(from % 10).arg((from + 1) / 10).arg(
+                           (from + 1) % 10),
+                       currents),
+            i + 1, 0);
+        auto* edit = new QLineEdit(currents);
+        edit->setObjectName(name);
+        edit->setMaxLength(4);
+        edit->setFixedWidth(52);
+        currentGrid->addWidget(edit, i + 1, 1);
+    }
+    for (int i = 0; i < 6; ++i) {
+        const int from = 23 + i;
+        currentGrid->addWidget(
+            new QLabel(QString::fromUtf8("%1.%2 - %3.%4ГГц  ").arg(from / 10).arg(from % 10).arg((from + 1) / 10).arg(
+                           (from + 1) % 10),
+                       currents),
+            i + 1, 2);
+        auto* edit = new QLineEdit(currents);
+        edit->setObjectName(QString("Curent%1%2").arg(from).arg(from + 1));
+        edit->setMaxLength(4);
+        edit->setFixedWidth(52);
+        currentGrid->addWidget(edit, i + 1, 3);
+    }
+    grid->addWidget(currents, 3, 0, 1, 2);
+
+    auto* flags = new QHBoxLayout;
+    flags->addWidget(Check(this, "cbMirrorIF2", "Зеркальная ПЧ2"));
+    flags->addWidget(Check(this, "cbLowerLO", "Нижний гетеродин"));
+    grid->addLayout(flags, 4, 0, 1, 2);
+
+    auto needleGroup = [this](int number, std::initializer_list<Labelled> edits) {
+        auto* box = EditGroup(this, (" Алгоритм обнаружения игл №" + std::to_string(number) + " ").c_str(), edits);
+        auto* layout = static_cast<QGridLayout*>(box->layout());
+        layout->addWidget(Check(box, ("cbOff" + std::to_string(number)).c_str(), "Отключить"), layout->rowCount(),
+                          0, 1, 2);
+        return box;
+    };
+    // The needle tests in a column of their own: the dialog fits a 1024-line screen.
+    auto* needles = new QVBoxLayout;
+    needles->addWidget(needleGroup(1, {{"edClr1", "Допуск, МГц"}, {"edI1", "I"}, {"edJ1", "J"}}));
+    needles->addWidget(needleGroup(2, {{"edClr21", "Доп. 1, МГц"},
+                                       {"edClr22", "Доп. 2, МГц"},
+                                       {"edClr23", "Доп. 3, МГц"},
+                                       {"edI2", "I"},
+                                       {"edJ2", "J"}}));
+    needles->addWidget(needleGroup(3, {{"edClr3", "Допуск, МГц"}, {"edA3", "A"}, {"edN3", "N"}, {"edM3", "M"}}));
+    needles->addWidget(needleGroup(4, {{"edClr4", "Допуск, МГц"},
+                                       {"edB4", "B, МГц"},
+                                       {"edN4", "N"},
+                                       {"edM4", "M"},
+                                       {"edNN4", "NN"},
+                                       {"edMM4", "MM"},
+                                       {"edMN1", "MN1"},
+                                       {"edMN2", "MN2"}}));
+    grid->addLayout(needles, 0, 3, 5, 1);
+
+    auto* buttons = new QHBoxLayout;
+    auto button = [&](const char* name, const char* caption) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    buttons->addStretch();
+    connect(button("btInit", "Начальные"), &QPushButton::clicked, this, [this] { Defaults(); });
+    connect(button("btEnter", "Применить"), &QPushButton::clicked, this, [this] { Enter(); });
+    connect(button("btAbort", "Отменить"), &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    grid->addLayout(buttons, 5, 0, 1, 4);
+
+    LoadControls();
+    if (auto* first = findChild<QLineEdit*>("edIFAccuracy"))
+        first->setFocus();
+}
+
+void TSynthesizerDialog::LoadControls()
+{
+    const TSynthesizerForm form = SynthesizerFormOf(synth_);
+    shown_ = form.Texts;
+    for (const auto& [name, text] : form.Texts)
+        if (auto* edit = findChild<QLineEdit*>(QString::fromStdString(name)))
+            edit->setText(QString::fromStdString(text));
+    for (const auto& [name, on] : form.Checks)
+        if (auto* button = findChild<QAbstractButton*>(QString::fromStdString(name)))
+            button->setChecked(on);
+}
+
+void TSynthesizerDialog::Enter()
+{
+    TSynthesizerForm form;
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        form.Texts[edit->objectName().toStdString()] = edit->text().toStdString();
+    for (QAbstractButton* button : findChildren<QAbstractButton*>())
+        if (button->isCheckable())
+            form.Checks[button->objectName().toStdString()] = button->isChecked();
+    const std::string bad = ApplySynthesizerForm(form, synth_);
+    if (bad.empty()) {
+        done(QDialog::Accepted);
+        return;
+    }
+    if (ui_)
+        ui_->ShowMessage(MessageBoxRequest{"Error!", "\"" + form.Texts[bad] + "\" is not a valid number (" + bad + ")",
+                                           MessageIcon::Error, {MessageButton::Ok}});
+    if (auto* edit = findChild<QLineEdit*>(QString::fromStdString(bad)))
+        edit->setFocus();
+}
+
+void TSynthesizerDialog::Defaults()
+{
+    // The defaults are the settings at once, even when the dialog is then cancelled.
+    synth_.SetSynthDefaults();
+    LoadControls();
+}
+
+void TSynthesizerDialog::UndoFocusedEdit()
+{
+    auto* edit = qobject_cast<QLineEdit*>(focusWidget());
+    if (!edit || edit->isReadOnly())
+        return;
+    auto it = shown_.find(edit->objectName().toStdString());
+    if (it != shown_.end())
+        edit->setText(QString::fromStdString(it->second));
+}
+
+void TSynthesizerDialog::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        UndoFocusedEdit();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        focusNextChild();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+} // namespace zl
