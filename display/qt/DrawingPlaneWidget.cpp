@@ -57,6 +57,9 @@ TDrawingPlaneWidget::TDrawingPlaneWidget(TRangeView& rangeView, QWidget* parent)
     setMouseTracking(true);
     plane_.Editors = this;
     rangeView.OnEditMarkerStimulus = [this](TMeasurement& trace, TMarker& marker) {
+        // A marker made a moment ago has no readout yet: a paint lays its table out.
+        if (marker.Readout.Rect.Right == marker.Readout.Rect.Left && isVisible())
+            repaint();
         plane_.EditMarkerStimulus(trace, marker);
     };
 }
