@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSplitter>
 
 #include <gtest/gtest.h>
 
@@ -226,8 +227,15 @@ TEST_F(DisplayKeysTest, SetDefaultsBringsTheSettingsAndTheWindowBack)
     view.SetInverseColor(true);
     window->move(3, 4);
     window->resize(600, 500);
+    auto* splitter = window->findChild<QSplitter*>("CellarSplitter");
+    ASSERT_NE(splitter, nullptr);
+    window->Cellar()->show();
+    QApplication::processEvents();
+    splitter->setSizes({splitter->height() - 60, 60});
     QApplication::processEvents();
     Press("btDisplayDefaults");
+    QApplication::processEvents();
+    EXPECT_EQ(splitter->sizes().value(1), TMainWindow::kDefaultCellarHeight);
     EXPECT_EQ(view.GetFontSize(), 8);
     EXPECT_FALSE(view.GetInverseColor());
     EXPECT_EQ(window->size(), QSize(TMainWindow::kClientWidth, TMainWindow::kClientHeight));
