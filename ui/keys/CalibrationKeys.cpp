@@ -78,30 +78,8 @@ std::string MemoryCellText(const TCalibratorModule& cal)
     return operation + std::to_string(cal.EepromProgress) + "%";
 }
 
-void RegisterMemoryKeys(TKeyHandlers& handlers)
+void RegisterSerialKeys(TKeyHandlers& handlers)
 {
-    handlers.SetClick("btSaveEEPROMClick", [](const TKeySender*) {
-        if (CalibratorModule)
-            CalibratorModule->SaveToEeprom();
-    });
-    handlers.SetClick("btCheckEEPROMClick", [](const TKeySender*) {
-        if (CalibratorModule)
-            CalibratorModule->CheckEeprom();
-    });
-    handlers.SetClick("btLoadEEPROMClick", [](const TKeySender*) {
-        TScanner* scanner = CalibratorModule && CalibratorModule->Host ? CalibratorModule->Host->Scanner() : nullptr;
-        if (!scanner)
-            return;
-        scanner->StopSweep();
-        CalibratorModule->LoadFromEeprom();
-        // The band shifts read may plan every point anew.
-        scanner->RebuildAllRanges();
-        scanner->StartSweep(0);
-    });
-    handlers.SetClick("btClearEEPROMClick", [](const TKeySender*) {
-        if (CalibratorModule)
-            CalibratorModule->ClearEeprom(0, 4096);
-    });
     handlers.SetGetValue("btSerialGetValue", [] {
         return CalibratorModule ? static_cast<double>(CalibratorModule->SerialNumber()) : 0.0;
     });
@@ -115,7 +93,7 @@ void RegisterMemoryKeys(TKeyHandlers& handlers)
 
 void TCalibrationKeys::Register(TKeyHandlers& handlers)
 {
-    RegisterMemoryKeys(handlers);
+    RegisterSerialKeys(handlers);
     for (const StandardKey& k : kStandardKeys)
         handlers.SetClick(k.handler, [k](const TKeySender*) {
             if (CalibratorModule)

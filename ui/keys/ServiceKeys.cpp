@@ -126,6 +126,17 @@ void TServiceKeys::Register(TKeyHandlers& handlers)
         (void)ui->OpenFile(request);
     });
     handlers.SetClick("btCheckSpacingClick", [&t](const TKeySender*) { t.OscillatorTuningTest(); });
+    handlers.SetClick("btSaveEEPROMClick", [&t](const TKeySender*) { t.SaveMemory(); });
+    handlers.SetClick("btCheckEEPROMClick", [&t](const TKeySender*) { t.CheckMemory(); });
+    handlers.SetClick("btClearEEPROMClick", [&t](const TKeySender*) { t.ClearMemory(); });
+    handlers.SetClick("btLoadEEPROMClick", [&t](const TKeySender*) {
+        if (!t.StopSweep())
+            return;
+        t.LoadMemory();
+        // The band shifts read may plan every point anew.
+        t.RebuildAllRanges();
+        t.StartSweep();
+    });
 
     // ---- Reference offset ----
     handlers.SetClick("btRefOffsetOnClick",

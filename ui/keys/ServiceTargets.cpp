@@ -97,6 +97,51 @@ void TAppServiceTargets::OscillatorTuningTest()
         CalibratorModule->OscillatorTuningTest();
 }
 
+void TAppServiceTargets::SaveMemory()
+{
+    if (CalibratorModule)
+        CalibratorModule->SaveToEeprom();
+}
+
+void TAppServiceTargets::CheckMemory()
+{
+    if (CalibratorModule)
+        CalibratorModule->CheckEeprom();
+}
+
+void TAppServiceTargets::ClearMemory()
+{
+    if (CalibratorModule)
+        CalibratorModule->ClearEeprom(0, 4096);
+}
+
+void TAppServiceTargets::LoadMemory()
+{
+    if (CalibratorModule)
+        CalibratorModule->LoadFromEeprom();
+}
+
+bool TAppServiceTargets::StopSweep()
+{
+    TScanner* scanner = AppScanner();
+    if (!scanner)
+        return false;
+    scanner->StopSweep();
+    return true;
+}
+
+void TAppServiceTargets::RebuildAllRanges()
+{
+    if (TScanner* scanner = AppScanner())
+        scanner->RebuildAllRanges();
+}
+
+void TAppServiceTargets::StartSweep()
+{
+    if (TScanner* scanner = AppScanner())
+        scanner->StartSweep(0);
+}
+
 int TAppServiceTargets::ModelIndex() const { return Device ? Device->ModelIndex : -1; }
 double TAppServiceTargets::ReferenceFreq() const
 {

@@ -51,6 +51,16 @@ public:
     virtual void SetPowerCorrectionOff(bool off) = 0;
     virtual void OscillatorTuningTest() = 0;
 
+    // ---- Instrument memory ----
+    virtual void SaveMemory() = 0;
+    virtual void CheckMemory() = 0;
+    virtual void ClearMemory() = 0;
+    virtual void LoadMemory() = 0;
+    // The sweep around a memory read; StopSweep is false without a scanner.
+    virtual bool StopSweep() = 0;
+    virtual void RebuildAllRanges() = 0;
+    virtual void StartSweep() = 0;
+
     // ---- Synthesizer ----
     virtual int ModelIndex() const = 0;
     virtual double ReferenceFreq() const = 0; // MHz
@@ -98,6 +108,13 @@ public:
     bool PowerCorrectionOff() const override;
     void SetPowerCorrectionOff(bool off) override;
     void OscillatorTuningTest() override;
+    void SaveMemory() override;
+    void CheckMemory() override;
+    void ClearMemory() override;
+    void LoadMemory() override;
+    bool StopSweep() override;
+    void RebuildAllRanges() override;
+    void StartSweep() override;
     int ModelIndex() const override;
     double ReferenceFreq() const override;
     int ReferenceDivider() const override;

@@ -51,6 +51,18 @@ public:
     bool PowerCorrectionOff() const override { return correctionOff; }
     void SetPowerCorrectionOff(bool off) override { correctionOff = off; }
     void OscillatorTuningTest() override { log.push_back("tuning test"); }
+    void SaveMemory() override { log.push_back("save memory"); }
+    void CheckMemory() override { log.push_back("check memory"); }
+    void ClearMemory() override { log.push_back("clear memory"); }
+    void LoadMemory() override { log.push_back("load memory"); }
+    bool StopSweep() override
+    {
+        if (scanner)
+            log.push_back("stop sweep");
+        return scanner;
+    }
+    void RebuildAllRanges() override { log.push_back("rebuild ranges"); }
+    void StartSweep() override { log.push_back("start sweep"); }
     int ModelIndex() const override { return model; }
     double ReferenceFreq() const override { return 20.0; }
     int ReferenceDivider() const override { return 2; }
@@ -67,6 +79,7 @@ public:
     bool connected = false, rfOff = false, zeroWorks = true, zeroThrows = false, correctionOff = false, refOn = false;
     double clearance = 0, nonlinearity = 0, offsetHz = 0;
     std::vector<std::string> log;
+    bool scanner = true;
     FakeUiServices ui;
 
 private:
@@ -215,6 +228,28 @@ TEST_F(ServiceKeysTest, OtherServiceKeysCallTheirProcedure)
     EXPECT_EQ(r.filters[1].pattern, "*.*");
     EXPECT_EQ(r.folder, home.DataFolder() + "PerformanceTest/");
     EXPECT_TRUE(r.fileName.empty());
+}
+
+TEST_F(ServiceKeysTest, MemoryKeysCallTheCalibratorAndLoadDataReplansAroundTheRead)
+{
+    const struct Case {
+        const char* key;
+        bool scanner;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"btSaveEEPROMClick", true, {"save memory"}},
+        {"btCheckEEPROMClick", true, {"check memory"}},
+        {"btClearEEPROMClick", true, {"clear memory"}},
+        // The band shifts read may move every point: the plan is rebuilt before the sweep resumes.
+        {"btLoadEEPROMClick", true, {"stop sweep", "load memory", "rebuild ranges", "start sweep"}},
+        {"btLoadEEPROMClick", false, {}},
+    };
+    for (const Case& c : cases) {
+        targets.log.clear();
+        targets.scanner = c.scanner;
+        Click(c.key);
+        EXPECT_EQ(targets.log, c.calls) << c.key << (c.scanner ? "" : " without a scanner");
+    }
 }
 
 TEST_F(ServiceKeysTest, ReferenceKeyReadsAndSetsTheMeasuredFrequency)
