@@ -1,6 +1,7 @@
 #include "automation/AutoCall.h"
 #include "automation/AutoErrors.h"
 #include "automation/AutomationTable.h"
+#include "automation/TraceAccess.h"
 #include "acquisition/Device.h"
 #include "calibration/CalKit.h"
 #include "calibration/CalKits.h"
@@ -26,13 +27,7 @@ namespace {
 
 // ---- Shared ---------------------------------------------------------------
 
-TCalibratorModule& Calibrator()
-{
-    if (!CalibratorModule)
-        throw ScpiError(0);
-    return *CalibratorModule;
-}
-TCalibr& UserSet() { return Calibrator().GetUserCalibration(); }
+TCalibr& UserSet() { return RequireCalibrator().GetUserCalibration(); }
 
 TCalKits& Kits()
 {
@@ -93,15 +88,15 @@ void SelectMethod(int port, int method) { UserSet().SetCollectionMethod(port, me
 
 // ---- SENSe:CORRection ------------------------------------------------------
 
-TAutoValue GetState(TCall&) { return !Calibrator().UserCorrectionOff(); }
+TAutoValue GetState(TCall&) { return !RequireCalibrator().UserCorrectionOff(); }
 TAutoValue PutState(TCall& c)
 {
-    Calibrator().SetUserCorrectionOff(!ReadBool(c.Value()));
+    RequireCalibrator().SetUserCorrectionOff(!ReadBool(c.Value()));
     return {};
 }
 TAutoValue Clear(TCall&)
 {
-    Calibrator().ClearUserCalibration();
+    RequireCalibrator().ClearUserCalibration();
     return {};
 }
 
@@ -117,7 +112,7 @@ TAutoValue GetType(TCall& c)
     const bool reflection = m && m->Settings().MeasMode == kMeasS11;
     const int port = reflection ? 0 : 1;
     TTextPorts answer{"NONE", reflection ? kPort1 : kPort2, kPort1};
-    if (!Calibrator().UserCorrectionOff())
+    if (!RequireCalibrator().UserCorrectionOff())
         answer.Text = MethodKeyword(UserSet().Method[static_cast<size_t>(port)]);
     return answer;
 }
@@ -129,7 +124,7 @@ TAutoValue GetType(TCall& c)
 // its answer when the measurement ended (also when it was cancelled).
 TAutoValue Acquire(TCall& c, int t0, int t1)
 {
-    TCalibratorModule& cal = Calibrator();
+    TCalibratorModule& cal = RequireCalibrator();
     MainLoop* loop = cal.Host ? cal.Host->Loop() : nullptr;
     // A sweep that could not complete (no link, a link still settling) is
     // an error, not a standard silently left unmeasured.
@@ -169,7 +164,7 @@ TAutoValue AcquireThru(TCall& c)
 TAutoValue CollectClear(TCall&)
 {
     UserSet().ClearMeasuredStandards();
-    Calibrator().NotifyChange();
+    RequireCalibrator().NotifyChange();
     return {};
 }
 TAutoValue Save(TCall&)
@@ -178,7 +173,7 @@ TAutoValue Save(TCall&)
     const int port = set.CurrentPort;
     const int method = port >= 0 && port < kCalPorts ? set.CollectMethod[static_cast<size_t>(port)] : 0;
     set.ComputeErrorTerms(ReflectionPort(), TransmissionPort(), method, false);
-    Calibrator().NotifyChange();
+    RequireCalibrator().NotifyChange();
     return {};
 }
 

@@ -54,6 +54,7 @@ public:
     int channelCount = 1;
     int activeView = 0;
     int channelLayout = 0;
+
     // The file operations are recorded as "SaveState:name" and so on.
     void SaveState(const std::string& fileName) override { files.push_back("SaveState:" + fileName); }
     void RecallState(const std::string& fileName) override { files.push_back("RecallState:" + fileName); }
@@ -75,6 +76,7 @@ public:
     int touchType = 0;
     int touchFormat = 0;
     int touchPort = 0;
+
     std::string GetPrintImageText() const override { return PrintImageText(printInverted); }
     void SetPrintImageText(std::string_view text) override
     {

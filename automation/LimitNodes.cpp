@@ -3,6 +3,7 @@
 #include "automation/AutoCall.h"
 #include "automation/AutoErrors.h"
 #include "automation/MainWindowChannels.h"
+#include "automation/TraceAccess.h"
 #include "traces/LimitLine.h"
 #include "traces/MeasureList.h"
 #include "traces/Measurement.h"
@@ -16,18 +17,9 @@ namespace zl::limit_nodes {
 
 namespace {
 
-// The channel's active trace at the moment of the call.
-TMeasurement& Active(TCall& c)
-{
-    TMeasurement* trace = c.View().Measurements().GetActiveMeasurement();
-    if (!trace)
-        throw ScpiError(kErrTraceIndex);
-    return *trace;
-}
-
 TLimitLine& Limit(TCall& c)
 {
-    TLimitLine* line = Active(c).LimitLine();
+    TLimitLine* line = ActiveTrace(c).LimitLine();
     if (!line)
         throw ScpiError(kErrTraceIndex);
     return *line;
@@ -35,7 +27,7 @@ TLimitLine& Limit(TCall& c)
 
 TRippleLine& Ripple(TCall& c)
 {
-    TRippleLine* line = Active(c).RippleLine();
+    TRippleLine* line = ActiveTrace(c).RippleLine();
     if (!line)
         throw ScpiError(kErrTraceIndex);
     return *line;
@@ -90,7 +82,7 @@ private:
 
 TAutoValue GetLimitData(TCall& c)
 {
-    const TMeasurement& trace = Active(c);
+    const TMeasurement& trace = ActiveTrace(c);
     const TLimitLine& line = Limit(c);
     std::vector<double> data;
     data.reserve(1 + 5 * static_cast<size_t>(line.SegmentCount()));
@@ -107,7 +99,7 @@ TAutoValue GetLimitData(TCall& c)
 
 TAutoValue PutLimitData(TCall& c)
 {
-    const TMeasurement& trace = Active(c);
+    const TMeasurement& trace = ActiveTrace(c);
     TLimitLine& line = Limit(c);
     const std::vector<double>& e = TableArray(c.Value(), 5);
     const int n = ElementToInt32(e[0]);
@@ -130,25 +122,25 @@ TAutoValue PutLimitData(TCall& c)
 
 TAutoValue GetLimitFail(TCall& c) { return !Limit(c).LimitLinePassed(); }
 
-TAutoValue GetLimitState(TCall& c) { return Active(c).Settings().LimitTest; }
+TAutoValue GetLimitState(TCall& c) { return ActiveTrace(c).Settings().LimitTest; }
 
 TAutoValue PutLimitState(TCall& c)
 {
-    Active(c).SetLimitTest(ReadBool(c.Value()));
+    ActiveTrace(c).SetLimitTest(ReadBool(c.Value()));
     return {};
 }
 
-TAutoValue GetLimitDisplay(TCall& c) { return Active(c).Settings().ShowLimit; }
+TAutoValue GetLimitDisplay(TCall& c) { return ActiveTrace(c).Settings().ShowLimit; }
 
 TAutoValue PutLimitDisplay(TCall& c)
 {
-    Active(c).SetShowLimit(ReadBool(c.Value()));
+    ActiveTrace(c).SetShowLimit(ReadBool(c.Value()));
     return {};
 }
 
 TAutoValue GetLimitReportAll(TCall& c)
 {
-    const TMeasurement& trace = Active(c);
+    const TMeasurement& trace = ActiveTrace(c);
     const TLimitLine& line = Limit(c);
     const int n = PointCount(trace);
     std::vector<double> report(4 * static_cast<size_t>(n), 0.0);
@@ -197,7 +189,7 @@ void ForEachFailingPoint(const TMeasurement& trace, const TLimitLine& line, Visi
 
 TAutoValue GetLimitReportData(TCall& c)
 {
-    const TMeasurement& trace = Active(c);
+    const TMeasurement& trace = ActiveTrace(c);
     std::vector<double> data;
     ForEachFailingPoint(trace, Limit(c), [&](int p) { data.push_back(trace.StimulusToSI(trace.StimulusAt(p))); });
     return data;
@@ -206,25 +198,25 @@ TAutoValue GetLimitReportData(TCall& c)
 TAutoValue GetLimitReportPoints(TCall& c)
 {
     int64_t count = 0;
-    ForEachFailingPoint(Active(c), Limit(c), [&](int) { ++count; });
+    ForEachFailingPoint(ActiveTrace(c), Limit(c), [&](int) { ++count; });
     return count;
 }
 
-TAutoValue GetLimitAmplitudeOffset(TCall& c) { return Active(c).ResponseToSI(Limit(c).RelativeValue()); }
+TAutoValue GetLimitAmplitudeOffset(TCall& c) { return ActiveTrace(c).ResponseToSI(Limit(c).RelativeValue()); }
 
 TAutoValue PutLimitAmplitudeOffset(TCall& c)
 {
-    Limit(c).SetRelativeValue(Active(c).ResponseFromSI(ReadDouble(c.Value())));
+    Limit(c).SetRelativeValue(ActiveTrace(c).ResponseFromSI(ReadDouble(c.Value())));
     return {};
 }
 
 TAutoValue LimitMarkerOffset(TCall&) { return {}; }
 
-TAutoValue GetLimitStimulusOffset(TCall& c) { return Active(c).StimulusToSI(Limit(c).RelativeArgument()); }
+TAutoValue GetLimitStimulusOffset(TCall& c) { return ActiveTrace(c).StimulusToSI(Limit(c).RelativeArgument()); }
 
 TAutoValue PutLimitStimulusOffset(TCall& c)
 {
-    Limit(c).SetRelativeArgument(Active(c).StimulusFromSI(ReadDouble(c.Value())));
+    Limit(c).SetRelativeArgument(ActiveTrace(c).StimulusFromSI(ReadDouble(c.Value())));
     return {};
 }
 
@@ -232,7 +224,7 @@ TAutoValue PutLimitStimulusOffset(TCall& c)
 
 TAutoValue GetRippleData(TCall& c)
 {
-    const TMeasurement& trace = Active(c);
+    const TMeasurement& trace = ActiveTrace(c);
     const TRippleLine& line = Ripple(c);
     std::vector<double> data;
     data.reserve(1 + 4 * static_cast<size_t>(line.SegmentCount()));
@@ -248,7 +240,7 @@ TAutoValue GetRippleData(TCall& c)
 
 TAutoValue PutRippleData(TCall& c)
 {
-    const TMeasurement& trace = Active(c);
+    const TMeasurement& trace = ActiveTrace(c);
     TRippleLine& line = Ripple(c);
     const std::vector<double>& e = TableArray(c.Value(), 4);
     const int n = ElementToInt32(e[0]);
@@ -270,19 +262,19 @@ TAutoValue PutRippleData(TCall& c)
 
 TAutoValue GetRippleFail(TCall& c) { return !Ripple(c).RippleLinePassed(); }
 
-TAutoValue GetRippleState(TCall& c) { return Active(c).Settings().RippleTest; }
+TAutoValue GetRippleState(TCall& c) { return ActiveTrace(c).Settings().RippleTest; }
 
 TAutoValue PutRippleState(TCall& c)
 {
-    Active(c).SetRippleTest(ReadBool(c.Value()));
+    ActiveTrace(c).SetRippleTest(ReadBool(c.Value()));
     return {};
 }
 
-TAutoValue GetRippleLine(TCall& c) { return Active(c).Settings().ShowRippleLimit; }
+TAutoValue GetRippleLine(TCall& c) { return ActiveTrace(c).Settings().ShowRippleLimit; }
 
 TAutoValue PutRippleLine(TCall& c)
 {
-    Active(c).SetShowRippleLimit(ReadBool(c.Value()));
+    ActiveTrace(c).SetShowRippleLimit(ReadBool(c.Value()));
     return {};
 }
 
@@ -294,7 +286,7 @@ TAutoValue PutRippleValue(TCall&) { return {}; }
 
 TAutoValue GetRippleReport(TCall& c)
 {
-    const TMeasurement& trace = Active(c);
+    const TMeasurement& trace = ActiveTrace(c);
     const TRippleLine& line = Ripple(c);
     std::vector<double> report{0.0};
     for (int i = 0; i < line.SegmentCount(); ++i) {

@@ -42,6 +42,7 @@ public:
     virtual std::string GetSaveTypeText() const = 0;
     // AbortError 205 for a text that begins with no save-type keyword.
     virtual void SetSaveTypeText(std::string_view text) = 0;
+    // The instrument's defaults, as the preset key gives them.
     virtual void Preset() = 0;
     // The Touchstone export: type 0 one port, 1 two ports; format 0 RI,
     // 1 MA, 2 DB; the one-port file's parameter (0 S11).
@@ -55,7 +56,8 @@ public:
     virtual void SaveTouchstone(const std::string& fileName) = 0;
     // The graph area as it shows, PNG or BMP by the extension.
     virtual void SavePicture(const std::string& fileName) = 0;
-    // --- Print options, printing and reset --------------------------------
+
+    // --- Print options and printing ------------------------------------------
     // The keyword accessors of the main window's print options.
     virtual std::string GetPrintImageText() const = 0;
     virtual void SetPrintImageText(std::string_view text) = 0;
@@ -66,7 +68,6 @@ public:
     // Renders the graph area and prints it at once on the current printer;
     // a failure (no printer) throws.
     virtual void PrintNow() = 0;
-    // The instrument's defaults, as the preset key gives them.
     // The loop the window runs on; calls that wait watch the sweep on it.
     virtual MainLoop& Loop() = 0;
 };

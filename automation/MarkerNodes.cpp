@@ -2,6 +2,7 @@
 
 #include "automation/AutoCall.h"
 #include "automation/AutoErrors.h"
+#include "automation/TraceAccess.h"
 #include "model/TextRoutines.h"
 #include "platform/Saturate.h"
 #include "traces/Marker.h"
@@ -24,17 +25,9 @@ namespace {
 
 TMeasureList& Traces(TCall& c) { return c.View().Measurements(); }
 
-TMeasurement& Active(TCall& c)
-{
-    TMeasurement* trace = Traces(c).GetActiveMeasurement();
-    if (!trace)
-        throw ScpiError(kErrTraceIndex);
-    return *trace;
-}
-
 TMarkerList& List(TCall& c)
 {
-    TMarkerList* list = Active(c).Markers();
+    TMarkerList* list = ActiveTrace(c).Markers();
     if (!list)
         throw ScpiError(kErrMarkerNotActive);
     return *list;
@@ -374,7 +367,7 @@ TAutoValue PutBandwidthRef(TCall& c)
 
 TAutoValue GetFunctionData(TCall& c)
 {
-    const TMeasurement& trace = Active(c);
+    const TMeasurement& trace = ActiveTrace(c);
     std::vector<double> values;
     values.reserve(trace.AnalysisResults.size() * 2);
     for (const TComplex& entry : trace.AnalysisResults) {
@@ -386,51 +379,51 @@ TAutoValue GetFunctionData(TCall& c)
 
 TAutoValue ExecuteFunction(TCall& c)
 {
-    Active(c).RunAnalysisFunction();
+    ActiveTrace(c).RunAnalysisFunction();
     return {};
 }
 
-TAutoValue GetFunctionExcursion(TCall& c) { return Active(c).GetFunctionPeakExcursion(); }
+TAutoValue GetFunctionExcursion(TCall& c) { return ActiveTrace(c).GetFunctionPeakExcursion(); }
 
 TAutoValue PutFunctionExcursion(TCall& c)
 {
-    Active(c).SetFunctionPeakExcursion(ReadDouble(c.Value()));
+    ActiveTrace(c).SetFunctionPeakExcursion(ReadDouble(c.Value()));
     return {};
 }
 
-TAutoValue GetFunctionPoints(TCall& c) { return Int(static_cast<int>(Active(c).AnalysisResults.size())); }
+TAutoValue GetFunctionPoints(TCall& c) { return Int(static_cast<int>(ActiveTrace(c).AnalysisResults.size())); }
 
-TAutoValue GetFunctionPolarity(TCall& c) { return KeywordText(Active(c).FunctionPeakPolarity); }
+TAutoValue GetFunctionPolarity(TCall& c) { return KeywordText(ActiveTrace(c).FunctionPeakPolarity); }
 
 TAutoValue PutFunctionPolarity(TCall& c)
 {
     if (const int choice = KeywordChoice(ReadText(c.Value())); choice >= 0)
-        Active(c).SetFunctionPeakPolarity(choice);
+        ActiveTrace(c).SetFunctionPeakPolarity(choice);
     return {};
 }
 
-TAutoValue GetFunctionTarget(TCall& c) { return Active(c).GetFunctionTarget(); }
+TAutoValue GetFunctionTarget(TCall& c) { return ActiveTrace(c).GetFunctionTarget(); }
 
 TAutoValue PutFunctionTarget(TCall& c)
 {
-    Active(c).SetFunctionTarget(ReadDouble(c.Value()));
+    ActiveTrace(c).SetFunctionTarget(ReadDouble(c.Value()));
     return {};
 }
 
-TAutoValue GetFunctionTransition(TCall& c) { return KeywordText(Active(c).FunctionTargetTransition); }
+TAutoValue GetFunctionTransition(TCall& c) { return KeywordText(ActiveTrace(c).FunctionTargetTransition); }
 
 TAutoValue PutFunctionTransition(TCall& c)
 {
     if (const int choice = KeywordChoice(ReadText(c.Value())); choice >= 0)
-        Active(c).SetFunctionTargetTransition(choice);
+        ActiveTrace(c).SetFunctionTargetTransition(choice);
     return {};
 }
 
-TAutoValue GetFunctionType(TCall& c) { return Active(c).FunctionType; }
+TAutoValue GetFunctionType(TCall& c) { return ActiveTrace(c).FunctionType; }
 
 TAutoValue PutFunctionType(TCall& c)
 {
-    Active(c).SetFunctionType(ReadText(c.Value()));
+    ActiveTrace(c).SetFunctionType(ReadText(c.Value()));
     return {};
 }
 
@@ -442,27 +435,27 @@ TAutoValue PutDomainCouple(TCall& c)
     return {};
 }
 
-TAutoValue GetDomainStart(TCall& c) { return Active(c).GetFunctionDomainStart(); }
+TAutoValue GetDomainStart(TCall& c) { return ActiveTrace(c).GetFunctionDomainStart(); }
 
 TAutoValue PutDomainStart(TCall& c)
 {
-    Active(c).SetFunctionDomainStart(ReadDouble(c.Value()));
+    ActiveTrace(c).SetFunctionDomainStart(ReadDouble(c.Value()));
     return {};
 }
 
-TAutoValue GetDomainState(TCall& c) { return Active(c).FunctionDomainState; }
+TAutoValue GetDomainState(TCall& c) { return ActiveTrace(c).FunctionDomainState; }
 
 TAutoValue PutDomainState(TCall& c)
 {
-    Active(c).SetFunctionDomainState(ReadBool(c.Value()));
+    ActiveTrace(c).SetFunctionDomainState(ReadBool(c.Value()));
     return {};
 }
 
-TAutoValue GetDomainStop(TCall& c) { return Active(c).GetFunctionDomainStop(); }
+TAutoValue GetDomainStop(TCall& c) { return ActiveTrace(c).GetFunctionDomainStop(); }
 
 TAutoValue PutDomainStop(TCall& c)
 {
-    Active(c).SetFunctionDomainStop(ReadDouble(c.Value()));
+    ActiveTrace(c).SetFunctionDomainStop(ReadDouble(c.Value()));
     return {};
 }
 

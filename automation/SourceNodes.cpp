@@ -1,6 +1,7 @@
 #include "automation/AutoCall.h"
 #include "automation/AutoErrors.h"
 #include "automation/AutomationTable.h"
+#include "automation/TraceAccess.h"
 #include "calibration/CalibratorModule.h"
 #include "model/Range.h"
 
@@ -12,12 +13,6 @@ namespace {
 
 // Levels cross in dBm and dB, the units the range keeps.
 
-TCalibratorModule& Calibrator()
-{
-    if (!CalibratorModule)
-        throw ScpiError(0);
-    return *CalibratorModule;
-}
 
 template <double (TRange::*Get)() const>
 TAutoValue GetComputed(TCall& c)
@@ -37,17 +32,17 @@ TAutoValue PutLevel(TCall& c)
 }
 
 // The correction belongs to the instrument, so the port suffix picks nothing.
-TAutoValue GetCorrectionState(TCall&) { return !Calibrator().PowerCorrectionOff(); }
+TAutoValue GetCorrectionState(TCall&) { return !RequireCalibrator().PowerCorrectionOff(); }
 TAutoValue PutCorrectionState(TCall& c)
 {
-    Calibrator().SetPowerCorrectionOff(!ReadBool(c.Value()));
+    RequireCalibrator().SetPowerCorrectionOff(!ReadBool(c.Value()));
     return {};
 }
 
 // n, then per row its frequency in Hz and the meter's reading in dBm.
 TAutoValue GetCorrectionData(TCall&)
 {
-    const TPowerCodes& table = Calibrator().PowerTable;
+    const TPowerCodes& table = RequireCalibrator().PowerTable;
     std::vector<double> data;
     data.reserve(2 * table.size() + 1);
     data.push_back(static_cast<double>(table.size()));

@@ -2,6 +2,7 @@
 #include "automation/AutoErrors.h"
 #include "automation/AutomationTable.h"
 #include "automation/MainWindowChannels.h"
+#include "automation/TraceAccess.h"
 #include "calibration/CalibratorModule.h"
 #include "model/Range.h"
 #include "platform/LocalTimeSetter.h"
@@ -31,12 +32,6 @@ TAutoValue Off(TCall&) { return false; }
 template <int N>
 TAutoValue Constant(TCall&) { return int64_t{N}; }
 
-TCalibratorModule& Calibrator()
-{
-    if (!CalibratorModule)
-        throw ScpiError(0);
-    return *CalibratorModule;
-}
 
 // ---- SYSTem ----------------------------------------------------------------
 
@@ -46,10 +41,10 @@ TAutoValue Preset(TCall& c)
     return {};
 }
 
-TAutoValue GetCorrection(TCall&) { return !Calibrator().SystemCorrectionOff(); }
+TAutoValue GetCorrection(TCall&) { return !RequireCalibrator().SystemCorrectionOff(); }
 TAutoValue PutCorrection(TCall& c)
 {
-    Calibrator().SetSystemCorrectionOff(!ReadBool(c.Value()));
+    RequireCalibrator().SetSystemCorrectionOff(!ReadBool(c.Value()));
     return {};
 }
 

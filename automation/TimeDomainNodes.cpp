@@ -2,6 +2,7 @@
 
 #include "automation/AutoCall.h"
 #include "automation/AutoErrors.h"
+#include "automation/TraceAccess.h"
 #include "traces/MeasureList.h"
 #include "traces/Measurement.h"
 #include "traces/RangeView.h"
@@ -16,39 +17,30 @@ namespace zl::trace_nodes {
 
 namespace {
 
-// The channel's active trace at the moment of the call.
-TMeasurement& Active(TCall& c)
-{
-    TMeasurement* trace = c.View().Measurements().GetActiveMeasurement();
-    if (!trace)
-        throw ScpiError(kErrTraceIndex);
-    return *trace;
-}
-
 template <double (TMeasurement::*Get)() const>
 TAutoValue GetSeconds(TCall& c)
 {
-    return (Active(c).*Get)();
+    return (ActiveTrace(c).*Get)();
 }
 
 template <void (TMeasurement::*Set)(double)>
 TAutoValue PutSeconds(TCall& c)
 {
-    (Active(c).*Set)(ReadDouble(c.Value()));
+    (ActiveTrace(c).*Set)(ReadDouble(c.Value()));
     return {};
 }
 
 template <void (TMeasurement::*Set)(std::string_view)>
 TAutoValue PutText(TCall& c)
 {
-    (Active(c).*Set)(ReadText(c.Value()));
+    (ActiveTrace(c).*Set)(ReadText(c.Value()));
     return {};
 }
 
 template <void (TMeasurement::*Set)(bool)>
 TAutoValue PutSwitch(TCall& c)
 {
-    (Active(c).*Set)(ReadBool(c.Value()));
+    (ActiveTrace(c).*Set)(ReadBool(c.Value()));
     return {};
 }
 
@@ -56,43 +48,43 @@ TAutoValue PutSwitch(TCall& c)
 
 TAutoValue GetTransformCenter(TCall& c) { return GetSeconds<&TMeasurement::GetTransformCenter>(c); }
 TAutoValue PutTransformCenter(TCall& c) { return PutSeconds<&TMeasurement::SetTransformCenter>(c); }
-TAutoValue GetBeta(TCall& c) { return Active(c).Settings().Beta; }
+TAutoValue GetBeta(TCall& c) { return ActiveTrace(c).Settings().Beta; }
 TAutoValue PutBeta(TCall& c) { return PutSeconds<&TMeasurement::SetBeta>(c); }
 
 TAutoValue SetLowPassFrequencies(TCall& c)
 {
-    Active(c).SetLowPassFrequencies();
+    ActiveTrace(c).SetLowPassFrequencies();
     return {};
 }
 
 TAutoValue GetTransformSpan(TCall& c) { return GetSeconds<&TMeasurement::GetTransformSpan>(c); }
 TAutoValue PutTransformSpan(TCall& c) { return PutSeconds<&TMeasurement::SetTransformSpan>(c); }
-TAutoValue GetTransformStart(TCall& c) { return Active(c).Settings().TransformStart; }
+TAutoValue GetTransformStart(TCall& c) { return ActiveTrace(c).Settings().TransformStart; }
 TAutoValue PutTransformStart(TCall& c) { return PutSeconds<&TMeasurement::SetTransformStart>(c); }
-TAutoValue GetTransformState(TCall& c) { return Active(c).Settings().EnableTransform; }
+TAutoValue GetTransformState(TCall& c) { return ActiveTrace(c).Settings().EnableTransform; }
 TAutoValue PutTransformState(TCall& c) { return PutSwitch<&TMeasurement::SetEnableTransform>(c); }
-TAutoValue GetStimulus(TCall& c) { return Active(c).GetResponseStimulusText(); }
+TAutoValue GetStimulus(TCall& c) { return ActiveTrace(c).GetResponseStimulusText(); }
 TAutoValue PutStimulus(TCall& c) { return PutText<&TMeasurement::SetResponseStimulusText>(c); }
-TAutoValue GetTransformStop(TCall& c) { return Active(c).Settings().TransformStop; }
+TAutoValue GetTransformStop(TCall& c) { return ActiveTrace(c).Settings().TransformStop; }
 TAutoValue PutTransformStop(TCall& c) { return PutSeconds<&TMeasurement::SetTransformStop>(c); }
-TAutoValue GetTransformType(TCall& c) { return Active(c).GetResponseTypeText(); }
+TAutoValue GetTransformType(TCall& c) { return ActiveTrace(c).GetResponseTypeText(); }
 TAutoValue PutTransformType(TCall& c) { return PutText<&TMeasurement::SetResponseTypeText>(c); }
 TAutoValue GetImpulseWidth(TCall& c) { return GetSeconds<&TMeasurement::GetImpulseWidth>(c); }
 TAutoValue PutImpulseWidth(TCall& c) { return PutSeconds<&TMeasurement::SetImpulseWidth>(c); }
 
 TAutoValue GetGateCenter(TCall& c) { return GetSeconds<&TMeasurement::GetGatingCenter>(c); }
 TAutoValue PutGateCenter(TCall& c) { return PutSeconds<&TMeasurement::SetGatingCenter>(c); }
-TAutoValue GetGateShape(TCall& c) { return Active(c).GetGatingShapeText(); }
+TAutoValue GetGateShape(TCall& c) { return ActiveTrace(c).GetGatingShapeText(); }
 TAutoValue PutGateShape(TCall& c) { return PutText<&TMeasurement::SetGatingShapeText>(c); }
 TAutoValue GetGateSpan(TCall& c) { return GetSeconds<&TMeasurement::GetGatingSpan>(c); }
 TAutoValue PutGateSpan(TCall& c) { return PutSeconds<&TMeasurement::SetGatingSpan>(c); }
-TAutoValue GetGateStart(TCall& c) { return Active(c).Settings().GatingStart; }
+TAutoValue GetGateStart(TCall& c) { return ActiveTrace(c).Settings().GatingStart; }
 TAutoValue PutGateStart(TCall& c) { return PutSeconds<&TMeasurement::SetGatingStart>(c); }
-TAutoValue GetGateState(TCall& c) { return Active(c).Settings().EnableGating; }
+TAutoValue GetGateState(TCall& c) { return ActiveTrace(c).Settings().EnableGating; }
 TAutoValue PutGateState(TCall& c) { return PutSwitch<&TMeasurement::SetEnableGating>(c); }
-TAutoValue GetGateStop(TCall& c) { return Active(c).Settings().GatingStop; }
+TAutoValue GetGateStop(TCall& c) { return ActiveTrace(c).Settings().GatingStop; }
 TAutoValue PutGateStop(TCall& c) { return PutSeconds<&TMeasurement::SetGatingStop>(c); }
-TAutoValue GetGateType(TCall& c) { return Active(c).GetGatingTypeText(); }
+TAutoValue GetGateType(TCall& c) { return ActiveTrace(c).GetGatingTypeText(); }
 TAutoValue PutGateType(TCall& c) { return PutText<&TMeasurement::SetGatingTypeText>(c); }
 
 

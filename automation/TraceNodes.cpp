@@ -3,6 +3,7 @@
 #include "automation/AutoCall.h"
 #include "automation/AutoErrors.h"
 #include "automation/MainWindowChannels.h"
+#include "automation/TraceAccess.h"
 #include "traces/MeasMode.h"
 #include "traces/MeasureList.h"
 #include "traces/Measurement.h"
@@ -29,15 +30,6 @@ TMeasurement& Addressed(TCall& c)
     return *trace;
 }
 
-// The channel's active trace at the moment of the call.
-TMeasurement& Active(TCall& c)
-{
-    TMeasurement* trace = Traces(c).GetActiveMeasurement();
-    if (!trace)
-        throw ScpiError(kErrTraceIndex);
-    return *trace;
-}
-
 TAutoValue Int(int value) { return int64_t{value}; }
 
 // Real and imaginary part of every point.
@@ -57,7 +49,7 @@ std::vector<double> Pairs(const Source& source, int n, TComplex (Source::*at)(in
 // The active memory of the active trace; two zeros stand for none.
 TAutoValue MemoryPairs(TCall& c, TComplex (TMemoryTrace::*at)(int) const)
 {
-    const TMemoryList* memories = Active(c).Memories();
+    const TMemoryList* memories = ActiveTrace(c).Memories();
     const TMemoryTrace* memory = memories ? memories->GetActiveMemoryTrace() : nullptr;
     if (!memory)
         return std::vector<double>{0.0, 0.0};
@@ -120,18 +112,18 @@ TAutoValue PutSourcePort(TCall& c)
 
 // ---- CALCulate:SELected ----------------------------------------------------------------
 
-TAutoValue GetFormat(TCall& c) { return Active(c).GetTraceFormatText(); }
+TAutoValue GetFormat(TCall& c) { return ActiveTrace(c).GetTraceFormatText(); }
 
 TAutoValue PutFormat(TCall& c)
 {
-    Active(c).SetTraceFormatText(ReadText(c.Value()));
+    ActiveTrace(c).SetTraceFormatText(ReadText(c.Value()));
     return {};
 }
 
 // The trace keeps Group Delay in seconds already for these two.
 TAutoValue GetFormattedData(TCall& c)
 {
-    const TMeasurement& trace = Active(c);
+    const TMeasurement& trace = ActiveTrace(c);
     return Pairs(trace, PointCount(trace), &TMeasurement::FormattedDataAt);
 }
 
@@ -139,74 +131,74 @@ TAutoValue GetFormattedMemory(TCall& c) { return MemoryPairs(c, &TMemoryTrace::F
 
 TAutoValue GetCorrectedData(TCall& c)
 {
-    const TMeasurement& trace = Active(c);
+    const TMeasurement& trace = ActiveTrace(c);
     return Pairs(trace, PointCount(trace), &TMeasurement::CorrectedDataAt);
 }
 
 TAutoValue GetCorrectedMemory(TCall& c) { return MemoryPairs(c, &TMemoryTrace::CorrectedDataAt); }
 
-TAutoValue GetMathFunction(TCall& c) { return Active(c).GetDataMathText(); }
+TAutoValue GetMathFunction(TCall& c) { return ActiveTrace(c).GetDataMathText(); }
 
 TAutoValue PutMathFunction(TCall& c)
 {
-    Active(c).SetDataMathText(ReadText(c.Value()));
+    ActiveTrace(c).SetDataMathText(ReadText(c.Value()));
     return {};
 }
 
 TAutoValue Memorize(TCall& c)
 {
-    if (TMemoryList* memories = Active(c).Memories()) {
+    if (TMemoryList* memories = ActiveTrace(c).Memories()) {
         memories->RemoveAllMemories();
         memories->Memorize();
     }
     return {};
 }
 
-TAutoValue GetSmoothingAperture(TCall& c) { return Active(c).Settings().SmoAperture; }
+TAutoValue GetSmoothingAperture(TCall& c) { return ActiveTrace(c).Settings().SmoAperture; }
 
 TAutoValue PutSmoothingAperture(TCall& c)
 {
-    Active(c).SetSmoAperture(ReadDouble(c.Value()));
+    ActiveTrace(c).SetSmoAperture(ReadDouble(c.Value()));
     return {};
 }
 
-TAutoValue GetSmoothingState(TCall& c) { return Active(c).Settings().Smoothing; }
+TAutoValue GetSmoothingState(TCall& c) { return ActiveTrace(c).Settings().Smoothing; }
 
 TAutoValue PutSmoothingState(TCall& c)
 {
-    Active(c).SetSmoothing(ReadBool(c.Value()));
+    ActiveTrace(c).SetSmoothing(ReadBool(c.Value()));
     return {};
 }
 
-TAutoValue GetElectricalDelay(TCall& c) { return Active(c).Settings().ElectricalDelay; }
+TAutoValue GetElectricalDelay(TCall& c) { return ActiveTrace(c).Settings().ElectricalDelay; }
 
 TAutoValue PutElectricalDelay(TCall& c)
 {
-    Active(c).SetElectricalDelay(ReadDouble(c.Value()));
+    ActiveTrace(c).SetElectricalDelay(ReadDouble(c.Value()));
     return {};
 }
 
-TAutoValue GetPhaseOffset(TCall& c) { return Active(c).Settings().PhaseOffset; }
+TAutoValue GetPhaseOffset(TCall& c) { return ActiveTrace(c).Settings().PhaseOffset; }
 
 TAutoValue PutPhaseOffset(TCall& c)
 {
-    Active(c).SetPhaseOffset(ReadDouble(c.Value()));
+    ActiveTrace(c).SetPhaseOffset(ReadDouble(c.Value()));
     return {};
 }
 
-TAutoValue GetConversionFunction(TCall& c) { return Active(c).GetConversionTypeText(); }
+TAutoValue GetConversionFunction(TCall& c) { return ActiveTrace(c).GetConversionTypeText(); }
 
 TAutoValue PutConversionFunction(TCall& c)
 {
-    Active(c).SetConversionTypeText(ReadText(c.Value()));
+    ActiveTrace(c).SetConversionTypeText(ReadText(c.Value()));
     return {};
 }
 
-TAutoValue GetConversionState(TCall& c) { return Active(c).Settings().ConversionOn; }
+TAutoValue GetConversionState(TCall& c) { return ActiveTrace(c).Settings().ConversionOn; }
 
 TAutoValue PutConversionState(TCall& c)
 {
-    Active(c).SetConversionOn(ReadBool(c.Value()));
+    ActiveTrace(c).SetConversionOn(ReadBool(c.Value()));
     return {};
 }
 

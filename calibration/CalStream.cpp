@@ -1,8 +1,7 @@
 #include "calibration/CalStream.h"
 
+#include "calibration/Crc32.h"
 #include "platform/ByteCodec.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,11 +13,6 @@ namespace {
 constexpr int32_t kExtendedVersion = 1;
 constexpr size_t kLegacySkippedItem = 14;
 constexpr size_t kLegacyLastItem = 433; // read, not kept
-
-uint32_t Crc32(std::span<const uint8_t> bytes)
-{
-    return static_cast<uint32_t>(crc32_z(0, bytes.data(), bytes.size()));
-}
 
 bool KnownSweepType(int32_t type)
 {

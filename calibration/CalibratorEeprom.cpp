@@ -5,6 +5,7 @@
 #include "acquisition/SynthesizerZL2650.h"
 #include "calibration/CalibrationHost.h"
 #include "calibration/EepromImage.h"
+#include "platform/ByteCodec.h"
 #include "platform/MainLoop.h"
 #include "platform/UiServices.h"
 
@@ -172,8 +173,7 @@ void TCalibratorModule::ReadImage()
     std::array<uint8_t, 4> crcBytes{};
     if (!ReadBlock(static_cast<uint32_t>(end), crcBytes))
         return;
-    const uint32_t storedCrc = static_cast<uint32_t>(crcBytes[0]) | static_cast<uint32_t>(crcBytes[1]) << 8 |
-                               static_cast<uint32_t>(crcBytes[2]) << 16 | static_cast<uint32_t>(crcBytes[3]) << 24;
+    const uint32_t storedCrc = ByteReader(crcBytes).U32();
     // Nothing is taken before the whole image holds: damaged band shifts
     // would mis-plan every sweep, and the next write would keep them.
     const std::optional<TImageStreams> streams = CheckEepromImage(bytes, storedCrc);

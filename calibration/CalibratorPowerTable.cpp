@@ -61,9 +61,7 @@ void TCalibratorModule::LoadPowerCalibrationFile()
     if (Device && Device->ModelIndex != 0)
         return;
     const std::string path = PowerCalibrationPath();
-    if (!FileExists(path))
-        return;
-    // A file that cannot be read leaves the table as it is; nothing is said.
+    // A missing file, or one that cannot be read, leaves the table as it is; nothing is said.
     const std::optional<std::string> bytes = ReadRegularFile(path, kMaxPowerFileSize);
     if (!bytes)
         return;

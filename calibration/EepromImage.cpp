@@ -1,15 +1,9 @@
 #include "calibration/EepromImage.h"
 
+#include "calibration/Crc32.h"
 #include "platform/ByteCodec.h"
 
-#include <zlib.h>
-
 namespace zl {
-
-uint32_t ImageCrc32(std::span<const uint8_t> bytes)
-{
-    return static_cast<uint32_t>(crc32_z(0, bytes.data(), bytes.size()));
-}
 
 std::vector<uint8_t> BuildEepromImage(uint32_t serialNumber, const std::array<double, 4>& bandShifts,
                                       std::span<const uint8_t> factoryStream, std::span<const uint8_t> powerStream)
@@ -28,7 +22,7 @@ std::vector<uint8_t> BuildEepromImage(uint32_t serialNumber, const std::array<do
     out.U32(static_cast<uint32_t>(powerStream.size()));
     out.Raw(factoryStream);
     out.Raw(powerStream);
-    out.U32(ImageCrc32(image));
+    out.U32(Crc32(image));
     return image;
 }
 
@@ -49,7 +43,7 @@ TImageHeader DecodeImageHeader(std::span<const uint8_t, kImageHeaderSize> bytes)
 
 std::optional<TImageStreams> CheckEepromImage(std::span<const uint8_t> bytes, uint32_t storedCrc)
 {
-    if (bytes.size() < kImageHeaderSize || ImageCrc32(bytes) != storedCrc)
+    if (bytes.size() < kImageHeaderSize || Crc32(bytes) != storedCrc)
         return std::nullopt;
     TImageStreams s;
     s.Header = DecodeImageHeader(bytes.first<kImageHeaderSize>());

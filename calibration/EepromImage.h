@@ -55,6 +55,4 @@ struct TImageStreams {
 };
 std::optional<TImageStreams> CheckEepromImage(std::span<const uint8_t> bytes, uint32_t storedCrc);
 
-uint32_t ImageCrc32(std::span<const uint8_t> bytes);
-
 } // namespace zl

@@ -2,8 +2,8 @@
 
 #include "acquisition/Scanner.h"
 #include "calibration/CalibrationHost.h"
+#include "calibration/ServiceSweep.h"
 #include "calibration/SweepBorrow.h"
-#include "calibration/WaitSweep.h"
 #include "model/Range.h"
 #include "display/LangModule.h"
 
@@ -31,11 +31,10 @@ void TCalibratorModule::FrequencyOffsetAdjust(TRange& range)
     range.GetParams(p, segments);
     if (!p.FOMState || !p.FOMAdjust || fomAdjustBusy_ || TSweepBorrow::Active())
         return;
-    TScanner* scanner = Host ? Host->Scanner() : nullptr;
-    ModalWait* wait = Host ? Host->WaitWindow() : nullptr;
-    MainLoop* loop = Host ? Host->Loop() : nullptr;
-    if (!scanner || !wait || !loop)
+    const TServiceHost host(Host);
+    if (!host)
         return;
+    TScanner* scanner = host.scanner;
 
     const double centre = range.GetCenterFrequency();
     const int port = p.FOMAdjPort == 1 ? 1 : 0;
@@ -58,9 +57,8 @@ void TCalibratorModule::FrequencyOffsetAdjust(TRange& range)
     TRange& search = borrow.AddRange(segments, p);
     search.BuildPeakSearchPoints(centre);
     scanner->RebuildScanList();
-    TWaitSweep sweep(*scanner, *wait, *loop);
     const std::string caption = PickText("Frequency Offset Adjust", "Подстройка смещения частоты");
-    if (!sweep.Execute(caption))
+    if (!host.Sweep(caption))
         return;
 
     double& value = p.FOMAdjValue[static_cast<size_t>(port)];
@@ -75,7 +73,7 @@ void TCalibratorModule::FrequencyOffsetAdjust(TRange& range)
         search.BuildPeakSearchPoints(centre);
         search.SetEnabled(true);
         scanner->RebuildScanList();
-        if (!sweep.Execute(caption))
+        if (!host.Sweep(caption))
             break;
         value += search.PeakFrequencyFitted() - centre;
         if (w <= ownIFBW)

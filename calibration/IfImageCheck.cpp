@@ -2,6 +2,7 @@
 
 #include "acquisition/Scanner.h"
 #include "acquisition/SynthesizerZL2650.h"
+#include "calibration/ServiceSweep.h"
 #include "model/Range.h"
 
 #include <algorithm>
@@ -72,15 +73,10 @@ void TIfImageCheck::Start()
 
 void TIfImageCheck::Replan()
 {
-    RangeParam p;
-    TSegments s;
-    range_->GetParams(p, s);
+    RangeParam p = range_->Params();
     p.NPoints = kPoints;
     p.CommonIFBW = kIFBandwidth;
-    range_->SetEnabled(false);
-    range_->ApplyParams(true, s, p);
-    range_->SetEnabled(true);
-    scanner_.RebuildScanList();
+    ReplanRange(scanner_, *range_, p);
 }
 
 double TIfImageCheck::MeanReferenceLevel() const

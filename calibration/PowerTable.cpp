@@ -1,9 +1,8 @@
 #include "calibration/PowerTable.h"
 
+#include "calibration/Crc32.h"
 #include "platform/ByteCodec.h"
 #include "platform/Saturate.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +18,6 @@ constexpr double kNoMatch = 100.0;
 double Amplitude(double level) { return std::pow(10.0, level / 20.0); }
 
 int ClampCode(double code) { return std::clamp(SaturateToInt(code), 0, kMaxDacCode); }
-
-uint32_t Crc32(std::span<const uint8_t> bytes) { return static_cast<uint32_t>(crc32_z(0, bytes.data(), bytes.size())); }
 
 int CodeAtRow(const TPowerCodesOfFreq& row, int group, int k, double level)
 {

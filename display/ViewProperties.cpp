@@ -13,6 +13,12 @@ namespace zl {
 
 TViewProperties* ViewProperties = nullptr;
 
+const TViewProperties& ViewOrDefaults()
+{
+    static const TViewProperties defaults;
+    return ViewProperties ? *ViewProperties : defaults;
+}
+
 namespace {
 
 constexpr const char* kSection = "ViewProperties";

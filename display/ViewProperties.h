@@ -145,4 +145,8 @@ private:
 // The application's display settings; set by start-up, never owned here.
 extern TViewProperties* ViewProperties;
 
+// The application's display settings, or the defaults before start-up
+// installs them.
+const TViewProperties& ViewOrDefaults();
+
 } // namespace zl

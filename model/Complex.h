@@ -13,6 +13,7 @@ constexpr double kZeroTolerance = 1e-12;
 // A value is zero when |x| <= 1e-12; a complex value when both parts are.
 inline bool IsZero(double x) { return std::fabs(x) <= kZeroTolerance; }
 inline bool IsZero(const TComplex& z) { return IsZero(z.real()) && IsZero(z.imag()); }
+inline bool IsFinite(const TComplex& z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
 
 // Near equality: |a - b| <= 1e-12 * min(|a|, |b|); so only an exact 0 equals 0.
 inline bool NearlyEqual(double a, double b)

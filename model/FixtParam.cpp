@@ -149,8 +149,6 @@ TComplex MakeValue(DataFormat format, double a, double b)
     return {};
 }
 
-bool IsFinite(const TComplex& z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
-
 } // namespace
 
 void TFixtParam::Clear()

@@ -103,8 +103,6 @@ namespace {
 constexpr TComplex kUnmeasured(1e-9, 0.0);
 const TwoPortMatrix kIdentity{1.0, 0.0, 0.0, 1.0};
 
-bool IsFinite(const TComplex& z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
-
 // The measured device: S12 and S22 are not measured and stand as 1e-9.
 TwoPortMatrix MeasuredMatrix(const TFPoint& p) { return {p.SParam[0], kUnmeasured, p.SParam[1], kUnmeasured}; }
 

@@ -54,10 +54,15 @@ void TRange::BuildPeakSearchPoints(double f)
 int TRange::FindLevelMaximum(int receiver) const
 {
     receiver = std::clamp(receiver, 0, 1);
+    if (PointCount() == 0)
+        return 0;
     int best = 0;
+    double bestLevel = Level(*Point(0), receiver);
     for (int i = 1; i < PointCount(); ++i)
-        if (Level(*Point(i), receiver) > Level(*Point(best), receiver))
+        if (const double level = Level(*Point(i), receiver); level > bestLevel) {
             best = i;
+            bestLevel = level;
+        }
     return best;
 }
 

@@ -7,16 +7,15 @@ ZL_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # tests: a session bus and its Python client, headless X, a comma locale
   dbus dbus-bin python3 python3-dbus xvfb xauth locales
-  # cross-checks against numpy and scikit-rf: trace commands, calibration, export files
+  # cross-checks against numpy and scikit-rf: trace commands, calibration,
+  # export files, and the scripts that write the committed reference fixtures
   python3-numpy python3-scikit-rf
-  # the main window's smoke test: keys, window pictures and their decoding
-  xdotool x11-apps netpbm
+  # the smoke tests: keys, window properties, window pictures and their decoding
+  xdotool x11-apps x11-utils netpbm
   # the printed page: a PDF printer's file turned into a picture
   poppler-utils
   # fonts embedded into the program
   fonts-dejavu-core fonts-dejavu-extra
-  # the scripts that write the committed scikit-rf reference fixtures
-  python3-scikit-rf
 )
 
 # Only ./test.sh --fuzz needs these: clang with libFuzzer and the sanitizers.

@@ -14,12 +14,6 @@
 namespace zl {
 namespace {
 
-const TViewProperties& View()
-{
-    static const TViewProperties defaults;
-    return ViewProperties ? *ViewProperties : defaults;
-}
-
 double Degrees(const TComplex& z) { return std::atan2(z.imag(), z.real()) * 180.0 / std::numbers::pi; }
 
 // A reactive part as the readout writes it: scaled into the table's unit.
@@ -48,7 +42,7 @@ std::string TMarker::MarkerStimulusText() const
     if (list_->EnableReference && Tag != kReferenceMarker)
         if (const TMarker* reference = list_->GetReferenceMarker())
             stimulus -= reference->Argument;
-    return FormatValue(View().GetArgumentDigits(), trace_->GetStimulusUnit(), stimulus);
+    return FormatValue(ViewOrDefaults().GetArgumentDigits(), trace_->GetStimulusUnit(), stimulus);
 }
 
 std::string TMarker::MarkerValueText() const
@@ -60,7 +54,7 @@ std::string TMarker::MarkerValueText() const
             value -= reference->Value;
             z -= reference->ComplexValue;
         }
-    const int vd = View().GetValueDigits();
+    const int vd = ViewOrDefaults().GetValueDigits();
     auto f = [vd](std::string_view unit, double x) { return FormatValue(vd, unit, x); };
 
     // The frequency of the reactive parts: the CW frequency in a power sweep.

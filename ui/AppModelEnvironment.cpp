@@ -42,7 +42,7 @@ std::string TAppModelEnvironment::CalibrationInfoText(int index) const
 
 double TAppModelEnvironment::SystemZ0() const { return CurrentSystemZ0(); }
 
-bool TAppModelEnvironment::UseEnglish() const { return !LangModule || LangModule->UseEnglish; }
+bool TAppModelEnvironment::UseEnglish() const { return UseEnglishTexts(); }
 
 std::string TAppModelEnvironment::DateTimeText() const
 {

@@ -98,7 +98,7 @@ std::string TMainFrm::SavePicture(const std::string& fileName)
 
 std::string TMainFrm::SaveBitmap(const std::string& fileName, const TBitmap& bitmap)
 {
-    const std::string path = HasFolder(fileName) ? fileName : DataSubfolder("Image", true) + fileName;
+    const std::string path = DataFilePath(fileName, "Image", "", true);
     const TPictureFormat format = IsPngName(path) ? TPictureFormat::Png : TPictureFormat::Bmp;
     const std::string bytes = view_ ? view_->EncodePicture(bitmap, format) : std::string{};
     if (bytes.empty())

@@ -33,17 +33,9 @@ void TMainFrm::btPrintColorClick(const TKeySender* sender)
     keyView_->CheckKeyByTag("bbPrintColor", PrintColor);
 }
 
-void TMainFrm::btPrintInvertedClick()
-{
-    PrintInverted = !PrintInverted;
-    keyView_->SetKeyChecked("btPrintInverted", PrintInverted);
-}
+void TMainFrm::btPrintInvertedClick() { SetPrintInverted(!PrintInverted); }
 
-void TMainFrm::btPrintTimeClick()
-{
-    PrintTime = !PrintTime;
-    keyView_->SetKeyChecked("btPrintTime", PrintTime);
-}
+void TMainFrm::btPrintTimeClick() { SetPrintTime(!PrintTime); }
 
 void TMainFrm::SetPrintInverted(bool on)
 {

@@ -95,8 +95,7 @@ int32_t TDrawingPlane::ValueToYUnclamped(const TMeasurement& trace, double value
 void TDrawingPlane::PaintBoxPaint(ICanvas& canvas, const TRect& client)
 {
     // Before start-up installs the settings the plot shows the defaults.
-    static const TViewProperties defaults;
-    const TViewProperties& view = ViewProperties ? *ViewProperties : defaults;
+    const TViewProperties& view = ViewOrDefaults();
     SetCanvas(canvas);
     SetView(view);
     DataPenWidth = WidthKind(view.GetDataWidth());

@@ -24,12 +24,6 @@ namespace zl {
 
 namespace {
 
-const TViewProperties& ViewOrDefaults()
-{
-    static const TViewProperties defaults;
-    return ViewProperties ? *ViewProperties : defaults;
-}
-
 // Steps of a whole number: one unit from the nearest whole value for n = +-1,
 // otherwise to the nearest multiple of n; n = 0 only rounds.
 double StepWhole(double v, int n)

@@ -25,12 +25,6 @@ namespace zl {
 
 namespace {
 
-const TViewProperties& ViewOrDefaults()
-{
-    static const TViewProperties defaults;
-    return ViewProperties ? *ViewProperties : defaults;
-}
-
 // Compares the flags one by one with the pointer and toggles the first that
 // differs; the rest of the group waits for the next event.
 bool UpdateGroup(std::initializer_list<THotText*> group, TPoint p)

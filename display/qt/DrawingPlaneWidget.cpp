@@ -156,8 +156,7 @@ void TDrawingPlaneWidget::leaveEvent(QEvent*)
 
 QFont TDrawingPlaneWidget::PlotFont() const
 {
-    static const TViewProperties defaults;
-    const TViewProperties& view = ViewProperties ? *ViewProperties : defaults;
+    const TViewProperties& view = ViewOrDefaults();
     QFont font(QString::fromStdString(view.GetFontName()));
     font.setPixelSize(TQtCanvas::PixelSize(view.GetFontSize()));
     return font;

@@ -4,6 +4,7 @@
 #include "calibration/CalStream.h"
 #include "calibration/CalibrationHost.h"
 #include "calibration/CalibratorModule.h"
+#include "calibration/Crc32.h"
 #include "calibration/EepromImage.h"
 #include "platform/ByteCodec.h"
 #include "platform/FakeUiServices.h"
@@ -45,7 +46,7 @@ double F64At(const std::vector<uint8_t>& bytes, size_t at)
 
 void Recrc(std::vector<uint8_t>& image)
 {
-    const uint32_t crc = ImageCrc32(std::span(image).first(image.size() - 4));
+    const uint32_t crc = Crc32(std::span(image).first(image.size() - 4));
     std::memcpy(image.data() + image.size() - 4, &crc, 4);
 }
 
@@ -174,7 +175,7 @@ TEST_F(EepromTest, AFactorySetAndA432RowTableGoOutInBlocksAndComeBack)
     EXPECT_EQ(U32At(image, 41), kFactoryGridStream);
     EXPECT_EQ(U32At(image, 45), 0x1035u + kFactoryGridStream);
     EXPECT_EQ(U32At(image, 49), powerLength);
-    EXPECT_EQ(U32At(image, length - 4), ImageCrc32(std::span(image).first(length - 4)));
+    EXPECT_EQ(U32At(image, length - 4), Crc32(std::span(image).first(length - 4)));
     EXPECT_EQ(memory.Peek(0x1000 + static_cast<uint32_t>(length), 1), std::vector<uint8_t>{0xFF});
 
     // 53 blocks of 4096 bytes from 0x1000, the last one shorter.
@@ -279,7 +280,7 @@ TEST_F(EepromTest, TheLargestImageThatFitsIsWrittenAndTheNextRefused)
     const size_t length = fixed + 364 * rows;
     EXPECT_GT(length + 364, kMaxImageSize);
     const std::vector<uint8_t> image = memory.Peek(0x1000, length);
-    EXPECT_EQ(U32At(image, length - 4), ImageCrc32(std::span(image).first(length - 4)));
+    EXPECT_EQ(U32At(image, length - 4), Crc32(std::span(image).first(length - 4)));
     EXPECT_EQ(Writes().back(), std::make_pair(0x3F000u, length - 62 * 4096));
 
     link->vendorLog.clear();

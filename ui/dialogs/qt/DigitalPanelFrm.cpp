@@ -24,12 +24,6 @@ constexpr TColor kKeyColor = 11187384;
 constexpr TColor kKeyLight = 14477805;
 constexpr TColor kKeyHot = 13161688;
 
-const TViewProperties& ViewOrDefaults()
-{
-    static const TViewProperties defaults;
-    return ViewProperties ? *ViewProperties : defaults;
-}
-
 } // namespace
 
 TKeypadKey::TKeypadKey(const QString& caption, const QString& name, QWidget* parent) : QAbstractButton(parent)
