@@ -12,6 +12,8 @@ ZL_PACKAGES=(
   python3-numpy python3-scikit-rf
   # the smoke tests: keys, window properties, window pictures and their decoding
   xdotool x11-apps x11-utils netpbm
+  # ... and the soft keys' texts read over the accessibility bus
+  at-spi2-core python3-pyatspi
   # the printed page: a PDF printer's file turned into a picture
   poppler-utils
   # fonts embedded into the program

@@ -32,8 +32,18 @@ void TKavButton::AssignIfChanged(T& field, const T& value)
         Assign(field, value);
 }
 
-void TKavButton::SetCaption(const QString& caption) { Assign(caption_, caption); }
-void TKavButton::SetSubCaption(const QString& subCaption) { Assign(subCaption_, subCaption); }
+// Screen readers (and the smoke tests) read the title key as its caption and value line.
+void TKavButton::SetCaption(const QString& caption)
+{
+    Assign(caption_, caption);
+    setAccessibleName(caption_);
+}
+
+void TKavButton::SetSubCaption(const QString& subCaption)
+{
+    Assign(subCaption_, subCaption);
+    setAccessibleDescription(subCaption_);
+}
 void TKavButton::SetColor(TColor color) { Assign(color_, color); }
 void TKavButton::SetFocusColor(TColor color) { Assign(focusColor_, color); }
 void TKavButton::SetChecked(bool checked) { AssignIfChanged(checked_, checked); }

@@ -36,6 +36,9 @@ void TKavSpeedButton::SetText(QString& field, const QString& text)
     if (field == text)
         return;
     field = text;
+    // Screen readers (and the smoke tests) read a key as its caption and value line.
+    setAccessibleName(caption_);
+    setAccessibleDescription(subCaption_);
     if (OnBarChange)
         OnBarChange(this);
     update();

@@ -354,6 +354,11 @@ TEST_F(KavButtonBarTest, TranslatingTheFormReachesEveryKeyText)
     // The exported choice follows the translated texts.
     EXPECT_EQ(column.Page("bbSweepMode")->TopButton()->GetSubCaption(), "Лог. частота");
     EXPECT_EQ(column.Key("bbStimulus", "Тип развертки")->GetSubCaption(), "Лог. частота");
+    // What a screen reader reads follows every text change, the title key's too.
+    EXPECT_EQ(column.Page("bbStimulus")->TopButton()->accessibleName(), "Стимул");
+    EXPECT_EQ(column.Page("bbSweepMode")->TopButton()->accessibleDescription(), "Лог. частота");
+    EXPECT_EQ(column.Key("bbStimulus", "Тип развертки")->accessibleName(), "Тип развертки");
+    EXPECT_EQ(column.Key("bbStimulus", "Тип развертки")->accessibleDescription(), "Лог. частота");
 }
 
 } // namespace

@@ -200,6 +200,9 @@ TEST_F(MainWindowTest, StatusCellsSizeToTheirTextAndShowTheWarning)
     EXPECT_TRUE(ready->GetWarning());
     EXPECT_EQ(ready->GetColor(), 10529196u);
     EXPECT_EQ(ready->GetWarningColor(), 6844336u);
+    // Shown only while the reference offset is on, and then as a warning.
+    EXPECT_EQ(h.window->CellLabel(TStatusCell::RefOffset)->text(), "Ref. Offset");
+    EXPECT_TRUE(h.window->Cell(TStatusCell::RefOffset)->GetWarning());
 
     const QFontMetrics metrics = h.window->CellLabel(TStatusCell::DataTime)->fontMetrics();
     const int extra = metrics.horizontalAdvance("  ") + 4;

@@ -1,20 +1,23 @@
 #!/usr/bin/env python3
 """Service mode with the function keys: Service > Synthesizer opens the
 synthesizer dialog, Escape leaves it open, its Cancel button closes it;
-then System > Reference Offset shows the measured reference.
+then System > Reference Offset shows the measured reference (its keys are
+read over the accessibility bus), switches the offset on and takes a typed
+reference.
 
 usage: service_smoke.py <zl2650 executable> [output folder]
 """
 import subprocess
 import sys
 
-from smoke_session import SOFT_KEY_WIDTH, SmokeSession, run, wait_for
+from smoke_session import SOFT_KEY_WIDTH, WARNING_CELL, SmokeSession, run, wait_for
 
 DIALOG_TITLE = "Параметры синтезаторов, модель ZL2650"
 
 
 def main():
     with SmokeSession(sys.argv[1], "service", sys.argv[2] if len(sys.argv) > 2 else None) as s:
+        s.accessible = True
         s.start("EnableService", "DemoMode", "English")
         s.wait_ready()
 
@@ -49,6 +52,24 @@ def main():
         before = column("service-before-reference.png")
         s.keys("F1", "F11", "F4")
         wait_for("the reference offset page", lambda: column("service-reference-offset.png") != before, 10)
+
+        def key(name, value):
+            return lambda: (name, value) in s.key_texts()
+
+        wait_for("Reference Offset OFF", key("Reference Offset", "OFF"), 15)
+        wait_for("Measured Ref. 10000000 Hz", key("Measured Ref.", "10000000 Hz"), 15)
+        s.keys("F2")
+        wait_for("Reference Offset ON", key("Reference Offset", "ON"), 15)
+        # The status bar's "Ref. Offset" warning cell.
+        shot = s.photograph("service-reference-on.png")
+        assert shot.count(WARNING_CELL, 0, shot.height - 20, shot.width, shot.height) > 200, \
+            "no warning cell while the reference offset is on"
+        # The measured reference typed into its editor.
+        s.keys("F3")
+        s.type_text("10000050")
+        s.keys("Return")
+        wait_for("Measured Ref. 10000050 Hz", key("Measured Ref.", "10000050 Hz"), 15)
+        column("service-reference-typed.png")
         s.stop()
         print("service smoke test passed; pictures in " + s.out)
         return 0

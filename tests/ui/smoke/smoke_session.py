@@ -11,8 +11,10 @@ is a script of its own that opens a session:
         shot = s.photograph("segment-table.png")
         s.stop()
 
-Needs Xvfb, xdotool, xwd and netpbm (xwdtopnm, pnmtopng).
+Needs Xvfb, xdotool, xwd and netpbm (xwdtopnm, pnmtopng); key_texts needs
+the accessibility bus and Debian's pyatspi (python3-pyatspi).
 """
+import json
 import os
 import shutil
 import signal
@@ -61,6 +63,24 @@ class Picture:
         return sum(1 for y in range(y0, y1) for x in range(x0, x1) if self.pixel(x, y) == colour)
 
 
+# Run by the system's Python, which has pyatspi: the showing widgets of one
+# process as [name, description] pairs, in the accessibility tree's order.
+_SHOWING_WIDGETS = r"""
+import json, sys, pyatspi
+def walk(node, found):
+    for child in node:
+        if child is not None and child.getState().contains(pyatspi.STATE_SHOWING):
+            if child.name:
+                found.append([child.name, child.description])
+            walk(child, found)
+found = []
+for app in pyatspi.Registry.getDesktop(0):
+    if app is not None and app.get_process_id() == int(sys.argv[1]):
+        walk(app, found)
+print(json.dumps(found))
+"""
+
+
 def run(args, env, **kw):
     return subprocess.run(args, env=env, check=True, capture_output=True, **kw)
 
@@ -94,6 +114,7 @@ class SmokeSession:
         self.log = None
         self.wid = None
         self.starts = 0
+        self.accessible = False
 
     def __enter__(self):
         read_fd, write_fd = os.pipe()
@@ -139,7 +160,10 @@ class SmokeSession:
         suffix = "" if self.starts == 0 else "-%d" % self.starts
         self.starts += 1
         self.log = open(os.path.join(self.out, "%s-smoke%s.log" % (self.name, suffix)), "w")
-        self.app = subprocess.Popen([self.program, *switches], env=self.env, stdout=self.log,
+        env = dict(self.env)
+        if self.accessible:
+            env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        self.app = subprocess.Popen([self.program, *switches], env=env, stdout=self.log,
                                     stderr=subprocess.STDOUT)
         self.wid = wait_for("the main window's title", self.window, 60)
         return self.wid
@@ -177,6 +201,14 @@ class SmokeSession:
     def type_text(self, text):
         run(["xdotool", "type", "--delay", "100", text], self.env)
         time.sleep(0.3)
+
+    def key_texts(self):
+        """The showing soft keys and other named widgets as (name, description)
+        pairs, read over the accessibility bus; start() must have run with
+        self.accessible set."""
+        out = run(["/usr/bin/python3", "-c", _SHOWING_WIDGETS, str(self.app.pid)], self.env,
+                  text=True, timeout=60).stdout
+        return [tuple(pair) for pair in json.loads(out)]
 
     def stop(self):
         """SIGTERM; the program must exit with 0 and log no error."""
