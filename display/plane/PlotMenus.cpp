@@ -39,16 +39,22 @@ void StepFrequency(double& v, int n, double lo, double hi)
     v = std::clamp(v, lo, hi);
 }
 
-// A list item in the interface language; the blanks around it stay. Texts
-// the translation table does not hold stay English.
+// A list item in the interface language; the blanks around it stay. A
+// number with a unit ("30 kHz") keeps its number and translates its unit.
+// Texts the translation table does not hold stay English.
 std::string Item(std::string_view english)
 {
     const size_t first = english.find_first_not_of(' ');
     if (!LangModule || first == std::string_view::npos)
         return std::string(english);
     const size_t last = english.find_last_not_of(' ');
-    return std::string(english.substr(0, first)) + LangModule->Translate(english.substr(first, last - first + 1)) +
-           std::string(english.substr(last + 1));
+    const std::string_view text = english.substr(first, last - first + 1);
+    std::string translated = LangModule->Translate(text);
+    const size_t unit = text.rfind(' ');
+    if (translated == text && unit != std::string_view::npos &&
+        text.find_first_not_of("+-0123456789. ") == unit + 1)
+        translated = std::string(text.substr(0, unit + 1)) + LangModule->Translate(text.substr(unit + 1));
+    return std::string(english.substr(0, first)) + translated + std::string(english.substr(last + 1));
 }
 
 std::vector<std::string> Items(std::initializer_list<std::string_view> english)

@@ -537,6 +537,15 @@ TEST_F(PlotMouseTest, ListItemsFollowTheInterfaceLanguage)
     // Texts the table does not hold stay as they are.
     plane.ShowPointsList();
     EXPECT_EQ(editors.Lists[1].Items[0], " 10001 ");
+    // The channel's own lists, as its annotation writes them; units after numbers.
+    plane.ShowSweepTypeList();
+    EXPECT_EQ(editors.Lists[2].Items, (std::vector<std::string>{" Лин ", " Лог ", " Сегм ", " Мощн "}));
+    plane.ShowIFBandwidthList();
+    EXPECT_EQ(editors.Lists[3].Items[0], " 30 кГц ");
+    EXPECT_EQ(editors.Lists[3].Items[7], " 10 Гц ");
+    plane.ShowPowerList();
+    EXPECT_EQ(editors.Lists[4].Items[0], "  3 дБм ");
+    EXPECT_EQ(editors.Lists[4].Items[3], " -10 дБм ");
 }
 
 TEST_F(PlotMouseTest, TraceListsFollowTheModeAndTheParameter)
