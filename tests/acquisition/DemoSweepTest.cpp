@@ -111,6 +111,8 @@ TEST_F(DemoSweepTest, AMatchedPadAtPortOneMovesTransmissionByItsLossAndReflectio
     scanner.OnSweepDone = [&](TFObject*) { ++sweeps; };
     scanner.Connect();
     loop.PumpFor(1000);
+    // The connection's own sweep ends first, so no case counts it as its own.
+    ASSERT_TRUE(loop.PumpUntil([&] { return sweeps > 0; }, 60000));
     auto sweep = [&] {
         const int before = sweeps;
         scanner.StartSweep(0);
