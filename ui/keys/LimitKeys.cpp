@@ -10,6 +10,7 @@
 #include "traces/Measurement.h"
 #include "traces/RangeView.h"
 #include "traces/RippleLine.h"
+#include "ui/keys/ActiveTrace.h"
 #include "ui/keys/KeyHandlers.h"
 #include "ui/keys/KeyTexts.h"
 #include "ui/keys/LimitTableView.h"
@@ -38,11 +39,7 @@ int ValueDigits() { return ViewProperties ? ViewProperties->GetValueDigits() : 5
 
 } // namespace
 
-TMeasurement* TLimitKeys::ActiveTrace() const
-{
-    TRangeView* channel = targets_.ActiveChannel();
-    return channel ? channel->Measurements().GetActiveMeasurement() : nullptr;
-}
+TMeasurement* TLimitKeys::ActiveTrace() const { return ActiveTraceOf(targets_.ActiveChannel()); }
 
 void TLimitKeys::Register(TKeyHandlers& handlers)
 {

@@ -1,8 +1,8 @@
 #include "ui/keys/ResponseKeys.h"
 
 #include "acquisition/Device.h"
-#include "model/MeasureUnits.h"
 #include "display/LangModule.h"
+#include "model/MeasureUnits.h"
 #include "platform/NumberText.h"
 #include "platform/Saturate.h"
 #include "traces/MeasMode.h"
@@ -11,6 +11,7 @@
 #include "traces/MemoryList.h"
 #include "traces/RangeView.h"
 #include "traces/TraceFormat.h"
+#include "ui/keys/ActiveTrace.h"
 #include "ui/keys/KeyHandlers.h"
 #include "ui/keys/KeyTexts.h"
 #include "ui/keys/ResponseTargets.h"
@@ -60,11 +61,7 @@ std::string Pattern(double value, int minDecimals, int maxDecimals)
 
 } // namespace
 
-TMeasurement* TResponseKeys::ActiveTrace() const
-{
-    TRangeView* channel = targets_.ActiveChannel();
-    return channel ? channel->Measurements().GetActiveMeasurement() : nullptr;
-}
+TMeasurement* TResponseKeys::ActiveTrace() const { return ActiveTraceOf(targets_.ActiveChannel()); }
 
 void TResponseKeys::Register(TKeyHandlers& handlers)
 {
