@@ -1,6 +1,5 @@
 #include "ui/keys/LimitKeys.h"
 
-#include "display/ViewProperties.h"
 #include "model/TextRoutines.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
@@ -13,6 +12,7 @@
 #include "ui/keys/ActiveTrace.h"
 #include "ui/keys/KeyHandlers.h"
 #include "ui/keys/KeyTexts.h"
+#include "ui/keys/LimitTable.h"
 #include "ui/keys/LimitTableView.h"
 #include "ui/keys/ResponseTargets.h"
 #include "ui/keys/SoftKeyView.h"
@@ -33,9 +33,6 @@ FileDialogRequest LimitFileRequest(bool ripple, bool save)
         request.defaultExtension = ripple ? ".rlm" : ".lim";
     return request;
 }
-
-int ArgumentDigits() { return ViewProperties ? ViewProperties->GetArgumentDigits() : 7; }
-int ValueDigits() { return ViewProperties ? ViewProperties->GetValueDigits() : 5; }
 
 } // namespace
 
@@ -152,9 +149,9 @@ void TLimitKeys::UpdateLimitKeys()
     const double stimulusOffset = trace->LimitLine() ? trace->LimitLine()->RelativeArgument() : 0.0;
     const double responseOffset = trace->LimitLine() ? trace->LimitLine()->RelativeValue() : 0.0;
     view_.SetKeySubCaption("btLimitStimulusOfs",
-                           FormatValue(ArgumentDigits(), trace->GetStimulusUnit(), stimulusOffset));
+                           FormatValue(LimitArgumentDigits(), trace->GetStimulusUnit(), stimulusOffset));
     view_.SetKeySubCaption("btLimitResponseOfs",
-                           FormatValue(ValueDigits(), trace->GetResponseUnit(), responseOffset));
+                           FormatValue(LimitValueDigits(), trace->GetResponseUnit(), responseOffset));
     view_.SetKeySubCaption("btRippleTestOn", OnOffText(s.RippleTest));
     view_.SetKeySubCaption("btRippleTest", OnOffText(s.RippleTest));
     view_.SetKeySubCaption("btShowRippleLimit", OnOffText(s.ShowRippleLimit));
