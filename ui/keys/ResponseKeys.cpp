@@ -3,6 +3,7 @@
 #include "acquisition/Device.h"
 #include "display/LangModule.h"
 #include "model/MeasureUnits.h"
+#include "model/PhysicalConstants.h"
 #include "platform/NumberText.h"
 #include "platform/Saturate.h"
 #include "traces/MeasMode.h"
@@ -25,8 +26,7 @@ namespace zl {
 
 namespace {
 
-constexpr double kSpeedOfLight = 299792458.0; // m/s
-constexpr int kListKeys = 8;                  // keys of the trace and memory pages
+constexpr int kListKeys = 8; // keys of the trace and memory pages
 
 // The format keys by their format code.
 constexpr std::array<const char*, kFormatCount> kFormatKeys = {
