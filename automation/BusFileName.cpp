@@ -47,9 +47,10 @@ std::string ResolveExisting(std::string path)
     return {};
 }
 
-void RequireInsideDataFolder(const std::string& path)
+// `data` is the data folder.
+void RequireInside(const std::string& data, const std::string& path)
 {
-    const std::string root = ResolveExisting(DataFolder());
+    const std::string root = ResolveExisting(data);
     const std::string real = ResolveExisting(path);
     const bool inside = !root.empty() && !real.empty() &&
                         (real == root || (real.size() > root.size() && real.starts_with(root) &&
@@ -58,8 +59,11 @@ void RequireInsideDataFolder(const std::string& path)
         throw ScpiError(kErrFileName);
 }
 
-// The name as a path: relative names in the data folder.
-std::string PathOf(const std::string& name) { return name.starts_with('/') ? name : DataFolder() + name; }
+// The name as a path: relative names in the data folder `data`.
+std::string PathIn(const std::string& data, const std::string& name)
+{
+    return name.starts_with('/') ? name : data + name;
+}
 
 void RequireClean(const std::string& name)
 {
@@ -72,14 +76,15 @@ void RequireClean(const std::string& name)
 std::string BusOperationFile(const std::string& name, std::string_view folder, std::string_view extension)
 {
     RequireClean(name);
+    const std::string data = DataFolder();
     std::string completed = name;
     DefaultFileExt(completed, extension);
     if (!HasFolder(name)) {
-        RequireInsideDataFolder(DataSubfolder(folder, false) + completed);
+        RequireInside(data, DataSubfolder(folder, false) + completed);
         return name;
     }
-    RequireInsideDataFolder(PathOf(completed));
-    return PathOf(name);
+    RequireInside(data, PathIn(data, completed));
+    return PathIn(data, name);
 }
 
 std::string BusDataPath(const std::string& name)
@@ -87,8 +92,9 @@ std::string BusDataPath(const std::string& name)
     if (name.empty())
         throw ScpiError(kErrFileName);
     RequireClean(name);
-    const std::string path = PathOf(name);
-    RequireInsideDataFolder(path);
+    const std::string data = DataFolder();
+    const std::string path = PathIn(data, name);
+    RequireInside(data, path);
     return path;
 }
 

@@ -19,10 +19,13 @@ TAutoValue GetName(TCall&)
     return Device->GetIdentification(ScannerCalibrator ? ScannerCalibrator->SerialNumber() : 0);
 }
 
+// Not while the new link settles: at its end the main window starts the
+// sweep over, which would throw away a trigger set up by a client meanwhile
+// (an armed or triggered single sweep would be armed again, never measured).
 TAutoValue GetReady(TCall&)
 {
     const TScanner* scanner = FindScanner();
-    return scanner && scanner->Connected();
+    return scanner && scanner->Connected() && !scanner->Settling();
 }
 
 // Stops the sweep; a continuous sweep starts over, a single one is given up.

@@ -2,11 +2,9 @@
 
 #include "model/CustomIniFile.h"
 #include "traces/Measurement.h"
-#include "traces/RangeView.h"
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace zl {
 
@@ -26,8 +24,6 @@ void TraceStimuli(const TMeasurement& trace, std::vector<double>& stimuli)
     for (int p = 0; p < n; ++p)
         stimuli[static_cast<size_t>(p)] = trace.StimulusAt(p);
 }
-
-TMeasurement* TLimitLine::Trace() const { return OwnerAs<TMeasurement>(); }
 
 double TLimitLine::GetBegArgument(int i) const { return Valid(i) ? segments_[static_cast<size_t>(i)].BegArgument : 0.0; }
 double TLimitLine::GetEndArgument(int i) const { return Valid(i) ? segments_[static_cast<size_t>(i)].EndArgument : 0.0; }
@@ -141,41 +137,6 @@ void TLimitLine::Clear()
     failSegments_.clear();
     failBounds_.clear();
     NotifyChanged();
-}
-
-void TLimitLine::Changed()
-{
-    if (updating_ > 0) {
-        pendingTest_ = true;
-        pendingNotify_ = true;
-        return;
-    }
-    TestLimitLine();
-    NotifyChanged();
-}
-
-void TLimitLine::EndUpdate()
-{
-    if (updating_ == 0 || --updating_ > 0)
-        return;
-    const bool test = std::exchange(pendingTest_, false);
-    if (std::exchange(pendingNotify_, false)) {
-        if (test)
-            TestLimitLine();
-        NotifyChanged();
-    }
-}
-
-void TLimitLine::NotifyChanged()
-{
-    if (updating_ > 0) {
-        pendingNotify_ = true;
-        return;
-    }
-    if (TMeasurement* trace = Trace()) {
-        trace->View().RequestRepaint();
-        trace->View().RaiseChannelChange(this);
-    }
 }
 
 void TLimitLine::TestLimitLine()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/FObject.h"
+#include "traces/TraceTestTable.h"
 
 #include <cstdint>
 #include <string>
@@ -50,9 +50,9 @@ struct FailBound {
 // test leave them as they are, so readers skip records whose segment or
 // point is gone. Per-segment calls with an index outside the table do
 // nothing (a getter gives 0). The trace gets it from the trace-parts factory.
-class TLimitLine : public TFObject {
+class TLimitLine : public TTraceTestTable {
 public:
-    using TFObject::TFObject;
+    using TTraceTestTable::TTraceTestTable;
 
     double RelativeArgument() const { return relativeArgument_; }
     double RelativeValue() const { return relativeValue_; }
@@ -95,28 +95,13 @@ public:
     // offsets. A zero-width segment records no runs; its ends are tested.
     virtual void TestLimitLine();
 
-    // Between these, setters and table edits neither test nor notify; the
-    // end runs the test once when a setter asked for it, and notifies once
-    // when anything changed. For a whole table replaced at once.
-    void BeginUpdate() { ++updating_; }
-    void EndUpdate();
-
     // The table's keys in `section`; reading brings no test and no notice.
     virtual void WriteLimitLine(TCustomIniFile& ini, const std::string& section) const;
     virtual void ReadLimitLine(const TCustomIniFile& ini, const std::string& section);
 
-protected:
-    TMeasurement* Trace() const;
-
 private:
+    void RunTest() override { TestLimitLine(); }
     bool Valid(int i) const { return i >= 0 && i < SegmentCount(); }
-    // Test, then repaint and the channel's change event.
-    void Changed();
-    void NotifyChanged();
-
-    int updating_ = 0;
-    bool pendingTest_ = false;
-    bool pendingNotify_ = false;
 
     double relativeArgument_ = 0.0;
     double relativeValue_ = 0.0;

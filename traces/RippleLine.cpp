@@ -2,11 +2,9 @@
 
 #include "model/CustomIniFile.h"
 #include "traces/Measurement.h"
-#include "traces/RangeView.h"
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace zl {
 
@@ -15,8 +13,6 @@ namespace {
 double FiniteOr0(double x) { return std::isfinite(x) ? x : 0.0; }
 
 } // namespace
-
-TMeasurement* TRippleLine::Trace() const { return OwnerAs<TMeasurement>(); }
 
 void TRippleLine::SetRippleBegArgument(int i, double x)
 {
@@ -87,41 +83,6 @@ void TRippleLine::Clear()
     failPoints_.clear();
     failBounds_.clear();
     NotifyChanged();
-}
-
-void TRippleLine::Changed()
-{
-    if (updating_ > 0) {
-        pendingTest_ = true;
-        pendingNotify_ = true;
-        return;
-    }
-    TestRippleLine();
-    NotifyChanged();
-}
-
-void TRippleLine::EndUpdate()
-{
-    if (updating_ == 0 || --updating_ > 0)
-        return;
-    const bool test = std::exchange(pendingTest_, false);
-    if (std::exchange(pendingNotify_, false)) {
-        if (test)
-            TestRippleLine();
-        NotifyChanged();
-    }
-}
-
-void TRippleLine::NotifyChanged()
-{
-    if (updating_ > 0) {
-        pendingNotify_ = true;
-        return;
-    }
-    if (TMeasurement* trace = Trace()) {
-        trace->View().RequestRepaint();
-        trace->View().RaiseChannelChange(this);
-    }
 }
 
 void TRippleLine::TestRippleLine()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/FObject.h"
 #include "traces/LimitLine.h"
+#include "traces/TraceTestTable.h"
 
 #include <cstdint>
 #include <string>
@@ -35,9 +35,9 @@ struct RippleSegment {
 // the points inside) and keeps the points and ends that leave the band.
 // Results are those of the last test, as for the limit line; per-segment
 // calls with an index outside the table do nothing (a getter gives 0).
-class TRippleLine : public TFObject {
+class TRippleLine : public TTraceTestTable {
 public:
-    using TFObject::TFObject;
+    using TTraceTestTable::TTraceTestTable;
 
     const std::vector<RippleSegment>& Segments() const { return segments_; }
     const std::vector<int32_t>& FailPoints() const { return failPoints_; }
@@ -67,28 +67,14 @@ public:
 
     virtual void TestRippleLine();
 
-    // Between these, setters and table edits neither test nor notify; the
-    // end runs the test once when a setter asked for it, and notifies once
-    // when anything changed. For a whole table replaced at once.
-    void BeginUpdate() { ++updating_; }
-    void EndUpdate();
-
     virtual void WriteRippleLine(TCustomIniFile& ini, const std::string& section) const;
     virtual void ReadRippleLine(const TCustomIniFile& ini, const std::string& section);
 
-protected:
-    TMeasurement* Trace() const;
-
 private:
+    void RunTest() override { TestRippleLine(); }
     bool Valid(int i) const { return i >= 0 && i < SegmentCount(); }
     const RippleSegment& At(int i) const { return segments_[static_cast<size_t>(i)]; }
     RippleSegment& At(int i) { return segments_[static_cast<size_t>(i)]; }
-    void Changed();
-    void NotifyChanged();
-
-    int updating_ = 0;
-    bool pendingTest_ = false;
-    bool pendingNotify_ = false;
 
     std::vector<RippleSegment> segments_;
     std::vector<int32_t> failPoints_;

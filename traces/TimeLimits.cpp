@@ -1,5 +1,6 @@
 #include "traces/TimeLimits.h"
 
+#include "model/PhysicalConstants.h"
 #include "model/Range.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 namespace zl {
 namespace {
 
-constexpr double kSpeedOfLight = 299792458.0;
 constexpr double kFoot = 0.3048;
 
 double MetresPerSecond(double velocityFactor)

@@ -25,6 +25,7 @@
 #include "ui/ModeTrimming.h"
 #include "ui/WindowLimitTable.h"
 #include "ui/WindowSegmentTable.h"
+#include "ui/keys/ActiveTrace.h"
 #include "ui/keys/KeyTexts.h"
 
 #include <algorithm>
@@ -166,12 +167,7 @@ TScanner* TMainFrm::Scanner() { return ScannerModule ? ScannerModule->Scanner : 
 
 ModalWait* TMainFrm::WaitWindow() { return WaitFrm; }
 
-TMeasurement* TMainFrm::ActiveTrace()
-{
-    if (ActiveViewIndex < 0 || ActiveViewIndex >= kChannelSlots || !Views[static_cast<size_t>(ActiveViewIndex)])
-        return nullptr;
-    return Views[static_cast<size_t>(ActiveViewIndex)]->Measurements().GetActiveMeasurement();
-}
+TMeasurement* TMainFrm::ActiveTrace() { return ActiveTraceOf(ActiveChannel()); }
 
 void TMainFrm::RegisterKeyHandlers()
 {

@@ -111,6 +111,26 @@ TEST_F(ServerTest, RootAndScpiMembers)
     EXPECT_EQ(scanner.TriggerMode(), kTriggerContinuous); // a continuous one starts over
 }
 
+// When the link has settled the program starts the sweep over, which would
+// undo a trigger set-up made before: a client polling Ready must not be told
+// to go ahead while the link still settles.
+TEST_F(ServerTest, ReadyOnlyOnceTheLinkHasSettled)
+{
+    TScanner& scanner = *scannerModule.Scanner;
+    int polls = 0;
+    const TimerId poll = loop.StartTimer(500, true, [&] {
+        ++polls;
+        EXPECT_TRUE(scanner.Connected());
+        EXPECT_TRUE(scanner.Settling());
+        EXPECT_FALSE(Value<bool>("", "Ready"));
+    });
+    scanner.Connect();
+    loop.StopTimer(poll);
+    EXPECT_GT(polls, 0);
+    ASSERT_FALSE(scanner.Settling());
+    EXPECT_TRUE(Value<bool>("", "Ready"));
+}
+
 // A small tree with a member that answers later, as the waits for a sweep do.
 TReplyFn gLater;
 TAutoValue Later(TCall& call)

@@ -1,6 +1,7 @@
 #include "ui/keys/FixtureKeys.h"
 
 #include "model/Numeric.h"
+#include "model/PhysicalConstants.h"
 #include "model/Range.h"
 #include "platform/Folders.h"
 #include "platform/UiServices.h"
@@ -29,7 +30,7 @@ struct TTraceValueKey {
 };
 
 // Metres per second of delay at the velocity factor.
-double Speed(double velocity) { return TFixtureKeys::kSpeedOfLight * velocity; }
+double Speed(double velocity) { return kSpeedOfLight * velocity; }
 
 const TTraceValueKey kTraceKeys[] = {
     {"btElectricalDelay",

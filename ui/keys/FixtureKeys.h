@@ -20,8 +20,6 @@ public:
     // Registers every handler of the family under its key-table name.
     void Register(TKeyHandlers& handlers);
 
-    static constexpr double kSpeedOfLight = 299792458.0; // m/s
-
 private:
     void RegisterTraceKeys(TKeyHandlers& handlers);
     void RegisterFixtureKeys(TKeyHandlers& handlers);

@@ -1,6 +1,5 @@
 #include "ui/keys/LimitKeys.h"
 
-#include "display/ViewProperties.h"
 #include "model/TextRoutines.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
@@ -10,8 +9,10 @@
 #include "traces/Measurement.h"
 #include "traces/RangeView.h"
 #include "traces/RippleLine.h"
+#include "ui/keys/ActiveTrace.h"
 #include "ui/keys/KeyHandlers.h"
 #include "ui/keys/KeyTexts.h"
+#include "ui/keys/LimitTable.h"
 #include "ui/keys/LimitTableView.h"
 #include "ui/keys/ResponseTargets.h"
 #include "ui/keys/SoftKeyView.h"
@@ -33,16 +34,9 @@ FileDialogRequest LimitFileRequest(bool ripple, bool save)
     return request;
 }
 
-int ArgumentDigits() { return ViewProperties ? ViewProperties->GetArgumentDigits() : 7; }
-int ValueDigits() { return ViewProperties ? ViewProperties->GetValueDigits() : 5; }
-
 } // namespace
 
-TMeasurement* TLimitKeys::ActiveTrace() const
-{
-    TRangeView* channel = targets_.ActiveChannel();
-    return channel ? channel->Measurements().GetActiveMeasurement() : nullptr;
-}
+TMeasurement* TLimitKeys::ActiveTrace() const { return ActiveTraceOf(targets_.ActiveChannel()); }
 
 void TLimitKeys::Register(TKeyHandlers& handlers)
 {
@@ -155,9 +149,9 @@ void TLimitKeys::UpdateLimitKeys()
     const double stimulusOffset = trace->LimitLine() ? trace->LimitLine()->RelativeArgument() : 0.0;
     const double responseOffset = trace->LimitLine() ? trace->LimitLine()->RelativeValue() : 0.0;
     view_.SetKeySubCaption("btLimitStimulusOfs",
-                           FormatValue(ArgumentDigits(), trace->GetStimulusUnit(), stimulusOffset));
+                           FormatValue(LimitArgumentDigits(), trace->GetStimulusUnit(), stimulusOffset));
     view_.SetKeySubCaption("btLimitResponseOfs",
-                           FormatValue(ValueDigits(), trace->GetResponseUnit(), responseOffset));
+                           FormatValue(LimitValueDigits(), trace->GetResponseUnit(), responseOffset));
     view_.SetKeySubCaption("btRippleTestOn", OnOffText(s.RippleTest));
     view_.SetKeySubCaption("btRippleTest", OnOffText(s.RippleTest));
     view_.SetKeySubCaption("btShowRippleLimit", OnOffText(s.ShowRippleLimit));

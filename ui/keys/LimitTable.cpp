@@ -18,9 +18,6 @@ constexpr std::array<const char*, 5> kLimitTitles = {"Begin Stimulus", "End Stim
                                                      "End Response", "Type"};
 constexpr std::array<const char*, 4> kRippleTitles = {"Begin Stimulus", "End Stimulus", "Ripple Limit", "Type"};
 
-int ArgumentDigits() { return ViewProperties ? ViewProperties->GetArgumentDigits() : 7; }
-int ValueDigits() { return ViewProperties ? ViewProperties->GetValueDigits() : 5; }
-
 std::string TypeText(TLimitTableKind kind, uint8_t type)
 {
     if (kind == TLimitTableKind::Limit) {
@@ -44,6 +41,9 @@ TOnIncrement Step(double minimum)
 }
 
 } // namespace
+
+int LimitArgumentDigits() { return ViewProperties ? ViewProperties->GetArgumentDigits() : 7; }
+int LimitValueDigits() { return ViewProperties ? ViewProperties->GetValueDigits() : 5; }
 
 void TLimitTable::SetMeasurement(TMeasurement* trace)
 {
@@ -84,18 +84,18 @@ std::string TLimitTable::Text(int row, int column) const
     if (kind_ == TLimitTableKind::Limit) {
         const TLimitLine& line = *trace_->LimitLine();
         switch (column) {
-        case 0: return FormatValue(ArgumentDigits(), stimulusUnit, line.GetBegArgument(row));
-        case 1: return FormatValue(ArgumentDigits(), stimulusUnit, line.GetEndArgument(row));
-        case 2: return FormatValue(ValueDigits(), responseUnit, line.GetBegValue(row));
-        case 3: return FormatValue(ValueDigits(), responseUnit, line.GetEndValue(row));
+        case 0: return FormatValue(LimitArgumentDigits(), stimulusUnit, line.GetBegArgument(row));
+        case 1: return FormatValue(LimitArgumentDigits(), stimulusUnit, line.GetEndArgument(row));
+        case 2: return FormatValue(LimitValueDigits(), responseUnit, line.GetBegValue(row));
+        case 3: return FormatValue(LimitValueDigits(), responseUnit, line.GetEndValue(row));
         default: return TypeText(kind_, line.GetLimitType(row));
         }
     }
     const TRippleLine& line = *trace_->RippleLine();
     switch (column) {
-    case 0: return FormatValue(ArgumentDigits(), stimulusUnit, line.GetRippleBegArgument(row));
-    case 1: return FormatValue(ArgumentDigits(), stimulusUnit, line.GetRippleEndArgument(row));
-    case 2: return FormatValue(ValueDigits(), responseUnit, line.GetRippleLimit(row));
+    case 0: return FormatValue(LimitArgumentDigits(), stimulusUnit, line.GetRippleBegArgument(row));
+    case 1: return FormatValue(LimitArgumentDigits(), stimulusUnit, line.GetRippleEndArgument(row));
+    case 2: return FormatValue(LimitValueDigits(), responseUnit, line.GetRippleLimit(row));
     default: return TypeText(kind_, line.GetRippleType(row));
     }
 }

@@ -10,6 +10,11 @@ namespace zl {
 
 class TMeasurement;
 
+// Digits of the stimuli and the responses in the limit keys and grids: the
+// view properties', else 7 and 5.
+int LimitArgumentDigits();
+int LimitValueDigits();
+
 // Which of a trace's two tables a grid shows.
 enum class TLimitTableKind { Limit, Ripple };
 

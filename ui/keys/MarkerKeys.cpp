@@ -9,6 +9,7 @@
 #include "traces/MeasureList.h"
 #include "traces/Measurement.h"
 #include "traces/RangeView.h"
+#include "ui/keys/ActiveTrace.h"
 #include "ui/keys/KeyHandlers.h"
 #include "ui/keys/KeyTexts.h"
 #include "ui/keys/MarkerTargets.h"
@@ -79,11 +80,7 @@ void StepBy(double& value, int n)
 
 } // namespace
 
-TMeasurement* TMarkerKeys::ActiveTrace() const
-{
-    TRangeView* channel = targets_.ActiveChannel();
-    return channel ? channel->Measurements().GetActiveMeasurement() : nullptr;
-}
+TMeasurement* TMarkerKeys::ActiveTrace() const { return ActiveTraceOf(targets_.ActiveChannel()); }
 
 TMarkerList* TMarkerKeys::ActiveMarkers() const
 {

@@ -1,8 +1,9 @@
 #include "ui/keys/ResponseKeys.h"
 
 #include "acquisition/Device.h"
-#include "model/MeasureUnits.h"
 #include "display/LangModule.h"
+#include "model/MeasureUnits.h"
+#include "model/PhysicalConstants.h"
 #include "platform/NumberText.h"
 #include "platform/Saturate.h"
 #include "traces/MeasMode.h"
@@ -11,6 +12,7 @@
 #include "traces/MemoryList.h"
 #include "traces/RangeView.h"
 #include "traces/TraceFormat.h"
+#include "ui/keys/ActiveTrace.h"
 #include "ui/keys/KeyHandlers.h"
 #include "ui/keys/KeyTexts.h"
 #include "ui/keys/ResponseTargets.h"
@@ -24,8 +26,7 @@ namespace zl {
 
 namespace {
 
-constexpr double kSpeedOfLight = 299792458.0; // m/s
-constexpr int kListKeys = 8;                  // keys of the trace and memory pages
+constexpr int kListKeys = 8; // keys of the trace and memory pages
 
 // The format keys by their format code.
 constexpr std::array<const char*, kFormatCount> kFormatKeys = {
@@ -60,11 +61,7 @@ std::string Pattern(double value, int minDecimals, int maxDecimals)
 
 } // namespace
 
-TMeasurement* TResponseKeys::ActiveTrace() const
-{
-    TRangeView* channel = targets_.ActiveChannel();
-    return channel ? channel->Measurements().GetActiveMeasurement() : nullptr;
-}
+TMeasurement* TResponseKeys::ActiveTrace() const { return ActiveTraceOf(targets_.ActiveChannel()); }
 
 void TResponseKeys::Register(TKeyHandlers& handlers)
 {

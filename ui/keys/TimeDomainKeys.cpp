@@ -8,6 +8,7 @@
 #include "traces/MeasureList.h"
 #include "traces/Measurement.h"
 #include "traces/RangeView.h"
+#include "ui/keys/ActiveTrace.h"
 #include "ui/keys/KeyHandlers.h"
 #include "ui/keys/KeyTexts.h"
 #include "ui/keys/ResponseTargets.h"
@@ -70,11 +71,7 @@ bool IsLowPassGrid(const TRange& range)
 
 } // namespace
 
-TMeasurement* TTimeDomainKeys::ActiveTrace() const
-{
-    TRangeView* channel = targets_.ActiveChannel();
-    return channel ? channel->Measurements().GetActiveMeasurement() : nullptr;
-}
+TMeasurement* TTimeDomainKeys::ActiveTrace() const { return ActiveTraceOf(targets_.ActiveChannel()); }
 
 void TTimeDomainKeys::Register(TKeyHandlers& handlers)
 {

@@ -1,17 +1,14 @@
 #pragma once
 
-#include "display/qt/InplacedEdit.h"
 #include "display/qt/InplacedListBox.h"
 #include "ui/keys/LimitTable.h"
 #include "ui/keys/LimitTableView.h"
+#include "ui/qt/TableEditor.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
-#include <QWidget>
 
 namespace zl {
-
-class TSegmentGrid;
 
 // The model of a limit or ripple grid: cells are read from the trace when
 // they are painted.
@@ -42,44 +39,37 @@ private:
 // editor (on the blank row a segment is appended first): a number editor,
 // or the type pick list. What it sets goes through the line's setters, and
 // the trace's change event brings the grid back through SetMeasurement.
-class TLimitEdit final : public QWidget, public ILimitTableView {
+class TLimitEdit final : public TTableEditor, public ILimitTableView {
     Q_OBJECT
 public:
     TLimitEdit(TLimitTableKind kind, QWidget* parent = nullptr);
 
     // ILimitTableView
     void SetMeasurement(TMeasurement* trace) override;
-    int CurrentSegment() override;
-    void SetShown(bool shown) override;
-    void FocusGrid() override;
+    int CurrentSegment() override { return CurrentRow(); }
+    void SetShown(bool shown) override { ShowInStrip(shown); }
+    void FocusGrid() override { FocusGridIfShown(); }
 
-    int CurrentColumn() const;
     // The soft-key font for the grid; rows and columns sized from it.
     void ApplyFonts();
     // Opens the editor of the current cell. Every way into a cell comes
     // through here; the number editor is the in-place one whatever the
     // view properties say about the on-screen keypad.
-    void OpenEditor();
+    void OpenEditor() override;
 
-    TSegmentGrid* Grid() const { return grid_; }
     const TLimitTable& Table() const { return table_; }
-    // The editor or pick list open now; null when none.
-    TInplacedEdit* Editor() const { return editor_; }
+    // The pick list open now; null when none.
     TInplacedListBox* PickList() const { return pickList_; }
 
 private:
-    void GridClicked(const QModelIndex& index);
-    void OpenNumberEditor(const QRect& cell, TLimitCellEditing editing);
+    void GridClicked(const QModelIndex& index) override;
 
     TLimitTable table_;
     // The cell clicked last; none at first, so a first click only selects.
     int lastClickRow_ = -1;
     int lastClickColumn_ = -1;
     TLimitTableModel* model_ = nullptr;
-    TSegmentGrid* grid_ = nullptr;
-    QPointer<TInplacedEdit> editor_;
     QPointer<TInplacedListBox> pickList_;
-    int editorSegment_ = 0;
 };
 
 } // namespace zl

@@ -118,6 +118,11 @@ class PrintAndTrigger(unittest.TestCase):
         self.assertEqual(single.returncode, 0, err)
         self.assertIn("method return", out)
         self.assertGreater(time.monotonic() - started, 0.3)
+        # The single sweep is over: the instrument holds and can be initiated again.
+        self.assertFalse(self.scpi.INITiate(1).CONTinuous)
+        self.assertScpiError(211, "Trigger system is not in the trigger wait state", seq.IMMediate)
+        self.scpi.INITiate(1).IMMediate()
+        seq.IMMediate()
 
     def test_5_sigterm_while_single_waits_answers_it(self):
         self.hold_on_bus()
