@@ -141,8 +141,9 @@ TComplex MakeValue(DataFormat format, double a, double b)
     case DataFormat::MagAngle:
     case DataFormat::DbAngle: {
         double sine = 0.0, cosine = 0.0;
-        ::sincos(b * std::numbers::pi / 180.0, &sine, &cosine);
-        const double magnitude = format == DataFormat::MagAngle ? a : std::pow(10.0, a * 0.05);
+        SinCosDegrees(b, sine, cosine);
+        // 10^(a/20), by exp: pow's general path costs twice as much.
+        const double magnitude = format == DataFormat::MagAngle ? a : std::exp(a * (std::numbers::ln10 / 20.0));
         return {magnitude * cosine, magnitude * sine};
     }
     }
