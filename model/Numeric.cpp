@@ -91,7 +91,7 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
 
 // Eight decimal digits at `p` as one number, or false when any of them is
 // not a digit: the data files' nine-digit numbers take one step instead of eight.
-bool EightDigitsAt(const char* p, uint64_t& value)
+inline bool EightDigitsAt(const char* p, uint64_t& value)
 {
     uint64_t v = 0;
     std::memcpy(&v, p, 8);
