@@ -1,6 +1,7 @@
 #include "model/FixtParam.h"
 
 #include "model/Numeric.h"
+#include "model/SinCosDegrees.h"
 #include "model/TextRoutines.h"
 #include "platform/AtomicFile.h"
 #include "platform/Errors.h"
@@ -133,7 +134,7 @@ bool ParseOptionLine(std::string_view line, Options& options)
     return true;
 }
 
-TComplex MakeValue(DataFormat format, double a, double b)
+inline TComplex MakeValue(DataFormat format, double a, double b)
 {
     switch (format) {
     case DataFormat::RealImag:

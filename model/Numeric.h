@@ -20,12 +20,6 @@ double ParseFloat(std::string_view text);
 // Stops quietly at the first token that is not a number.
 void ParseNumberList(std::string_view line, std::vector<double>& numbers);
 
-// The sine and cosine of an angle in degrees. Whole quarter turns come off
-// exactly in degrees, so 90 and 180 give exact zeros; within 1e-15 of the
-// true values for any angle a file may hold, and faster than converting to
-// radians for the library's sincos.
-void SinCosDegrees(double degrees, double& sine, double& cosine);
-
 // Magnitude and phase interpolated linearly (the shorter way round); t outside
 // 0..1 extrapolates. A zero sample makes it a plain linear interpolation.
 TComplex InterpolatePolar(const TComplex& a, const TComplex& b, double t);

@@ -1,4 +1,5 @@
 #include "model/Numeric.h"
+#include "model/SinCosDegrees.h"
 #include "platform/Errors.h"
 #include "tests/support/TestEnv.h"
 
