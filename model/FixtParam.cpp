@@ -1,6 +1,7 @@
 #include "model/FixtParam.h"
 
 #include "model/Numeric.h"
+#include "model/SinCosDegrees.h"
 #include "model/TextRoutines.h"
 #include "platform/AtomicFile.h"
 #include "platform/Errors.h"
@@ -133,7 +134,7 @@ bool ParseOptionLine(std::string_view line, Options& options)
     return true;
 }
 
-TComplex MakeValue(DataFormat format, double a, double b)
+inline TComplex MakeValue(DataFormat format, double a, double b)
 {
     switch (format) {
     case DataFormat::RealImag:
@@ -141,8 +142,9 @@ TComplex MakeValue(DataFormat format, double a, double b)
     case DataFormat::MagAngle:
     case DataFormat::DbAngle: {
         double sine = 0.0, cosine = 0.0;
-        ::sincos(b * std::numbers::pi / 180.0, &sine, &cosine);
-        const double magnitude = format == DataFormat::MagAngle ? a : std::pow(10.0, a * 0.05);
+        SinCosDegrees(b, sine, cosine);
+        // 10^(a/20), by exp: pow's general path costs twice as much.
+        const double magnitude = format == DataFormat::MagAngle ? a : std::exp(a * (std::numbers::ln10 / 20.0));
         return {magnitude * cosine, magnitude * sine};
     }
     }

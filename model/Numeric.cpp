@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -71,14 +72,26 @@ double ParseFloat(std::string_view text)
 
 namespace {
 
-constexpr bool IsListSeparator(char c)
-{
-    return c == ' ' || c == '\t' || c == '!' || c == ':' || c == ';' || c == '|' || c == '\r' || c == '\n';
-}
+struct SeparatorTable {
+    std::array<bool, 256> is{};
+    constexpr SeparatorTable()
+    {
+        for (unsigned char c : std::string_view(" \t!:;|\r\n"))
+            is[c] = true;
+    }
+};
+
+constexpr SeparatorTable kSeparators;
+
+// One table look-up instead of eight comparisons: it runs for every byte between numbers.
+constexpr bool IsListSeparator(char c) { return kSeparators.is[static_cast<unsigned char>(c)]; }
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // Eight decimal digits at `p` as one number, or false when any of them is
 // not a digit: the data files' nine-digit numbers take one step instead of eight.
-bool EightDigitsAt(const char* p, uint64_t& value)
+inline bool EightDigitsAt(const char* p, uint64_t& value)
 {
     uint64_t v = 0;
     std::memcpy(&v, p, 8);
@@ -104,8 +117,7 @@ bool EightDigitsAt(const char* p, uint64_t& value)
 size_t QuickDecimalAt(std::string_view t, size_t i, double& value)
 {
     static_assert(std::endian::native == std::endian::little, "EightDigitsAt reads the first digit lowest");
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const auto& kPowers = kPowersOfTen;
     constexpr size_t kNone = std::string_view::npos;
     constexpr uint64_t kExact = uint64_t{1} << 53;
     const size_t n = t.size();
@@ -168,6 +180,43 @@ size_t QuickDecimalAt(std::string_view t, size_t i, double& value)
     return i;
 }
 
+// The export files' own form at `i`, "-1.23456789E-05" (nine digits, a
+// two-digit exponent), in a few steps without loops; npos for anything else,
+// which the general reading then takes. Same value as QuickDecimalAt gives.
+size_t ExportFormAt(std::string_view t, size_t i, double& value)
+{
+    constexpr size_t kNone = std::string_view::npos;
+    constexpr size_t kLength = 14; // "1.23456789E+05"
+    const char* d = t.data();
+    const size_t n = t.size();
+    const bool negative = i < n && d[i] == '-';
+    const size_t first = i + (negative ? 1 : 0);
+    if (n - first < kLength || first > n)
+        return kNone;
+    const char* p = d + first;
+    const unsigned lead = static_cast<unsigned>(p[0] - '0');
+    const unsigned e1 = static_cast<unsigned>(p[12] - '0');
+    const unsigned e2 = static_cast<unsigned>(p[13] - '0');
+    uint64_t eight = 0;
+    if (lead >= 10 || p[1] != '.' || (p[10] | 0x20) != 'e' || (p[11] != '+' && p[11] != '-') || e1 >= 10 ||
+        e2 >= 10 || !EightDigitsAt(p + 2, eight))
+        return kNone;
+    const size_t end = first + kLength;
+    if (end < n && !IsListSeparator(d[end]))
+        return kNone;
+    const int exponent = static_cast<int>(e1 * 10 + e2);
+    const int scale = (p[11] == '-' ? -exponent : exponent) - 8;
+    const uint64_t mantissa = lead * 100000000ull + eight;
+    double v = static_cast<double>(mantissa);
+    if (mantissa != 0) {
+        if (scale > 22 || scale < -22)
+            return kNone;
+        v = scale >= 0 ? v * kPowersOfTen[scale] : v / kPowersOfTen[-scale];
+    }
+    value = negative ? -v : v;
+    return end;
+}
+
 // A plain decimal token the quick reading declines (more digits, a larger
 // exponent), converted in place by the library: the copy, blank trimming and
 // comma handling of ParseFloat are only needed for tokens this refuses.
@@ -200,7 +249,9 @@ void ParseNumberList(std::string_view line, std::vector<double>& numbers)
         if (i >= line.size())
             break;
         double quick = 0.0;
-        size_t end = QuickDecimalAt(line, i, quick);
+        size_t end = ExportFormAt(line, i, quick);
+        if (end == std::string_view::npos)
+            end = QuickDecimalAt(line, i, quick);
         if (end == std::string_view::npos)
             end = LibraryDecimalAt(line, i, quick);
         if (end != std::string_view::npos) {

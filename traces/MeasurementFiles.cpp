@@ -11,6 +11,7 @@
 #include "traces/RippleLine.h"
 
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace zl {
@@ -136,25 +137,40 @@ void TMeasurement::SaveToCsv(const std::string& fileName) const
 {
     const std::string path = DataFilePath(fileName, "CSV", ".csv", true);
     const int n = static_cast<int>(displayData_.size());
-    // Room for every line at its longest; the numbers go straight into it.
+    // Room for every line at its longest; the numbers go straight into it,
+    // so it needs no clearing first.
     constexpr size_t kLineLongest = 3 * kExportNumberLongest + 6;
-    std::string text(static_cast<size_t>(n) * kLineLongest + kExportNumberRoom, '\0');
-    char* out = text.data();
+    const size_t room = static_cast<size_t>(n) * kLineLongest + kExportNumberRoom;
+    const std::unique_ptr<char[]> text(new char[room]);
+    char* out = text.get();
     const auto put = [&out](std::string_view bytes) {
         std::memcpy(out, bytes.data(), bytes.size());
         out += bytes.size();
     };
+    // StimulusAt(i) looks up the point after i as well: walking the points
+    // once and keeping the next one's frequency halves the lookups.
+    const bool powerSweep = range_.Params().SweepMode == kSweepPow;
+    const double stimulusFactor = StimulusSIFactor();
+    const double responseFactor = ResponseSIFactor();
+    double next = n > 0 && !powerSweep ? PointFrequency(0) : 0.0;
     for (int i = 0; i < n; ++i) {
-        const TComplex value = ComplexAt(i);
-        out = WriteExportNumber(out, StimulusToSI(StimulusAt(i)), false);
+        double stimulus = 0.0;
+        if (powerSweep) {
+            stimulus = StimulusAt(i);
+        } else {
+            const double frequency = next;
+            next = i + 1 < n ? PointFrequency(i + 1) : 0.0;
+            stimulus = FrequencyAxisValue(i, n, frequency, next);
+        }
+        const TComplex value = displayData_[static_cast<size_t>(i)];
+        out = WriteExportNumber(out, stimulus * stimulusFactor, false);
         put(", ");
-        out = WriteExportNumber(out, ResponseToSI(value.real()), true);
+        out = WriteExportNumber(out, value.real() * responseFactor, true);
         put(", ");
         out = WriteExportNumber(out, value.imag(), true);
         put("\r\n");
     }
-    text.resize(static_cast<size_t>(out - text.data()));
-    WriteFileAtomic(path, text);
+    WriteFileAtomic(path, std::string_view(text.get(), static_cast<size_t>(out - text.get())));
 }
 
 } // namespace zl

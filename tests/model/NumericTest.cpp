@@ -1,4 +1,5 @@
 #include "model/Numeric.h"
+#include "model/SinCosDegrees.h"
 #include "platform/Errors.h"
 #include "tests/support/TestEnv.h"
 
@@ -126,6 +127,39 @@ TEST(ParseNumberListTest, EveryNumberReadsBitForBitAsTheFullConversionReadsIt)
         ASSERT_EQ(std::signbit(numbers[i]), std::signbit(expected)) << tokens[i];
         ASSERT_EQ(numbers[i], expected) << tokens[i];
     }
+}
+
+TEST(SinCosDegreesTest, EveryQuadrantAndBoundaryAgreesWithLongDouble)
+{
+    // Quarter-turn boundaries and their neighbours in every quadrant, both
+    // signs, many turns, tiny angles, and a random spread.
+    std::vector<double> angles = {0.0, 1e-300, -1e-300, 45.0, 44.999999999, 45.000000001, 89.99999999, 90.0,
+                                  135.0, 180.0, -180.0, 225.0, 270.0, -90.0, 359.9999999, 360.0, 12345.678,
+                                  -987654.321, 123456789.5};
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> spread(-720.0, 720.0);
+    for (int i = 0; i < 20000; ++i)
+        angles.push_back(spread(random));
+    for (double degrees : angles) {
+        double sine = 2.0, cosine = 2.0;
+        SinCosDegrees(degrees, sine, cosine);
+        // Whole turns come off exactly before the long double reference converts.
+        const long double turn = std::fmod(static_cast<long double>(degrees), 360.0L);
+        const long double x = turn * std::numbers::pi_v<long double> / 180.0L;
+        ASSERT_NEAR(sine, static_cast<double>(std::sin(x)), 1e-15) << degrees;
+        ASSERT_NEAR(cosine, static_cast<double>(std::cos(x)), 1e-15) << degrees;
+    }
+    double sine = 1.0, cosine = 0.0;
+    SinCosDegrees(90.0, sine, cosine);
+    EXPECT_EQ(cosine, 0.0);
+    SinCosDegrees(-180.0, sine, cosine);
+    EXPECT_EQ(sine, 0.0);
+    EXPECT_EQ(cosine, -1.0);
+    // Outside any file's range the library takes over; nothing but NaN comes of NaN.
+    SinCosDegrees(1e300, sine, cosine);
+    EXPECT_TRUE(std::isfinite(sine) && std::isfinite(cosine));
+    SinCosDegrees(std::nan(""), sine, cosine);
+    EXPECT_TRUE(std::isnan(sine) && std::isnan(cosine));
 }
 
 TEST(InterpolatePolarTest, MagnitudeAndShorterPhase)
