@@ -49,15 +49,18 @@ def network():
 
 
 def ours(binary):
-    out = subprocess.run([binary, "--benchmark_format=json", "--benchmark_repetitions=3",
-                          "--benchmark_report_aggregates_only=true"],
+    out = subprocess.run([binary, "--benchmark_format=json", "--benchmark_repetitions=5",
+                          "--benchmark_enable_random_interleaving=true"],
                          check=True, capture_output=True, text=True).stdout
+    # The best repetition, as for theirs: a busy machine only ever adds time.
     figures = {}
     for b in json.loads(out)["benchmarks"]:
-        if b.get("aggregate_name") != "median":
+        if b.get("run_type") != "iteration":
             continue
         name = b["run_name"]
-        figures[name] = (b["cpu_time"], b["real_time"])
+        best = figures.get(name)
+        if best is None or b["cpu_time"] < best[0]:
+            figures[name] = (b["cpu_time"], b["real_time"])
     return figures
 
 
