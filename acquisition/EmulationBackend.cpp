@@ -86,7 +86,7 @@ bool TEmulationBackend::BulkRead(UsbHandle, std::span<uint8_t> buffer, size_t& b
 {
     bytesRead = 0;
     Taken taken;
-    ReplyModel model;
+    RecordModel model;
     {
         std::unique_lock lock(mutex_);
         const uint64_t generation = abortGeneration_;
@@ -100,8 +100,11 @@ bool TEmulationBackend::BulkRead(UsbHandle, std::span<uint8_t> buffer, size_t& b
     changed_.notify_all();
     TCmdReply reply = EmulatedReply(taken.Record, tables_, [&] { return NextNoise(taken.Bandwidth); });
     const uint16_t code = taken.Record.Code();
-    if (model && code < 0xFF00 && !tables_.Empty())
-        reply = MakePointReply(code, model(EmulatedFrequency(taken.Record)));
+    if (model && !tables_.Empty()) {
+        const std::optional<std::array<TComplex, 3>> values = model(taken.Record);
+        if (values && code < 0xFF00)
+            reply = MakePointReply(code, *values);
+    }
     bytesRead = std::min(buffer.size(), kRecordSize);
     std::copy_n(reply.Bytes.begin(), bytesRead, buffer.begin());
     return true;
@@ -117,10 +120,24 @@ bool TEmulationBackend::VendorRequest(UsbHandle, const UsbVendorRequestBlock& bl
     return ok;
 }
 
-void TEmulationBackend::SetReplyModel(ReplyModel model)
+void TEmulationBackend::SetReplyModel(RecordModel model)
 {
     std::lock_guard lock(mutex_);
     replyModel_ = std::move(model);
+}
+
+void TEmulationBackend::SetReplyModel(ReplyModel model)
+{
+    if (!model) {
+        SetReplyModel(RecordModel{});
+        return;
+    }
+    SetReplyModel(RecordModel([model = std::move(model)](const TCmdRequest& record)
+                                  -> std::optional<std::array<TComplex, 3>> {
+        if (record.Code() >= 0xFF00)
+            return std::nullopt;
+        return model(EmulatedFrequency(record));
+    }));
 }
 
 void TEmulationBackend::AbortPipe(UsbHandle, int)

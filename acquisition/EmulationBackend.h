@@ -39,10 +39,15 @@ public:
     bool UploadDone() const { return uploadDone_; }
 
     // For tests only (no key or bus reaches it): the receiver values A, B
-    // and R of every point reply, from the point's frequency (MHz), in
-    // place of the table's; none gives the table back. Runs on the reader
-    // thread.
+    // and R of point replies in place of the table's. A record model sees
+    // every record the instrument takes, in order (timing records, re-check
+    // commands and resync markers too), so it can follow what the hardware
+    // is set to; for a point record it gives the values, or none for the
+    // table's. A frequency model sees only a point's frequency (MHz). None
+    // gives the table back. Runs on the reader thread.
+    using RecordModel = std::function<std::optional<std::array<TComplex, 3>>(const TCmdRequest& record)>;
     using ReplyModel = std::function<std::array<TComplex, 3>(double mhz)>;
+    void SetReplyModel(RecordModel model);
     void SetReplyModel(ReplyModel model);
     const TEmulationTables& Tables() const { return tables_; }
     // The instrument's memory, erased at start.
@@ -86,7 +91,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::optional<Taken> slot_;
-    ReplyModel replyModel_;
+    RecordModel replyModel_;
     uint64_t abortGeneration_ = 0;
     TEmulationPacer pacer_;
     TEmulatedMemory memory_;

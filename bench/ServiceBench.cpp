@@ -1,8 +1,10 @@
 // The spur search's judgement of one sweep, and a whole power calibration
-// on the simulated instrument (the manual loop makes every wait free).
+// on the simulated instrument: the emulation with pacing off behind the
+// link threads, the meter on its fake sensor library (the manual loop makes
+// the program's waits free).
 #include "acquisition/Device.h"
-#include "acquisition/FakeScannerLink.h"
 #include "acquisition/Scanner.h"
+#include "acquisition/UsbStartup.h"
 #include "calibration/CalibrationHost.h"
 #include "calibration/CalibratorModule.h"
 #include "calibration/NeedleFinder.h"
@@ -12,10 +14,13 @@
 #include "platform/Sleeper.h"
 #include "tests/acquisition/StartupTables.h"
 #include "tests/calibration/SimulatedInstrument.h"
+#include "tests/support/ScopedProgramClock.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace zl {
@@ -39,19 +44,30 @@ void BM_NeedleSweep10001(benchmark::State& state)
 }
 BENCHMARK(BM_NeedleSweep10001);
 
+// The power meter writes its settings on closing: into a scratch folder.
+void UseScratchHome()
+{
+    static const std::string home = [] {
+        char folder[] = "/tmp/zl_bench_service_XXXXXX";
+        const char* made = mkdtemp(folder);
+        const std::string path = made ? made : "/tmp";
+        setenv("ZL2650_HOME", path.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", path.c_str(), 1);
+        return path;
+    }();
+}
+
 class Bench final : public ICalibrationHost {
 public:
     Bench() : loop(clock), device(false)
     {
+        UseScratchHome();
         Device = &device;
-        scanner = CreateOwned<TScanner>(nullptr, loop, sleeper, [this] {
-            auto made = std::make_unique<TFakeScannerLink>();
-            link = made.get();
-            return made;
-        });
-        instrument = std::make_unique<test::TSimulatedInstrument>(link, loop);
-        services = std::make_unique<ScopedSweepServices>(scanner.get(), instrument.get());
+        scanner = CreateOwned<TScanner>(nullptr, loop, sleeper, instrument.LinkFactory());
+        services = std::make_unique<ScopedSweepServices>(scanner.get(), &instrument.Meter());
         scanner->Connect();
+        loop.PumpFor(1000);
+        loop.PumpUntil([this] { return scanner->Connected(); });
         calibrator.DataModuleCreate();
         calibrator.Host = this;
     }
@@ -59,7 +75,6 @@ public:
     {
         calibrator.DataModuleDestroy();
         services.reset();
-        instrument.reset();
         scanner.reset();
         Device = nullptr;
     }
@@ -70,13 +85,13 @@ public:
     UiServices* Dialogs() override { return &ui; }
 
     ManualClock clock;
+    test::ScopedProgramClock useClock{clock};
     ManualLoop loop;
     RecordingSleeper sleeper;
     TDevice device;
     test::InstalledSynthPlan plan;
-    TFakeScannerLink* link = nullptr;
+    test::TSimulatedInstrument instrument{loop, sleeper, ModelLoaderIds(device, 0), ModelAppIds(device, 0)};
     FOwned<TScanner> scanner;
-    std::unique_ptr<test::TSimulatedInstrument> instrument;
     std::unique_ptr<ScopedSweepServices> services;
     TCalibratorModule calibrator;
     ScriptedModalWait wait{loop};

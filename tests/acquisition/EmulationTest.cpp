@@ -275,6 +275,40 @@ TEST_F(EmulationBackendTest, AnAbortNeitherLosesNorInventsAReply)
     EXPECT_EQ(got, 0u);
 }
 
+TEST_F(EmulationBackendTest, AReplyModelSeesEveryRecordInOrderAndAnswersThePointsItChooses)
+{
+    UsbHandle h;
+    ASSERT_TRUE(backend.Open("Ezusb-0", h)); // loads the table
+    const std::array<TComplex, 3> own{TComplex(0.25, 0), TComplex(0.5, -0.5), TComplex(2, 0)};
+    std::vector<uint16_t> seen; // the reader thread's, looked at after it joined
+    backend.SetReplyModel(TEmulationBackend::RecordModel(
+        [&](const TCmdRequest& r) -> std::optional<std::array<TComplex, 3>> {
+            seen.push_back(r.Code());
+            if (r.Code() == 1)
+                return std::nullopt;
+            return own;
+        }));
+    const TCmdRequest point1 = PointAt(1, {2, 100, 0, 1, 0}, {2, 110, 0, 1, 0});
+    const std::vector<TCmdRequest> records{MakeTimingRecord(18, IFBandwidthCode(1000), 3),
+                                           PointAt(0, {2, 100, 0, 1, 0}, {2, 110, 0, 1, 0}), point1,
+                                           MakeCommand(CmdCode::Recheck), MakeCommand(CmdCode::EndOfPass)};
+    std::vector<TCmdReply> replies = Exchange(records);
+    EXPECT_EQ(seen, (std::vector<uint16_t>{CmdCode::Timing, 0, 1, CmdCode::Recheck, CmdCode::EndOfPass}));
+    ASSERT_EQ(replies.size(), records.size());
+    const auto silent = [] { return 0.0; };
+    EXPECT_EQ(DecodeReceiverValues(replies[1]), own);
+    // Declined: the table's values; commands keep their own replies.
+    for (size_t i : {size_t{0}, size_t{2}, size_t{3}, size_t{4}})
+        EXPECT_EQ(replies[i], EmulatedReply(records[i], backend.Tables(), silent)) << i;
+
+    // The frequency form answers points only, from their frequency (100 MHz).
+    backend.SetReplyModel(TEmulationBackend::ReplyModel(
+        [](double mhz) { return std::array<TComplex, 3>{TComplex(mhz, 0), TComplex(0, 0), TComplex(1, 0)}; }));
+    replies = Exchange({point1, MakeCommand(CmdCode::Recheck)});
+    EXPECT_EQ(DecodeReceiverValues(replies[0])[0], TComplex(100, 0));
+    EXPECT_EQ(replies[1], MakeReply(CmdCode::Recheck));
+}
+
 TEST_F(EmulationBackendTest, ArrivesInTheApplicationStageASecondAfterTheFirstOpen)
 {
     int notices = 0;

@@ -31,17 +31,20 @@ protected:
         Device = nullptr;
     }
 
-    void MakeScanner()
+    // On the scripted link unless `links` makes them.
+    void MakeScanner(TScannerLinkFactory links = {})
     {
         scanner.reset();
         link = nullptr;
-        scanner = CreateOwned<TScanner>(nullptr, loop, sleeper, [this] {
-            auto made = std::make_unique<TFakeScannerLink>();
-            made->present = present;
-            link = made.get();
-            ++linksMade;
-            return made;
-        });
+        if (!links)
+            links = [this] {
+                auto made = std::make_unique<TFakeScannerLink>();
+                made->present = present;
+                link = made.get();
+                ++linksMade;
+                return made;
+            };
+        scanner = CreateOwned<TScanner>(nullptr, loop, sleeper, std::move(links));
         scanner->OnChange = [this](TFObject*) { ++changes; };
         scanner->OnConnect = [this](TFObject*) { events.push_back("connect"); };
         scanner->OnDisconnect = [this](TFObject*) { events.push_back("disconnect"); };

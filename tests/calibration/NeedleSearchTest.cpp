@@ -235,7 +235,7 @@ TEST_F(NeedleSearchTest, NeedlesAndHolesGoIntoTheGrid)
     test::InstalledSynthPlan& synth = plan;
     HolePlanner holes(synth.planner, 1270.1, 1270.2);
     ScopedPointPlanner useHoles(&holes);
-    instrument.Needles = {{1241.5, 3.0}};
+    instrument.Model()->Needles = {{1241.5, 3.0}};
     SetUpStepped();
     search.StartClick();
     RunUntilStopped();
@@ -255,7 +255,7 @@ TEST_F(NeedleSearchTest, NeedlesAndHolesGoIntoTheGrid)
 
 TEST_F(NeedleSearchTest, ARowIsSweptAgainOnlyWhileTheSearchIsStopped)
 {
-    instrument.Needles = {{701.5, 3.0}};
+    instrument.Model()->Needles = {{701.5, 3.0}};
     SetUpStepped(700);
     search.StartClick();
     loop.PumpFor(200);

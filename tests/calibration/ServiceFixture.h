@@ -1,5 +1,6 @@
 #pragma once
 
+#include "acquisition/UsbStartup.h"
 #include "calibration/CalibrationHost.h"
 #include "calibration/CalibratorModule.h"
 #include "calibration/SweepBorrow.h"
@@ -10,33 +11,49 @@
 #include "tests/acquisition/ScannerFixture.h"
 #include "tests/acquisition/StartupTables.h"
 #include "tests/calibration/SimulatedInstrument.h"
+#include "tests/support/ScopedProgramClock.h"
 #include "tests/support/TestEnv.h"
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
 namespace zl::test {
 
-// A connected scanner on the simulated instrument with the instrument's
-// frequency plan, one sweeping and one parked user channel, and a
-// calibrator whose procedures borrow the sweep through the progress window
-// of tests.
+// A scanner connected to the simulated instrument (the emulation without
+// demo mode, the power meter on its fake sensor library) with the
+// instrument's frequency plan, one sweeping and one parked user channel,
+// and a calibrator whose procedures borrow the sweep through the progress
+// window of tests. The user's first pass is sent but not yet answered.
 class ServiceFixture : public ScannerTest, public ICalibrationHost {
 protected:
     ServiceFixture()
     {
+        MakeScanner(instrument.LinkFactory());
+        services.emplace(scanner.get(), &instrument.Meter());
         calibrator.DataModuleCreate();
         calibrator.Host = this;
+    }
+    // The link threads stop before the instrument goes.
+    ~ServiceFixture() override
+    {
+        services.reset();
+        scanner.reset();
     }
 
     void SetUp() override
     {
-        ConnectLink();
+        scanner->Connect();
+        loop.PumpFor(1000); // the instrument arrives a second after its upload
+        ASSERT_TRUE(loop.PumpUntil([this] { return scanner->Connected(); }));
+        loop.PumpFor(50);
+        instrument.ClearSeen();
+        events.clear();
         channel = AddRange(100, 300, 5);
         parked = AddRange(400, 500, 3, false);
         scanner->RebuildScanList();
         scanner->StartSweep(0);
         scanner->OnSweepDone = [this](TFObject*) { events.push_back("user done"); };
-        link->TakeSent();
     }
     void TearDown() override { calibrator.DataModuleDestroy(); }
 
@@ -71,13 +88,14 @@ protected:
     }
 
     FreshHome home;
+    ScopedProgramClock useClock{clock};
     InstalledSynthPlan plan;
     IniRegistry registry;
     TCalibratorModule calibrator{&registry};
     ScriptedModalWait wait{loop};
     FakeUiServices ui;
-    TSimulatedInstrument instrument{link, loop};
-    ScopedSweepServices services{scanner.get(), &instrument};
+    TSimulatedInstrument instrument{loop, sleeper, ModelLoaderIds(device, 0), ModelAppIds(device, 0)};
+    std::optional<ScopedSweepServices> services;
     TRange* channel = nullptr;
     TRange* parked = nullptr;
 };

@@ -18,12 +18,12 @@ class ServiceProceduresTest : public test::ServiceFixture {};
 // Runs the IF image check until it ends; the sweeps it took.
 int RunIfCheck(TCalibratorModule& calibrator, test::TSimulatedInstrument& instrument, ManualLoop& loop)
 {
-    const int before = instrument.PassesEnded;
+    const int before = instrument.PassesEnded();
     EXPECT_TRUE(calibrator.StartIfImageCheck());
     for (int ms = 0; ms < 60000 && calibrator.IfImageCheck->Running(); ++ms)
         loop.PumpFor(1);
     EXPECT_FALSE(calibrator.IfImageCheck->Running());
-    return instrument.PassesEnded - before;
+    return instrument.PassesEnded() - before;
 }
 
 TEST_F(ServiceProceduresTest, TheIfImageCheckComparesUntilTheMirrorIs40dBDown)
@@ -39,15 +39,18 @@ TEST_F(ServiceProceduresTest, TheIfImageCheckComparesUntilTheMirrorIs40dBDown)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        instrument.MirrorRejection = c.rejection;
-        instrument.RejectionPerRecheck = c.perRecheck;
-        instrument.Rechecks = 0;
+        {
+            auto model = instrument.Model();
+            model->MirrorRejection = c.rejection;
+            model->RejectionPerRecheck = c.perRecheck;
+            model->Rechecks = 0;
+        }
         bool mirrorDuringCheck = false;
         calibrator.OnChange = nullptr;
         const TimerId watch = loop.StartTimer(1, true, [&] { mirrorDuringCheck |= plan.synth->MirrorIF2; });
         EXPECT_EQ(RunIfCheck(calibrator, instrument, loop), c.sweeps);
         loop.StopTimer(watch);
-        EXPECT_EQ(instrument.Rechecks, c.rechecks);
+        EXPECT_EQ(instrument.Model()->Rechecks, c.rechecks);
         EXPECT_EQ(calibrator.IfImageCheck->Rechecks, c.rechecks);
         EXPECT_TRUE(mirrorDuringCheck);
         EXPECT_FALSE(plan.synth->MirrorIF2);
@@ -61,11 +64,13 @@ TEST_F(ServiceProceduresTest, TheIfImageCheckComparesUntilTheMirrorIs40dBDown)
 
 TEST_F(ServiceProceduresTest, ALostLinkEndsTheIfImageCheckWithinOneTick)
 {
-    instrument.MirrorRejection = 20;
+    instrument.Model()->MirrorRejection = 20;
     ASSERT_TRUE(calibrator.StartIfImageCheck());
     loop.PumpFor(60);
     ASSERT_TRUE(calibrator.IfImageCheck->Running());
-    link->Fail();
+    instrument.Unplug();
+    // The link threads notice the failed transfers; no loop time passes meanwhile.
+    ASSERT_TRUE(loop.PumpUntil([this] { return !scanner->Connected(); }));
     loop.PumpFor(TIfImageCheck::kWatchMs);
     EXPECT_FALSE(calibrator.IfImageCheck->Running());
     EXPECT_EQ(scanner->Members().size(), 2u);
@@ -121,8 +126,11 @@ TEST_F(ServiceProceduresTest, TheLinearityCheckGivesNonlinearityAndClearanceAndL
     const std::string log = ProgramFolder() + "Power.log";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        instrument.BaseLevel = [base = c.base](double f) { return base - 0.001 * f; };
-        instrument.Compression = c.compression;
+        {
+            auto model = instrument.Model();
+            model->BaseLevel = [base = c.base](double f) { return base - 0.001 * f; };
+            model->Compression = c.compression;
+        }
         calibrator.LinearityCheck();
         EXPECT_NEAR(calibrator.Nonlinearity, c.nonlinearity, 1e-4);
         EXPECT_NEAR(calibrator.Clearance, c.clearance, 1e-4);
@@ -143,14 +151,18 @@ TEST_F(ServiceProceduresTest, TheLinearityCheckGivesNonlinearityAndClearanceAndL
 
 TEST_F(ServiceProceduresTest, EscInTheDownSweepStillSweepsUpButLeavesNoResultsAndNoLog)
 {
-    instrument.Compression = 0.1;
+    instrument.Model()->Compression = 0.1;
     wait.cancelAfterMs = 30;
     calibrator.LinearityCheck();
     EXPECT_EQ(wait.captions, (std::vector<std::string>{"Linearity Check", "Linearity Check"}));
-    // The whole up sweep was read by the meter at the up code.
-    ASSERT_GE(instrument.Answered.size(), 21u);
-    EXPECT_EQ(instrument.Answered.back().Dac, 2000);
-    EXPECT_NEAR(instrument.MeterFrequencies.back(), 1300, 1e-6);
+    {
+        // The whole up sweep was read by the meter at the up code.
+        auto model = instrument.Model();
+        ASSERT_GE(model->Answered.size(), 21u);
+        EXPECT_EQ(model->Answered.back().Dac, 2000);
+        ASSERT_FALSE(model->MeterFrequencies.empty());
+        EXPECT_NEAR(model->MeterFrequencies.back(), 1300, 1e-6);
+    }
     EXPECT_EQ(calibrator.Nonlinearity, 0.0);
     EXPECT_EQ(calibrator.Clearance, 0.0);
     EXPECT_FALSE(std::filesystem::exists(ProgramFolder() + "Power.log"));
@@ -159,7 +171,7 @@ TEST_F(ServiceProceduresTest, EscInTheDownSweepStillSweepsUpButLeavesNoResultsAn
 
 TEST_F(ServiceProceduresTest, ALogThatCannotBeWrittenIsReportedAndTheResultsStay)
 {
-    instrument.Compression = 0.1;
+    instrument.Model()->Compression = 0.1;
     std::filesystem::create_directories(ProgramFolder() + "Power.log/blocked");
     calibrator.LinearityCheck();
     EXPECT_GT(calibrator.Nonlinearity, 0.5);
@@ -171,9 +183,10 @@ TEST_F(ServiceProceduresTest, ALogThatCannotBeWrittenIsReportedAndTheResultsStay
 // down, the heterodyne loop 45 up and without limit down.
 void TuneLikeTheReport(test::TSimulatedInstrument& instrument)
 {
-    instrument.SignalTuneUp = 35;
-    instrument.SignalTuneDown = 25;
-    instrument.HeterodyneTuneUp = 45;
+    auto model = instrument.Model();
+    model->SignalTuneUp = 35;
+    model->SignalTuneDown = 25;
+    model->HeterodyneTuneUp = 45;
 }
 
 TEST_F(ServiceProceduresTest, TheOscillatorTestReportsTheFirstShiftThatMovedTheLevelMoreThan10dB)
@@ -261,13 +274,14 @@ TEST_F(ServiceProceduresTest, APowerCalibrationMeasuresEveryStateOfEveryGridFreq
     EXPECT_EQ(wait.captions[0], "Power Calibration");
     EXPECT_EQ(wait.captions[1], "Attenuator Test [0/88]");
     EXPECT_EQ(wait.captions[88], "Attenuator Test [87/88]");
+    const test::TSimModel model = *instrument.Model();
     for (size_t j : {size_t{0}, size_t{13}, size_t{131}, size_t{431}}) {
         SCOPED_TRACE(j);
         const TPowerCodesOfFreq& row = calibrator.NewPowerTable[j];
         const double f = row.Frequency();
-        const double base = instrument.BaseLevel(f);
+        const double base = model.BaseLevel(f);
         EXPECT_NEAR(row.Values[1], base, 1e-4);
-        EXPECT_NEAR(row.Values[2], base - instrument.ReceiverOffset, 1e-4);
+        EXPECT_NEAR(row.Values[2], base - model.ReceiverOffset, 1e-4);
         // The reference state measured twice agrees.
         EXPECT_NEAR(row.Level(0, kReferenceCodeIndex), row.Values[1], 1e-4);
         for (int g = 0; g < TPowerCodesOfFreq::kGroups; ++g)
@@ -279,7 +293,7 @@ TEST_F(ServiceProceduresTest, APowerCalibrationMeasuresEveryStateOfEveryGridFreq
     EXPECT_NEAR(calibrator.NewPowerTable[431].Frequency(), 1300, 1e-4);
     // The IF bandwidth of each group's sweeps.
     std::map<int, std::set<double>> bandwidths;
-    for (const test::TSimPoint& p : instrument.Answered)
+    for (const test::TSimPoint& p : model.Answered)
         if (p.Dac != 800 || p.Attenuator != 0 || p.IFBandwidth == 1000)
             bandwidths[p.Attenuator].insert(p.IFBandwidth);
     EXPECT_EQ(bandwidths[AttenuatorCodeTable[4]], std::set<double>{1000});
@@ -311,9 +325,12 @@ TEST_F(ServiceProceduresTest, AnAbortedPowerCalibrationLeavesNoNewTable)
         SCOPED_TRACE(c.name);
         wait.captions.clear();
         ui.shown.clear();
-        instrument.MeterGaps.clear();
-        if (c.meterGap > 0)
-            instrument.MeterGaps.push_back(c.meterGap);
+        {
+            auto model = instrument.Model();
+            model->MeterGaps.clear();
+            if (c.meterGap > 0)
+                model->MeterGaps.push_back(c.meterGap);
+        }
         calibrator.NewPowerTable.assign(3, TPowerCodesOfFreq{});
         {
             CancelAt cancel(loop, wait, c.cancelAt);

@@ -1,6 +1,7 @@
 // A stand-in R&S NRP-Z driver library: one sensor whose measurement and
-// zeroing complete after a number of polls a test sets. Exports the driver
-// calls the power meter uses and fake_rsnrpz_* controls.
+// zeroing complete after a number of polls a test sets, reading a fixed
+// power or what a test's source gives at the correction frequency. Exports
+// the driver calls the power meter uses and fake_rsnrpz_* controls.
 #include "FakeLibraryLog.h"
 
 #include <cmath>
@@ -20,6 +21,10 @@ zl::fake::LibraryState state;
 int pollsToComplete = 1; // 0: never
 int polls = 0;
 double watt = 1e-3;
+double correctionHz = 0;
+using Source = double (*)(double hz, void* context);
+Source source = nullptr;
+void* sourceContext = nullptr;
 
 ViStatus Result(bool fail)
 {
@@ -64,6 +69,7 @@ ViStatus rsnrpz_avg_configureAvgAuto(ViSession vi, int32_t channel, int32_t reso
 
 ViStatus rsnrpz_chan_setCorrectionFrequency(ViSession vi, int32_t channel, double frequency)
 {
+    correctionHz = frequency;
     return Result(state.Call("chan_setCorrectionFrequency",
                              std::to_string(vi) + " " + std::to_string(channel) + " " + Hz(frequency)));
 }
@@ -82,7 +88,7 @@ ViStatus rsnrpz_chan_isMeasurementComplete(ViSession vi, int32_t channel, ViBool
 
 ViStatus rsnrpz_meass_fetchMeasurement(ViSession vi, int32_t channel, double* measurement)
 {
-    *measurement = watt;
+    *measurement = source ? source(correctionHz, sourceContext) : watt;
     return Result(state.Call("meass_fetchMeasurement", std::to_string(vi) + " " + std::to_string(channel)));
 }
 
@@ -109,6 +115,9 @@ void fake_rsnrpz_reset()
     pollsToComplete = 1;
     polls = 0;
     watt = 1e-3;
+    correctionHz = 0;
+    source = nullptr;
+    sourceContext = nullptr;
 }
 
 void fake_rsnrpz_fail(const char* function)
@@ -125,6 +134,14 @@ void fake_rsnrpz_set_polls(int count)
 void fake_rsnrpz_set_watt(double value)
 {
     watt = value;
+}
+
+// Each reading asks `reading` for the power (W) at the frequency the sensor
+// was last set to; null goes back to the fixed power.
+void fake_rsnrpz_set_source(Source reading, void* context)
+{
+    source = reading;
+    sourceContext = context;
 }
 
 const char* fake_rsnrpz_log()
