@@ -49,8 +49,7 @@ def network():
 
 
 def ours(binary):
-    out = subprocess.run([binary, "--benchmark_format=json", "--benchmark_repetitions=5",
-                          "--benchmark_enable_random_interleaving=true"],
+    out = subprocess.run([binary, "--benchmark_format=json", "--benchmark_repetitions=5"],
                          check=True, capture_output=True, text=True).stdout
     # The best repetition, as for theirs: a busy machine only ever adds time.
     figures = {}
