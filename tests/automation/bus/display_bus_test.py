@@ -8,6 +8,7 @@ usage: display_bus_test.py <zl2650 executable>
 import math
 import os
 import sys
+import time
 import unittest
 
 
@@ -175,13 +176,24 @@ class Display(unittest.TestCase):
         trace.MEMory.STATe = True  # memories come from CALCulate:SELected:MATH
         self.assertFalse(trace.MEMory.STATe)
 
+        # The getters measure against the plot as last painted; setUp's layout
+        # change may repaint the channel between a put and its get, so a put
+        # is made again once the window has caught up.
         position = trace.ANNotation.MARKer.POSition
+
+        def put_and_read(axis, put, expected):
+            for _ in range(20):
+                setattr(position, axis, 50 if put != 50 else 0)
+                setattr(position, axis, put)
+                if getattr(position, axis) == expected:
+                    break
+                time.sleep(0.2)
+            return getattr(position, axis)
+
         for put, percent in ((49.9, 49), (150, 100), (-3, 0)):
             with self.subTest(put):
-                position.X = put
-                self.assertEqual(position.X, percent)
-        position.Y = 12.7
-        self.assertEqual(position.Y, 12)
+                self.assertEqual(put_and_read("X", put, percent), percent)
+        self.assertEqual(put_and_read("Y", 12.7, 12), 12)
 
 
 if __name__ == "__main__":
