@@ -89,6 +89,20 @@ constexpr bool IsListSeparator(char c) { return kSeparators.is[static_cast<unsig
 constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// mantissa × 10^scale as one exact product or quotient of two exact doubles,
+// rounded as the library rounds it; false when the power is beyond the table.
+inline bool ScaledExactly(uint64_t mantissa, int scale, bool negative, double& value)
+{
+    double v = static_cast<double>(mantissa);
+    if (mantissa != 0) {
+        if (scale > 22 || scale < -22)
+            return false;
+        v = scale >= 0 ? v * kPowersOfTen[scale] : v / kPowersOfTen[-scale];
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
 // Eight decimal digits at `p` as one number, or false when any of them is
 // not a digit: the data files' nine-digit numbers take one step instead of eight.
 inline bool EightDigitsAt(const char* p, uint64_t& value)
@@ -117,7 +131,6 @@ inline bool EightDigitsAt(const char* p, uint64_t& value)
 size_t QuickDecimalAt(std::string_view t, size_t i, double& value)
 {
     static_assert(std::endian::native == std::endian::little, "EightDigitsAt reads the first digit lowest");
-    const auto& kPowers = kPowersOfTen;
     constexpr size_t kNone = std::string_view::npos;
     constexpr uint64_t kExact = uint64_t{1} << 53;
     const size_t n = t.size();
@@ -170,14 +183,7 @@ size_t QuickDecimalAt(std::string_view t, size_t i, double& value)
     }
     if (i < n && !IsListSeparator(d[i]))
         return kNone;
-    double v = static_cast<double>(mantissa);
-    if (mantissa != 0) {
-        if (scale > 22 || scale < -22)
-            return kNone;
-        v = scale >= 0 ? v * kPowers[scale] : v / kPowers[-scale];
-    }
-    value = negative ? -v : v;
-    return i;
+    return ScaledExactly(mantissa, scale, negative, value) ? i : kNone;
 }
 
 // The export files' own form at `i`, "-1.23456789E-05" (nine digits, a
@@ -207,14 +213,7 @@ size_t ExportFormAt(std::string_view t, size_t i, double& value)
     const int exponent = static_cast<int>(e1 * 10 + e2);
     const int scale = (p[11] == '-' ? -exponent : exponent) - 8;
     const uint64_t mantissa = lead * 100000000ull + eight;
-    double v = static_cast<double>(mantissa);
-    if (mantissa != 0) {
-        if (scale > 22 || scale < -22)
-            return kNone;
-        v = scale >= 0 ? v * kPowersOfTen[scale] : v / kPowersOfTen[-scale];
-    }
-    value = negative ? -v : v;
-    return end;
+    return ScaledExactly(mantissa, scale, negative, value) ? end : kNone;
 }
 
 // A plain decimal token the quick reading declines (more digits, a larger
