@@ -186,8 +186,9 @@ TEST_F(PowerMeterTest, NrvsReadingsAskForTheFrequencyAndParseTheAnswer)
         const int64_t start = clock.SteadyMs();
         double dbm = 0;
         EXPECT_EQ(meter.MeasureDbm(1e9, dbm), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_NEAR(dbm, c.dbm, 1e-9);
+        }
         EXPECT_GE(clock.SteadyMs() - start, 100); // the meter settles before it is read
         std::vector<std::string> calls = fakes.VisaCalls();
         const bool opened = calls.front() == "viOpenDefaultRM";

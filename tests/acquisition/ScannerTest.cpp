@@ -287,8 +287,9 @@ TEST_F(ScannerTest, RFOffRebuildsTheRecordsAndPresetSwitchesItOn)
             EXPECT_TRUE(std::equal(r.Bytes.begin() + 2, r.Bytes.begin() + 8, r.Bytes.begin() + 8));
             EXPECT_EQ(r.Bytes[26] | r.Bytes[27] << 8, 0);
         }
-        if (r.Code() == CmdCode::Timing)
+        if (r.Code() == CmdCode::Timing) {
             EXPECT_EQ(r.Bytes[6], 7);
+        }
     }
 
     scanner->SetTriggerMode(kTriggerHold);

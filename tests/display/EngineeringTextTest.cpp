@@ -112,8 +112,9 @@ TEST(EngineeringTextTest, DecodesTypedTexts)
         SCOPED_TRACE(testing::Message() << '"' << c.text << "\" big " << c.bigValue);
         const std::optional<double> value = DecodeNumberText(c.text, c.bigValue);
         ASSERT_EQ(value.has_value(), c.value.has_value());
-        if (value)
+        if (value) {
             EXPECT_DOUBLE_EQ(*value, *c.value);
+        }
     }
 }
 

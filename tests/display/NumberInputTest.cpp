@@ -57,8 +57,9 @@ TEST(NumberInputTest, WhatOtherCharactersDo)
         SCOPED_TRACE(static_cast<uint32_t>(c.ch));
         const TTypedChar typed = NumberEditChar({U"12", 2, 0}, c.ch, c.bigValue);
         EXPECT_EQ(typed.Action, c.action);
-        if (c.action == TTypedCharAction::Prefix)
+        if (c.action == TTypedCharAction::Prefix) {
             EXPECT_EQ(typed.Multiplier, c.multiplier);
+        }
     }
 }
 

@@ -173,8 +173,9 @@ TEST_F(PowerSweepTest, SwitchingRestartsTheSweepWithRecordsForTheMode)
         EXPECT_EQ(services.log, c.log);
         EXPECT_EQ(range->PowerMeterMode, c.mode);
         EXPECT_EQ(range->StepMode, c.mode);
-        if (!c.log.empty())
+        if (!c.log.empty()) {
             EXPECT_EQ(range->FailedReadings, 0);
+        }
     }
 }
 

@@ -128,9 +128,10 @@ TEST(MarkerAnalysisTest, BandwidthOfPassBandsAndNotches)
         list.SetBandwidthType(c.type);
         list.SetBandwidthRef(c.ref);
         list.SetBandwidthValue(c.value);
-        if (c.ref == 1)
+        if (c.ref == 1) {
             EXPECT_FALSE(list.BandwidthFigures().Found); // no marker yet
         t.AddMarker().SetArgument(c.marker);
+        }
         const TMarkerList::TBandwidthFigures f = list.BandwidthFigures();
         EXPECT_EQ(f.Found, c.found);
         EXPECT_NEAR(f.Low, c.low, 1e-9);

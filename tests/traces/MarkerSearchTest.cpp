@@ -126,8 +126,9 @@ TEST(MarkerSearchTest, TinyTracesFindNothingAndReadNothingOutside)
         for (int kind = kSearchMax; kind <= kSearchTargetRight; ++kind) {
             SCOPED_TRACE(testing::Message() << points << " points, kind " << kind);
             const bool found = marker.SetSearchAndRun(kind);
-            if (kind <= kSearchPeakRight || points < 2)
+            if (kind <= kSearchPeakRight || points < 2) {
                 EXPECT_EQ(found, points == 2 && kind <= kSearchMin);
+            }
             EXPECT_GE(marker.RelativeX, 0.0);
             EXPECT_LE(marker.RelativeX, 1.0);
         }

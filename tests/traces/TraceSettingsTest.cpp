@@ -113,14 +113,16 @@ TEST(TraceSettingsTest, EachSetterClampsStoresAndRecomputesWhatDependsOnIt)
         c.set(trace);
         EXPECT_DOUBLE_EQ(c.read(trace.Settings()), c.expected);
         EXPECT_EQ(channel.view.changes.size(), static_cast<size_t>(c.events));
-        if (c.events > 0)
+        if (c.events > 0) {
             EXPECT_EQ(channel.view.changes.back(), &trace);
+        }
         // A full recomputation updates markers and asks for a repaint; the
         // time-domain one redoes the time domain only.
         EXPECT_EQ(channel.view.repaints - repaints, c.recompute == kFull ? 1 : 0);
         EXPECT_EQ(Count(channel.parts.log, "markers.update"), c.recompute == kFull ? 1 : 0);
-        if (c.recompute == kTime && trace.Settings().EnableTransform)
+        if (c.recompute == kTime && trace.Settings().EnableTransform) {
             EXPECT_FALSE(std::equal(before.begin(), before.end(), trace.TimeData().begin()));
+        }
     }
 }
 
@@ -425,8 +427,9 @@ TEST(TraceSettingsTest, GateKeywordsAndTheirErrors)
             EXPECT_EQ(e.code(), c.shape ? 218 : 219);
             EXPECT_EQ(e.text(), c.shape ? "Invalid gating shape specifier" : "Invalid gating type specifier");
         }
-        if (c.code >= 0)
+        if (c.code >= 0) {
             EXPECT_EQ(c.shape ? trace.Settings().GatingShape : trace.Settings().GatingType, c.code);
+        }
         EXPECT_EQ(c.shape ? trace.GetGatingShapeText() : trace.GetGatingTypeText(), c.reads);
     }
 }

@@ -95,7 +95,7 @@ void SendKey(QWidget* target, QEvent::Type type, int key, bool autoRepeat)
 void Type(QWidget* target, const QString& text)
 {
     for (QChar c : text) {
-        const int key = c.unicode() < 128 ? c.toUpper().unicode() : Qt::Key_unknown;
+        const int key = c.unicode() < 128 ? int(c.toUpper().unicode()) : int(Qt::Key_unknown);
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
         QApplication::sendEvent(target, &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));

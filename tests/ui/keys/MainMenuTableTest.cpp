@@ -38,8 +38,9 @@ TEST(MainMenuTableTest, ItemsReachPagesKeysAndHandlersOfTheTree)
         EXPECT_TRUE(names.insert(menu.name).second) << menu.name;
         for (const TMenuItemDecl& item : menu.items) {
             SCOPED_TRACE(menu.name + " " + item.caption);
-            if (!item.name.empty())
+            if (!item.name.empty()) {
                 EXPECT_TRUE(names.insert(item.name).second) << item.name;
+            }
             switch (item.action) {
             case TMenuAction::ShowPageIfKey:
                 EXPECT_TRUE(FindKey(item.key));
@@ -76,8 +77,9 @@ TEST(MainMenuTableTest, TitlesStandApartAndEveryTextHasARussianTranslation)
         EXPECT_TRUE(menu.title.starts_with(' ') && menu.title.ends_with(' '));
         EXPECT_NE(lang.Translate(menu.title), menu.title);
         for (const TMenuItemDecl& item : menu.items)
-            if (!item.caption.empty())
+            if (!item.caption.empty()) {
                 EXPECT_NE(lang.Translate(item.caption), item.caption) << item.caption;
+            }
     }
 }
 

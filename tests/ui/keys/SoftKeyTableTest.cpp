@@ -33,17 +33,20 @@ TEST(SoftKeyTableTest, NamesAreUniqueAndEveryLinkReachesAPage)
     for (const TSoftPageDecl& page : Pages()) {
         EXPECT_TRUE(pageNames.insert(page.name).second) << page.name;
         for (const TSoftKeyDecl& key : page.keys)
-            if (!key.name.empty())
+            if (!key.name.empty()) {
                 EXPECT_TRUE(keyNames.insert(key.name).second) << key.name;
+            }
     }
     for (const TSoftPageDecl& page : Pages()) {
         SCOPED_TRACE(page.name);
         EXPECT_EQ(page.parent.empty(), page.name == "bbMain");
-        if (!page.parent.empty())
+        if (!page.parent.empty()) {
             EXPECT_TRUE(FindPage(Pages(), page.parent));
+        }
         for (const TSoftKeyDecl& key : page.keys)
-            if (!key.link.empty())
+            if (!key.link.empty()) {
                 EXPECT_TRUE(FindPage(Pages(), key.link)) << key.caption << " -> " << key.link;
+            }
     }
 }
 

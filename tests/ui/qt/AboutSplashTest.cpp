@@ -174,7 +174,7 @@ TEST_F(SplashTest, TheLogoComesFromTheFileElseTheResources)
 
 TEST_F(SplashTest, ADamagedOrForeignLogoLeavesTheSplashEmptyAndItStillCloses)
 {
-    for (const std::string bytes : {std::string("GIF89a\x40\x01\x78\x00 damaged", 19), std::string("\x89PNG\r\n\x1a\n")}) {
+    for (const std::string& bytes : {std::string("GIF89a\x40\x01\x78\x00 damaged", 19), std::string("\x89PNG\r\n\x1a\n")}) {
         test::WriteText(folder.File("TsrLogo.gif"), bytes);
         QPointer<TIntro> intro = Show();
         EXPECT_EQ(intro->Movie(), nullptr);
