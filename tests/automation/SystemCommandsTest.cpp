@@ -195,8 +195,9 @@ TEST_F(SystemCommandsTest, DateAndTimePutsCheckShapeTypeAndExistence)
             EXPECT_FALSE(r.errorText.empty());
         }
         ASSERT_EQ(setter.times.size(), c.set ? 1u : 0u);
-        if (c.set)
+        if (c.set) {
             EXPECT_TRUE(SameTime(setter.times[0], *c.set));
+        }
     }
     // The message names the element that did not fit.
     EXPECT_NE(Set("SCPI/SYSTem", "DATE", std::vector<double>{2024, 300, 1}).errorText.find("month"),
