@@ -13,6 +13,7 @@
 #include "tests/acquisition/StartupTables.h"
 #include "tests/calibration/PowerTableRows.h"
 #include "tests/model/SweepRange.h"
+#include "tests/support/ScopedProgramClock.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,10 @@ protected:
         calibrator.OnFailureChange = [this](TFObject*) { ++failureEvents; };
     }
     ~EepromTest() override { scanner.reset(); }
+
+    // A set read from a stream is dated when it is read: on the loop's clock
+    // the sets of one test carry the same date, however slow the machine.
+    test::ScopedProgramClock useClock{clock};
 
     TRange* ActiveRange() override { return nullptr; }
     TScanner* Scanner() override { return scanner.get(); }
