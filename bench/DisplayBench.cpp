@@ -2,10 +2,12 @@
 // 101 pages takes the font and lays its keys out again), and pictures of a
 // 1920 x 1080 graph area with four channels of eight traces of 10001 points,
 // painted afresh and encoded as PNG (zlib level 9) or BMP, then written.
+#include "bench/FourChannels.h"
 #include "display/LangModule.h"
 #include "display/ViewProperties.h"
 #include "model/Range.h"
 #include "platform/ManualLoop.h"
+#include "tests/ui/qt/ShownMainWindow.h"
 #include "traces/MeasMode.h"
 #include "traces/MeasureList.h"
 #include "traces/Measurement.h"
@@ -63,13 +65,7 @@ struct Window {
         LangModule = &lang;
         folder = std::filesystem::temp_directory_path() / "zl2650-bench-display/";
         std::filesystem::create_directories(folder);
-        window = std::make_unique<TMainWindow>(frm);
-        frm.AttachView(window.get());
-        frm.FormCreate();
-        window->show();
-        QApplication::processEvents();
-        loop.PumpFor(TMainFrm::kDelayCreateViewMs);
-        QApplication::processEvents();
+        window = test::ShowMainWindow(frm, loop);
     }
     ~Window()
     {
@@ -80,36 +76,7 @@ struct Window {
         std::filesystem::remove_all(folder);
     }
 
-    // Four channels of eight measured traces over a graph area of 1920 x 1080.
-    void FillChannels()
-    {
-        frm.SetChannelLayout(5);
-        frm.SetChannelCount(4);
-        const QSize area = window->GraphArea()->size();
-        window->resize(window->width() + 1920 - area.width(), window->height() + 1080 - area.height());
-        QApplication::processEvents();
-        for (int c = 0; c < 4; ++c) {
-            TRangeView& channel = *frm.GetView(c);
-            TRange& range = channel.Range();
-            range.SetStartFrequency(100);
-            range.SetStopFrequency(1100);
-            range.SetPoints(kPoints);
-            for (int i = 0; i < range.PointCount(); ++i) {
-                TFPoint& p = *range.Point(i);
-                const double w = 2.0 * std::numbers::pi * p.Frequency * 1e6;
-                p.SParam[0] = 0.3 * std::polar(1.0, -w * (4e-9 + c * 1e-9)) + 0.05 * std::polar(1.0, -w * 31e-9);
-                p.SParam[1] = 0.8 * std::polar(1.0, -w * 12e-9) * (1.0 + 0.1 * std::sin(w * 5e-9));
-            }
-            TMeasureList& list = channel.Measurements();
-            const uint8_t formats[] = {kFormatLogMag, kFormatPhase, kFormatSwr, kFormatLinMag};
-            while (list.MeasurementCount() < kTraces)
-                list.AddMeasurement(list.MeasurementCount() % 2 ? kMeasS21 : kMeasS11,
-                                    formats[list.MeasurementCount() % 4]);
-            for (int t = 0; t < list.MeasurementCount(); ++t)
-                list.GetMeasurement(t)->RecalculateAll();
-        }
-        QApplication::processEvents();
-    }
+    void FillChannels() { bench::FillFourChannels(frm, *window, kPoints, kTraces); }
 };
 
 void BM_UpdateDisplayButtonsAfterAFontChange(benchmark::State& state)

@@ -16,6 +16,7 @@
 #include "tests/support/QtPrint.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnv.h"
+#include "tests/ui/qt/ShownMainWindow.h"
 #include "traces/MeasMode.h"
 #include "traces/MeasureList.h"
 #include "traces/RangeView.h"
@@ -50,13 +51,7 @@ protected:
         LangModule = &lang;
         ViewProperties = &view;
         frm.Ui = &ui;
-        window = std::make_unique<TMainWindow>(frm);
-        frm.AttachView(window.get());
-        frm.FormCreate();
-        window->show();
-        QApplication::processEvents();
-        loop.PumpFor(TMainFrm::kDelayCreateViewMs);
-        QApplication::processEvents();
+        window = test::ShowMainWindow(frm, loop);
     }
     ~DisplayKeysTest() override
     {

@@ -14,6 +14,7 @@
 #include "tests/model/FixtureNetworks.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnv.h"
+#include "tests/ui/qt/ShownMainWindow.h"
 #include "ui/MainFrm.h"
 
 #include <QApplication>
@@ -34,13 +35,7 @@ protected:
         SetModeFlags(ParseModeFlags({"English"}));
         LangModule = &lang;
         frm.Ui = &ui;
-        window = std::make_unique<TMainWindow>(frm);
-        frm.AttachView(window.get());
-        frm.FormCreate();
-        window->show();
-        QApplication::processEvents();
-        loop.PumpFor(TMainFrm::kDelayCreateViewMs);
-        QApplication::processEvents();
+        window = test::ShowMainWindow(frm, loop);
         window->activateWindow();
     }
     ~FixtureWindowTest() override

@@ -12,6 +12,7 @@
 #include "platform/ManualLoop.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnv.h"
+#include "tests/ui/qt/ShownMainWindow.h"
 #include "ui/MainFrm.h"
 #include "ui/qt/GraphAreaPicture.h"
 
@@ -34,13 +35,7 @@ protected:
         test::EnsureQApplication();
         LangModule = &lang;
         ViewProperties = &view;
-        window = std::make_unique<TMainWindow>(frm);
-        frm.AttachView(window.get());
-        frm.FormCreate();
-        window->show();
-        QApplication::processEvents();
-        loop.PumpFor(TMainFrm::kDelayCreateViewMs);
-        QApplication::processEvents();
+        window = test::ShowMainWindow(frm, loop);
     }
     ~PictureExportTest() override
     {

@@ -18,6 +18,7 @@
 #include "platform/ManualLoop.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnv.h"
+#include "tests/ui/qt/ShownMainWindow.h"
 #include "ui/MainFrm.h"
 #include "ui/PrintOptions.h"
 #include "ui/qt/GraphAreaPicture.h"
@@ -95,13 +96,7 @@ protected:
         ModelEnvironment = &environment;
         environment.dateTime = "14.12.2026 19:44:03";
         frm.Ui = &ui;
-        window = std::make_unique<TMainWindow>(frm);
-        frm.AttachView(window.get());
-        frm.FormCreate();
-        window->show();
-        QApplication::processEvents();
-        loop.PumpFor(TMainFrm::kDelayCreateViewMs);
-        QApplication::processEvents();
+        window = test::ShowMainWindow(frm, loop);
         frm.PrintOutlets = &outlets;
     }
     ~PrintTest() override
