@@ -1,7 +1,7 @@
 #include "acquisition/EmulationBackend.h"
 #include "acquisition/ScannerModule.h"
-#include "automation/AutomationServer.h"
 #include "automation/AutoErrors.h"
+#include "automation/AutomationServer.h"
 #include "automation/AutomationTable.h"
 #include "automation/MainFrmChannels.h"
 #include "calibration/CalKitsModule.h"
@@ -19,6 +19,7 @@
 #include "platform/Sleeper.h"
 #include "tests/support/ScopedProgramClock.h"
 #include "tests/support/TestEnv.h"
+#include "tests/ui/DemoApp.h"
 #include "tests/ui/FakeMainFrmView.h"
 #include "traces/MeasureList.h"
 #include "traces/RangeView.h"
@@ -68,46 +69,18 @@ public:
 // behind the real link threads, a recording window and the progress window
 // of tests, with the automation tree served in-process. The emulation's
 // receivers answer through the error box whatever the test connects.
-class CalibrationDemoTest : public ::testing::Test {
+class CalibrationDemoTest : public ::testing::Test, protected test::DemoApp {
 protected:
-    CalibrationDemoTest() : savedFlags_(GetModeFlags())
-    {
-        SetModeFlags(ParseModeFlags({"-DemoMode"}));
-        wait.threaded = true;
-        TAppObjects::Hooks hooks;
-        hooks.Loop = &loop;
-        hooks.Registry = &registry;
-        hooks.Ui = &ui;
-        hooks.Sleeper = &sleeper;
-        hooks.CreateMainWindow = [this](TMainFrm& frm) {
-            frm.AttachView(&view);
-            frm.FormCreate();
-        };
-        hooks.Windows.push_back({"WaitFrm", [this] { WaitFrm = &wait; }, [] { WaitFrm = nullptr; }});
-        objects = std::make_unique<TAppObjects>(hooks);
-    }
+    CalibrationDemoTest() { wait.threaded = true; }
     ~CalibrationDemoTest() override
     {
         server.SetChannels(nullptr);
-        if (objects)
-            objects->Destroy();
-        objects.reset();
-        SetModeFlags(savedFlags_);
+        Stop();
     }
 
     void SetUp() override
     {
-        objects->Create();
-        loop.PumpFor(TMainFrm::kDelayCreateViewMs);
-        emulation = dynamic_cast<TEmulationBackend*>(UsbBackend);
-        ASSERT_NE(emulation, nullptr);
-        emulation->SetNoise(false);
-        ASSERT_TRUE(loop.PumpUntil(
-            [&] {
-                loop.PumpFor(20);
-                return Scanner().Connected();
-            },
-            30000));
+        ASSERT_TRUE(Start(wait));
         Channel().SetPoints(51);
         channels = std::make_unique<TMainFrmChannels>(*MainFrm);
         server.SetChannels(channels.get());
@@ -195,24 +168,11 @@ protected:
         return Request("/COEFficient", member, std::move(args));
     }
 
-    test::FreshHome home;
-    ManualClock clock;
-    test::ScopedProgramClock useClock{clock};
-    ManualLoop loop{clock};
-    RecordingSleeper sleeper;
-    IniRegistry registry;
-    FakeUiServices ui;
-    test::FakeMainFrmView view;
     ScriptedModalWait wait{loop};
     CalibratorEnvironment environment;
     ScopedModelEnvironment useEnvironment{&environment};
     TAutomationServer server{AutomationTable()};
     std::unique_ptr<TMainFrmChannels> channels;
-    std::unique_ptr<TAppObjects> objects;
-    TEmulationBackend* emulation = nullptr;
-
-private:
-    ModeFlags savedFlags_;
 };
 
 TEST_F(CalibrationDemoTest, FullOnePortKeysCorrectTheDeviceBehindTheBox)

@@ -11,6 +11,7 @@
 #include "platform/Sleeper.h"
 #include "tests/support/ScopedProgramClock.h"
 #include "tests/support/TestEnv.h"
+#include "tests/ui/DemoApp.h"
 #include "tests/ui/FakeMainFrmView.h"
 #include "ui/AppObjects.h"
 #include "ui/MainFrm.h"
@@ -51,46 +52,12 @@ public:
 
 // The whole program in demo mode on a manual loop, the emulated receiver B
 // peaking where the source is `offset` MHz above the channel's centre.
-class FrequencyOffsetDemoTest : public ::testing::Test {
+class FrequencyOffsetDemoTest : public ::testing::Test, protected test::DemoApp {
 protected:
-    FrequencyOffsetDemoTest() : savedFlags_(GetModeFlags())
-    {
-        SetModeFlags(ParseModeFlags({"-DemoMode"}));
-        wait.inner.threaded = true;
-        TAppObjects::Hooks hooks;
-        hooks.Loop = &loop;
-        hooks.Registry = &registry;
-        hooks.Ui = &ui;
-        hooks.Sleeper = &sleeper;
-        hooks.CreateMainWindow = [this](TMainFrm& frm) {
-            frm.AttachView(&view);
-            frm.FormCreate();
-        };
-        hooks.Windows.push_back({"WaitFrm", [this] { WaitFrm = &wait; }, [] { WaitFrm = nullptr; }});
-        objects = std::make_unique<TAppObjects>(hooks);
-    }
-    ~FrequencyOffsetDemoTest() override
-    {
-        if (objects)
-            objects->Destroy();
-        objects.reset();
-        SetModeFlags(savedFlags_);
-    }
+    FrequencyOffsetDemoTest() { wait.inner.threaded = true; }
+    ~FrequencyOffsetDemoTest() override { Stop(); }
 
-    void SetUp() override
-    {
-        objects->Create();
-        loop.PumpFor(TMainFrm::kDelayCreateViewMs);
-        emulation = dynamic_cast<TEmulationBackend*>(UsbBackend);
-        ASSERT_NE(emulation, nullptr);
-        emulation->SetNoise(false);
-        ASSERT_TRUE(loop.PumpUntil(
-            [&] {
-                loop.PumpFor(20);
-                return Scanner().Connected();
-            },
-            30000));
-    }
+    void SetUp() override { ASSERT_TRUE(Start(wait)); }
 
     TScanner& Scanner() { return *ScannerModule->Scanner; }
     TRange& Channel(int i) { return *MainFrm->ChannelRange(i); }
@@ -113,20 +80,7 @@ protected:
         });
     }
 
-    test::FreshHome home;
-    ManualClock clock;
-    test::ScopedProgramClock useClock{clock};
-    ManualLoop loop{clock};
-    RecordingSleeper sleeper;
-    IniRegistry registry;
-    FakeUiServices ui;
-    test::FakeMainFrmView view;
     RecordingWait wait{loop};
-    std::unique_ptr<TAppObjects> objects;
-    TEmulationBackend* emulation = nullptr;
-
-private:
-    ModeFlags savedFlags_;
 };
 
 TEST_F(FrequencyOffsetDemoTest, SweepsNarrowDownToTheChannelsBandwidthAndFindThePeak)
