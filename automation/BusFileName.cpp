@@ -4,9 +4,12 @@
 #include "model/TextRoutines.h"
 #include "platform/Folders.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <sys/stat.h>
+#include <utility>
 
 namespace zl {
 namespace {
@@ -65,32 +68,73 @@ std::string PathIn(const std::string& data, const std::string& name)
     return name.starts_with('/') ? name : data + name;
 }
 
+bool IsControl(char c)
+{
+    const auto code = static_cast<unsigned char>(c);
+    return code < 0x20 || code == 0x7F;
+}
+
 void RequireClean(const std::string& name)
 {
-    if (name.find('\0') != std::string::npos || HasParentComponent(name))
+    if (name.empty() || std::ranges::any_of(name, IsControl) || HasParentComponent(name))
         throw ScpiError(kErrFileName);
+}
+
+bool SameFolder(const std::string& a, const std::string& b)
+{
+    return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
+}
+
+// The name for the operation and the path the operation will complete it to.
+struct TOperationFile {
+    std::string name;
+    std::string path;
+};
+
+TOperationFile CheckOperationFile(const std::string& name, std::string_view folder, std::string_view extension)
+{
+    RequireClean(name);
+    const std::string data = DataFolder();
+    const std::string own = DataSubfolder(folder, false);
+    std::string given = name;
+    if (HasFolder(name)) {
+        const std::string path = PathIn(data, name);
+        const size_t slash = path.rfind('/');
+        given = path.substr(slash + 1);
+        if (given.empty())
+            throw ScpiError(kErrFileName);
+        if (!SameFolder(path.substr(0, slash + 1), own)) {
+            std::string completed = path;
+            DefaultFileExt(completed, extension);
+            RequireInside(data, completed);
+            return {path, completed};
+        }
+    }
+    std::string completed = given;
+    DefaultFileExt(completed, extension);
+    RequireInside(data, own + completed);
+    return {given, own + completed};
 }
 
 } // namespace
 
 std::string BusOperationFile(const std::string& name, std::string_view folder, std::string_view extension)
 {
-    RequireClean(name);
-    const std::string data = DataFolder();
-    std::string completed = name;
-    DefaultFileExt(completed, extension);
-    if (!HasFolder(name)) {
-        RequireInside(data, DataSubfolder(folder, false) + completed);
-        return name;
-    }
-    RequireInside(data, PathIn(data, completed));
-    return PathIn(data, name);
+    return CheckOperationFile(name, folder, extension).name;
+}
+
+std::string BusFileToRead(const std::string& name, std::string_view folder, std::string_view extension)
+{
+    TOperationFile file = CheckOperationFile(name, folder, extension);
+    // stat never opens: a FIFO cannot hold up the caller.
+    struct stat st{};
+    if (::stat(file.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw ScpiError(kErrFileName);
+    return std::move(file.name);
 }
 
 std::string BusDataPath(const std::string& name)
 {
-    if (name.empty())
-        throw ScpiError(kErrFileName);
     RequireClean(name);
     const std::string data = DataFolder();
     const std::string path = PathIn(data, name);

@@ -1,5 +1,6 @@
 #include "automation/AutoCall.h"
 #include "automation/AutomationTable.h"
+#include "automation/BusFileName.h"
 #include "model/Range.h"
 
 namespace zl {
@@ -7,7 +8,10 @@ namespace zl {
 namespace {
 
 // The port is the node's item index (the PORT suffix minus one, checked by
-// the server); file names pass to the range as the client gave them.
+// the server). Network files are named as every file on the bus is: a bare
+// name in "FixtureSim", other names in the data folder.
+std::string NetworkFile(TCall& c) { return BusFileToRead(ReadText(c.Value()), "FixtureSim", ".s2p"); }
+
 TAutoValue GetDeembState(TCall& c) { return c.Range().GetDeembedding(c.ItemIndex()); }
 TAutoValue PutDeembState(TCall& c)
 {
@@ -17,7 +21,7 @@ TAutoValue PutDeembState(TCall& c)
 TAutoValue GetDeembFile(TCall& c) { return c.Range().Params().DeembFile[c.ItemIndex() == 1 ? 1 : 0]; }
 TAutoValue PutDeembFile(TCall& c)
 {
-    c.Range().LoadDeembeddingFile(c.ItemIndex(), ReadText(c.Value()));
+    c.Range().LoadDeembeddingFile(c.ItemIndex(), NetworkFile(c));
     return {};
 }
 
@@ -30,7 +34,7 @@ TAutoValue PutEmbState(TCall& c)
 TAutoValue GetEmbFile(TCall& c) { return c.Range().Params().EmbFile[c.ItemIndex() == 1 ? 1 : 0]; }
 TAutoValue PutEmbFile(TCall& c)
 {
-    c.Range().LoadEmbeddingFile(c.ItemIndex(), ReadText(c.Value()));
+    c.Range().LoadEmbeddingFile(c.ItemIndex(), NetworkFile(c));
     return {};
 }
 

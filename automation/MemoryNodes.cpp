@@ -89,7 +89,7 @@ TAutoValue MakeFolder(TCall& c)
 
 TAutoValue LoadState(TCall& c)
 {
-    c.Channels().RecallState(BusOperationFile(ReadText(c.Value()), "State", ".cfg"));
+    c.Channels().RecallState(BusFileToRead(ReadText(c.Value()), "State", ".cfg"));
     return {};
 }
 TAutoValue StoreState(TCall& c)
@@ -100,7 +100,7 @@ TAutoValue StoreState(TCall& c)
 
 TAutoValue LoadLimit(TCall& c)
 {
-    ActiveTrace(c).LoadLimitFile(BusOperationFile(ReadText(c.Value()), "Limit", ".lim"));
+    ActiveTrace(c).LoadLimitFile(BusFileToRead(ReadText(c.Value()), "Limit", ".lim"));
     return {};
 }
 TAutoValue StoreLimit(TCall& c)
@@ -110,7 +110,7 @@ TAutoValue StoreLimit(TCall& c)
 }
 TAutoValue LoadRipple(TCall& c)
 {
-    ActiveTrace(c).LoadRippleFile(BusOperationFile(ReadText(c.Value()), "Limit", ".rlm"));
+    ActiveTrace(c).LoadRippleFile(BusFileToRead(ReadText(c.Value()), "Limit", ".rlm"));
     return {};
 }
 TAutoValue StoreRipple(TCall& c)
@@ -121,7 +121,7 @@ TAutoValue StoreRipple(TCall& c)
 
 TAutoValue LoadSegments(TCall& c)
 {
-    ActiveChannel(c).Range().LoadSegmentFile(BusOperationFile(ReadText(c.Value()), "Segment", ".seg"));
+    ActiveChannel(c).Range().LoadSegmentFile(BusFileToRead(ReadText(c.Value()), "Segment", ".seg"));
     return {};
 }
 TAutoValue StoreSegments(TCall& c)
@@ -133,7 +133,7 @@ TAutoValue StoreSegments(TCall& c)
 TAutoValue LoadKit(TCall& c)
 {
     TCalKit& kit = KitOf(c.Arg(0));
-    kit.LoadKit(BusOperationFile(ReadText(c.Value()), "CalKit", ".dat"));
+    kit.LoadKit(BusFileToRead(ReadText(c.Value()), "CalKit", ".dat"));
     return {};
 }
 TAutoValue StoreKit(TCall& c)

@@ -386,8 +386,10 @@ public:
     void SetDeembedding(int port, bool on);
     void SetEmbedding(int port, bool on);
     // Reads a two-port Touchstone file (FixtureFilePath completes the name).
-    // A file without a network clears the port's name and switch when it
-    // had a network; when it had none either, nothing happens.
+    // A missing file clears the port's name and switch when it had a
+    // network; when it had none either, nothing happens. A file that is
+    // there but gives no usable network throws FileError naming it and
+    // leaves the port's network, name and switch as they were.
     void LoadDeembeddingFile(int port, const std::string& fileName);
     void LoadEmbeddingFile(int port, const std::string& fileName);
     bool IsDeembeddingActive() const { return DeembActive; }

@@ -3,9 +3,13 @@
 #include "model/Range.h"
 
 #include "model/ModelEnvironment.h"
+#include "model/TextRoutines.h"
+#include "platform/Errors.h"
+#include "platform/Folders.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zl {
 
@@ -113,6 +117,12 @@ void TRange::LoadNetworkFile(int port, const std::string& fileName, bool embeddi
 {
     if (!IsPort(port))
         return;
+    // Asked for by name: read even when the file looks unchanged.
+    std::shared_ptr<const TFixtNetworkFile> read = ReadFixtureNetwork(fileName, nullptr);
+    const bool has = IsUsableNetwork(read.get());
+    if (!has && !fileName.empty())
+        if (const std::string path = FixtureFilePath(fileName); PathExists(path))
+            throw FileError(path, "No two-port network in the file");
     const size_t slot = Slot(port);
     if (embedding)
         FreeEmbeddingRange(port);
@@ -122,9 +132,7 @@ void TRange::LoadNetworkFile(int port, const std::string& fileName, bool embeddi
     auto& enabled = embedding ? params_.EmbEnabled[slot] : params_.DeembEnabled[slot];
     auto& name = embedding ? params_.EmbFile[slot] : params_.DeembFile[slot];
     const bool had = IsUsableNetwork(network.get());
-    // Asked for by name: read even when the file looks unchanged.
-    network = ReadFixtureNetwork(fileName, nullptr);
-    const bool has = IsUsableNetwork(network.get());
+    network = std::move(read);
     if (!had && !has)
         return;
     if (has) {

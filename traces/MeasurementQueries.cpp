@@ -218,6 +218,9 @@ double TMeasurement::ValueAtStimulus(double x) const
 
 TComplex TMeasurement::ComplexAtStimulus(double x) const
 {
+    // A rectangular format's value is real: the second part is exactly 0.
+    if (!IsComplexFormat(settings_.TraceFormat))
+        return {ValueAtStimulus(x), 0.0};
     const int n = static_cast<int>(displayData_.size());
     const int a = IndexOfStimulus(x);
     const int b = a < n - 1 ? a + 1 : a;

@@ -280,8 +280,9 @@ TEST_F(MemoryCommandsTest, NamesStayInsideTheDataFolder)
 
 TEST_F(MemoryCommandsTest, UnwritableNamesFailCleanly)
 {
-    // Error 0 with the writer's message, whatever the name holds.
-    const std::string names[] = {std::string(5000, 'n'), "Missing/x.cfg", "State/\x01\xff\xfe.cfg"};
+    // Error 0 with the writer's message, whatever the name holds (control
+    // characters are refused before, with 257).
+    const std::string names[] = {std::string(5000, 'n'), "Missing/x.cfg", "State/\xff\xfe.cfg"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name.substr(0, 20));
         TAutoReply r = Call(kStore, "STATe", {name});
@@ -292,6 +293,7 @@ TEST_F(MemoryCommandsTest, UnwritableNamesFailCleanly)
     }
     EXPECT_FALSE(Call(kStore, "STATe", {std::string(5000, 'n')}).Ok());
     EXPECT_FALSE(Call(kStore, "STATe", {std::string("Missing/x.cfg")}).Ok());
+    ExpectScpi(Call(kStore, "STATe", {std::string("State/\x01\xff\xfe.cfg")}), 257);
 }
 
 } // namespace

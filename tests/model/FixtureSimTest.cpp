@@ -2,6 +2,7 @@
 #include "model/FastIni.h"
 #include "model/FixtRange.h"
 #include "model/Range.h"
+#include "platform/Errors.h"
 #include "tests/model/FixtureNetworks.h"
 #include "tests/model/RangeEventLog.h"
 #include "tests/model/SweepRange.h"
@@ -160,26 +161,34 @@ TEST_F(FixtureSimTest, SwitchesAndLoadsRaiseTheirEventsAndAPortWithoutNetworkSta
     RangeEventLog log(*range);
     range->SetEnabled(true);
     using Events = std::vector<std::string>;
+    const std::string none = dir.File("none.s2p");
     struct Step {
         const char* name;
         std::function<void()> action;
         Events events;
         bool on;
         std::string file;
+        bool refused = false; // throws FileError
     } steps[] = {
         {"switch without network", [&] { range->SetDeembedding(0, true); }, {}, false, ""},
-        {"missing file, no network before", [&] { range->LoadDeembeddingFile(0, dir.File("none.s2p")); }, {}, false, ""},
-        {"one frequency counts as none", [&] { range->LoadDeembeddingFile(0, single); }, {}, false, ""},
+        {"missing file, no network before", [&] { range->LoadDeembeddingFile(0, none); }, {}, false, ""},
+        {"one frequency is no network", [&] { range->LoadDeembeddingFile(0, single); }, {}, false, "", true},
         {"good file while off", [&] { range->LoadDeembeddingFile(0, good); }, RangeEventLog::ChangeOnly(), false, good},
         {"switch on", [&] { range->SetDeembedding(0, true); }, RangeEventLog::PlanEvents(), true, good},
         {"switch on again", [&] { range->SetDeembedding(0, true); }, {}, true, good},
         {"reload while on", [&] { range->LoadDeembeddingFile(0, good); }, RangeEventLog::PlanEvents(), true, good},
-        {"network lost", [&] { range->LoadDeembeddingFile(0, single); }, RangeEventLog::ChangeOnly(), false, ""},
+        {"a file without a network keeps the old one", [&] { range->LoadDeembeddingFile(0, single); }, {}, true, good,
+         true},
+        {"network lost with its file", [&] { range->LoadDeembeddingFile(0, none); }, RangeEventLog::ChangeOnly(), false,
+         ""},
         {"bad port", [&] { range->SetDeembedding(2, true); }, {}, false, ""},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
-        s.action();
+        if (s.refused)
+            EXPECT_THROW(s.action(), FileError);
+        else
+            s.action();
         EXPECT_EQ(log.Take(), s.events);
         EXPECT_EQ(range->GetDeembedding(0), s.on);
         EXPECT_EQ(range->Params().DeembFile[0], s.file);

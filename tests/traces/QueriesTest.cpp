@@ -136,6 +136,12 @@ TEST(QueriesTest, ValueAtAStimulusIsInterpolated)
     trace.SetTraceFormat(kFormatPhase);
     EXPECT_NEAR(trace.ValueAtStimulus(160.25), 85.0, 1e-9);
     EXPECT_NEAR(trace.ValueAtStimulus(160.5), 0.0, 1e-9);
+    // A rectangular format's complex value is that value with an exact zero.
+    for (double x : {160.0, 160.25}) {
+        const TComplex z = trace.ComplexAtStimulus(x);
+        EXPECT_NEAR(z.real(), x == 160.0 ? 170.0 : 85.0, 1e-9);
+        EXPECT_EQ(z.imag(), 0.0);
+    }
     trace.SetTraceFormat(kFormatSmithLin);
     const TComplex middle = trace.ComplexAtStimulus(160.5);
     EXPECT_NEAR(std::abs(middle), 1.0, 1e-12);

@@ -3,6 +3,7 @@
 #include "model/Numeric.h"
 #include "model/PhysicalConstants.h"
 #include "model/Range.h"
+#include "platform/Errors.h"
 #include "platform/Folders.h"
 #include "platform/UiServices.h"
 #include "traces/Measurement.h"
@@ -150,10 +151,15 @@ void TFixtureKeys::ChooseNetworkFile(int port, bool embedding)
     range = targets_.ActiveRange();
     if (!name || !range)
         return;
-    if (embedding)
-        range->LoadEmbeddingFile(port, *name);
-    else
-        range->LoadDeembeddingFile(port, *name);
+    try {
+        if (embedding)
+            range->LoadEmbeddingFile(port, *name);
+        else
+            range->LoadDeembeddingFile(port, *name);
+    } catch (const FileError& e) {
+        // The port keeps the network it had; the user learns which file failed.
+        ui->Error(e.what());
+    }
 }
 
 } // namespace zl

@@ -18,16 +18,25 @@ from automation_bus_test import start_demo_program, stop_demo_program, wait_for 
 
 PROGRAM = None
 PAD = "# MHz S RI R 50\n0.3 0 0 0.5 0 0.5 0 0 0\n1300 0 0 0.5 0 0.5 0 0 0\n"
+GARBAGE = "# MHz S RI R 50\nthese are no numbers\n"
 
 
 class FixtureSimulator(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         def network(env):
-            folder = os.path.join(env["ZL2650_HOME"], "FixtureSim")
+            cls.home = env["ZL2650_HOME"]
+            folder = os.path.join(cls.home, "FixtureSim")
             os.makedirs(folder)
-            with open(os.path.join(folder, "pad.s2p"), "w") as f:
+            for name, text in (("pad.s2p", PAD), ("garbage.s2p", GARBAGE)):
+                with open(os.path.join(folder, name), "w") as f:
+                    f.write(text)
+            # A good network outside the data folder, named in every way.
+            cls.outside = os.path.join(os.path.dirname(cls.home), "outside")
+            os.makedirs(cls.outside)
+            with open(os.path.join(cls.outside, "pad.s2p"), "w") as f:
                 f.write(PAD)
+            os.symlink(os.path.join(cls.outside, "pad.s2p"), os.path.join(folder, "linked.s2p"))
 
         start_demo_program(cls, PROGRAM, "zl2650-fixture-", network)
         cls.fsim = cls.zl.SCPI.CALCulate(1).FSIMulator.SENDed
@@ -68,6 +77,47 @@ class FixtureSimulator(unittest.TestCase):
                 port1.USER.FILename = "missing.s2p"
                 self.assertEqual(port1.USER.FILename, "")
                 self.assertFalse(port1.STATe)
+
+    def test_network_file_names_follow_the_bus_rule_and_a_bad_file_keeps_the_old_network(self):
+        # The name MMEMory stores a Touchstone export under loads as it is.
+        self.zl.SCPI.MMEMory.STORe.SNP.TYPE.S2P = [1, 2]
+        self.zl.SCPI.MMEMory.STORe.SNP.DATA("dut2")
+        outside = os.path.join(self.outside, "pad.s2p")
+        for branch in ("DEEMbed", "PMCircuit"):
+            port = getattr(self.fsim, branch).PORT(2)
+            for name in ("Touchstone/dut2.s2p", "pad", os.path.join(self.home, "FixtureSim", "pad.s2p")):
+                with self.subTest(branch=branch, loads=name):
+                    port.STATe = False
+                    port.USER.FILename = "missing"
+                    self.assertEqual(port.USER.FILename, "")
+                    port.USER.FILename = name
+                    port.STATe = True
+                    self.assertTrue(port.STATe)
+
+            refused = [
+                ("parent folder", 257, "../outside/pad.s2p"),
+                ("absolute outside", 257, outside),
+                ("link out", 257, "linked"),
+                ("proc", 257, "/proc/self/environ"),
+                ("device", 257, "/dev/zero"),
+                ("control character", 257, "pad\n"),
+                ("delete character", 257, "p\x7fad"),
+                ("empty", 257, ""),
+                ("not a network", 0, "garbage"),
+            ]
+            for case, number, name in refused:
+                with self.subTest(branch=branch, refused=case):
+                    port.USER.FILename = "pad"
+                    port.STATe = True
+                    with self.assertRaises(zl2650.ScpiError) as caught:
+                        port.USER.FILename = name
+                    self.assertEqual(caught.exception.number, number)
+                    if number == 0:
+                        self.assertIn("garbage.s2p", caught.exception.text)
+                    # The network and its switch loaded before stay.
+                    self.assertEqual(port.USER.FILename, "pad")
+                    self.assertTrue(port.STATe)
+            port.STATe = False
 
     def test_port_impedances_are_clamped_and_non_finite_values_refused(self):
         z = self.fsim.ZCONversion

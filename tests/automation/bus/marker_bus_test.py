@@ -88,6 +88,30 @@ class MarkerCommands(unittest.TestCase):
         self.zl.SCPI.SENSe(1).FREQuency.STARt = 300e3
         self.zl.SCPI.SENSe(1).FREQuency.STOP = 1300e6
 
+    def test_marker_y_of_a_rectangular_format_has_an_exact_zero_second_part(self):
+        self.wait_for_data()
+        marker = self.selected.MARKer(1)
+        marker.STATe = True
+        frequencies = self.zl.SCPI.SENSe(1).FREQuency.DATA
+        k = len(frequencies) // 3
+        places = {"on a point": frequencies[k], "between points": (frequencies[k] + frequencies[k + 1]) / 2}
+        try:
+            for keyword in ("MLOG", "PHAS", "UPH", "GDEL", "SWR", "REAL", "IMAG", "MLIN"):
+                self.selected.FORMat = keyword
+                for place, frequency in places.items():
+                    with self.subTest(format=keyword, place=place):
+                        marker.X = frequency
+                        y = marker.Y
+                        self.assertEqual(len(y), 2)
+                        self.assertNotEqual(y[0], 0.0)
+                        self.assertEqual(y[1], 0.0)
+            # The Smith chart keeps both parts of the reflection.
+            self.selected.FORMat = "SCOM"
+            marker.X = places["between points"]
+            self.assertNotEqual(marker.Y[1], 0.0)
+        finally:
+            self.selected.FORMat = "MLOG"
+
     def test_marker_not_active_and_out_of_range(self):
         with self.assertRaises(zl2650.ScpiError) as caught:
             self.selected.MARKer(1).X

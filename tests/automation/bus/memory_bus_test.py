@@ -7,6 +7,7 @@ usage: memory_bus_test.py <zl2650 executable>
 """
 import datetime
 import os
+import shutil
 import sys
 import unittest
 import warnings
@@ -123,6 +124,74 @@ class MemoryCommands(unittest.TestCase):
         self.assertEqual(listing(self.outside), [])
         self.assertFalse(os.path.exists("/tmp/zl2650-x.cfg"))
         self.assertEqual(listing(self.home), before)
+
+    def test_empty_and_control_character_names_are_refused_by_every_file_member(self):
+        os.makedirs(self.path("Made"), exist_ok=True)
+        with open(self.path("Made", "source.txt"), "w") as f:
+            f.write("text")
+        load, store = self.memory.LOAD, self.memory.STORe
+        fixture = self.zl.SCPI.CALCulate(1).FSIMulator.SENDed
+        members = {
+            "LOAD:STATe": load.STATe, "LOAD:LIMit": load.LIMit, "LOAD:RLIMit": load.RLIMit,
+            "LOAD:SEGMent": load.SEGMent, "LOAD:CKIT": lambda name: load.CKIT(1, name),
+            "STORe:STATe": store.STATe, "STORe:IMAGe": store.IMAGe, "STORe:LIMit": store.LIMit,
+            "STORe:RLIMit": store.RLIMit, "STORe:SEGMent": store.SEGMent, "STORe:FDATa": store.FDATa,
+            "STORe:CKIT": lambda name: store.CKIT(1, name), "STORe:SNP:DATA": store.SNP.DATA,
+            "COPY from": lambda name: self.memory.COPY(name, "Made/target.txt"),
+            "COPY to": lambda name: self.memory.COPY("Made/source.txt", name),
+            "DELete": self.memory.DELete, "MDIRectory": self.memory.MDIRectory,
+            "DEEMbed FILename": lambda name: setattr(fixture.DEEMbed.PORT(1).USER, "FILename", name),
+            "PMCircuit FILename": lambda name: setattr(fixture.PMCircuit.PORT(2).USER, "FILename", name),
+        }
+        before = listing(self.home)
+        for name in ("", "a\nb", "\x01\x7f\n\t", "State/a\tb.cfg", "x\x7f", "\x1b[31m", "Made/\r"):
+            for member, action in members.items():
+                with self.subTest(member=member, name=name):
+                    self.assertScpiError(257, lambda: action(name))
+        self.assertEqual(listing(self.home), before)
+
+    def test_absolute_and_relative_names_into_a_missing_operation_folder_alike(self):
+        store = self.memory.STORe
+        store.SNP.TYPE.S2P = [1, 2]
+        cases = [
+            (store.STATe, "State", ".cfg"), (store.FDATa, "CSV", ".csv"), (store.IMAGe, "Image", ".png"),
+            (store.SNP.DATA, "Touchstone", ".s2p"), (store.LIMit, "Limit", ".lim"), (store.RLIMit, "Limit", ".rlm"),
+            (store.SEGMent, "Segment", ".seg"), (lambda name: store.CKIT(11, name), "CalKit", ".dat"),
+        ]
+        for action, folder, extension in cases:
+            for name in (self.path(folder, "abs" + extension), folder + "/rel" + extension, "bare" + extension):
+                with self.subTest(folder=folder, name=name):
+                    shutil.rmtree(self.path(folder), ignore_errors=True)
+                    action(name)
+                    self.assertTrue(os.path.isfile(self.path(folder, os.path.basename(name))))
+
+    def test_fifo_and_folder_names_are_refused_by_the_loads(self):
+        # A short wait: a load that opened the FIFO would block the program.
+        memory = zl2650.connect(self.bus, timeout=20).SCPI.MMEMory
+        fixture = zl2650.connect(self.bus, timeout=20).SCPI.CALCulate(1).FSIMulator.SENDed
+        cases = [
+            ("STATe", memory.LOAD.STATe, "State", ".cfg"),
+            ("SEGMent", memory.LOAD.SEGMent, "Segment", ".seg"),
+            ("LIMit", memory.LOAD.LIMit, "Limit", ".lim"),
+            ("RLIMit", memory.LOAD.RLIMit, "Limit", ".rlm"),
+            ("CKIT", lambda name: memory.LOAD.CKIT(2, name), "CalKit", ".dat"),
+            ("FILename", lambda name: setattr(fixture.DEEMbed.PORT(1).USER, "FILename", name), "FixtureSim", ".s2p"),
+        ]
+        for member, action, folder, extension in cases:
+            os.makedirs(self.path(folder), exist_ok=True)
+            os.mkfifo(self.path(folder, "fifo" + extension))
+            os.mkdir(self.path(folder, "folder" + extension))
+            try:
+                for name in ("fifo", "folder" + extension, folder + "/fifo" + extension,
+                             self.path(folder, "folder")):
+                    with self.subTest(member=member, name=name):
+                        self.assertScpiError(257, lambda: action(name))
+            finally:
+                os.remove(self.path(folder, "fifo" + extension))
+                os.rmdir(self.path(folder, "folder" + extension))
+        # A missing file is no error.
+        memory.LOAD.STATe("missing")
+        memory.LOAD.SEGMent("missing")
 
     def test_copy_delete_and_folders(self):
         self.memory.MDIRectory("Made")

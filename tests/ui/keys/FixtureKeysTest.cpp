@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 
@@ -164,6 +165,35 @@ TEST_F(FixtureKeysTest, FileKeysAskForANetworkOfTheirPortAndLoadIt)
     Click("btDeembPort1OnClick");
     EXPECT_TRUE(P().DeembEnabled[0]);
     EXPECT_FALSE(P().DeembEnabled[1]);
+}
+
+TEST_F(FixtureKeysTest, AFileWithoutANetworkIsReportedByNameAndTheOldNetworkStays)
+{
+    const std::string pad = home.DataFolder() + "pad.s2p";
+    const std::string garbage = home.DataFolder() + "garbage.s2p";
+    test::WriteNetwork(pad, {100, 1000}, test::MatchedPad(3));
+    {
+        std::ofstream out(garbage);
+        out << "# MHz S RI R 50\nno numbers here\n";
+    }
+    for (const char* key : {"btDeembPortFileClick", "btEmbPortFileClick"}) {
+        SCOPED_TRACE(key);
+        const bool embedding = key[2] == 'E';
+        ui.fileAnswers.push_back(pad);
+        Click(key, 0);
+        Click(embedding ? "btEmbPort1OnClick" : "btDeembPort1OnClick");
+        ui.shown.clear();
+
+        ui.fileAnswers.push_back(garbage);
+        Click(key, 0);
+        ASSERT_EQ(ui.shown.size(), 2u); // the file dialog, then the message
+        EXPECT_EQ(ui.shown[1].kind, "error");
+        EXPECT_NE(ui.shown[1].text.find(garbage), std::string::npos) << ui.shown[1].text;
+        EXPECT_EQ(embedding ? P().EmbFile[0] : P().DeembFile[0], pad);
+        EXPECT_TRUE(embedding ? P().EmbEnabled[0] : P().DeembEnabled[0]);
+    }
+    EXPECT_TRUE(channel.Range().IsDeembeddingActive());
+    EXPECT_TRUE(channel.Range().IsEmbeddingActive());
 }
 
 } // namespace

@@ -1,25 +1,39 @@
 #!/usr/bin/env python3
-"""Analysis > Fixture Simulator > Port ZConversion with the function keys:
-the switch goes on, Port1 Z0 is typed into its editor, and the channel's
-title line shows the conversion.
+"""Analysis > Fixture Simulator with the function keys: Port ZConversion
+goes on, Port1 Z0 is typed into its editor, and the channel's title line
+shows the conversion; then De-Embedding of port 1 takes a network from the
+file dialog, and a file without a network shows a message naming it while
+the title keeps its de-embedding tag.
 
 usage: fixture_smoke.py <zl2650 executable> [output folder]
 """
+import os
+import subprocess
 import sys
 
-from smoke_session import SOFT_KEY_WIDTH, SmokeSession, wait_for
+from smoke_session import SOFT_KEY_WIDTH, SmokeSession, run, wait_for
 
 TITLE_ROWS = (20, 48)  # the channel's title line below the window's caption
+PAD = "# MHz S RI R 50\n0.3 0 0 0.5 0 0.5 0 0 0\n1300 0 0 0.5 0 0.5 0 0 0\n"
+GARBAGE = "# MHz S RI R 50\nno numbers here\n"
+MESSAGE_TITLE = "^Quorix ZL2650$"  # the message box; the main window's title goes on
 
 
 def main():
     with SmokeSession(sys.argv[1], "fixture", sys.argv[2] if len(sys.argv) > 2 else None) as s:
+        folder = os.path.join(s.home, "FixtureSim")
+        os.makedirs(folder)
+        for name, text in (("pad.s2p", PAD), ("garbage.s2p", GARBAGE)):
+            with open(os.path.join(folder, name), "w") as f:
+                f.write(text)
+        s.accessible = True
         s.start("DemoMode", "English")
         s.wait_ready()
 
         def title(name):
+            # Clear of the soft-key column, whose top key shades with the focus.
             shot = s.photograph(name)
-            return shot.region(0, TITLE_ROWS[0], shot.width - SOFT_KEY_WIDTH, TITLE_ROWS[1])
+            return shot.region(0, TITLE_ROWS[0], shot.width - SOFT_KEY_WIDTH - 10, TITLE_ROWS[1])
 
         def column(name):
             shot = s.photograph(name)
@@ -37,8 +51,47 @@ def main():
         s.keys("F3")
         s.type_text("75")
         s.keys("Return")
-        wait_for("the title line to show the conversion", lambda: title("fixture-title-after.png") != before, 10)
+        converted = wait_for("the title line to show the conversion",
+                             lambda: title("fixture-title-after.png") != before and title("fixture-title-after.png"),
+                             10)
         s.photograph("fixture-port-zconversion-75.png")
+
+        def other_window(pattern):
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern], env=s.env,
+                                   capture_output=True, text=True)
+            ids = [w for w in found.stdout.split() if int(w) != int(s.wid)]
+            return ids[0] if found.returncode == 0 and ids else None
+
+        def choose_file(name):
+            # The S-parameters file key of port 1 opens the file dialog in FixtureSim.
+            s.focus()
+            s.keys("F3")
+            dialog = wait_for("the file dialog", lambda: other_window("."), 15)
+            run(["xdotool", "windowfocus", "--sync", dialog], s.env)
+            s.type_text(name)
+            s.keys("Return")
+
+        # Back to Fixture Simulator, then De-Embedding.
+        s.keys("F1", "F3")
+        column("fixture-deembedding.png")
+        choose_file("pad.s2p")
+        s.focus()
+        s.keys("F2")
+        tagged = wait_for("the title line to show de-embedding",
+                          lambda: title("fixture-title-deembedded.png") != converted
+                          and title("fixture-title-deembedded.png"), 15)
+
+        choose_file("garbage.s2p")
+        box = wait_for("the message on the file without a network", lambda: other_window(MESSAGE_TITLE), 15)
+        shot = run(["xwd", "-silent", "-id", box], s.env).stdout
+        with open(os.path.join(s.out, "fixture-garbage-message.png"), "wb") as f:
+            f.write(run(["pnmtopng"], s.env, input=run(["xwdtopnm"], s.env, input=shot).stdout).stdout)
+        texts = wait_for("the message's text", lambda: [n for n, _ in s.key_texts() if "garbage.s2p" in n], 15)
+        assert any(os.path.join(folder, "garbage.s2p") in t for t in texts), texts
+        run(["xdotool", "windowfocus", "--sync", box], s.env)
+        s.keys("Return")
+        wait_for("the message to close", lambda: other_window(MESSAGE_TITLE) is None, 15)
+        assert title("fixture-title-kept.png") == tagged, "the title lost its de-embedding tag"
         s.stop()
         print("fixture smoke test passed; pictures in " + s.out)
         return 0
