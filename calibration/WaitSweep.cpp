@@ -4,8 +4,11 @@
 #include "model/Range.h"
 
 #include <memory>
+#include <utility>
 
 namespace zl {
+
+ModalWait* TWaitSweep::running_ = nullptr;
 
 namespace {
 
@@ -59,16 +62,30 @@ bool TWaitSweep::Execute(const std::string& caption)
         wait->SetProgress(maximum, maximum);
         wait->End(ModalResult::Ok);
     };
-    scanner_.StartSweep(0);
+    if (!scanner_.StartScanItem(0)) {
+        loop_.StopTimer(watch);
+        return false;
+    }
+    ModalWait* outer = std::exchange(running_, &wait_);
     ModalResult result = ModalResult::Abort;
     try {
         result = wait_.Execute(caption);
     } catch (...) {
+        running_ = outer;
         loop_.StopTimer(watch);
         throw;
     }
+    running_ = outer;
     loop_.StopTimer(watch);
     return result == ModalResult::Ok;
+}
+
+bool TWaitSweep::GiveUp()
+{
+    if (!running_ || !running_->Running())
+        return false;
+    running_->End(ModalResult::Cancel);
+    return true;
 }
 
 } // namespace zl
