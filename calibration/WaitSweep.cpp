@@ -66,16 +66,17 @@ bool TWaitSweep::Execute(const std::string& caption)
         loop_.StopTimer(watch);
         return false;
     }
-    ModalWait* outer = std::exchange(running_, &wait_);
+    struct Running {
+        ModalWait* outer;
+        ~Running() { running_ = outer; }
+    } running{std::exchange(running_, &wait_)};
     ModalResult result = ModalResult::Abort;
     try {
         result = wait_.Execute(caption);
     } catch (...) {
-        running_ = outer;
         loop_.StopTimer(watch);
         throw;
     }
-    running_ = outer;
     loop_.StopTimer(watch);
     return result == ModalResult::Ok;
 }
