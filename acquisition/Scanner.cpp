@@ -377,17 +377,19 @@ void TScanner::OnLinkConnected()
     link->SetOnLinkLost([this] { LinkLost(); });
     connected_ = true;
     const uint64_t serial = ++linkSerial_;
-    Resync();
-    // A mode recalled before the link came up does not survive it.
-    triggerMode_ = kTriggerContinuous;
-    if (!Device || Device->ModelIndex == 0) {
-        if (ScannerCalibrator)
-            ScannerCalibrator->LoadFromEeprom();
-        RebuildAllRanges();
-    }
-    SendInitCommand();
+    // From here to the connect event no reply is processed, and reading the
+    // instrument's memory pumps messages as the settling does.
     settling_ = true;
     try {
+        Resync();
+        // A mode recalled before the link came up does not survive it.
+        triggerMode_ = kTriggerContinuous;
+        if (!Device || Device->ModelIndex == 0) {
+            if (ScannerCalibrator)
+                ScannerCalibrator->LoadFromEeprom();
+            RebuildAllRanges();
+        }
+        SendInitCommand();
         loop_.PumpFor(kSettlingMs);
     } catch (...) {
         settling_ = false;

@@ -140,7 +140,8 @@ public:
     // ---- Connection --------------------------------------------------------
 
     bool Connected() const { return connected_; }
-    // While the link that just came up settles: replies are not processed
+    // While the link that just came up is brought into service (the
+    // instrument's memory read, the settling): replies are not processed
     // yet, so a sweep started now cannot end.
     bool Settling() const { return settling_; }
     // Device search and bring-up; the link comes up later (OnLinkConnected).

@@ -183,8 +183,9 @@ void TAutomationServer::Invoke(const TNodeRef& ref, const TMemberDef& member, co
         return;
     }
     // A procedure that borrows the sweep measures with it: nothing may
-    // restart or reconfigure it meanwhile, but reads still answer.
-    if (member.Kind != TMemberKind::Get && TSweepBorrow::Active()) {
+    // restart or reconfigure it meanwhile, but reads still answer, and the
+    // member that ends the procedure runs.
+    if (member.Kind != TMemberKind::Get && !member.EndsProcedure && TSweepBorrow::Active()) {
         reply(TAutoReply::FromException(std::make_exception_ptr(ScpiError(kErrExecution))));
         return;
     }

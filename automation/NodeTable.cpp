@@ -108,6 +108,14 @@ TNodeBuilder& TNodeBuilder::Deferred()
     return *this;
 }
 
+TNodeBuilder& TNodeBuilder::EndsProcedure()
+{
+    if (Def().Members.empty())
+        throw std::logic_error("EndsProcedure without a member in " + Def().Interface);
+    Def().Members.back().EndsProcedure = true;
+    return *this;
+}
+
 // ---- Table -------------------------------------------------------------------
 
 std::string TNodeTable::ChildPath(std::string_view parentPath, std::string_view keyword)

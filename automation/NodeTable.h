@@ -59,6 +59,9 @@ struct TMemberDef {
     TMemberFn Fn = nullptr;
     // The member answers later (it waits for a sweep): see TCall::Defer.
     bool Deferred = false;
+    // A setter or method that runs even while a procedure holds the sweep
+    // (every other one is refused then): it ends the procedure.
+    bool EndsProcedure = false;
 };
 
 // A child getter: the keyword, its index rule and the child's node.
@@ -127,6 +130,8 @@ public:
     TNodeBuilder& Method(std::string name, TMemberFn fn = nullptr, std::vector<TArg> args = {});
     // The member added last answers with a delayed reply.
     TNodeBuilder& Deferred();
+    // The member added last runs while a procedure holds the sweep.
+    TNodeBuilder& EndsProcedure();
 
 private:
     TNodeDef& Def();

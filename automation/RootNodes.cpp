@@ -5,6 +5,9 @@
 #include "acquisition/Device.h"
 #include "acquisition/Scanner.h"
 #include "acquisition/ScannerCalibrator.h"
+#include "calibration/CalibratorModule.h"
+#include "calibration/SweepBorrow.h"
+#include "calibration/WaitSweep.h"
 
 namespace zl {
 
@@ -19,26 +22,47 @@ TAutoValue GetName(TCall&)
     return Device->GetIdentification(ScannerCalibrator ? ScannerCalibrator->SerialNumber() : 0);
 }
 
-// Not while the new link settles: at its end the main window starts the
-// sweep over, which would throw away a trigger set up by a client meanwhile
-// (an armed or triggered single sweep would be armed again, never measured).
+// Ready means the instrument measures for the client now. Not while the new
+// link is brought into service: at its end the main window starts the sweep
+// over, which would throw away a trigger set up by a client meanwhile (an
+// armed or triggered single sweep would be armed again, never measured), and
+// a standard measured meanwhile would never end. Nor while the calibrator's
+// start-up check holds the sweep.
 TAutoValue GetReady(TCall&)
 {
     const TScanner* scanner = FindScanner();
-    return scanner && scanner->Connected() && !scanner->Settling();
+    return scanner && scanner->Connected() && !scanner->Settling() &&
+           !(CalibratorModule && CalibratorModule->StartupCheckRunning());
 }
 
 // Stops the sweep; a continuous sweep starts over, a single one is given up.
-TAutoValue Abort(TCall&)
+void AbortSweep()
 {
     TScanner* scanner = FindScanner();
     if (!scanner)
-        return {};
+        return;
     scanner->StopSweep();
     if (scanner->TriggerMode() == kTriggerContinuous)
         scanner->StartSweep(0);
     else if (scanner->TriggerMode() == kTriggerSingle)
         scanner->SetTriggerMode(kTriggerHold);
+}
+
+// Always succeeds. A procedure that holds the sweep (a standard being
+// measured) gives up its wait, so its call answers an error and stores
+// nothing; the abort applies, and answers, once the sweep is the user's
+// again, so that a setter sent after the answer is taken.
+TAutoValue Abort(TCall& c)
+{
+    if (!TSweepBorrow::Active()) {
+        AbortSweep();
+        return {};
+    }
+    TWaitSweep::GiveUp();
+    TSweepBorrow::WhenReturned([reply = c.Defer()] {
+        AbortSweep();
+        reply(TAutoReply::Empty());
+    });
     return {};
 }
 
@@ -56,6 +80,8 @@ void AddRootNodes(TNodeTable& t)
         .Get("Ready", Bool, GetReady);
     t.Node("SCPI")
         .Method("ABORt", Abort)
+        .Deferred()
+        .EndsProcedure()
         .Child("CALCulate", Channel)
         .Child("DISPlay")
         .Child("IEEE4882")

@@ -253,7 +253,9 @@ bool TCalibratorModule::RunCalibration()
     TScanner* scanner = Host ? Host->Scanner() : nullptr;
     ModalWait* wait = Host ? Host->WaitWindow() : nullptr;
     MainLoop* loop = Host ? Host->Loop() : nullptr;
-    if (!active || !scanner || !wait || !loop)
+    // The check switches the synthesizer to the mirror IF in turn: a
+    // standard planned meanwhile would be measured at the wrong IF.
+    if (!active || !scanner || !wait || !loop || StartupCheckRunning())
         return false;
     RangeParam params;
     TSegments segments;

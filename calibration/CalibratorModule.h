@@ -83,11 +83,12 @@ public:
     // with `factory`, the factory set. A factory run advises the eighth kit
     // first (declined: nothing happens, no event) and measures with the
     // system correction off, which is on again afterwards. OnChange at the
-    // end. False when nothing was measured (declined, or the sweep did not
-    // complete).
+    // end. False when nothing was measured (declined, the start-up check
+    // holds the sweep, or the sweep did not complete).
     bool Calibrate(int t0, int t1, bool factory);
     // One calibration sweep and the storing of the selected standards;
-    // false when it did not complete (Esc, lost link, nothing to sweep).
+    // false when it did not complete (Esc, given up, lost link, nothing to
+    // sweep) or did not start (the start-up check holds the sweep).
     bool RunCalibration();
     // The settings of a calibration sweep: those of the active channel,
     // with the fixed service sweep of a factory run.
@@ -120,6 +121,8 @@ public:
     // check, whose end starts the user's sweep. False when it did not start.
     bool StartIfImageCheck();
     std::unique_ptr<TIfImageCheck> IfImageCheck;
+    // While that check holds the sweep: the instrument is not the user's yet.
+    bool StartupCheckRunning() const;
     // How far each pair of band shifts can move before the reference level
     // changes by more than 10 dB somewhere: the four margins in a report
     // box (model 0 only). The band shifts in force before come back.

@@ -67,7 +67,8 @@ void TIfImageCheck::Start()
         if (!alive.expired())
             SweepDone();
     };
-    scanner_.StartSweep(0);
+    // The check's sweeps do not wait for the user's trigger.
+    scanner_.StartScanItem(0);
     watch_ = loop_.StartTimer(kWatchMs, true, lifetime_.Token(), [this] { Watch(); });
 }
 
@@ -110,7 +111,7 @@ void TIfImageCheck::SweepDone()
         SetMirror(true);
         // The points are planned again with the mirror IF.
         Replan();
-        scanner_.StartSweep(0);
+        scanner_.StartScanItem(0);
         return;
     }
     if (Count < kMaxSweeps) {
@@ -125,7 +126,7 @@ void TIfImageCheck::SweepDone()
         pause_ = loop_.StartTimer(kPauseMs, false, lifetime_.Token(), [this] {
             pause_ = 0;
             if (Running() && scanner_.Connected())
-                scanner_.StartSweep(0);
+                scanner_.StartScanItem(0);
         });
         return;
     }

@@ -120,6 +120,8 @@ std::string TCalibratorModule::LinearityLogLine(double frequency, double powerUp
         + FormatFixed(nonlinearity, 3);
 }
 
+bool TCalibratorModule::StartupCheckRunning() const { return IfImageCheck && IfImageCheck->Running(); }
+
 bool TCalibratorModule::StartIfImageCheck()
 {
     if (GetModeFlags().demo || (Device && Device->DemoMode) || !ModelZero())

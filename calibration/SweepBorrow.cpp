@@ -8,6 +8,7 @@
 namespace zl {
 
 int TSweepBorrow::active_ = 0;
+std::vector<std::function<void()>> TSweepBorrow::whenReturned_;
 
 TSweepBorrow::TSweepBorrow(TScanner& scanner) : scanner_(scanner), savedSweepDone_(std::move(scanner.OnSweepDone))
 {
@@ -46,6 +47,24 @@ TSweepBorrow::~TSweepBorrow()
         scanner_.StartSweep(0);
     } catch (...) {
     }
+    if (active_ > 0)
+        return;
+    // Taken out first: what runs may borrow the sweep again.
+    std::vector<std::function<void()>> waiting = std::move(whenReturned_);
+    whenReturned_.clear();
+    for (const std::function<void()>& then : waiting)
+        try {
+            then();
+        } catch (...) {
+        }
+}
+
+void TSweepBorrow::WhenReturned(std::function<void()> then)
+{
+    if (Active())
+        whenReturned_.push_back(std::move(then));
+    else
+        then();
 }
 
 TRange& TSweepBorrow::AddRange(const TSegments& segments, const RangeParam& params)

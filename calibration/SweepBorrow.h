@@ -4,6 +4,7 @@
 #include "model/RangeParam.h"
 #include "model/Segment.h"
 
+#include <functional>
 #include <vector>
 
 namespace zl {
@@ -33,6 +34,9 @@ public:
     // While any procedure holds the sweep (outside programs must not
     // restart or reconfigure it meanwhile).
     static bool Active() { return active_ > 0; }
+    // Runs `then` once no procedure holds the sweep: at once, or when the
+    // last one has given it back.
+    static void WhenReturned(std::function<void()> then);
 
 private:
     TScanner& scanner_;
@@ -40,6 +44,7 @@ private:
     std::vector<TRange*> parked_;
     std::vector<TRange*> own_;
     static int active_;
+    static std::vector<std::function<void()>> whenReturned_;
 };
 
 } // namespace zl

@@ -4,8 +4,11 @@
 #include "model/Range.h"
 
 #include <memory>
+#include <utility>
 
 namespace zl {
+
+ModalWait* TWaitSweep::running_ = nullptr;
 
 namespace {
 
@@ -59,7 +62,14 @@ bool TWaitSweep::Execute(const std::string& caption)
         wait->SetProgress(maximum, maximum);
         wait->End(ModalResult::Ok);
     };
-    scanner_.StartSweep(0);
+    if (!scanner_.StartScanItem(0)) {
+        loop_.StopTimer(watch);
+        return false;
+    }
+    struct Running {
+        ModalWait* outer;
+        ~Running() { running_ = outer; }
+    } running{std::exchange(running_, &wait_)};
     ModalResult result = ModalResult::Abort;
     try {
         result = wait_.Execute(caption);
@@ -69,6 +79,14 @@ bool TWaitSweep::Execute(const std::string& caption)
     }
     loop_.StopTimer(watch);
     return result == ModalResult::Ok;
+}
+
+bool TWaitSweep::GiveUp()
+{
+    if (!running_ || !running_->Running())
+        return false;
+    running_->End(ModalResult::Cancel);
+    return true;
 }
 
 } // namespace zl

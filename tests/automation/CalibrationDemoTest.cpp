@@ -7,6 +7,7 @@
 #include "calibration/CalKitsModule.h"
 #include "calibration/CalibratorModule.h"
 #include "calibration/StandardResponses.h"
+#include "calibration/SweepBorrow.h"
 #include "display/plane/DrawingPlane.h"
 #include "display/plane/TraceTitle.h"
 #include "model/FakeModelEnvironment.h"
@@ -226,6 +227,43 @@ TEST_F(CalibrationDemoTest, TheBusCalibratesTheSameWay)
     Connect(kDut);
     SweepTwice();
     ExpectCorrectedAndTermsOfTheBox();
+}
+
+// ABORt always answers. During the measurement of a standard it ends it:
+// the ACQuire answers an error and stores nothing, and ABORt answers once
+// the sweep is the user's again, so the setter after it is taken.
+TEST_F(CalibrationDemoTest, AbortEndsAStandardMeasurementAndSettersAreTakenAfterIt)
+{
+    Channel().SetIFBandwidth(10); // a pass of seconds
+    const std::string root(TAutomationServer::kRootPath);
+    std::optional<TAutoReply> acquire, abort;
+    bool procedureDuringAbort = false;
+    bool procedureAtAbortAnswer = true;
+    loop.SingleShot(30, [&] {
+        procedureDuringAbort = TSweepBorrow::Active();
+        server.Handle({root + "/SCPI", "", "ABORt", {}}, [&](TAutoReply r) {
+            procedureAtAbortAnswer = TSweepBorrow::Active();
+            abort = std::move(r);
+        });
+    });
+    server.Handle({root + "/SCPI/SENSe1/CORRection/COLLect/ACQuire", "", "OPEN", {int64_t{1}}},
+                  [&](TAutoReply r) { acquire = std::move(r); });
+    ASSERT_TRUE(loop.PumpUntil([&] { return acquire && abort; }, 60000));
+    EXPECT_TRUE(procedureDuringAbort);
+    EXPECT_FALSE(procedureAtAbortAnswer);
+    EXPECT_TRUE(abort->Ok()) << abort->errorName << ": " << abort->errorText;
+    EXPECT_EQ(acquire->errorName, BusErrorName(kErrExecution));
+    EXPECT_FALSE(CalibratorModule->GetUserCalibration().IsStandardMeasured(CalStdType::Open, 0));
+    EXPECT_EQ(wait.captions.size(), 1u);
+
+    std::optional<TAutoReply> put;
+    server.Handle({root + "/SCPI/SENSe1/FREQuency", "org.freedesktop.DBus.Properties", "Set",
+                   {std::string(), std::string("STARt"), 1e7}},
+                  [&](TAutoReply r) { put = std::move(r); });
+    ASSERT_TRUE(put);
+    EXPECT_TRUE(put->Ok()) << put->errorName << ": " << put->errorText;
+    EXPECT_EQ(Channel().Params().MinFrequency, 10.0);
+    EXPECT_EQ(Scanner().ScanList().at(0).Range, &Channel());
 }
 
 } // namespace

@@ -1,4 +1,7 @@
+#include "acquisition/FakeScannerCalibrator.h"
 #include "acquisition/Scanner.h"
+#include "calibration/CalibrationHost.h"
+#include "calibration/CalibratorModule.h"
 #include "automation/AutoCall.h"
 #include "tests/automation/AutomationFixture.h"
 
@@ -111,12 +114,21 @@ TEST_F(ServerTest, RootAndScpiMembers)
     EXPECT_EQ(scanner.TriggerMode(), kTriggerContinuous); // a continuous one starts over
 }
 
-// When the link has settled the program starts the sweep over, which would
-// undo a trigger set-up made before: a client polling Ready must not be told
-// to go ahead while the link still settles.
-TEST_F(ServerTest, ReadyOnlyOnceTheLinkHasSettled)
+// Ready means a standard can be measured now. Not while the link that came
+// up is read (the calibration data in the instrument's memory, read with
+// messages pumped) or settles: at the end the program starts the sweep over,
+// which would undo a trigger set up before, and no reply is processed
+// before it. Nor while the calibrator's start-up check holds the sweep.
+TEST_F(ServerTest, ReadyOnlyOnceTheLinkIsUpSettledAndChecked)
 {
     TScanner& scanner = *scannerModule.Scanner;
+    FakeScannerCalibrator memory;
+    ScopedScannerCalibrator useMemory(&memory);
+    std::vector<bool> readyWhileRead;
+    memory.onLoad = [&] {
+        loop.PumpOnce();
+        readyWhileRead.push_back(Value<bool>("", "Ready"));
+    };
     int polls = 0;
     const TimerId poll = loop.StartTimer(500, true, [&] {
         ++polls;
@@ -127,7 +139,40 @@ TEST_F(ServerTest, ReadyOnlyOnceTheLinkHasSettled)
     scanner.Connect();
     loop.StopTimer(poll);
     EXPECT_GT(polls, 0);
+    EXPECT_EQ(readyWhileRead, std::vector<bool>{false});
     ASSERT_FALSE(scanner.Settling());
+    EXPECT_TRUE(Value<bool>("", "Ready"));
+
+    // The start-up check: the reference level with the normal IF, then
+    // with the mirror IF 60 dB below it.
+    struct Host final : ICalibrationHost {
+        TScanner* scanner;
+        MainLoop* loop;
+        Host(TScanner* s, MainLoop* l) : scanner(s), loop(l) {}
+        TRange* ActiveRange() override { return nullptr; }
+        TScanner* Scanner() override { return scanner; }
+        ModalWait* WaitWindow() override { return nullptr; }
+        MainLoop* Loop() override { return loop; }
+        UiServices* Dialogs() override { return nullptr; }
+    } host(&scanner, &loop);
+    TCalibratorModule calibrator;
+    calibrator.Host = &host;
+    CalibratorModule = &calibrator;
+    struct Uninstall {
+        ~Uninstall() { CalibratorModule = nullptr; }
+    } uninstall;
+    ASSERT_TRUE(calibrator.StartIfImageCheck());
+    auto& link = dynamic_cast<TFakeScannerLink&>(*scanner.Link());
+    for (const double reference : {1.0, 1e-3}) {
+        EXPECT_FALSE(Value<bool>("", "Ready"));
+        const TRange& check = *scanner.ScanList().at(0).Range;
+        std::vector<TCmdReply> pass;
+        for (int i = 0; i < check.PointCount(); ++i)
+            pass.push_back(MakePointReply(static_cast<uint16_t>(i), {TComplex(0.5, 0), 0.5, TComplex(reference, 0)}));
+        pass.push_back(MakeReply(CmdCode::EndOfPass));
+        link.Reply(pass);
+    }
+    EXPECT_FALSE(calibrator.StartupCheckRunning());
     EXPECT_TRUE(Value<bool>("", "Ready"));
 }
 

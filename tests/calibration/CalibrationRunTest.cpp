@@ -12,6 +12,7 @@
 #include "calibration/CalKitsModule.h"
 #include "tests/support/TestEnv.h"
 
+#include <algorithm>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -126,18 +127,25 @@ TEST_F(CalibrationRunTest, TheGaugeCountsThePointsOfEveryEnabledRange)
     EXPECT_EQ(wait.captions, std::vector<std::string>{"Calibration"});
 }
 
-TEST_F(CalibrationRunTest, EscOrALostLinkStoresNothingAndRestoresEverything)
+TEST_F(CalibrationRunTest, EscGivingUpOrALostLinkStoresNothingAndRestoresEverything)
 {
-    for (const bool esc : {true, false}) {
-        SCOPED_TRACE(esc ? "esc" : "link lost");
-        if (esc)
+    enum class End { Esc, GivenUp, LinkLost };
+    const std::pair<const char*, End> cases[] = {
+        {"esc", End::Esc}, {"given up", End::GivenUp}, {"link lost", End::LinkLost}};
+    for (const auto& [name, end] : cases) {
+        SCOPED_TRACE(name);
+        bool givenUp = false;
+        if (end == End::Esc)
             wait.cancelAfterMs = 30;
+        else if (end == End::GivenUp)
+            loop.SingleShot(30, [&givenUp] { givenUp = TWaitSweep::GiveUp(); });
         else
             loop.SingleShot(30, [this] { link->Fail(); });
-        calibrator.Calibrate(CalStdType::Open, -1, false);
+        EXPECT_FALSE(calibrator.Calibrate(CalStdType::Open, -1, false));
+        EXPECT_EQ(givenUp, end == End::GivenUp);
         EXPECT_FALSE(User().IsStandardMeasured(CalStdType::Open, 0));
         EXPECT_FALSE(User().Standards[CalStdType::Open][0]);
-        if (esc) {
+        if (end != End::LinkLost) {
             ExpectSweepRestored();
         } else {
             // Without the link nothing sweeps, but the ranges and the subscriber are back.
@@ -146,7 +154,59 @@ TEST_F(CalibrationRunTest, EscOrALostLinkStoresNothingAndRestoresEverything)
             EXPECT_FALSE(TSweepBorrow::Active());
         }
     }
-    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(changes, 3);
+    // With no wait running there is nothing to give up.
+    EXPECT_FALSE(TWaitSweep::GiveUp());
+}
+
+// The calibration's own sweep goes out at once, without the arm command of
+// an external trigger and without waiting for a software trigger; the
+// user's sweep waits for its trigger again afterwards.
+TEST_F(CalibrationRunTest, AStandardIsMeasuredAtOnceWhateverTheTriggerSource)
+{
+    for (const uint8_t source : {kTriggerBus, kTriggerExternal}) {
+        SCOPED_TRACE(static_cast<int>(source));
+        scanner->SetTriggerSource(source);
+        User().Clear();
+        link->TakeSent();
+        std::vector<TCmdRequest> sent;
+        TCmdList swept;
+        loop.SingleShot(40, [&] {
+            sent = link->TakeSent();
+            swept = scanner->ScanList().at(0).Commands;
+            // The instrument answers only what it was sent.
+            if (std::find(sent.begin(), sent.end(), swept.back()) != sent.end())
+                link->Reply(PassReplies(Swept(), [](int) { return Values{TComplex(0.8, 0.1), 0.5, TComplex(1, 0)}; }));
+        });
+        EXPECT_TRUE(calibrator.Calibrate(CalStdType::Open, -1, false));
+        EXPECT_TRUE(User().IsStandardMeasured(CalStdType::Open, 0));
+        // After the stop's resync marker, the calibration range's records and nothing else.
+        const auto marker = std::find_if(sent.rbegin(), sent.rend(),
+                                         [](const TCmdRequest& r) { return r.Code() == CmdCode::Resync; });
+        EXPECT_EQ(TCmdList(marker.base(), sent.end()), swept);
+
+        EXPECT_EQ(scanner->TriggerSource(), source);
+        EXPECT_EQ(scanner->TriggerMode(), kTriggerContinuous);
+        EXPECT_EQ(scanner->Sweeping(), kSweepArmed);
+        ASSERT_EQ(scanner->ScanList().size(), 1u);
+        EXPECT_EQ(&Swept(), channel);
+        EXPECT_FALSE(TSweepBorrow::Active());
+    }
+}
+
+// The start-up check sweeps with the mirror IF in turn: a standard measured
+// over it would keep the wrong readings, so none is.
+TEST_F(CalibrationRunTest, NoStandardIsMeasuredWhileTheStartupCheckRuns)
+{
+    ASSERT_TRUE(calibrator.StartIfImageCheck());
+    const TRange* check = &Swept();
+    AnswerSweep(TComplex(0.8, 0.1));
+    EXPECT_FALSE(calibrator.Calibrate(CalStdType::Open, -1, false));
+    EXPECT_TRUE(wait.captions.empty());
+    EXPECT_FALSE(User().IsStandardMeasured(CalStdType::Open, 0));
+    EXPECT_TRUE(calibrator.StartupCheckRunning());
+    EXPECT_EQ(&Swept(), check);
+    EXPECT_FALSE(channel->Enabled());
 }
 
 TEST_F(CalibrationRunTest, ARunInsideTheSettlingOfANewLinkEndsAtOnce)

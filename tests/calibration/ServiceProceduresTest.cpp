@@ -62,6 +62,21 @@ TEST_F(ServiceProceduresTest, TheIfImageCheckComparesUntilTheMirrorIs40dBDown)
     }
 }
 
+// The check's sweeps go out at once; the user's sweep then waits for its trigger.
+TEST_F(ServiceProceduresTest, TheIfImageCheckSweepsWhateverTheTriggerSource)
+{
+    instrument.Model()->MirrorRejection = 45;
+    for (const uint8_t source : {kTriggerBus, kTriggerExternal}) {
+        SCOPED_TRACE(static_cast<int>(source));
+        scanner->SetTriggerSource(source);
+        EXPECT_EQ(RunIfCheck(calibrator, instrument, loop), 2);
+        EXPECT_EQ(scanner->TriggerSource(), source);
+        EXPECT_EQ(scanner->Sweeping(), kSweepArmed);
+        ASSERT_EQ(scanner->ScanList().size(), 1u);
+        EXPECT_EQ(scanner->ScanList()[0].Range, channel);
+    }
+}
+
 TEST_F(ServiceProceduresTest, ALostLinkEndsTheIfImageCheckWithinOneTick)
 {
     instrument.Model()->MirrorRejection = 20;

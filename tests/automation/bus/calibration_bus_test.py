@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Calibrating the running demo program over the session bus, as a client
 program does: method, standards, save; the terms it reads back; the kits and
-the system impedance; and every refusal of bad input.
+the system impedance; and every refusal of bad input. A standard is measured
+whatever the trigger source and as soon as the program reads Ready, and
+ABORt gives a measurement up.
 
 usage: calibration_bus_test.py <zl2650 executable>
 
@@ -10,8 +12,8 @@ calibration is well conditioned here; the one-port calibration through an
 error box is the in-process test's.
 """
 import os
+import subprocess
 import sys
-import time
 import unittest
 
 
@@ -22,16 +24,22 @@ import zl2650  # noqa: E402
 from automation_bus_test import start_demo_program, stop_demo_program, wait_for  # noqa: E402
 
 PROGRAM = None
+ACQUIRE = zl2650.ROOT + "/SCPI/SENSe1/CORRection/COLLect/ACQuire"
+
+
+def open_in_background():
+    """ACQuire:OPEN 1 from dbus-send, which waits up to 120 s for its answer."""
+    return subprocess.Popen(
+        ["dbus-send", "--session", "--print-reply", "--reply-timeout=120000", "--dest=" + zl2650.SERVICE,
+         ACQUIRE, "org.zl2650.ISCPI_SENSe_CORRection_COLLect_ACQuire.OPEN", "int32:1"],
+        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 
 
 class Calibration(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         start_demo_program(cls, PROGRAM, "zl2650-cal-")
-        # A standard is measured once the instrument is ready and its link
-        # has settled (3 s after it came up).
         wait_for("the instrument", lambda: cls.zl.Ready, 60)
-        time.sleep(4)
         cls.corr = cls.zl.SCPI.SENSe(1).CORRection
         cls.corr.CLEar()
 
@@ -68,6 +76,68 @@ class Calibration(unittest.TestCase):
         corr.STATe = True
         corr.CLEar()
         self.assertEqual(list(corr.COEFficient.get_DATA("ER", 1, 1)), [])
+
+    def measured_open(self, client):
+        """A fresh response calibration with one open measured by `client`:
+        the method it applies for port 1."""
+        self.corr.CLEar()
+        self.corr.COLLect.METHod.RESPonse.OPEN(1)
+        client.SCPI.SENSe(1).CORRection.COLLect.ACQuire.OPEN(1)
+        self.corr.COLLect.SAVE()
+        return tuple(self.corr.get_TYPE(1))[0]
+
+    def test_a_standard_is_measured_at_once_whatever_the_trigger_source(self):
+        # The calibration's own sweep does not wait for the user's trigger: a
+        # measurement takes well under a minute here.
+        quick = zl2650.connect(self.bus, timeout=60)
+        trigger = self.zl.SCPI.TRIGger.SEQuence
+        try:
+            for source in ("BUS", "EXT"):
+                with self.subTest(source=source):
+                    trigger.SOURce = source
+                    self.assertEqual(self.measured_open(quick), "RESPO")
+                    # The trigger is as before.
+                    self.assertEqual(trigger.SOURce, source)
+                    self.assertTrue(self.zl.SCPI.INITiate(1).CONTinuous)
+                    if source == "BUS":
+                        # The user's sweep waits for a software trigger again.
+                        trigger.IMMediate()
+        finally:
+            trigger.SOURce = "INT"  # leaving EXT brings the link up again
+            wait_for("the instrument", lambda: self.zl.Ready, 60)
+        self.corr.CLEar()
+
+    def test_abort_ends_a_standard_measurement(self):
+        sense = self.zl.SCPI.SENSe(1)
+        bandwidth = sense.BANDwidth.RESolution
+        sense.BANDwidth.RESolution = 10  # a pass of 20 s
+        self.corr.CLEar()
+        self.corr.COLLect.METHod.RESPonse.OPEN(1)
+        measuring = open_in_background()
+        try:
+            # While a standard is measured the program refuses every change;
+            # SOLT2 changes nothing at any other time.
+            def refused():
+                try:
+                    self.corr.COLLect.METHod.SOLT2([1])
+                    return False
+                except zl2650.ScpiError as error:
+                    return error.number == 200
+            wait_for("the measurement", refused, 30)
+            self.zl.SCPI.ABORt()
+            out, err = measuring.communicate(timeout=60)
+            self.assertNotEqual(measuring.returncode, 0, out)
+            self.assertIn("org.zl2650.Error.SCPI200", err)
+            # The sweep is the user's again and nothing was stored.
+            sense.FREQuency.STARt = 2e6
+            self.assertEqual(sense.FREQuency.STARt, 2e6)
+            self.corr.COLLect.SAVE()
+            self.assertEqual(tuple(self.corr.get_TYPE(1))[0], "NONE")
+        finally:
+            if measuring.poll() is None:
+                measuring.kill()
+            sense.BANDwidth.RESolution = bandwidth
+            sense.FREQuency.STARt = 3e5
 
     def test_method_selection_and_its_refusals(self):
         method = self.corr.COLLect.METHod
@@ -149,13 +219,35 @@ class Calibration(unittest.TestCase):
         self.assertFalse(self.corr.RECeiver.STATe)
 
 
+class FromTheStart(unittest.TestCase):
+    """A client that starts the program and waits for Ready."""
+
+    @classmethod
+    def setUpClass(cls):
+        start_demo_program(cls, PROGRAM, "zl2650-ready-")
+
+    @classmethod
+    def tearDownClass(cls):
+        stop_demo_program(cls)
+
+    def test_a_standard_is_measured_as_soon_as_ready_reads_1(self):
+        corr = self.zl.SCPI.SENSe(1).CORRection
+        wait_for("the instrument", lambda: self.zl.Ready, 60)
+        corr.COLLect.ACQuire.OPEN(1)
+        corr.COLLect.METHod.RESPonse.OPEN(1)
+        corr.COLLect.SAVE()
+        self.assertEqual(tuple(corr.get_TYPE(1)), ("RESPO", 1, 1))
+
+
 def main():
     global PROGRAM
     PROGRAM = os.path.abspath(sys.argv.pop(1))
     if "XDG_DATA_HOME" not in os.environ or "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
         print("needs a private session bus and XDG_DATA_HOME (run it through test.sh)", file=sys.stderr)
         return 1
-    suite = unittest.TestLoader().loadTestsFromTestCase(Calibration)
+    loader = unittest.TestLoader()
+    suite = unittest.TestSuite([loader.loadTestsFromTestCase(FromTheStart),
+                                loader.loadTestsFromTestCase(Calibration)])
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     return 0 if result.wasSuccessful() else 1
 
