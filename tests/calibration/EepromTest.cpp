@@ -334,9 +334,10 @@ TEST_F(EepromTest, StreamsAreTakenWhereTheHeaderPutsThem)
         EXPECT_EQ(calibrator.PowerTable == table, c.powerLoads);
         EXPECT_EQ(calibrator.IsPowerCalibrationMissing(), !c.powerLoads);
         EXPECT_EQ(calibrator.IsFactoryCalibrationMissing(), !c.factoryLoads);
-        if (c.factoryLoads)
+        if (c.factoryLoads) {
             EXPECT_EQ(calibrator.GetFactoryCalibration().WriteCalStream(),
                       std::vector<uint8_t>(factory.begin(), factory.end()));
+        }
         EXPECT_EQ(calibrator.SerialNumber(), 4242u);
         EXPECT_EQ(Shifts(*plan.synth), kImageShifts);
         EXPECT_EQ(failureEvents, 1);
