@@ -6,6 +6,7 @@
 #include "model/IniRegistry.h"
 #include "model/ModeFlags.h"
 #include "platform/Beep.h"
+#include "platform/BusyCursor.h"
 #include "platform/ExceptionGuard.h"
 #include "platform/Folders.h"
 #include "platform/ModalWait.h"
@@ -24,6 +25,7 @@
 #include "ui/qt/Printer.h"
 #include "ui/qt/QtPrintOutlets.h"
 #include "ui/qt/QtBeeper.h"
+#include "ui/qt/QtBusyCursor.h"
 #include "ui/qt/QtModalWait.h"
 #include "ui/qt/QtUiServices.h"
 #include "ui/qt/SignalPipe.h"
@@ -53,6 +55,8 @@ void Run(TGuardedApplication& app, QtUiServices& ui, const TAutomationSwitches& 
     SetDateTimeForms(&dateTimeForms);
     QtBeeper beeper;
     SetBeeper(&beeper);
+    QtBusyCursor busyCursor;
+    SetBusyCursor(&busyCursor);
     QtMainLoop loop;
     IniRegistry registry;
     std::unique_ptr<TMainWindow> window;
@@ -165,6 +169,7 @@ void Run(TGuardedApplication& app, QtUiServices& ui, const TAutomationSwitches& 
     QApplication::exec();
     objects.Destroy();
     SetBeeper(nullptr);
+    SetBusyCursor(nullptr);
     SetDateTimeForms(nullptr);
     FontInstaller = nullptr;
 }
