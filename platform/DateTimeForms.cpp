@@ -10,11 +10,11 @@ namespace {
 
 std::atomic<const IDateTimeForms*> g_forms{nullptr};
 
-void AppendDigits(std::string& text, int value, int width)
+std::string Digits(int value, int width)
 {
-    const std::string digits = std::to_string(value);
-    text.append(digits.size() < static_cast<size_t>(width) ? width - digits.size() : 0, '0');
-    text += digits;
+    std::string digits = std::to_string(value);
+    digits.insert(0, digits.size() < static_cast<size_t>(width) ? width - digits.size() : 0, '0');
+    return digits;
 }
 
 // Exactly `width` digits at `at`, then `separator` unless it is '\0' (the end).
@@ -56,27 +56,13 @@ bool ReadTimeFields(std::string_view text, size_t& at, LocalTime& t)
 
 std::string IsoDateTimeForms::DateText(const LocalTime& t) const
 {
-    std::string text;
-    AppendDigits(text, t.year, 4);
-    text += '-';
-    AppendDigits(text, t.month, 2);
-    text += '-';
-    AppendDigits(text, t.day, 2);
-    return text;
+    return Digits(t.year, 4) + '-' + Digits(t.month, 2) + '-' + Digits(t.day, 2);
 }
 
 std::string IsoDateTimeForms::TimeText(const LocalTime& t) const
 {
-    std::string text;
-    AppendDigits(text, t.hour, 2);
-    text += ':';
-    AppendDigits(text, t.minute, 2);
-    text += ':';
-    AppendDigits(text, t.second, 2);
-    return text;
+    return Digits(t.hour, 2) + ':' + Digits(t.minute, 2) + ':' + Digits(t.second, 2);
 }
-
-std::string IsoDateTimeForms::DateTimeText(const LocalTime& t) const { return DateText(t) + " " + TimeText(t); }
 
 std::optional<LocalTime> IsoDateTimeForms::ParseDate(std::string_view text) const
 {

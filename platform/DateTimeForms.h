@@ -18,7 +18,7 @@ public:
     virtual std::string DateText(const LocalTime& t) const = 0;
     // The time fields only, to the second.
     virtual std::string TimeText(const LocalTime& t) const = 0;
-    virtual std::string DateTimeText(const LocalTime& t) const = 0;
+    std::string DateTimeText(const LocalTime& t) const { return DateText(t) + " " + TimeText(t); }
     // A date at midnight.
     virtual std::optional<LocalTime> ParseDate(std::string_view text) const = 0;
     // A time of day; the date fields are LocalTime's own.
@@ -32,7 +32,6 @@ class IsoDateTimeForms final : public IDateTimeForms {
 public:
     std::string DateText(const LocalTime& t) const override;
     std::string TimeText(const LocalTime& t) const override;
-    std::string DateTimeText(const LocalTime& t) const override;
     std::optional<LocalTime> ParseDate(std::string_view text) const override;
     std::optional<LocalTime> ParseTime(std::string_view text) const override;
     std::optional<LocalTime> ParseDateTime(std::string_view text) const override;

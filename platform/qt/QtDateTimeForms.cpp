@@ -48,8 +48,6 @@ std::string QtDateTimeForms::TimeText(const LocalTime& t) const
     return locale_.toString(ToQTime(t), timeFormat_).toStdString();
 }
 
-std::string QtDateTimeForms::DateTimeText(const LocalTime& t) const { return DateText(t) + " " + TimeText(t); }
-
 std::optional<LocalTime> QtDateTimeForms::ParseDate(std::string_view text) const
 {
     const QDate d = locale_.toDate(Q(text), dateFormat_);

@@ -16,7 +16,6 @@ public:
 
     std::string DateText(const LocalTime& t) const override;
     std::string TimeText(const LocalTime& t) const override;
-    std::string DateTimeText(const LocalTime& t) const override;
     std::optional<LocalTime> ParseDate(std::string_view text) const override;
     std::optional<LocalTime> ParseTime(std::string_view text) const override;
     std::optional<LocalTime> ParseDateTime(std::string_view text) const override;

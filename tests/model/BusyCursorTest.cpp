@@ -1,6 +1,7 @@
 #include "model/PlainPointPlanner.h"
 #include "model/Range.h"
 #include "platform/RecordingBusyCursor.h"
+#include "tests/model/SweepRange.h"
 
 #include <gtest/gtest.h>
 
@@ -70,12 +71,7 @@ TEST(BusyCursorTest, TheHourglassStandsWhilePointsArePlannedAndGoesAfterwards)
         RecordingBusyCursor cursor;
         WatchingPlanner planner(cursor);
         ScopedPointPlanner installed(&planner);
-        FOwned<TRange> range = CreateOwned<TRange>(nullptr);
-        RangeParam p;
-        TSegments s;
-        range->GetParams(p, s);
-        p.NPoints = 10001;
-        range->ApplyParams(true, s, p);
+        FOwned<TRange> range = test::SweepRange(kSweepLin, 0.3, 1300.0, 10001);
         ASSERT_EQ(range->PointCount(), 10001);
         cursor.events.clear();
         planner.plans = planner.plansWithoutHourglass = 0;
