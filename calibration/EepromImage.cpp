@@ -48,12 +48,16 @@ std::optional<TImageStreams> CheckEepromImage(std::span<const uint8_t> bytes, ui
     TImageStreams s;
     s.Header = DecodeImageHeader(bytes.first<kImageHeaderSize>());
     const TImageHeader& h = s.Header;
-    const uint64_t powerAddress = uint64_t{kFactoryStreamAddress} + h.FactoryLength;
-    if (h.FactoryAddress != kFactoryStreamAddress || h.PowerAddress != powerAddress ||
-        h.End() != kImageAddress + uint64_t{bytes.size()})
+    if (h.End() != kImageAddress + uint64_t{bytes.size()})
         return std::nullopt;
-    s.Factory = bytes.subspan(kImageHeaderSize, h.FactoryLength);
-    s.Power = bytes.subspan(kImageHeaderSize + h.FactoryLength, h.PowerLength);
+    // The streams may lie anywhere in the bytes read, never outside them.
+    const auto inside = [&](uint32_t address, uint32_t length) {
+        return address >= kImageAddress && uint64_t{address} + length <= h.End();
+    };
+    if (!inside(h.FactoryAddress, h.FactoryLength) || !inside(h.PowerAddress, h.PowerLength))
+        return std::nullopt;
+    s.Factory = bytes.subspan(h.FactoryAddress - kImageAddress, h.FactoryLength);
+    s.Power = bytes.subspan(h.PowerAddress - kImageAddress, h.PowerLength);
     return s;
 }
 

@@ -11,7 +11,9 @@ namespace zl {
 // The calibration image in the instrument's memory from 0x1000: a 53-byte
 // header (marker, serial number, the synthesizer's four band shifts, the
 // address and length of the factory calibration stream and of the power
-// table stream), both streams, and a CRC-32 over all of it.
+// table stream), both streams, and a CRC-32 over all of it. The program
+// writes the streams right after the header; it reads them where the
+// fields say.
 inline constexpr uint32_t kImageAddress = 0x1000;
 inline constexpr uint32_t kImageHeaderSize = 53;
 inline constexpr uint32_t kFactoryStreamAddress = kImageAddress + kImageHeaderSize; // 0x1035
@@ -46,8 +48,8 @@ TImageHeader DecodeImageHeader(std::span<const uint8_t, kImageHeaderSize> bytes)
 
 // The image read from 0x1000 up to the header's end, and the 4 bytes
 // stored there. Nothing in it may be used unless this holds: the CRC
-// matches, the factory stream starts right after the header, the power
-// stream right after the factory stream, and both lie inside the bytes.
+// matches and both streams lie inside the bytes, wherever the header's
+// fields put them; the streams' own checks then decide their contents.
 struct TImageStreams {
     TImageHeader Header;
     std::span<const uint8_t> Factory;

@@ -96,11 +96,7 @@ TSmithChartCore::TSmithChartCore(ISmithChartHost* host)
       graph_(Rgb(255, 159, 0))
 {
     markers_.emplace_back();
-    RecalcSmithChartRect();
-    ppu_ = 100;
-    scale_ = 1;
-    x0_ = -1 - plot_.Left / 100.0;
-    y0_ = plot_.Top / 100.0 + 1;
+    ResetView();
     SetMode(0);
     SetLocale(sclEnglish);
 }
@@ -145,6 +141,15 @@ void TSmithChartCore::SetSize(int width, int height, int topOffset)
     topOffset_ = topOffset;
     RecalcSmithChartRect();
     ProcessResize();
+}
+
+void TSmithChartCore::ResetView()
+{
+    RecalcSmithChartRect();
+    ppu_ = 100;
+    scale_ = 1;
+    x0_ = -1 - plot_.Left / 100.0;
+    y0_ = plot_.Top / 100.0 + 1;
 }
 
 void TSmithChartCore::ProcessResize()

@@ -56,6 +56,9 @@ public:
     TChartRect OffScrRect() const { return offScr_; }
     TChartRect SmithChartRect() const { return plot_; }
     bool PlotEmpty() const { return plot_.Right <= plot_.Left || plot_.Bottom <= plot_.Top; }
+    // The view of a new control: scale 1, 100 pixels per unit and the unit
+    // circle's top-left corner on the plot area's; the first resize fits it.
+    void ResetView();
     // Fits the disc of radius Scale into the plot area.
     void ProcessResize();
     double Scale() const { return scale_; }

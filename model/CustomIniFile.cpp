@@ -1,6 +1,7 @@
 #include "model/CustomIniFile.h"
 
 #include "model/TextRoutines.h"
+#include "platform/DateTimeForms.h"
 #include "platform/NumberText.h"
 
 #include <cstring>
@@ -109,6 +110,42 @@ double TCustomIniFile::ReadFloat(const std::string& section, const std::string& 
 void TCustomIniFile::WriteFloat(const std::string& section, const std::string& key, double value)
 {
     WriteString(section, key, FormatFloatGeneral(value, 15));
+}
+
+LocalTime TCustomIniFile::ReadDate(const std::string& section, const std::string& key,
+                                   const LocalTime& defaultValue) const
+{
+    const std::string s = ReadString(section, key, "");
+    return s.empty() ? defaultValue : DateTimeForms().ParseDate(s).value_or(defaultValue);
+}
+
+LocalTime TCustomIniFile::ReadDateTime(const std::string& section, const std::string& key,
+                                       const LocalTime& defaultValue) const
+{
+    const std::string s = ReadString(section, key, "");
+    return s.empty() ? defaultValue : DateTimeForms().ParseDateTime(s).value_or(defaultValue);
+}
+
+LocalTime TCustomIniFile::ReadTime(const std::string& section, const std::string& key,
+                                   const LocalTime& defaultValue) const
+{
+    const std::string s = ReadString(section, key, "");
+    return s.empty() ? defaultValue : DateTimeForms().ParseTime(s).value_or(defaultValue);
+}
+
+void TCustomIniFile::WriteDate(const std::string& section, const std::string& key, const LocalTime& value)
+{
+    WriteString(section, key, DateTimeForms().DateText(value));
+}
+
+void TCustomIniFile::WriteDateTime(const std::string& section, const std::string& key, const LocalTime& value)
+{
+    WriteString(section, key, DateTimeForms().DateTimeText(value));
+}
+
+void TCustomIniFile::WriteTime(const std::string& section, const std::string& key, const LocalTime& value)
+{
+    WriteString(section, key, DateTimeForms().TimeText(value));
 }
 
 void TCustomIniFile::WriteBinaryStream(const std::string& section, const std::string& key,

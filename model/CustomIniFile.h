@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Clock.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -33,6 +35,19 @@ public:
     virtual void WriteBinaryStream(const std::string& section, const std::string& key,
                                    std::span<const uint8_t> bytes);
     virtual void WriteFloat(const std::string& section, const std::string& key, double value);
+    // Dates and times in the system's forms (DateTimeForms): the short date,
+    // the date and time, the long time. An empty value, or one that is not
+    // of its form, gives the default. A date reads as midnight, a time with
+    // LocalTime's own date fields.
+    virtual LocalTime ReadDate(const std::string& section, const std::string& key,
+                               const LocalTime& defaultValue) const;
+    virtual LocalTime ReadDateTime(const std::string& section, const std::string& key,
+                                   const LocalTime& defaultValue) const;
+    virtual LocalTime ReadTime(const std::string& section, const std::string& key,
+                               const LocalTime& defaultValue) const;
+    virtual void WriteDate(const std::string& section, const std::string& key, const LocalTime& value);
+    virtual void WriteDateTime(const std::string& section, const std::string& key, const LocalTime& value);
+    virtual void WriteTime(const std::string& section, const std::string& key, const LocalTime& value);
 
     virtual void ReadSection(const std::string& section, std::vector<std::string>& names) const = 0;
     virtual void ReadSections(std::vector<std::string>& sections) const = 0;

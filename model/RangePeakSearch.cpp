@@ -1,5 +1,6 @@
 #include "model/PointPlanner.h"
 #include "model/Range.h"
+#include "platform/BusyCursor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +35,7 @@ bool TRange::PlanPeakSearchPoint(double f, double d, double accuracy, double& fr
 
 void TRange::BuildPeakSearchPoints(double f)
 {
+    const BusyCursorScope busy;
     CurrentPoint = 0;
     averageCount_ = 0;
     Clear();

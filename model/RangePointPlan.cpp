@@ -2,6 +2,7 @@
 // their synthesizer settings from the point planner.
 #include "model/PointPlanner.h"
 #include "model/Range.h"
+#include "platform/BusyCursor.h"
 #include "platform/ProgramClock.h"
 
 #include <algorithm>
@@ -151,6 +152,8 @@ void BuildFrequencySweep(TRange& range)
 
 void TRange::Rebuild()
 {
+    // A plan of 10001 points takes a while.
+    const BusyCursorScope busy;
     CurrentPoint = 0;
     averageCount_ = 0;
     const double lower = GetLowerFrequencyLimit();

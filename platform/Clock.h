@@ -8,6 +8,7 @@ namespace zl {
 struct LocalTime {
     int year = 2000, month = 1, day = 1;
     int hour = 0, minute = 0, second = 0, millisecond = 0;
+    friend bool operator==(const LocalTime&, const LocalTime&) = default;
 };
 
 // Time source of the program: steady milliseconds for elapsed times and the

@@ -476,9 +476,9 @@ public:
     struct TStatistics {
         double Min = 0.0, MinX = 0.0, Max = 0.0, MaxX = 0.0, Mean = 0.0, StdDev = 0.0;
     };
-    // The sample is the values at both (interpolated) ends and the points
-    // between; over the whole trace the first and last value count twice.
-    // False for an empty trace.
+    // The sample is the values interpolated at both ends and those of the
+    // points strictly between them, or every point of the trace; each value
+    // counts once. False for an empty trace.
     bool CalcStatistics(double start, double stop, bool withStdDev, TStatistics& out) const;
     bool CalcTraceStatistics(bool withStdDev, TStatistics& out) const;
 

@@ -26,12 +26,6 @@ std::string LimitFilePath(const std::string& name, std::string_view extension)
     return DataFilePath(name, "Limit", extension, true);
 }
 
-// A file from elsewhere may hold anything: only "1" switches on.
-bool ReadSwitch(const TFastIni& ini, const std::string& section, const std::string& key)
-{
-    return ini.ReadString(section, key, "0") == "1";
-}
-
 } // namespace
 
 // ---- Switches ---------------------------------------------------------------------
@@ -78,9 +72,9 @@ void TMeasurement::LoadLimitFile(const std::string& fileName)
     if (!FileExists(path))
         return;
     const TFastIni ini(path);
-    settings_.LimitTest = ReadSwitch(ini, kLimitSection, "LimitTest");
-    settings_.ShowLimit = ReadSwitch(ini, kLimitSection, "ShowLimit");
-    settings_.ShowFailSign = ReadSwitch(ini, kLimitSection, "ShowFailSign");
+    settings_.LimitTest = ini.ReadBool(kLimitSection, "LimitTest", false);
+    settings_.ShowLimit = ini.ReadBool(kLimitSection, "ShowLimit", false);
+    settings_.ShowFailSign = ini.ReadBool(kLimitSection, "ShowFailSign", false);
     if (limitLine_)
         limitLine_->ReadLimitLine(ini, kLimitSection);
     view_.RequestRepaint();
@@ -105,9 +99,9 @@ void TMeasurement::LoadRippleFile(const std::string& fileName)
     if (!FileExists(path))
         return;
     const TFastIni ini(path);
-    settings_.RippleTest = ReadSwitch(ini, kRippleSection, "RippleTest");
-    settings_.ShowRippleLimit = ReadSwitch(ini, kRippleSection, "ShowRippleLimit");
-    settings_.ShowRippleFailSign = ReadSwitch(ini, kRippleSection, "ShowRippleFailSign");
+    settings_.RippleTest = ini.ReadBool(kRippleSection, "RippleTest", false);
+    settings_.ShowRippleLimit = ini.ReadBool(kRippleSection, "ShowRippleLimit", false);
+    settings_.ShowRippleFailSign = ini.ReadBool(kRippleSection, "ShowRippleFailSign", false);
     if (rippleLine_)
         rippleLine_->ReadRippleLine(ini, kRippleSection);
     view_.RequestRepaint();

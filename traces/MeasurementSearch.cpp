@@ -414,37 +414,6 @@ bool TMeasurement::CalcRFFilterStats(double passStart, double passStop, double s
 
 namespace {
 
-// Running figures of a statistics sample; the extremes' points are kept
-// and their stimuli read once at the end (-1: the end value stands).
-struct TSample {
-    double sum = 0.0;
-    int count = 0;
-    TMeasurement::TStatistics& out;
-    int minIndex = -1;
-    int maxIndex = -1;
-
-    void Take(double v, int i)
-    {
-        if (v < out.Min) {
-            out.Min = v;
-            minIndex = i;
-        }
-        if (v > out.Max) {
-            out.Max = v;
-            maxIndex = i;
-        }
-        sum += v;
-        ++count;
-    }
-    void Finish(const TMeasurement& trace)
-    {
-        if (minIndex >= 0)
-            out.MinX = trace.StimulusAt(minIndex);
-        if (maxIndex >= 0)
-            out.MaxX = trace.StimulusAt(maxIndex);
-    }
-};
-
 // Minimum and maximum start at the ends: the one at hi for an equal minimum, at lo for an equal maximum.
 void StartAtEnds(TMeasurement::TStatistics& out, double d1, double x1, double d2, double x2)
 {
@@ -455,6 +424,38 @@ void StartAtEnds(TMeasurement::TStatistics& out, double d1, double x1, double d2
     } else {
         out.Min = d2, out.MinX = x2;
         out.Max = d1, out.MaxX = x1;
+    }
+}
+
+// The figures of the sample that `visit` walks: it calls its argument with
+// each value, once, and its point (-1 for an interpolated end). The
+// extremes' stimuli are read once at the end.
+template <class Visit>
+void SampleFigures(const TMeasurement& trace, const Visit& visit, bool withStdDev, TMeasurement::TStatistics& out)
+{
+    int minIndex = -1, maxIndex = -1, count = 0;
+    double sum = 0.0;
+    visit([&](double v, int i) {
+        if (v < out.Min) {
+            out.Min = v;
+            minIndex = i;
+        }
+        if (v > out.Max) {
+            out.Max = v;
+            maxIndex = i;
+        }
+        sum += v;
+        ++count;
+    });
+    if (minIndex >= 0)
+        out.MinX = trace.StimulusAt(minIndex);
+    if (maxIndex >= 0)
+        out.MaxX = trace.StimulusAt(maxIndex);
+    out.Mean = sum / count;
+    if (withStdDev) {
+        double squares = 0.0;
+        visit([&](double v, int) { squares += (v - out.Mean) * (v - out.Mean); });
+        out.StdDev = std::sqrt(squares / count);
     }
 }
 
@@ -481,18 +482,18 @@ bool TMeasurement::CalcStatistics(double start, double stop, bool withStdDev, TS
             --i2;
         i2 = std::min(i2, n - 1);
     }
-    TSample sample{.out = out};
-    for (int i = i1 + 1; i <= i2; ++i)
-        sample.Take(ValueAt(i), i);
-    sample.Finish(*this);
-    const double count = sample.count + 2;
-    out.Mean = (sample.sum + d1 + d2) / count;
-    if (withStdDev) {
-        double squares = (d1 - out.Mean) * (d1 - out.Mean) + (d2 - out.Mean) * (d2 - out.Mean);
-        for (int i = i1 + 1; i <= i2; ++i)
-            squares += (ValueAt(i) - out.Mean) * (ValueAt(i) - out.Mean);
-        out.StdDev = std::sqrt(squares / count);
-    }
+    // An end standing on a point is that point's value: only the points
+    // strictly between the ends join them.
+    SampleFigures(
+        *this,
+        [&](const auto& take) {
+            take(d1, -1);
+            take(d2, -1);
+            for (int i = i1 + 1; i <= i2; ++i)
+                if (const double x = StimulusAt(i); x > lo && x < hi)
+                    take(ValueAt(i), i);
+        },
+        withStdDev, out);
     return true;
 }
 
@@ -501,21 +502,14 @@ bool TMeasurement::CalcTraceStatistics(bool withStdDev, TStatistics& out) const
     const int n = static_cast<int>(displayData_.size());
     if (n == 0)
         return false;
-    const double d1 = ValueAt(0);
-    const double d2 = ValueAt(n - 1);
-    StartAtEnds(out, d1, StimulusAt(0), d2, StimulusAt(n - 1));
-    TSample sample{.out = out};
-    for (int i = 0; i < n; ++i)
-        sample.Take(ValueAt(i), i);
-    sample.Finish(*this);
-    const double count = n + 2;
-    out.Mean = (sample.sum + d1 + d2) / count;
-    if (withStdDev) {
-        double squares = (d1 - out.Mean) * (d1 - out.Mean) + (d2 - out.Mean) * (d2 - out.Mean);
-        for (int i = 0; i < n; ++i)
-            squares += (ValueAt(i) - out.Mean) * (ValueAt(i) - out.Mean);
-        out.StdDev = std::sqrt(squares / count);
-    }
+    StartAtEnds(out, ValueAt(0), StimulusAt(0), ValueAt(n - 1), StimulusAt(n - 1));
+    SampleFigures(
+        *this,
+        [&](const auto& take) {
+            for (int i = 0; i < n; ++i)
+                take(ValueAt(i), i);
+        },
+        withStdDev, out);
     return true;
 }
 

@@ -5,16 +5,10 @@
 #include "calibration/CalKitsModule.h"
 #include "calibration/CalibratorModule.h"
 #include "display/LangModule.h"
+#include "platform/DateTimeForms.h"
 #include "platform/ProgramClock.h"
 
-#include <cstdio>
-
 namespace zl {
-
-TAppModelEnvironment::TAppModelEnvironment(std::function<std::string(const LocalTime&)> formatDateTime)
-    : formatDateTime_(std::move(formatDateTime))
-{
-}
 
 std::string TAppModelEnvironment::Manufacturer() const { return Device ? Device->GetManufacturer() : std::string(); }
 
@@ -44,15 +38,6 @@ double TAppModelEnvironment::SystemZ0() const { return CurrentSystemZ0(); }
 
 bool TAppModelEnvironment::UseEnglish() const { return UseEnglishTexts(); }
 
-std::string TAppModelEnvironment::DateTimeText() const
-{
-    const LocalTime t = ProgramClock().Now();
-    if (formatDateTime_)
-        return formatDateTime_(t);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
-    return text;
-}
+std::string TAppModelEnvironment::DateTimeText() const { return DateTimeForms().DateTimeText(ProgramClock().Now()); }
 
 } // namespace zl

@@ -1,23 +1,19 @@
 #pragma once
 
 #include "model/ModelEnvironment.h"
-#include "platform/Clock.h"
 
-#include <functional>
 #include <string>
 
 namespace zl {
 
 // The model's view of the running program: the identity of the device, the
 // serial number the scanner reports, the calibration kits' system impedance,
-// the interface language and the program clock's wall time. Every value is
-// read when asked, from the application objects alive at that moment, so
-// the object may be installed before they exist.
+// the interface language and the program clock's wall time in the installed
+// date and time forms. Every value is read when asked, from the application
+// objects alive at that moment, so the object may be installed before they
+// exist.
 class TAppModelEnvironment final : public IModelEnvironment {
 public:
-    // `formatDateTime` gives the user's short date and long time; without
-    // one, "yyyy-mm-dd hh:mm:ss".
-    explicit TAppModelEnvironment(std::function<std::string(const LocalTime&)> formatDateTime = {});
 
     std::string Manufacturer() const override;
     std::string ModelName() const override;
@@ -28,9 +24,6 @@ public:
     double SystemZ0() const override;
     bool UseEnglish() const override;
     std::string DateTimeText() const override;
-
-private:
-    std::function<std::string(const LocalTime&)> formatDateTime_;
 };
 
 } // namespace zl

@@ -50,7 +50,7 @@ void TAppObjects::Create()
     const ModeFlags flags = GetModeFlags();
     // It reads the objects as they come and go, so it can stand from the first.
     if (!modelEnvironment_) {
-        modelEnvironment_ = std::make_unique<TAppModelEnvironment>(hooks_.FormatDateTime);
+        modelEnvironment_ = std::make_unique<TAppModelEnvironment>();
         ModelEnvironment = modelEnvironment_.get();
     }
     // The language comes first: every other object reads its flag.

@@ -2,7 +2,6 @@
 
 #include "acquisition/ScannerLink.h"
 #include "model/FObject.h"
-#include "platform/Clock.h"
 #include "platform/MainLoop.h"
 #include "platform/Sleeper.h"
 
@@ -55,9 +54,6 @@ public:
             std::function<void()> destroy;
         };
         std::vector<Window> Windows;
-        // The user's short date and long time for file headers; a fixed
-        // numeric form when empty.
-        std::function<std::string(const LocalTime&)> FormatDateTime;
     };
 
     explicit TAppObjects(Hooks hooks);

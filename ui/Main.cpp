@@ -6,9 +6,11 @@
 #include "model/IniRegistry.h"
 #include "model/ModeFlags.h"
 #include "platform/Beep.h"
+#include "platform/BusyCursor.h"
 #include "platform/ExceptionGuard.h"
 #include "platform/Folders.h"
 #include "platform/ModalWait.h"
+#include "platform/qt/QtDateTimeForms.h"
 #include "platform/qt/QtMainLoop.h"
 #include "ui/AppObjects.h"
 #include "ui/MainFrm.h"
@@ -23,14 +25,11 @@
 #include "ui/qt/Printer.h"
 #include "ui/qt/QtPrintOutlets.h"
 #include "ui/qt/QtBeeper.h"
+#include "ui/qt/QtBusyCursor.h"
 #include "ui/qt/QtModalWait.h"
 #include "ui/qt/QtUiServices.h"
 #include "ui/qt/SignalPipe.h"
 
-#include <QDate>
-#include <QLocale>
-#include <QRegularExpression>
-#include <QTime>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSessionManager>
@@ -51,8 +50,13 @@ void Run(TGuardedApplication& app, QtUiServices& ui, const TAutomationSwitches& 
 {
     QtFontInstaller fonts;
     FontInstaller = &fonts;
+    // File headers and settings stores give dates in the user's forms.
+    QtDateTimeForms dateTimeForms;
+    SetDateTimeForms(&dateTimeForms);
     QtBeeper beeper;
     SetBeeper(&beeper);
+    QtBusyCursor busyCursor;
+    SetBusyCursor(&busyCursor);
     QtMainLoop loop;
     IniRegistry registry;
     std::unique_ptr<TMainWindow> window;
@@ -88,16 +92,6 @@ void Run(TGuardedApplication& app, QtUiServices& ui, const TAutomationSwitches& 
         };
         frm.FormCreate();
         window->show();
-    };
-    hooks.FormatDateTime = [](const LocalTime& t) {
-        const QLocale locale = QLocale::system();
-        const QDate date(t.year, t.month, t.day);
-        const QTime time(t.hour, t.minute, t.second);
-        // The long time form without its time zone, as the system's long time reads.
-        QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-        timeFormat.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b\\s*")));
-        return (locale.toString(date, QLocale::ShortFormat) + " " + locale.toString(time, timeFormat.trimmed()))
-            .toStdString();
     };
     hooks.FreeMainWindow = [&] {
         ui.SetParent(nullptr);
@@ -175,6 +169,8 @@ void Run(TGuardedApplication& app, QtUiServices& ui, const TAutomationSwitches& 
     QApplication::exec();
     objects.Destroy();
     SetBeeper(nullptr);
+    SetBusyCursor(nullptr);
+    SetDateTimeForms(nullptr);
     FontInstaller = nullptr;
 }
 

@@ -36,6 +36,8 @@ TrvSmithChart::TrvSmithChart(QWidget* parent) : QWidget(parent), scratch_(1, 1, 
     building_ = false;
     resize(242, 222);
     SetLocale(sclEnglish);
+    // Drawing the first picture fitted the view; a new control starts unfitted.
+    core_.ResetView();
 }
 
 TrvSmithChart::~TrvSmithChart()

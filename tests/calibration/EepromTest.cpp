@@ -227,11 +227,17 @@ TEST_F(EepromTest, AnImageThatDoesNotHoldGivesNothing)
         {"erased memory", [](auto& image) { image.assign(image.size(), 0xFF); }, {}},
         {"a corrupted stream byte", [](auto& image) { image[5000] ^= 4; }, {}},
         {"neither marker nor address", [&](auto& image) { image[0] = 0; patch32(image, 37, 0x1036); Recrc(image); }, {}},
-        {"the marker but a wrong factory address", [&](auto& image) { patch32(image, 37, 0x1036); Recrc(image); }, {}},
-        {"a power stream not after the factory one",
+        {"a factory stream past the bytes read",
          [&](auto& image) {
-             patch32(image, 45, U32At(image, 45) - 4);
-             patch32(image, 49, U32At(image, 49) + 4);
+             patch32(image, 37, U32At(image, 45) + 1);
+             Recrc(image);
+         },
+         {}},
+        {"a factory stream below the image", [&](auto& image) { patch32(image, 37, 0xFFF); Recrc(image); }, {}},
+        {"a power stream that starts below the image",
+         [&](auto& image) {
+             patch32(image, 49, U32At(image, 45) + U32At(image, 49) - 0xFFF);
+             patch32(image, 45, 0xFFF);
              Recrc(image);
          },
          {}},
@@ -270,6 +276,73 @@ TEST_F(EepromTest, AnImageThatDoesNotHoldGivesNothing)
     EXPECT_FALSE(calibrator.IsFactoryCalibrationMissing());
     EXPECT_EQ(calibrator.SerialNumber(), 4242u);
     EXPECT_EQ(Shifts(*plan.synth), kImageShifts);
+}
+
+// The streams are taken where the header's fields say, gaps and all: the
+// marker or the factory address makes the header, the image's CRC the
+// bytes, and each stream's own check its contents.
+TEST_F(EepromTest, StreamsAreTakenWhereTheHeaderPutsThem)
+{
+    ConnectLink();
+    TCalibratorModule source;
+    FillFactorySet(source.GetFactoryCalibration());
+    const TPowerCodes table = MakePowerTable(12);
+    const std::vector<uint8_t> good = ImageOf(4242, kImageShifts, source.GetFactoryCalibration(), table);
+    const std::span<const uint8_t> factory = std::span(good).subspan(53, U32At(good, 41));
+    const std::span<const uint8_t> power = std::span(good).subspan(53 + factory.size(), U32At(good, 49));
+    // The header with the given marker and fields, the streams where they say, the bytes up to the
+    // power stream's end, and a CRC.
+    const auto image = [&](uint8_t marker, uint32_t factoryAt, uint32_t powerAt) {
+        std::vector<uint8_t> bytes(good.begin(), good.begin() + 53);
+        bytes.resize(powerAt + power.size() - 0x1000, 0xA5);
+        bytes[0] = marker;
+        std::memcpy(&bytes[37], &factoryAt, 4);
+        std::memcpy(&bytes[45], &powerAt, 4);
+        std::copy(factory.begin(), factory.end(), bytes.begin() + (factoryAt - 0x1000));
+        std::copy(power.begin(), power.end(), bytes.begin() + (powerAt - 0x1000));
+        bytes.resize(bytes.size() + 4);
+        Recrc(bytes);
+        return bytes;
+    };
+    // The program's own image with other fields.
+    const auto patched = [&](uint32_t factoryAt, uint32_t powerAt, uint32_t powerLength) {
+        std::vector<uint8_t> bytes = good;
+        std::memcpy(&bytes[37], &factoryAt, 4);
+        std::memcpy(&bytes[45], &powerAt, 4);
+        std::memcpy(&bytes[49], &powerLength, 4);
+        Recrc(bytes);
+        return bytes;
+    };
+    const auto f = static_cast<uint32_t>(factory.size()), p = static_cast<uint32_t>(power.size());
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> image;
+        bool powerLoads, factoryLoads;
+    } cases[] = {
+        {"a gap after the header", image(0x55, 0x1035 + 100, 0x1035 + 100 + f), true, true},
+        {"gaps before both streams", image(0x55, 0x1035 + 7, 0x1035 + 7 + f + 300), true, true},
+        {"the factory address without the marker", image(0x00, 0x1035, 0x1035 + f + 64), true, true},
+        {"a factory stream read one byte late", patched(0x1036, 0x1035 + f, p), true, false},
+        {"a power stream read four bytes early", patched(0x1035, 0x1035 + f - 4, p + 4), false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        memory.Poke(0x1000, c.image);
+        SetShifts(*plan.synth, kDefaultShifts);
+        failureEvents = 0;
+        calibrator.LoadFromEeprom();
+        EXPECT_EQ(calibrator.PowerTable == table, c.powerLoads);
+        EXPECT_EQ(calibrator.IsPowerCalibrationMissing(), !c.powerLoads);
+        EXPECT_EQ(calibrator.IsFactoryCalibrationMissing(), !c.factoryLoads);
+        if (c.factoryLoads) {
+            EXPECT_EQ(calibrator.GetFactoryCalibration().WriteCalStream(),
+                      std::vector<uint8_t>(factory.begin(), factory.end()));
+        }
+        EXPECT_EQ(calibrator.SerialNumber(), 4242u);
+        EXPECT_EQ(Shifts(*plan.synth), kImageShifts);
+        EXPECT_EQ(failureEvents, 1);
+        EXPECT_TRUE(ui.messages.empty());
+    }
 }
 
 TEST_F(EepromTest, TheLargestImageThatFitsIsWrittenAndTheNextRefused)

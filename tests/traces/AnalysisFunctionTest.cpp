@@ -81,19 +81,19 @@ struct FunctionRun {
 
 TEST(AnalysisFunctionTest, EachFunctionOverTheTraceOrItsDomain)
 {
-    // Whole-trace statistics count the first and last value twice: 13 values.
+    // Whole-trace statistics take every point once: 11 values.
     double sum = 0.0;
     for (double v : kTrace)
         sum += v;
-    const double mean = sum / 13.0;
-    double squares = 2 * mean * mean;
+    const double mean = sum / 11.0;
+    double squares = 0.0;
     for (double v : kTrace)
         squares += (v - mean) * (v - mean);
     // Over 135..165 MHz: 3.5 and 2.5 at the ends and the points at 140..160.
     const double domainMean = (3.5 + 2.5 + 7 - 4 + 0) / 5.0;
     const std::vector<FunctionRun> runs = {
         {"PTP", false, 0, 0, 0, 2, 0, {{11.0, 0}}},
-        {"stdev", false, 0, 0, 0, 2, 0, {{std::sqrt(squares / 13.0), 0}}},
+        {"stdev", false, 0, 0, 0, 2, 0, {{std::sqrt(squares / 11.0), 0}}},
         {"MEAN", false, 0, 0, 0, 2, 0, {{mean, 0}}},
         {"MEAN", true, 135e6, 165e6, 0, 2, 0, {{domainMean, 0}}},
         {"MEAN reversed domain", true, 165e6, 135e6, 0, 2, 0, {{domainMean, 0}}},

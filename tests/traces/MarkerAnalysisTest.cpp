@@ -20,13 +20,13 @@ void PlaceMarkers(MarkerTrace& t, const std::vector<double>& stimuli)
 
 TEST(MarkerAnalysisTest, StatisticsOverTheTraceAndBetweenMarkers)
 {
-    // The first and last value count twice over the whole trace.
+    // Every point once over the whole trace.
     MarkerTrace whole({1, 2, 6});
     TMarkerList& w = whole.List();
     w.SetStatistics(true);
     w.UpdateMarkers();
-    EXPECT_DOUBLE_EQ(w.Mean, 3.2);
-    EXPECT_DOUBLE_EQ(w.StdDev, std::sqrt(26.8 / 5));
+    EXPECT_DOUBLE_EQ(w.Mean, 3.0);
+    EXPECT_DOUBLE_EQ(w.StdDev, std::sqrt(14.0 / 3));
     EXPECT_DOUBLE_EQ(w.PeakToPeak, 5.0);
 
     // Points at 100, 125, 150, 175, 200 MHz.
@@ -41,8 +41,8 @@ TEST(MarkerAnalysisTest, StatisticsOverTheTraceAndBetweenMarkers)
         double a, b;
         double mean, peakToPeak;
     };
-    // The sample: the values at both ends and those of the points after the lower end up to the upper one.
-    for (const Case& c : {Case{"on points, swapped", 175.0, 125.0, (2 + 3 + 6 + 3) / 4.0, 4.0},
+    // The sample: the values at both ends and those of the points strictly between them, each once.
+    for (const Case& c : {Case{"on points, swapped", 175.0, 125.0, (2 + 6 + 3) / 3.0, 4.0},
              Case{"between points", 112.5, 187.5, (1.5 + 4 + 2 + 6 + 3) / 5.0, 4.5},
              Case{"one interval", 180.0, 190.0, (3.4 + 4.2) / 2.0, 0.8}}) {
         SCOPED_TRACE(c.name);

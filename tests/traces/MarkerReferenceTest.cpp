@@ -24,7 +24,7 @@ struct Reference {
         std::string name;
         double value = 0.0;
         while (in >> name >> value) {
-            if (name == "values" || name == "peak_levels") {
+            if (name == "values" || name == "peak_levels" || name.ends_with("_values")) {
                 std::vector<double>& v = vectors[name];
                 v.resize(static_cast<size_t>(value));
                 for (double& x : v)
@@ -34,6 +34,7 @@ struct Reference {
         }
     }
     double operator[](const std::string& name) const { return figures.at(name); }
+    bool Has(const std::string& name) const { return figures.contains(name); }
 };
 
 // Equal to a relative 1e-12.
@@ -72,6 +73,59 @@ TEST(MarkerReferenceTest, StatisticsAndBandwidthOfAResonanceAgreeWithNumPy)
     EXPECT_NEAR(bw.Bandwidth, ref["bw_analytic"], 2e-3);
     EXPECT_NEAR(bw.Center, ref["f0_analytic"], 2e-3);
     EXPECT_NEAR(bw.Q, ref["f0_analytic"] / ref["bw_analytic"], 1e-3);
+}
+
+// The marker table's statistics and the analysis functions over small
+// traces, the whole trace or a range whose ends stand on points or between
+// them: each value of the sample counts once.
+TEST(MarkerReferenceTest, StatisticsOfSmallTracesCountEachValueOnce)
+{
+    const Reference ref;
+    const struct {
+        std::string name, trace;
+    } cases[] = {
+        {"count_whole", "count"},
+        {"count_first_two_points", "count"},
+        {"uneven_whole", "uneven"},
+        {"uneven_ends_on_points", "uneven"},
+        {"uneven_ends_between_points", "uneven"},
+        {"uneven_lower_on_upper_between", "uneven"},
+        {"uneven_lower_between_upper_on", "uneven"},
+        {"uneven_sweep_ends", "uneven"},
+        {"uneven_inside_one_interval", "uneven"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool range = ref.Has(c.name + "_lo");
+        test::MarkerTrace t(ref.vectors.at(c.trace + "_values"));
+        TMarkerList& list = t.List();
+        list.SetStatistics(true);
+        if (range) {
+            // Markers in either order give the range from the lower one.
+            t.AddMarker().SetArgument(ref[c.name + "_hi"]);
+            t.AddMarker().SetArgument(ref[c.name + "_lo"]);
+            list.SetStatRange(true);
+            ASSERT_TRUE(list.StatRange);
+        }
+        list.UpdateMarkers();
+        ExpectClose(list.Mean, ref[c.name + "_mean"], "marker mean");
+        ExpectClose(list.StdDev, ref[c.name + "_std"], "marker deviation");
+        ExpectClose(list.PeakToPeak, ref[c.name + "_ptp"], "marker peak-to-peak");
+
+        TMeasurement& trace = *t.trace;
+        if (range) {
+            trace.SetFunctionDomainStart(ref[c.name + "_lo"] * 1e6);
+            trace.SetFunctionDomainStop(ref[c.name + "_hi"] * 1e6);
+        }
+        trace.SetFunctionDomainState(range);
+        for (const auto& [function, figure] :
+             {std::pair{"MEAN", "_mean"}, std::pair{"STDEV", "_std"}, std::pair{"PTP", "_ptp"}}) {
+            trace.SetFunctionType(function);
+            trace.RunAnalysisFunction();
+            ASSERT_EQ(trace.AnalysisResults.size(), 1u);
+            ExpectClose(trace.AnalysisResults[0].real(), ref[c.name + figure], function);
+        }
+    }
 }
 
 TEST(MarkerReferenceTest, FittedPeakIsNumPysParabola)

@@ -272,7 +272,7 @@ TEST_F(LimitFilesTest, ASetupTravelsToAnotherTraceAndReplacesTheOldFileWhole)
     EXPECT_THROW(trace.SaveLimitFile("taken"), FileError);
 }
 
-TEST_F(LimitFilesTest, MissingFilesChangeNothingAndSwitchesThatAreNoBooleansReadOff)
+TEST_F(LimitFilesTest, MissingFilesChangeNothingAndSwitchesReadAsTheStoresBooleans)
 {
     ASSERT_FALSE(PathExists(LimitFolder()));
     trace.SetShowLimit(true);
@@ -283,12 +283,19 @@ TEST_F(LimitFilesTest, MissingFilesChangeNothingAndSwitchesThatAreNoBooleansRead
     EXPECT_TRUE(view.changes.empty());
     EXPECT_TRUE(PathExists(LimitFolder()));
 
+    // Any integer but 0 switches on, as every other file of the program reads it.
     test::WriteText(LimitFolder() + "odd.lim",
-                    "[LimitLineData]\r\nLimitTest=yes\r\nShowLimit=2\r\nShowFailSign=1\r\nSegmentCount=-5\r\n");
+                    "[LimitLineData]\r\nLimitTest=yes\r\nShowLimit=2\r\nShowFailSign=0x1\r\nSegmentCount=-5\r\n");
     trace.LoadLimitFile("odd");
     EXPECT_FALSE(trace.Settings().LimitTest);
-    EXPECT_FALSE(trace.Settings().ShowLimit);
+    EXPECT_TRUE(trace.Settings().ShowLimit);
     EXPECT_TRUE(trace.Settings().ShowFailSign);
+    test::WriteText(LimitFolder() + "odd.rlm",
+                    "[RippleLineData]\r\nRippleTest=-1\r\nShowRippleLimit=0\r\nShowRippleFailSign=2\r\n");
+    trace.LoadRippleFile("odd");
+    EXPECT_TRUE(trace.Settings().RippleTest);
+    EXPECT_FALSE(trace.Settings().ShowRippleLimit);
+    EXPECT_TRUE(trace.Settings().ShowRippleFailSign);
     test::WriteText(LimitFolder() + "other.lim", "[Elsewhere]\r\nLimitTest=1\r\n");
     trace.LoadLimitFile("other");
     EXPECT_FALSE(trace.Settings().ShowFailSign);

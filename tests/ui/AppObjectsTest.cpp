@@ -121,9 +121,6 @@ TEST(AppObjects, TheModelReadsTheLiveObjectsThroughItsEnvironmentWhileTheyExist)
         frm.AttachView(&view);
         frm.FormCreate();
     };
-    hooks.FormatDateTime = [](const LocalTime& t) {
-        return std::to_string(t.day) + "/" + std::to_string(t.month) + " " + std::to_string(t.second);
-    };
     {
         TAppObjects objects(hooks);
         objects.Create();
@@ -132,7 +129,8 @@ TEST(AppObjects, TheModelReadsTheLiveObjectsThroughItsEnvironmentWhileTheyExist)
         EXPECT_EQ(ModelEnvironment->ModelName(), Device->GetModelName());
         EXPECT_EQ(ModelEnvironment->HardwareRevision(), Device->GetHardwareRevision());
         EXPECT_EQ(ModelEnvironment->SerialNumberText(), ScannerModule->Scanner->SerialNumberText());
-        EXPECT_EQ(ModelEnvironment->DateTimeText(), "14/12 7");
+        // In the forms installed: the ISO ones while there are none.
+        EXPECT_EQ(ModelEnvironment->DateTimeText(), "2026-12-14 16:05:07");
         CalKitsModule->SetSystemZ0(75.0);
         EXPECT_EQ(ModelSystemZ0(), 75.0);
         LangModule->UseEnglish = false;

@@ -200,6 +200,46 @@ class MarkerCommands(unittest.TestCase):
         statistics.DOMain.STATe = True
         self.assertTrue(statistics.DOMain.STATe)
 
+    def test_statistics_of_a_held_sweep_count_each_point_once(self):
+        self.wait_for_data()
+        seq = self.zl.SCPI.TRIGger.SEQuence
+        # A new source starts the sweep over, so the hold comes after it;
+        # one single sweep then gives the data that stand.
+        seq.SOURce = "bus"
+        self.zl.SCPI.INITiate(1).CONTinuous = False
+        self.zl.SCPI.INITiate(1).IMMediate()
+        seq.SINGle()
+        statistics = self.selected.MSTatistics
+        statistics.DOMain.STATe = False
+        statistics.STATe = True
+        function = self.selected.FUNCtion
+        function.DOMain.STATe = False
+        try:
+            values = None
+            for _ in range(50):
+                before = numpy.asarray(self.selected.DATA.FDATa, dtype=float)[0::2]
+                figures = statistics.DATA
+                function.TYPE = "MEAN"
+                function.EXECute()
+                mean = function.DATA[0]
+                function.TYPE = "STDEV"
+                function.EXECute()
+                deviation = function.DATA[0]
+                after = numpy.asarray(self.selected.DATA.FDATa, dtype=float)[0::2]
+                if numpy.array_equal(before, after):
+                    values = before
+                    break
+            self.assertIsNotNone(values, "the sweep did not hold")
+            expected = (numpy.mean(values), numpy.std(values), numpy.ptp(values))
+            for got, want in zip(figures, expected):
+                self.assertAlmostEqual(got, want, delta=1e-9 * max(1.0, abs(want)))
+            self.assertAlmostEqual(mean, expected[0], delta=1e-9 * max(1.0, abs(expected[0])))
+            self.assertAlmostEqual(deviation, expected[1], delta=1e-9 * max(1.0, abs(expected[1])))
+        finally:
+            statistics.STATe = False
+            self.zl.SCPI.INITiate(1).CONTinuous = True
+            seq.SOURce = "INT"
+
 
 if __name__ == "__main__":
     PROGRAM = os.path.abspath(sys.argv.pop(1))

@@ -33,6 +33,24 @@ struct SmithChartTest : testing::Test {
     }
 };
 
+TEST(SmithChartConstruction, ANewControlPutsTheUnitCircleAtThePlotCornerAndFitsOnceResized)
+{
+    test::EnsureQApplication();
+    TrvSmithChart chart;
+    // 100 pixels per unit, the unit circle's top-left corner on the plot area's (30, 26).
+    EXPECT_EQ(chart.Core().PixelsPerUnit(), 100.0);
+    EXPECT_DOUBLE_EQ(chart.Core().X0(), -1.3);
+    EXPECT_DOUBLE_EQ(chart.Core().Y0(), 1.26);
+
+    // A resize fits the disc into the plot area, 249 x 165 pixels at 300 x 222.
+    chart.resize(300, 222);
+    chart.show();
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(chart.Core().PixelsPerUnit(), 165 / 2.0);
+    EXPECT_DOUBLE_EQ(chart.Core().X0(), -1 - 30 / 82.5 - (249 / 82.5 - 2) / 2);
+    EXPECT_DOUBLE_EQ(chart.Core().Y0(), 26 / 82.5 + 1);
+}
+
 TEST_F(SmithChartTest, AddMarkerIsOnlyUsableWhileLinkedAndMenuFollowsTheLanguage)
 {
     QMenu menu;

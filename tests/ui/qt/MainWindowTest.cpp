@@ -9,6 +9,7 @@
 #include "display/qt/DrawingPlaneWidget.h"
 #include "display/qt/RangeViewFrame.h"
 #include "model/ModeFlags.h"
+#include "model/PlainPointPlanner.h"
 #include "model/Range.h"
 #include "platform/ManualLoop.h"
 #include "platform/ProgramClock.h"
@@ -24,12 +25,14 @@
 #include "calibration/CalKitsModule.h"
 #include "calibration/CalKit.h"
 #include "calibration/CalibratorModule.h"
+#include "ui/qt/QtBusyCursor.h"
 #include "ui/qt/QtModalWait.h"
 #include "ui/qt/QtUiServices.h"
 #include "ui/qt/SegmentEdit.h"
 #include "ui/qt/SignalPipe.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEventLoop>
 #include <QLabel>
 #include <QTimer>
@@ -39,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -314,6 +318,41 @@ TEST_F(MainWindowTest, FunctionKeysAndTypingSetTheActiveChannelsSweep)
     QTest::keyClick(points->Editor(), Qt::Key_Return);
     EXPECT_EQ(h.frm.ChannelRange(0)->Params().NPoints, 51);
     EXPECT_EQ(sub("btPoints"), "51");
+}
+
+// A points count typed into its key rebuilds the sweep under the hourglass,
+// which goes once the plan stands.
+TEST_F(MainWindowTest, ATypedPointsCountPlansUnderTheHourglass)
+{
+    Harness h;
+    h.Start();
+    struct Hourglass {
+        QtBusyCursor cursor;
+        Hourglass() { SetBusyCursor(&cursor); }
+        ~Hourglass() { SetBusyCursor(nullptr); }
+    } hourglass;
+    // Notes the application's cursor at every plan.
+    struct SamplingPlanner : TPlainPointPlanner {
+        bool PlanPointSettings(const TRange& range, double f, double accuracy, TPointSettings& settings) override
+        {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            shapes.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
+            return TPlainPointPlanner::PlanPointSettings(range, f, accuracy, settings);
+        }
+        std::vector<Qt::CursorShape> shapes;
+    } planner;
+    ScopedPointPlanner installed(&planner);
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    h.window->findChild<QAction*>("miPoints")->trigger();
+    auto* points = qobject_cast<TKavEditButton*>(h.window->Key("btPoints"));
+    ASSERT_NE(points->Editor(), nullptr);
+    QTest::keyClicks(points->Editor(), "10001");
+    QTest::keyClick(points->Editor(), Qt::Key_Return);
+    EXPECT_EQ(h.frm.ChannelRange(0)->PointCount(), 10001);
+    EXPECT_EQ(planner.shapes.size(), 10001u);
+    EXPECT_EQ(std::count(planner.shapes.begin(), planner.shapes.end(), Qt::WaitCursor), 10001);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 // The soft-key column and an open menu as the user sees them.
