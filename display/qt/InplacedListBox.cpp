@@ -1,5 +1,6 @@
 #include "display/qt/InplacedListBox.h"
 
+#include "display/qt/InplacedTurn.h"
 #include "display/qt/QtColor.h"
 #include "platform/ExceptionGuard.h"
 
@@ -16,7 +17,8 @@ TInplacedListBox::TInplacedListBox(QWidget* parent, int left, int top, TColor co
                                    TOnSelect onSelect)
     : QListWidget(parent), OnSelect(std::move(onSelect))
 {
-    previousFocus_ = QApplication::focusWidget();
+    InplacedTurn::Opening(this, [this] { GiveFocusBack(); });
+    previousFocus_ = InplacedTurn::FocusToReturn(parent);
     setGeometry(left, top, 0, 0);
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
@@ -31,7 +33,10 @@ TInplacedListBox::TInplacedListBox(QWidget* parent, int left, int top, TColor co
     itemHeight_ = fontMetrics().height();
     show();
     setFocus(Qt::OtherFocusReason);
+    windowFocus_ = InplacedTurn::WatchWindowFocus(this, [this] { Finish(); });
 }
+
+TInplacedListBox::~TInplacedListBox() { disconnect(windowFocus_); }
 
 void TInplacedListBox::AddString(const QString& text)
 {
@@ -62,6 +67,7 @@ void TInplacedListBox::Finish()
     if (finished_)
         return;
     finished_ = true;
+    InplacedTurn::Ended(this);
     hide();
     deleteLater();
 }
