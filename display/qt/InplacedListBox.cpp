@@ -8,6 +8,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -41,10 +42,15 @@ TInplacedListBox::~TInplacedListBox() { disconnect(windowFocus_); }
 void TInplacedListBox::AddString(const QString& text)
 {
     const int before = count();
+    // The text with its 4 pixels, and around it what the style keeps clear
+    // on both sides of an item's text (it cuts the text to "..." otherwise)
+    // and the list's frame.
+    const int textMargin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int itemWidth = fontMetrics().horizontalAdvance(text) + 4 + 2 * textMargin;
     auto* item = new QListWidgetItem(text);
-    item->setSizeHint(QSize(fontMetrics().horizontalAdvance(text) + 4, itemHeight_));
+    item->setSizeHint(QSize(itemWidth, itemHeight_));
     addItem(item);
-    resize(std::max(width(), fontMetrics().horizontalAdvance(text) + 4), (before + 1) * itemHeight_ + 2);
+    resize(std::max(width(), itemWidth + 2 * frameWidth()), (before + 1) * itemHeight_ + 2);
 }
 
 void TInplacedListBox::Select()

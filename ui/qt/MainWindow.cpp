@@ -472,13 +472,7 @@ void TMainWindow::RestoreDefaultPlacement()
     resize(kClientWidth, kClientHeight);
     if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QRect(QPoint(), frameGeometry().size()).center());
-    if (auto* splitter = findChild<QSplitter*>("CellarSplitter")) {
-        QList<int> sizes = splitter->sizes();
-        if (sizes.size() == 2) {
-            const int total = sizes[0] + sizes[1];
-            splitter->setSizes({std::max(0, total - kDefaultCellarHeight), kDefaultCellarHeight});
-        }
-    }
+    cellar_->SetStripHeight(TCellar::kDefaultHeight);
 }
 
 void TMainWindow::ShowAbout()

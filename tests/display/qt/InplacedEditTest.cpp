@@ -494,7 +494,7 @@ TEST_F(InplacedListBoxTest, GrowsWithItsItemsAndReportsThePick)
     list->AddString("S21 Transmission");
     list->AddString("A");
     EXPECT_EQ(list->height(), 3 * h + 2);
-    EXPECT_EQ(list->width(), list->fontMetrics().horizontalAdvance("S21 Transmission") + 4);
+    EXPECT_GE(list->width(), list->fontMetrics().horizontalAdvance("S21 Transmission") + 4);
 
     list->setCurrentRow(1);
     QTest::keyClick(list, Qt::Key_Return);
@@ -523,6 +523,43 @@ TEST_F(InplacedListBoxTest, GrowsWithItsItemsAndReportsThePick)
     before->setFocus(); // losing the focus ends it without a pick
     EXPECT_TRUE(list->isHidden());
     EXPECT_EQ(picked.size(), 2u);
+}
+
+// Every item shows whole: the list's inside is as wide as Qt's own list
+// needs for the widest text (its item margins), in the fonts of the plot
+// and of the tables; short items such as " Min " and " Max " were cut to
+// "M..." by a list sized to the text alone.
+TEST_F(InplacedListBoxTest, EveryItemShowsWhole)
+{
+    const std::vector<std::vector<QString>> lists = {
+        {" Off ", " Min ", " Max "},
+        {" Off ", " On  "},
+        {QString::fromUtf8(" Откл "), QString::fromUtf8(" Мин "), QString::fromUtf8(" Макс ")},
+        {" 51 ", " 101 ", " 201 ", " 401 ", " 801 ", " 1601 ", " 10001 "},
+    };
+    for (const int pixels : {11, 13, 16}) {
+        QFont font = area->font();
+        font.setPixelSize(pixels);
+        for (const std::vector<QString>& items : lists) {
+            SCOPED_TRACE(items.front().toStdString() + " at " + std::to_string(pixels) + " px");
+            auto* list = new TInplacedListBox(area, 20, 10, 0xFFFFFF, 0, {});
+            list->setFont(font);
+            QListWidget plain; // Qt's own measure of what an item needs
+            plain.setFont(font);
+            int widest = 0;
+            for (const QString& item : items) {
+                list->AddString(item);
+                plain.addItem(item);
+                widest = std::max(widest, list->fontMetrics().horizontalAdvance(item));
+            }
+            EXPECT_GE(list->width(), widest + 4);
+            EXPECT_GE(list->viewport()->width(), plain.sizeHintForColumn(0));
+            for (int i = 0; i < list->count(); ++i)
+                EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(i))));
+            QTest::keyClick(list, Qt::Key_Escape);
+            Settle();
+        }
+    }
 }
 
 } // namespace
