@@ -23,8 +23,11 @@ class TPreviewer final : public QDialog {
 public:
     TPreviewer(IPrinter& printer, TPageSetupFrm& pageSetup, UiServices* ui, QWidget* parent = nullptr);
 
-    // Shows the picture modally; returns when the window closes.
-    void Preview(const QImage& picture);
+    // Shows the picture modally, the window with its frame at `frame` on
+    // the screen; returns when the window closes.
+    void Preview(const QImage& picture, const QRect& frame);
+    // Puts the window, its frame included, at `frame` on the screen.
+    void PlaceFrame(const QRect& frame);
     // Prints the picture at once, without the window. A failure throws.
     void PrintBitmap(const QImage& picture);
 
