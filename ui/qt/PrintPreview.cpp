@@ -160,7 +160,7 @@ void TPreviewer::PlaceFrame(const QRect& frame)
     // takes what it took when this window was last on screen; before that,
     // what the main window's frame takes on this desktop.
     QSize share = frameGeometry().size() - size();
-    if (share.isEmpty() && parentWidget()) {
+    if (share.isNull() && parentWidget()) {
         const QWidget* main = parentWidget()->window();
         share = main->frameGeometry().size() - main->size();
     }

@@ -26,8 +26,6 @@ public:
     // Shows the picture modally, the window with its frame at `frame` on
     // the screen; returns when the window closes.
     void Preview(const QImage& picture, const QRect& frame);
-    // Puts the window, its frame included, at `frame` on the screen.
-    void PlaceFrame(const QRect& frame);
     // Prints the picture at once, without the window. A failure throws.
     void PrintBitmap(const QImage& picture);
 
@@ -52,6 +50,8 @@ protected:
 
 private:
     class PagePaintBox;
+    // Puts the window, its frame included, at `frame` on the screen.
+    void PlaceFrame(const QRect& frame);
     void PaintPage(QWidget& box);
 
     IPrinter& printer_;

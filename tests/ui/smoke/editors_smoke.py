@@ -8,6 +8,7 @@ Preset.
 
 usage: editors_smoke.py <zl2650 executable> [output folder]
 """
+import subprocess
 import sys
 
 from smoke_session import SOFT_KEY_WIDTH, SmokeSession, run, wait_for
@@ -75,6 +76,9 @@ def main():
 
         # Markers: Add Marker (its editor opens), Return; another marker and
         # its editor, then Edit Stimulus over it, Return: no editor is left.
+        # The window must not have the X focus, or no focus event goes missing.
+        focus = subprocess.run(["xdotool", "getwindowfocus"], env=s.env, capture_output=True, text=True)
+        assert focus.stdout.strip() != s.wid, "the window has the keyboard focus"
         s.keys("F8", "F2", "Return", "F2", "F7", "Return")
         s.photograph("editors-after-markers.png")
         assert editors(s) == [], editors(s)
