@@ -174,7 +174,7 @@ void TMainFrm::PrintEmbedded(bool printNow)
     if (printNow)
         outlets.Print(picture);
     else
-        outlets.Preview(picture);
+        outlets.Preview(picture, view_->WindowBounds());
 }
 
 void TMainFrm::PrintWithShell()

@@ -2,6 +2,7 @@
 
 #include "display/KavButtons.h"
 #include "display/NumberInput.h"
+#include "display/qt/InplacedTurn.h"
 #include "display/qt/KavGlyphs.h"
 #include "display/qt/LbSpeedButton.h"
 #include "display/qt/QtColor.h"
@@ -127,6 +128,7 @@ TInplacedEdit* TInplacedEdit::ForTableCell(QWidget* parent, const QRect& cell, T
 
 TInplacedEdit::~TInplacedEdit()
 {
+    disconnect(windowFocus_);
     // The label and the scroll button sit beside the edit on its parent.
     delete label_.data();
     delete scrollButton_.data();
@@ -135,7 +137,8 @@ TInplacedEdit::~TInplacedEdit()
 void TInplacedEdit::CommonCreate(const QRect& place, TColor color, const QString& labelCaption,
                                  TExpDirection direction)
 {
-    previousFocus_ = QApplication::focusWidget();
+    InplacedTurn::Opening(this, [this] { Close(true); });
+    previousFocus_ = InplacedTurn::FocusToReturn(parentWidget());
     setGeometry(place);
     setFrame(false);
     setContextMenuPolicy(Qt::NoContextMenu);
@@ -195,6 +198,7 @@ void TInplacedEdit::Activate()
         scrollButton_->show();
     setFocus(Qt::OtherFocusReason);
     selectAll();
+    windowFocus_ = InplacedTurn::WatchWindowFocus(this, [this] { Finish(); });
 }
 
 void TInplacedEdit::PlaceCompanions()
@@ -225,6 +229,7 @@ void TInplacedEdit::Finish()
     if (finished_)
         return;
     finished_ = true;
+    InplacedTurn::Ended(this);
     // Whatever the callbacks do, the editor goes.
     auto dispose = [this] {
         if (repeatTimer_)

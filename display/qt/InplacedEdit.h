@@ -124,6 +124,7 @@ private:
     QPointer<QLabel> label_;
     QTimer* repeatTimer_ = nullptr;
     QPointer<QWidget> previousFocus_;
+    QMetaObject::Connection windowFocus_;
     TExpDirection direction_ = TExpDirection::edNone;
     int stepDirection_ = 0;
     bool tracking_ = false;

@@ -1,5 +1,6 @@
 #include "display/qt/InplacedListBox.h"
 
+#include "display/qt/InplacedTurn.h"
 #include "display/qt/QtColor.h"
 #include "platform/ExceptionGuard.h"
 
@@ -7,6 +8,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -16,7 +18,8 @@ TInplacedListBox::TInplacedListBox(QWidget* parent, int left, int top, TColor co
                                    TOnSelect onSelect)
     : QListWidget(parent), OnSelect(std::move(onSelect))
 {
-    previousFocus_ = QApplication::focusWidget();
+    InplacedTurn::Opening(this, [this] { GiveFocusBack(); });
+    previousFocus_ = InplacedTurn::FocusToReturn(parent);
     setGeometry(left, top, 0, 0);
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
@@ -31,15 +34,23 @@ TInplacedListBox::TInplacedListBox(QWidget* parent, int left, int top, TColor co
     itemHeight_ = fontMetrics().height();
     show();
     setFocus(Qt::OtherFocusReason);
+    windowFocus_ = InplacedTurn::WatchWindowFocus(this, [this] { Finish(); });
 }
+
+TInplacedListBox::~TInplacedListBox() { disconnect(windowFocus_); }
 
 void TInplacedListBox::AddString(const QString& text)
 {
     const int before = count();
+    // The text with its 4 pixels, and around it what the style keeps clear
+    // on both sides of an item's text (it cuts the text to "..." otherwise)
+    // and the list's frame.
+    const int textMargin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int itemWidth = fontMetrics().horizontalAdvance(text) + 4 + 2 * textMargin;
     auto* item = new QListWidgetItem(text);
-    item->setSizeHint(QSize(fontMetrics().horizontalAdvance(text) + 4, itemHeight_));
+    item->setSizeHint(QSize(itemWidth, itemHeight_));
     addItem(item);
-    resize(std::max(width(), fontMetrics().horizontalAdvance(text) + 4), (before + 1) * itemHeight_ + 2);
+    resize(std::max(width(), itemWidth + 2 * frameWidth()), (before + 1) * itemHeight_ + 2);
 }
 
 void TInplacedListBox::Select()
@@ -62,6 +73,7 @@ void TInplacedListBox::Finish()
     if (finished_)
         return;
     finished_ = true;
+    InplacedTurn::Ended(this);
     hide();
     deleteLater();
 }

@@ -15,6 +15,7 @@ class TInplacedListBox : public QListWidget {
     Q_OBJECT
 public:
     TInplacedListBox(QWidget* parent, int left, int top, TColor color, TColor fontColor, TOnSelect onSelect);
+    ~TInplacedListBox() override;
 
     // Appends an item; the list grows to show every item.
     void AddString(const QString& text);
@@ -36,6 +37,7 @@ private:
     void Finish();
 
     QPointer<QWidget> previousFocus_;
+    QMetaObject::Connection windowFocus_;
     int itemHeight_ = 0;
     bool finished_ = false;
 };

@@ -173,7 +173,7 @@ public:
     {
         throw std::runtime_error("no font");
     }
-    void Preview(const TBitmap&) override { ++previews; }
+    void Preview(const TBitmap&, const TRect&) override { ++previews; }
     void Print(const TBitmap&) override { ++prints; }
     int previews = 0;
     int prints = 0;

@@ -3,6 +3,8 @@
 #include <QSplitter>
 #include <QStackedLayout>
 
+#include <algorithm>
+
 namespace zl {
 
 TCellar::TCellar(QWidget* parent) : QWidget(parent)
@@ -31,17 +33,7 @@ void TCellar::ShowEditor(QWidget* editor)
     editor->raise();
     if (!isVisible()) {
         show();
-        // The strip comes back at its own height; the channel windows give way.
-        if (auto* splitter = qobject_cast<QSplitter*>(parentWidget())) {
-            const int index = splitter->indexOf(this);
-            QList<int> sizes = splitter->sizes();
-            if (index > 0 && index < sizes.size()) {
-                const int total = sizes[index - 1] + sizes[index];
-                sizes[index] = std::min(kDefaultHeight, total / 2);
-                sizes[index - 1] = total - sizes[index];
-                splitter->setSizes(sizes);
-            }
-        }
+        ApplyHeight();
     }
 }
 
@@ -50,10 +42,36 @@ void TCellar::HideEditor(QWidget* editor)
     editor->hide();
     if (editor == current_) {
         current_ = nullptr;
+        if (isVisible())
+            height_ = height(); // where the user left the splitter
         hide();
     }
 }
 
-QSize TCellar::sizeHint() const { return {QWidget::sizeHint().width(), kDefaultHeight}; }
+void TCellar::SetStripHeight(int height)
+{
+    height_ = height;
+    if (isVisible())
+        ApplyHeight();
+}
+
+void TCellar::ApplyHeight()
+{
+    // A splitter forgets sizes given to a hidden pane: they go in only while it shows.
+    auto* splitter = qobject_cast<QSplitter*>(parentWidget());
+    if (!splitter)
+        return;
+    const int index = splitter->indexOf(this);
+    QList<int> sizes = splitter->sizes();
+    if (index <= 0 || index >= sizes.size())
+        return;
+    // The channel windows above give way, but keep at least half.
+    const int total = sizes[index - 1] + sizes[index];
+    sizes[index] = std::min(height_, total / 2);
+    sizes[index - 1] = total - sizes[index];
+    splitter->setSizes(sizes);
+}
+
+QSize TCellar::sizeHint() const { return {QWidget::sizeHint().width(), height_}; }
 
 } // namespace zl

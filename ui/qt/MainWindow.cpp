@@ -22,6 +22,7 @@
 #include "ui/qt/GraphAreaPicture.h"
 #include "ui/qt/LayoutGlyph.h"
 #include "ui/qt/LimitEdit.h"
+#include "ui/qt/ModalFocusReturn.h"
 #include "ui/qt/SegmentEdit.h"
 
 #include <QApplication>
@@ -149,6 +150,7 @@ TMainWindow::TMainWindow(TMainFrm& frm, QWidget* parent) : QWidget(parent), frm_
 
     // The form sees every key before its controls.
     qApp->installEventFilter(this);
+    new TModalFocusReturn(this);
 
     // The plot and the table editors type numbers on the keypad through it.
     KeypadOpener = [this](const TRect& cell, const TValueEditing& editing) {
@@ -472,13 +474,7 @@ void TMainWindow::RestoreDefaultPlacement()
     resize(kClientWidth, kClientHeight);
     if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QRect(QPoint(), frameGeometry().size()).center());
-    if (auto* splitter = findChild<QSplitter*>("CellarSplitter")) {
-        QList<int> sizes = splitter->sizes();
-        if (sizes.size() == 2) {
-            const int total = sizes[0] + sizes[1];
-            splitter->setSizes({std::max(0, total - kDefaultCellarHeight), kDefaultCellarHeight});
-        }
-    }
+    cellar_->SetStripHeight(TCellar::kDefaultHeight);
 }
 
 void TMainWindow::ShowAbout()

@@ -34,9 +34,6 @@ public:
     static constexpr int kClientWidth = 800;
     static constexpr int kClientHeight = 616;
     static constexpr int kSoftKeyWidth = 120;
-    static constexpr int kCellarHeight = TCellar::kDefaultHeight;
-    // The strip's height after Set Defaults.
-    static constexpr int kDefaultCellarHeight = 150;
 
     explicit TMainWindow(TMainFrm& frm, QWidget* parent = nullptr);
     ~TMainWindow() override;

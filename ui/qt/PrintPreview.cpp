@@ -7,6 +7,7 @@
 #include "platform/UiServices.h"
 #include "ui/qt/PageSetupForm.h"
 #include "ui/qt/Printer.h"
+#include "ui/qt/PrinterGlyph.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -87,17 +88,18 @@ TPreviewer::TPreviewer(IPrinter& printer, TPageSetupFrm& pageSetup, UiServices* 
     toolBar->setObjectName("ToolBar");
     auto* tools = new QHBoxLayout(toolBar);
     tools->setContentsMargins(4, 2, 4, 2);
-    auto button = [&](const char* name, const char* text, QStyle::StandardPixmap icon) {
-        auto* b = new QPushButton(style()->standardIcon(icon), "", toolBar);
+    auto button = [&](const char* name, const char* text, const QIcon& icon) {
+        auto* b = new QPushButton(icon, "", toolBar);
         b->setObjectName(name);
         b->setToolTip(text);
         b->setFocusPolicy(Qt::NoFocus);
         tools->addWidget(b);
         return b;
     };
-    QPushButton* print = button("btPrint", "Print", QStyle::SP_DialogSaveButton);
-    QPushButton* setup = button("btPageSetup", "Page Setup", QStyle::SP_FileDialogDetailedView);
-    QPushButton* copy = button("btCopy", "Copy to Clipboard", QStyle::SP_FileDialogContentsView);
+    QPushButton* print = button("btPrint", "Print", QIcon(QPixmap::fromImage(PrinterGlyph())));
+    QPushButton* setup = button("btPageSetup", "Page Setup", style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    QPushButton* copy =
+        button("btCopy", "Copy to Clipboard", style()->standardIcon(QStyle::SP_FileDialogContentsView));
     scale_ = new QComboBox(toolBar);
     scale_->setObjectName("cbScale");
     scale_->setFocusPolicy(Qt::NoFocus);
@@ -143,12 +145,27 @@ TPreviewer::TPreviewer(IPrinter& printer, TPageSetupFrm& pageSetup, UiServices* 
     resize(800, 600);
 }
 
-void TPreviewer::Preview(const QImage& picture)
+void TPreviewer::Preview(const QImage& picture, const QRect& frame)
 {
     picture_ = picture;
+    PlaceFrame(frame);
     LayoutPage();
     exec();
     picture_ = QImage();
+}
+
+void TPreviewer::PlaceFrame(const QRect& frame)
+{
+    // A window's position is its frame's, its size the inside's. The frame
+    // takes what it took when this window was last on screen; before that,
+    // what the main window's frame takes on this desktop.
+    QSize share = frameGeometry().size() - size();
+    if (share.isNull() && parentWidget()) {
+        const QWidget* main = parentWidget()->window();
+        share = main->frameGeometry().size() - main->size();
+    }
+    move(frame.topLeft());
+    resize(std::max(1, frame.width() - share.width()), std::max(1, frame.height() - share.height()));
 }
 
 void TPreviewer::PrintBitmap(const QImage& picture)

@@ -23,8 +23,9 @@ class TPreviewer final : public QDialog {
 public:
     TPreviewer(IPrinter& printer, TPageSetupFrm& pageSetup, UiServices* ui, QWidget* parent = nullptr);
 
-    // Shows the picture modally; returns when the window closes.
-    void Preview(const QImage& picture);
+    // Shows the picture modally, the window with its frame at `frame` on
+    // the screen; returns when the window closes.
+    void Preview(const QImage& picture, const QRect& frame);
     // Prints the picture at once, without the window. A failure throws.
     void PrintBitmap(const QImage& picture);
 
@@ -49,6 +50,8 @@ protected:
 
 private:
     class PagePaintBox;
+    // Puts the window, its frame included, at `frame` on the screen.
+    void PlaceFrame(const QRect& frame);
     void PaintPage(QWidget& box);
 
     IPrinter& printer_;

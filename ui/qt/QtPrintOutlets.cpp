@@ -41,7 +41,10 @@ void TQtPrintOutlets::DrawText(TBitmap& into, int x, int y, const std::string& t
     painter.drawText(x, y + painter.fontMetrics().ascent(), QString::fromStdString(text));
 }
 
-void TQtPrintOutlets::Preview(const TBitmap& picture) { previewer_.Preview(ImageOf(picture).copy()); }
+void TQtPrintOutlets::Preview(const TBitmap& picture, const TRect& window)
+{
+    previewer_.Preview(ImageOf(picture).copy(), QRect(window.Left, window.Top, window.Width(), window.Height()));
+}
 
 void TQtPrintOutlets::Print(const TBitmap& picture) { previewer_.PrintBitmap(ImageOf(picture)); }
 

@@ -15,7 +15,7 @@ public:
     TTextExtent MeasureText(const std::string& text, const std::string& face, int points) override;
     void DrawText(TBitmap& into, int x, int y, const std::string& text, const std::string& face,
                   int points) override;
-    void Preview(const TBitmap& picture) override;
+    void Preview(const TBitmap& picture, const TRect& window) override;
     void Print(const TBitmap& picture) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "display/LangModule.h"
 #include "display/qt/InplacedEdit.h"
 #include "display/qt/InplacedListBox.h"
+#include "display/qt/InplacedTurn.h"
 #include "display/qt/KavGlyphs.h"
 #include "display/qt/LbSpeedButton.h"
 #include "platform/Errors.h"
@@ -378,6 +379,104 @@ TEST_F(InplacedEditTest, PlotAndTableEditorsPlaceTheirScrollButtons)
     EXPECT_EQ(editor->palette().color(QPalette::Base), QColor(255, 251, 240));
 }
 
+// Opening an editor or a list ends the one open before (an editor applies),
+// also in a window that is not the active one, where no focus event comes:
+// keys still reach it there (a desktop without a window manager sends them
+// to the window under the pointer).
+TEST_F(InplacedEditTest, OpeningOneEndsTheOneOpenBeforeWhateverTheFocusSays)
+{
+    enum class Kind { Editor, List };
+    struct Case {
+        const char* name;
+        bool windowActive;
+        Kind first;
+        Kind second;
+    };
+    const Case cases[] = {
+        {"active, editor then editor", true, Kind::Editor, Kind::Editor},
+        {"inactive, editor then editor", false, Kind::Editor, Kind::Editor},
+        {"inactive, editor then list", false, Kind::Editor, Kind::List},
+        {"inactive, list then editor", false, Kind::List, Kind::Editor},
+        {"inactive, list then list", false, Kind::List, Kind::List},
+    };
+    QWidget elsewhere; // the window that has the focus instead
+    elsewhere.setGeometry(400, 0, 100, 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.windowActive) {
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        } else {
+            elsewhere.show();
+            elsewhere.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+        }
+        before->setFocus();
+        FakeSetting first;
+        FakeSetting second;
+        std::vector<int> picked;
+        auto open = [&](Kind kind, FakeSetting& setting, int top) -> QWidget* {
+            if (kind == Kind::Editor) {
+                auto* e = TInplacedEdit::ForValueKey(area, QRect(10, top, 97, 17), setting.Editing());
+                QTest::keyClicks(e, "7");
+                return e;
+            }
+            auto* list = new TInplacedListBox(area, 150, top, 0xFFFFFF, 0, [&](int i) { picked.push_back(i); });
+            list->AddString("Off");
+            list->AddString("On");
+            list->setCurrentRow(1);
+            return list;
+        };
+        QPointer<QWidget> one = open(c.first, first, 10);
+        QPointer<QWidget> two = open(c.second, second, 60);
+        EXPECT_TRUE(one.isNull() || one->isHidden());
+        EXPECT_EQ(InplacedTurn::Current(), two.data());
+        // The earlier editor applied what it held; the earlier list picked nothing.
+        EXPECT_EQ(first.applied, c.first == Kind::Editor ? std::vector<double>{7} : std::vector<double>{});
+        ASSERT_FALSE(two.isNull());
+        EXPECT_TRUE(two->isVisible());
+        QTest::keyClick(two, Qt::Key_Return);
+        EXPECT_EQ(second.applied, c.second == Kind::Editor ? std::vector<double>{7} : std::vector<double>{});
+        EXPECT_EQ(picked, c.second == Kind::List ? std::vector<int>{1} : std::vector<int>{});
+        Settle();
+        EXPECT_TRUE(one.isNull());
+        EXPECT_TRUE(two.isNull());
+        EXPECT_EQ(InplacedTurn::Current(), nullptr);
+        // The focus went back to the key that had it, active window or not.
+        EXPECT_EQ(window->focusWidget(), before);
+    }
+}
+
+// In a window that is not the active one the focus moves without a
+// focus-out; the editor and the list end all the same.
+TEST_F(InplacedEditTest, AFocusMoveInAWindowThatIsNotActiveEndsEditorAndList)
+{
+    QWidget elsewhere;
+    elsewhere.setGeometry(400, 0, 100, 100);
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    auto* other = new QPushButton("other", window.get());
+    other->setGeometry(100, 0, 80, 20);
+    other->show();
+
+    OpenValueEditor(setting.Editing());
+    QTest::keyClicks(editor, "7");
+    other->setFocus(); // another page's key takes the focus
+    EXPECT_EQ(setting.applied, (std::vector<double>{7}));
+    EXPECT_TRUE(Closed());
+
+    std::vector<int> picked;
+    QPointer<TInplacedListBox> list = new TInplacedListBox(area, 20, 10, 0xFFFFFF, 0, [&](int i) { picked.push_back(i); });
+    list->AddString("Off");
+    before->setFocus();
+    EXPECT_TRUE(list->isHidden());
+    EXPECT_TRUE(picked.empty());
+    Settle();
+    EXPECT_TRUE(editor.isNull());
+    EXPECT_TRUE(list.isNull());
+}
+
 struct InplacedListBoxTest : InplacedEditTest {};
 
 TEST_F(InplacedListBoxTest, GrowsWithItsItemsAndReportsThePick)
@@ -395,7 +494,7 @@ TEST_F(InplacedListBoxTest, GrowsWithItsItemsAndReportsThePick)
     list->AddString("S21 Transmission");
     list->AddString("A");
     EXPECT_EQ(list->height(), 3 * h + 2);
-    EXPECT_EQ(list->width(), list->fontMetrics().horizontalAdvance("S21 Transmission") + 4);
+    EXPECT_GE(list->width(), list->fontMetrics().horizontalAdvance("S21 Transmission") + 4);
 
     list->setCurrentRow(1);
     QTest::keyClick(list, Qt::Key_Return);
@@ -424,6 +523,43 @@ TEST_F(InplacedListBoxTest, GrowsWithItsItemsAndReportsThePick)
     before->setFocus(); // losing the focus ends it without a pick
     EXPECT_TRUE(list->isHidden());
     EXPECT_EQ(picked.size(), 2u);
+}
+
+// Every item shows whole: the list's inside is as wide as Qt's own list
+// needs for the widest text (its item margins), in the fonts of the plot
+// and of the tables; short items such as " Min " and " Max " were cut to
+// "M..." by a list sized to the text alone.
+TEST_F(InplacedListBoxTest, EveryItemShowsWhole)
+{
+    const std::vector<std::vector<QString>> lists = {
+        {" Off ", " Min ", " Max "},
+        {" Off ", " On  "},
+        {QString::fromUtf8(" Откл "), QString::fromUtf8(" Мин "), QString::fromUtf8(" Макс ")},
+        {" 51 ", " 101 ", " 201 ", " 401 ", " 801 ", " 1601 ", " 10001 "},
+    };
+    for (const int pixels : {11, 13, 16}) {
+        QFont font = area->font();
+        font.setPixelSize(pixels);
+        for (const std::vector<QString>& items : lists) {
+            SCOPED_TRACE(items.front().toStdString() + " at " + std::to_string(pixels) + " px");
+            auto* list = new TInplacedListBox(area, 20, 10, 0xFFFFFF, 0, {});
+            list->setFont(font);
+            QListWidget plain; // Qt's own measure of what an item needs
+            plain.setFont(font);
+            int widest = 0;
+            for (const QString& item : items) {
+                list->AddString(item);
+                plain.addItem(item);
+                widest = std::max(widest, list->fontMetrics().horizontalAdvance(item));
+            }
+            EXPECT_GE(list->width(), widest + 4);
+            EXPECT_GE(list->viewport()->width(), plain.sizeHintForColumn(0));
+            for (int i = 0; i < list->count(); ++i)
+                EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(i))));
+            QTest::keyClick(list, Qt::Key_Escape);
+            Settle();
+        }
+    }
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "traces/RangeView.h"
 #include "traces/TraceFormat.h"
 #include "ui/MainFrm.h"
+#include "ui/qt/LimitEdit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -230,12 +231,53 @@ TEST_F(DisplayKeysTest, SetDefaultsBringsTheSettingsAndTheWindowBack)
     QApplication::processEvents();
     Press("btDisplayDefaults");
     QApplication::processEvents();
-    EXPECT_EQ(splitter->sizes().value(1), TMainWindow::kDefaultCellarHeight);
+    EXPECT_EQ(splitter->sizes().value(1), TCellar::kDefaultHeight);
     EXPECT_EQ(view.GetFontSize(), 8);
     EXPECT_FALSE(view.GetInverseColor());
     EXPECT_EQ(window->size(), QSize(TMainWindow::kClientWidth, TMainWindow::kClientHeight));
     const QPoint centre = window->screen()->availableGeometry().center();
     EXPECT_LE((window->frameGeometry().center() - centre).manhattanLength(), 2);
+}
+
+// The strip keeps its height while hidden, as a panel does: it first shows
+// at the default height, comes back at the height it was dragged to, and
+// Set Defaults gives it the default height whether it shows or not.
+TEST_F(DisplayKeysTest, TheStripKeepsItsHeightAndSetDefaultsResetsItShownOrHidden)
+{
+    TCellar* strip = window->Cellar();
+    auto* splitter = window->findChild<QSplitter*>("CellarSplitter");
+    ASSERT_NE(splitter, nullptr);
+    QWidget* table = window->LimitEdit();
+    const auto show = [&] {
+        strip->ShowEditor(table);
+        QApplication::processEvents();
+        return strip->height();
+    };
+    const auto hide = [&] {
+        strip->HideEditor(table);
+        QApplication::processEvents();
+    };
+    const auto drag = [&](int height) {
+        splitter->setSizes({splitter->height() - height, height});
+        QApplication::processEvents();
+        ASSERT_EQ(strip->height(), height);
+    };
+    EXPECT_EQ(show(), TCellar::kDefaultHeight); // as at start-up
+    drag(120);
+    hide();
+    EXPECT_EQ(show(), 120);
+
+    for (const bool shownAtDefaults : {true, false}) {
+        SCOPED_TRACE(shownAtDefaults ? "shown" : "hidden");
+        drag(110);
+        if (!shownAtDefaults)
+            hide();
+        Press("btDisplayDefaults");
+        if (shownAtDefaults)
+            EXPECT_EQ(strip->height(), TCellar::kDefaultHeight);
+        else
+            EXPECT_EQ(show(), TCellar::kDefaultHeight);
+    }
 }
 
 TEST_F(DisplayKeysTest, TheWindowGrowsWithTheSoftKeyFont)

@@ -28,6 +28,7 @@
 #include "ui/qt/QtPrintOutlets.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -340,6 +341,28 @@ TEST_F(PrintTest, PreviewRendersAt100PercentAndFullPage)
     EXPECT_EQ(full.pixel(page), qRgb(255, 255, 255));
     previewer.hide();
     EXPECT_EQ(previewer.ZoomIndex(), kZoomFullPage); // kept for the next use
+}
+
+// Embedded printing opens the preview over the main window: the same left,
+// top, width and height, frames included, the first time and the next.
+TEST_F(PrintTest, ThePreviewTakesTheMainWindowsPlaceAndSize)
+{
+    previewer.setParent(window.get(), previewer.windowFlags()); // as the program makes it
+    window->move(30, 40);
+    window->resize(900, 620);
+    QApplication::processEvents();
+    for (const char* use : {"first", "next"}) {
+        SCOPED_TRACE(use);
+        QRect seen;
+        QTimer::singleShot(0, &previewer, [&] {
+            QApplication::processEvents();
+            seen = previewer.frameGeometry();
+            previewer.reject();
+        });
+        frm.PrintEmbedded(false);
+        EXPECT_EQ(seen, window->frameGeometry());
+    }
+    previewer.setParent(nullptr, previewer.windowFlags()); // the fixture's to free
 }
 
 TEST_F(PrintTest, PageSetupHoldsMarginsToTheMinimaOfTheirAxisAndSetsTheOrientation)

@@ -13,7 +13,7 @@ import sys
 from smoke_session import SOFT_KEY_WIDTH, SmokeSession, wait_for
 
 WHITE = (255, 255, 255)
-STRIP = 102
+STRIP = 150
 
 
 def main():

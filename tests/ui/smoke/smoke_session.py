@@ -81,6 +81,33 @@ print(json.dumps(found))
 """
 
 
+# Likewise, every showing widget with its depth in the tree, role, name,
+# text (None when it has none) and place on the screen:
+# [depth, role, name, text, x, y, width, height].
+_SHOWING_TREE = r"""
+import json, sys, pyatspi
+def walk(node, depth, found):
+    for child in node:
+        if child is not None and child.getState().contains(pyatspi.STATE_SHOWING):
+            try:
+                text = child.queryText().getText(0, -1)
+            except Exception:  # no text interface
+                text = None
+            try:
+                box = child.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                place = [box.x, box.y, box.width, box.height]
+            except Exception:  # not on the screen
+                place = [0, 0, 0, 0]
+            found.append([depth, child.getRoleName(), child.name, text] + place)
+            walk(child, depth + 1, found)
+found = []
+for app in pyatspi.Registry.getDesktop(0):
+    if app is not None and app.get_process_id() == int(sys.argv[1]):
+        walk(app, 0, found)
+print(json.dumps(found))
+"""
+
+
 def run(args, env, **kw):
     return subprocess.run(args, env=env, check=True, capture_output=True, **kw)
 
@@ -209,6 +236,21 @@ class SmokeSession:
         out = run(["/usr/bin/python3", "-c", _SHOWING_WIDGETS, str(self.app.pid)], self.env,
                   text=True, timeout=60).stdout
         return [tuple(pair) for pair in json.loads(out)]
+
+    def widget_tree(self):
+        """The showing widgets as [depth, role, name, text, x, y, width,
+        height] rows in the accessibility tree's order (see key_texts)."""
+        def rows():
+            out = run(["/usr/bin/python3", "-c", _SHOWING_TREE, str(self.app.pid)], self.env,
+                      text=True, timeout=60).stdout
+            return json.loads(out)
+        return wait_for("the accessibility tree", rows, 30)
+
+    def point_at(self, x, y):
+        """Moves the pointer to (x, y) of the screen. With no window manager
+        the keys go to the window under the pointer, which is not thereby
+        the active window."""
+        run(["xdotool", "mousemove", "--sync", str(x), str(y)], self.env)
 
     def stop(self):
         """SIGTERM; the program must exit with 0 and log no error."""
