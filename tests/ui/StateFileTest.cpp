@@ -467,6 +467,41 @@ TEST_F(StateFileTest, AnUnreachableUpperLimitLoadsBoundedFromARecallAndFromLastC
     expectBounded("preset after start-up");
 }
 
+// A low IF put more and more plans under a spur (a few gaps below 3 MHz,
+// each a search of the whole table), and the IF of 10 MHz put every 10 MHz
+// point on a rounding edge of the plan. From a state file, any IF loads to
+// one the plan works with, and a full-band sweep of 10001 points plans every
+// point on the recall and again on the preset after it.
+TEST_F(StateFileTest, EveryIntermediateFrequencyPlansEveryPointOnRecallAndPreset)
+{
+    SetModeFlags({.service = true});
+    MakeFolders(StateFolder());
+    Start();
+    struct Case {
+        const char* key;
+        double loaded;
+    } cases[] = {{"0.5", 3}, {"1", 3}, {"3", 3}, {"4.2", 4.2}, {"10", 10}, {"33.3", 33.3}, {"100", 100}, {"1e6", 100}};
+    auto expectEveryPoint = [this](int channelPoints) {
+        for (int c = 0; c < kChannelSlots; ++c) {
+            SCOPED_TRACE(c);
+            const TRange& range = Channel(c).Range();
+            EXPECT_EQ(range.PointCount(), c == 0 ? channelPoints : range.Params().NPoints);
+            EXPECT_TRUE(range.FailedPoints.empty());
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        test::WriteText(StateFolder() + "if.cfg", std::string("[Synth2650]\r\nIntermediateFreq=") + c.key +
+                                                      "\r\n\r\n[RangeView0Range]\r\nNPoints=10001\r\n");
+        Frm().RecallState("if");
+        EXPECT_DOUBLE_EQ(SynthesizerZL2650->IntermediateFreq, c.loaded);
+        expectEveryPoint(10001);
+        Frm().Preset();
+        EXPECT_TRUE(SynthesizerZL2650->IsDefault());
+        expectEveryPoint(201);
+    }
+}
+
 TEST_F(StateFileTest, AutoSaveWritesLastCfgWithTheCalibrationAtShutdownAndStartRecallsIt)
 {
     Start();
