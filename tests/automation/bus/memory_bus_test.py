@@ -60,6 +60,28 @@ class MemoryCommands(unittest.TestCase):
         self.memory.LOAD.STATe("run1")
         self.assertEqual(frequency.STARt, 2e6)
 
+    def test_a_state_file_too_large_to_load_answers_223_and_the_server_goes_on(self):
+        # A 2 GB state file held the program for tens of seconds while it
+        # answered nobody, and under a memory limit answered std::bad_alloc.
+        frequency = self.zl.SCPI.SENSe(1).FREQuency
+        frequency.STARt = 7e6
+        os.makedirs(self.path("State"), exist_ok=True)
+        huge = self.path("State", "huge.cfg")
+        with open(huge, "wb") as f:
+            f.write(b"[RangeView0Range]\r\nMinFrequency=2\r\n")
+            f.truncate(2 ** 31)  # sparse: the size costs no disk
+        try:
+            with self.assertRaises(zl2650.ScpiError) as caught:
+                self.memory.LOAD.STATe("huge")
+        finally:
+            os.remove(huge)
+        self.assertEqual(caught.exception.number, 223)
+        self.assertIn(huge, caught.exception.text)
+        # Nothing changed, and a second client is answered as well.
+        self.assertEqual(frequency.STARt, 7e6)
+        other = zl2650.connect(dbus.SessionBus(private=True))
+        self.assertEqual(other.SCPI.SENSe(1).FREQuency.STARt, 7e6)
+
     def test_segment_kit_and_trace_files(self):
         self.memory.STORe.FDATa("trace")
         with open(self.path("CSV", "trace.csv"), newline="") as f:
