@@ -8,20 +8,18 @@
 // The label names the values; "missing" counts the points of the four
 // channels that could not be planned.
 #include "acquisition/SynthesizerZL2650.h"
-#include "bench/BenchDir.h"
+#include "bench/BenchApp.h"
 #include "model/ModeFlags.h"
 #include "model/Range.h"
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
-#include "tests/ui/AppHarness.h"
 #include "traces/RangeView.h"
 #include "ui/ChannelLayout.h"
 #include "ui/MainFrm.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <memory>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -63,27 +61,17 @@ const Values kCases[] = {
 };
 constexpr int kCaseCount = static_cast<int>(std::size(kCases));
 
-struct Setup {
-    bench::BenchDir home;
-    std::unique_ptr<test::AppHarness> app;
+struct Setup : bench::BenchApp {
     std::string fourChannels; // a saved state of four 10001-point channels
 
     Setup()
     {
-        ::setenv("ZL2650_HOME", home.path.c_str(), 1);
-        app = std::make_unique<test::AppHarness>();
-        app->Start();
         MainFrm->SetChannelLayout(5);
         MainFrm->SetChannelCount(4);
         for (int c = 0; c < kChannelSlots; ++c)
             MainFrm->GetView(c)->Range().SetPoints(kPoints);
         MainFrm->SaveState("four");
         fourChannels = ReadFileBytes(home.path + "State/four.cfg");
-    }
-    ~Setup()
-    {
-        app.reset();
-        ::unsetenv("ZL2650_HOME");
     }
 };
 
