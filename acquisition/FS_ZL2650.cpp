@@ -60,6 +60,8 @@ bool TFS_ZL2650::PlanChannel(int retry, double frequency, double shift, double t
         return false;
     if (!std::isfinite(frequency) || !std::isfinite(shift) || !std::isfinite(tolerance))
         return false;
+    if (OutOfReach(frequency, tolerance))
+        return false;
     const double fcomp = comparisonFrequency_;
     tolerance_ = tolerance;
     frequency_ = frequency;
@@ -73,13 +75,18 @@ bool TFS_ZL2650::PlanChannel(int retry, double frequency, double shift, double t
 
     // Whether WB - NB can reach f with WB's INT one above, or not above, the
     // INT that f + NB falls into depends on the fractional part of f / Fcomp.
-    const double h = std::fmod(frequency, fcomp) / fcomp;
+    // The INTs of WB come from the same split of f as h: f + NB just below a
+    // multiple of Fcomp may round up to it, and an INT one too high leaves no
+    // fraction in the window.
+    const double remainder = std::fmod(frequency, fcomp);
+    const double h = remainder / fcomp;
     const double lo = multipliers_->LowerRatio();
     const double hi = multipliers_->UpperRatio();
     const bool pass1 = hi - lo >= h;
     const bool pass2 = h >= lo + (1 - hi);
-    const double highInt1 = std::floor((frequency + lowFrequency_) / fcomp);
-    const double highInt2 = std::floor((frequency + lowFrequency_ + fcomp) / fcomp);
+    const double whole = std::round((frequency - remainder) / fcomp) - (remainder < 0 ? 1 : 0);
+    const double highInt1 = lowInt_ + whole;
+    const double highInt2 = highInt1 + 1;
 
     if (retry != 0)
         (lastPass_ == 1 ? mask1_ : mask2_).set(static_cast<size_t>(lastPosition_));
@@ -91,37 +98,107 @@ bool TFS_ZL2650::PlanChannel(int retry, double frequency, double shift, double t
     // The first fraction of every position before the second of any spreads
     // the first candidates over the whole table.
     const int stride = multipliers_->Count() / Positions + 1;
+    // Most plans succeed in the first round over the positions. Later rounds
+    // visit only the fractions whose WB lies in the window, in the same order.
+    TSpan span1{0, multipliers_->Count() - 1};
+    TSpan span2 = span1;
     smallestDeviation_ = fcomp;
     haveClosest_ = false;
-    for (int k = 0; k <= stride; ++k) {
-        if (pass1) {
-            highInt_ = highInt1;
-            for (int p = Positions - 1; p >= 0; --p) {
-                if (mask1_.test(static_cast<size_t>(p)))
-                    continue;
-                if (TryFraction(k + stride * p)) {
-                    lastPosition_ = p;
-                    lastPass_ = 1;
-                    return true;
-                }
-            }
+    candidatesLeft_ = kMaxCandidates;
+    spursLeft_ = kMaxSpurRejections;
+    for (int k = 0; k <= stride && !Exhausted(); ++k) {
+        if (k == 1) {
+            span1 = pass1 ? WindowSpan(highInt1) : TSpan{};
+            span2 = pass2 ? WindowSpan(highInt2) : TSpan{};
         }
-        if (pass2) {
-            highInt_ = highInt2;
-            for (int p = 0; p < Positions - 1; ++p) {
-                if (mask2_.test(static_cast<size_t>(p)))
-                    continue;
-                if (TryFraction(k + stride * p)) {
-                    lastPosition_ = p;
-                    lastPass_ = 2;
-                    return true;
-                }
-            }
-        }
+        if (pass1 && SearchPass(1, highInt1, span1, k, stride))
+            return true;
+        if (pass2 && SearchPass(2, highInt2, span2, k, stride))
+            return true;
     }
     if (haveClosest_)
         result_ = closest_;
     return false;
+}
+
+bool TFS_ZL2650::OutOfReach(double frequency, double tolerance) const
+{
+    if (tolerance < 0)
+        return true;
+    // WB - NB is a whole number of Fcomp plus the difference of two fractions,
+    // and two fractions of the table that differ do so by at least 1 / D^2
+    // (D the largest denominator). So f a little off a multiple of Fcomp (0 Hz
+    // among them) is reached only by equal fractions, that is by the multiple.
+    const double fcomp = comparisonFrequency_;
+    const double largest = std::clamp(multipliers_->MaxDenominator(), 1.0, 65535.0);
+    const double gap = fcomp / (largest * largest);
+    const double remainder = std::fmod(std::fabs(frequency), fcomp);
+    const double off = std::min(remainder, fcomp - remainder);
+    // Far above the rounding of a deviation computed at GHz.
+    constexpr double kMargin = 1e-3;
+    return off < gap && off > tolerance + kMargin && gap - off > tolerance + kMargin;
+}
+
+double TFS_ZL2650::HighBandFrequency(double highInt, int index) const
+{
+    return (highInt + multipliers_->Ratio(index)) * comparisonFrequency_;
+}
+
+TFS_ZL2650::TSpan TFS_ZL2650::WindowSpan(double highInt) const
+{
+    // The ratios ascend, so the fractions in the window are one run of indices.
+    int lo = 0, hi = multipliers_->Count();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (HighBandFrequency(highInt, mid) < windowLow_)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    const int first = lo;
+    hi = multipliers_->Count();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (HighBandFrequency(highInt, mid) <= windowHigh_)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return {first, lo - 1};
+}
+
+bool TFS_ZL2650::SearchPass(int pass, double highInt, const TSpan& span, int k, int stride)
+{
+    // Pass 1 walks the positions down from the top, pass 2 up without the last.
+    const std::bitset<Positions>& mask = pass == 1 ? mask1_ : mask2_;
+    const int first = std::max(0, FirstPositionIn(span, k, stride));
+    const int last = std::min(pass == 1 ? Positions - 1 : Positions - 2, LastPositionIn(span, k, stride));
+    highInt_ = highInt;
+    for (int i = 0; i <= last - first && !Exhausted(); ++i) {
+        const int p = pass == 1 ? last - i : first + i;
+        if (mask.test(static_cast<size_t>(p)))
+            continue;
+        if (TryFraction(k + stride * p)) {
+            lastPosition_ = p;
+            lastPass_ = pass;
+            return true;
+        }
+    }
+    return false;
+}
+
+int TFS_ZL2650::FirstPositionIn(const TSpan& span, int k, int stride)
+{
+    // The smallest p with k + stride x p >= span.First.
+    const int from = span.First - k;
+    return from <= 0 ? 0 : (from + stride - 1) / stride;
+}
+
+int TFS_ZL2650::LastPositionIn(const TSpan& span, int k, int stride)
+{
+    // The largest p with k + stride x p <= span.Last; -1 when none.
+    const int to = span.Last - k;
+    return to < 0 ? -1 : to / stride;
 }
 
 void TFS_ZL2650::Record(TRegisters& registers, int lowIndex, int highIndex) const
@@ -142,9 +219,10 @@ bool TFS_ZL2650::TryFraction(int index)
     if (index < 0 || index >= multipliers_->Count())
         return false;
     const double fcomp = comparisonFrequency_;
-    const double wb = (highInt_ + multipliers_->Ratio(index)) * fcomp;
+    const double wb = HighBandFrequency(highInt_, index);
     if (wb > windowHigh_ || wb < windowLow_)
         return false;
+    --candidatesLeft_;
     // The index must belong to this fraction table; any bucket outside it is empty.
     if (!addresses_ || !addresses_->Built() || addresses_->Multipliers() != multipliers_)
         return false;
@@ -156,6 +234,7 @@ bool TFS_ZL2650::TryFraction(int index)
             Record(result_, e, index);
             if (!HasNeedle(wb, nb))
                 return true;
+            --spursLeft_;
         }
         if (deviation < smallestDeviation_) {
             smallestDeviation_ = deviation;

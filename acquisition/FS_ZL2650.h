@@ -40,7 +40,14 @@ public:
     // last successful plan, so a rejected plan is never offered again until
     // the next fresh plan. On failure the registers hold the closest
     // candidate met, or their old values when none passed the window.
+    // A frequency no pair of fractions reaches fails at once, the registers
+    // unchanged; any other search gives up after kMaxCandidates fractions in
+    // the window or kMaxSpurRejections plans refused for a spur. A frequency
+    // that cannot be planned fails in well under a millisecond, not after the
+    // whole table.
     bool PlanChannel(int retry, double frequency, double shift, double tolerance);
+    static constexpr int kMaxCandidates = 8192;
+    static constexpr int kMaxSpurRejections = 1024;
 
     bool Prepared() const { return prepared_; }
     const TRegisters& Result() const { return result_; }
@@ -54,6 +61,18 @@ public:
     static int LowBandInt(double frequency, double shift, double comparisonFrequency);
 
 private:
+    // A run of fraction indices, First..Last; empty when Last < First.
+    struct TSpan {
+        int First = 0;
+        int Last = -1;
+    };
+    bool OutOfReach(double frequency, double tolerance) const;
+    double HighBandFrequency(double highInt, int index) const;
+    TSpan WindowSpan(double highInt) const;
+    bool SearchPass(int pass, double highInt, const TSpan& span, int k, int stride);
+    bool Exhausted() const { return candidatesLeft_ <= 0 || spursLeft_ <= 0; }
+    static int FirstPositionIn(const TSpan& span, int k, int stride);
+    static int LastPositionIn(const TSpan& span, int k, int stride);
     bool TryFraction(int index);
     void Record(TRegisters& registers, int lowIndex, int highIndex) const;
     bool HasNeedle(double wb, double nb) const;
@@ -76,6 +95,8 @@ private:
     double smallestDeviation_ = 0;
     bool haveClosest_ = false;
     TRegisters closest_;
+    int candidatesLeft_ = 0;
+    int spursLeft_ = 0;
 
     TRegisters result_;
     int lastPosition_ = 0;

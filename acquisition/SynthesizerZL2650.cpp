@@ -17,16 +17,19 @@ namespace {
 constexpr const char* kModeKeys[] = {"rbStandartCalibration", "rbConstantCode", "rbDACMeandr",
                                      "rbDACRamp",             "rbAttMeandr",    "rbAttRamp"};
 
-// Tightest plan tolerance (MHz) that still plans a 10001-point sweep in well under a second.
-constexpr double kLowestTolerance = 1e-8;
-
-// Ceilings of the values that size a range or a plan search. A frequency
-// the loops cannot reach fails its plan only after a full search, so a
-// limit far above the instrument's top makes every rebuild take minutes.
-constexpr double kHighestFrequency = 1300;   // MHz, the top of the instrument
-constexpr double kHighestTolerance = 1;      // MHz
-constexpr double kHighestReference = 100;    // MHz
-constexpr double kHighestIntermediate = 100; // MHz
+// The values the frequency plan works with (MHz). Inside them every point of
+// a full-band sweep plans as quickly as at the defaults, or nearly every
+// point; outside, gaps multiply and searches run long: a finer tolerance
+// needs up to ten times the search at the top reference, a lower reference
+// or IF puts more and more plans under a spur, and a limit far above the
+// instrument's top plans nothing there.
+constexpr double kLowestTolerance = 1e-7;
+constexpr double kHighestTolerance = 1;
+constexpr double kLowestReference = 10;
+constexpr double kHighestReference = 100;
+constexpr double kLowestIntermediate = 3;
+constexpr double kHighestIntermediate = 100;
+constexpr double kHighestFrequency = 1300; // the top of the instrument
 
 // A double that is not finite becomes its default, then at least `lowest`.
 void AtLeast(double& value, double lowest, double fallback)
@@ -252,12 +255,10 @@ void TSynthesizerZL2650::ApplySettings()
 void TSynthesizerZL2650::ValidateSettings()
 {
     const TSynthParams defaults;
-    // A tolerance of 0 makes nearly every plan fail, each after a full
-    // search: a 10001-point rebuild would take minutes.
     Within(MinStep, kLowestTolerance, kHighestTolerance, defaults.MinStep);
     Within(IFAccuracy, kLowestTolerance, kHighestTolerance, defaults.IFAccuracy);
-    Within(ReferenceFreq, 1, kHighestReference, defaults.ReferenceFreq);
-    Within(IntermediateFreq, 1, kHighestIntermediate, defaults.IntermediateFreq);
+    Within(ReferenceFreq, kLowestReference, kHighestReference, defaults.ReferenceFreq);
+    Within(IntermediateFreq, kLowestIntermediate, kHighestIntermediate, defaults.IntermediateFreq);
     Within(MinFrequency, 0, kHighestFrequency - MinStep, defaults.MinFrequency);
     Within(MaxFrequency, MinFrequency + MinStep, kHighestFrequency, defaults.MaxFrequency);
     AtLeast(MeasureDelay, 0, defaults.MeasureDelay);

@@ -121,6 +121,8 @@ public:
     void UpdateChannels();
     // Tolerances from the settings, planners prepared, every range replanned.
     void ApplySettings();
+    // Every value into the range the program and its frequency plan work
+    // with; a value that is not a number becomes its default.
     void ValidateSettings();
 
     void SaveSynthSettings(TCustomIniFile& ini) const;

@@ -19,6 +19,7 @@ std::string_view ScpiErrorText(int code)
     case kErrSegmentData: return "Invalid segment data";
     case kErrParameter: return "Parameter error";
     case kErrDataOutOfRange: return "Data out of range";
+    case kErrTooMuchData: return "Too much data";
     case kErrIllegalParameter: return "Illegal parameter value";
     case kErrFileName: return "File name error";
     default: return "";

@@ -22,6 +22,7 @@ inline constexpr int kErrLimitData = 214;        // "Invalid limit data"
 inline constexpr int kErrSegmentData = 215;      // "Invalid segment data"
 inline constexpr int kErrParameter = 220;        // "Parameter error"
 inline constexpr int kErrDataOutOfRange = 222;   // "Data out of range"
+inline constexpr int kErrTooMuchData = 223;      // "Too much data": a file past what its reader takes
 inline constexpr int kErrIllegalParameter = 224; // "Illegal parameter value"
 inline constexpr int kErrFileName = 257;         // "File name error"
 

@@ -29,6 +29,9 @@ TAutoReply TAutoReply::FromException(std::exception_ptr error)
         return Error(BusErrorName(e.code()), e.text());
     } catch (const TArgumentError& e) {
         return Error(bus_error::kInvalidArgs, e.what());
+    } catch (const FileTooLargeError& e) {
+        // The message names the file and the bound.
+        return Error(BusErrorName(kErrTooMuchData), e.what());
     } catch (const std::exception& e) {
         return Error(BusErrorName(0), e.what());
     } catch (...) {

@@ -6,9 +6,8 @@
 //                recomputed, the calibration read back);
 //   RecallHostile a damaged file with huge counts, zero dividers and NaN.
 // The "bytes" counter is the file's size.
-#include "bench/BenchDir.h"
+#include "bench/BenchApp.h"
 #include "calibration/CalibratorModule.h"
-#include "tests/ui/AppHarness.h"
 #include "model/ModeFlags.h"
 #include "model/Range.h"
 #include "platform/AtomicFile.h"
@@ -24,7 +23,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
@@ -32,15 +30,9 @@ using namespace zl;
 
 constexpr int kPoints = 10001;
 
-struct Setup {
-    bench::BenchDir home;
-    std::unique_ptr<test::AppHarness> app;
-
+struct Setup : bench::BenchApp {
     Setup()
     {
-        ::setenv("ZL2650_HOME", home.path.c_str(), 1);
-        app = std::make_unique<test::AppHarness>();
-        app->Start();
         MainFrm->SetChannelLayout(5);
         MainFrm->SetChannelCount(4);
         for (int c = 0; c < 4; ++c) {
@@ -63,11 +55,6 @@ struct Setup {
         if (!CalibratorModule->GetUserCalibration().ErrorTerms)
             std::abort();
         MainFrm->SetSaveType(1);
-    }
-    ~Setup()
-    {
-        app.reset();
-        ::unsetenv("ZL2650_HOME");
     }
 };
 

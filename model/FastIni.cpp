@@ -26,10 +26,12 @@ TFastIni::TFastIni(const std::string& fileName) : TCustomIniFile(fileName)
 
 void TFastIni::Load()
 {
-    Clear();
-    if (fileName_.empty() || !PathExists(fileName_))
+    if (fileName_.empty() || !PathExists(fileName_)) {
+        Clear();
         return;
-    SetText(ReadFileBytes(fileName_));
+    }
+    // Read before the store is touched: a refused file leaves it as it was.
+    SetText(ReadBoundedFile(fileName_, kMaxFileBytes));
 }
 
 void TFastIni::SetText(std::string_view text)

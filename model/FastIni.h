@@ -3,6 +3,7 @@
 #include "model/CustomIniFile.h"
 #include "model/HashedStringList.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace zl {
@@ -13,9 +14,14 @@ namespace zl {
 // store without sections writes no file.
 class TFastIni : public TCustomIniFile {
 public:
-    // Loads the file when the name is not empty and the file exists; a file
-    // that exists but cannot be read throws FileError.
+    // Loads the file when the name is not empty and the file exists. A file
+    // past kMaxFileBytes throws FileTooLargeError before it is read; one
+    // that is no regular file or cannot be read throws FileError.
     explicit TFastIni(const std::string& fileName = {});
+    // Twice the largest file the program writes: four channels of 10001
+    // one-point segments, eight traces with eight memories each (a memory
+    // keeps its sweep's segment table) and a two-port calibration, 500 MB.
+    static constexpr size_t kMaxFileBytes = size_t{1} << 30;
 
     std::string ReadString(const std::string& section, const std::string& key,
                            const std::string& defaultValue) const override;
@@ -30,6 +36,8 @@ public:
     void UpdateFile() override;
 
     void Clear();
+    // With `reload`, a file that cannot be loaded throws as the constructor
+    // does and leaves the store as it was.
     void Rename(const std::string& fileName, bool reload);
     // The written form: per section "[name]", its lines, an empty line.
     void GetStrings(std::vector<std::string>& lines) const;

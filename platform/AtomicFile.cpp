@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 
 #include <cerrno>
 #include <cstring>
@@ -67,40 +68,50 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes)
     }
 }
 
-std::optional<std::string> ReadRegularFile(const std::string& path, size_t maxBytes)
+std::string ReadBoundedFile(const std::string& path, size_t maxBytes)
 {
     // Non-blocking, so that opening a FIFO does not wait for a writer.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return std::nullopt;
+        throw FileError(path, ErrnoText("Cannot open file"));
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
-        static_cast<unsigned long long>(st.st_size) > maxBytes) {
-        ::close(fd);
-        return std::nullopt;
-    }
+    if (::fstat(fd, &st) != 0)
+        throw FileError(path, ErrnoText("Cannot open file"));
+    if (!S_ISREG(st.st_mode))
+        throw FileError(path, "Not a file");
+    const std::string tooLarge = "File too large to load (larger than " + FormatInt(int64_t(maxBytes >> 20)) + " MB)";
+    if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxBytes)
+        throw FileTooLargeError(path, tooLarge);
     std::string data;
     data.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            ::close(fd);
-            return std::nullopt;
+            throw FileError(path, ErrnoText("Cannot read file"));
         }
         if (n == 0)
-            break;
+            return data;
         // The file may grow while it is read.
-        if (data.size() + static_cast<size_t>(n) > maxBytes) {
-            ::close(fd);
-            return std::nullopt;
-        }
+        if (data.size() + static_cast<size_t>(n) > maxBytes)
+            throw FileTooLargeError(path, tooLarge);
         data.append(buf, static_cast<size_t>(n));
     }
-    ::close(fd);
-    return data;
+}
+
+std::optional<std::string> ReadRegularFile(const std::string& path, size_t maxBytes)
+{
+    try {
+        return ReadBoundedFile(path, maxBytes);
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
 }
 
 std::string ReadFileBytes(const std::string& path)

@@ -16,9 +16,14 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes);
 // Whole file as bytes. Throws FileError when it cannot be opened or read.
 std::string ReadFileBytes(const std::string& path);
 
-// The bytes of a regular file of at most `maxBytes`, for files that come from
-// outside (a state file names them): nothing for anything else, a FIFO or a
-// device included, and nothing when it cannot be opened or read.
+// The bytes of a regular file of at most `maxBytes`, for files that come
+// from outside. Past the bound it throws FileTooLargeError before reading;
+// anything but a regular file (a FIFO never blocks it), or a file that
+// cannot be opened or read, throws FileError.
+std::string ReadBoundedFile(const std::string& path, size_t maxBytes);
+
+// As ReadBoundedFile, with nothing instead of an error, for files that a
+// state file names.
 std::optional<std::string> ReadRegularFile(const std::string& path, size_t maxBytes);
 
 // Removes a file; a missing file is not an error. Throws FileError otherwise.

@@ -34,4 +34,10 @@ private:
     std::string path_;
 };
 
+// A file larger than its reader takes, refused before a byte of it is read.
+class FileTooLargeError : public FileError {
+public:
+    using FileError::FileError;
+};
+
 } // namespace zl

@@ -298,16 +298,7 @@ void TMainFrm::DelayCreateViewTimer()
         CalibratorModule->OnFailureChange = [this](TFObject*) { UpdateFailureLabels(); };
     }
 
-    // Autosave: the set-up of the last session comes back with its calibration.
-    const std::string lastFile = DataSubfolder("State", false) + kAutoSaveName;
-    if (FileExists(lastFile)) {
-        SaveType = 1;
-        // A file that cannot be read is told and the start goes on.
-        RunGuarded([this] { RecallState(kAutoSaveName); });
-        AutoSave = true;
-    } else {
-        AutoSave = false;
-    }
+    RecallAutoSave();
     ShowAutoSave();
 
     UpdateStimulusButtons();

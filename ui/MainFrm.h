@@ -223,6 +223,7 @@ public:
     // Recalls one (the folder is not created; a missing file does nothing).
     // The file is outside input: every value ends inside its setter's
     // limits, and every field is replaced, the user calibration included.
+    // A file too large to load throws FileTooLargeError and changes nothing.
     void RecallState(const std::string& fileName);
     // 0 and 2 store 0, 1 and 3 store 1, anything else nothing.
     void SetSaveType(int type);
@@ -277,6 +278,8 @@ public:
     void btStateCalibrationRecallClick();
     void SaveStateDialog();
     void RecallStateDialog();
+    // At start-up: State/Last.cfg when it exists, which turns AutoSave on.
+    void RecallAutoSave();
     void btCalibrationSaveClick();
     void btRecallCalibrationClick();
     void btAutoSaveClick();

@@ -14,15 +14,18 @@
 #include "model/TextRoutines.h"
 #include "platform/AtomicFile.h"
 #include "platform/Errors.h"
+#include "platform/ExceptionGuard.h"
 #include "platform/Folders.h"
 #include "platform/UiServices.h"
 #include "traces/MeasureList.h"
 #include "traces/Measurement.h"
 #include "traces/RangeView.h"
+#include "ui/keys/KeyTexts.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -31,6 +34,8 @@ namespace {
 
 const std::string kScannerSection = "ScannerModule";
 const std::string kMainSection = "Network analyzer";
+// Added to the name of an autosave file too large to load, kept aside.
+constexpr const char* kDamagedSuffix = ".damaged";
 
 // The window's outer size is at least this after a recall.
 constexpr int kMinWindowWidth = 320;
@@ -349,8 +354,48 @@ void TMainFrm::RecallStateDialog()
         return;
     if (TScanner* scanner = Scanner())
         scanner->StopSweep();
-    RecallState(*name);
+    try {
+        RecallState(*name);
+    } catch (...) {
+        // The sweep goes on whatever went wrong; the window shows the error.
+        RestartSweep();
+        throw;
+    }
     RestartSweep();
+}
+
+void TMainFrm::RecallAutoSave()
+{
+    // The set-up of the last session comes back with its calibration.
+    const std::string lastFile = DataSubfolder("State", false) + kAutoSaveName;
+    AutoSave = FileExists(lastFile);
+    if (!AutoSave)
+        return;
+    const int saveType = SaveType;
+    SaveType = 1;
+    // A file that cannot be read is told and the start goes on.
+    RunGuarded([&] {
+        try {
+            RecallState(kAutoSaveName);
+        } catch (const FileTooLargeError& e) {
+            // Kept for the user to look at; the next shutdown writes a fresh
+            // one. Told once the start-up is done: a box now would hold up
+            // the start and the bus name.
+            SaveType = saveType;
+            const std::string aside = lastFile + kDamagedSuffix;
+            std::error_code failed;
+            std::filesystem::rename(lastFile, aside, failed);
+            std::string text = e.what();
+            if (!failed)
+                text += Pick(". It was kept as ", ". Файл сохранён как ") + std::string(kAutoSaveName) +
+                        kDamagedSuffix + Pick(", and the program starts on its preset settings.",
+                                              ", программа запущена с начальными настройками.");
+            loop_.Post(lifetime_.Token(), [this, text] {
+                if (Ui)
+                    Ui->Error(text);
+            });
+        }
+    });
 }
 
 void TMainFrm::btCalibrationSaveClick()

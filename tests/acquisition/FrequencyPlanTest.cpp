@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace zl {
 namespace {
@@ -183,6 +184,64 @@ TEST_F(FrequencyPlanTest, AStaleIndexIsNeverReadOutside)
                 EXPECT_LE(std::fabs(Output(stale.Result(), fcomp) - f), 1.0) << f;
             }
         }
+    }
+}
+
+// Just below a multiple of Fcomp, f + NB rounded up to the multiple and WB's
+// INT came out one too high: no fraction lay in the window and every such
+// frequency failed after the whole table (an IF of 10 MHz puts the
+// heterodyne of every 10 MHz point there).
+TEST_F(FrequencyPlanTest, AFrequencyJustBelowAMultipleOfFcompPlans)
+{
+    struct Side {
+        double tolerance, shift;
+    } sides[] = {{1.0, 20e6}, {0.2, 0}}; // signal, heterodyne
+    for (double multiple : {131e7, 141e7, 1e9, 13e7, 3e7}) {
+        double f = multiple;
+        for (int ulps = 1; ulps <= 4; ++ulps) {
+            f = std::nextafter(f, 0.0);
+            for (const Side& side : sides) {
+                SCOPED_TRACE(testing::Message() << multiple << " Hz - " << ulps << " ulp, tolerance " << side.tolerance);
+                ASSERT_TRUE(planner.PlanChannel(0, f, side.shift, side.tolerance));
+                EXPECT_LE(std::fabs(Output(planner.Result()) - f), side.tolerance);
+            }
+        }
+    }
+}
+
+// Two fractions of the table that differ do so by at least 1 / 4095^2, 0.6 Hz
+// of WB - NB at 10 MHz: a frequency closer than that to a multiple of Fcomp is
+// reached only by equal fractions, so only within its tolerance of the multiple.
+TEST_F(FrequencyPlanTest, AFrequencyNoPairOfFractionsReachesFailsAndLeavesTheRegisters)
+{
+    struct Case {
+        double f, tolerance;
+        bool plans;
+    } cases[] = {
+        {0.0, 0.0, true},          // WB = NB
+        {0.3, 0.35, true},         // equal fractions, 0.3 Hz off
+        {100e6 - 0.25, 0.3, true}, // the same below a multiple
+        {0.3, 0.1, false},
+        {0.15, 0.1, false},
+        {0.5, 0.05, false},
+        {100e6 + 0.3, 0.1, false},
+        {100e6 - 0.3, 0.1, false},
+        {-0.3, 0.1, false},
+        {100e6 + 3, -1.0, false}, // no distance is negative
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.f << " Hz within " << c.tolerance);
+        ASSERT_TRUE(planner.PlanChannel(0, 700e6, 0, 1.0));
+        const TFS_ZL2650::TRegisters before = planner.Result();
+        ASSERT_EQ(planner.PlanChannel(0, c.f, 0, c.tolerance), c.plans);
+        const TFS_ZL2650::TRegisters& r = planner.Result();
+        if (c.plans) {
+            EXPECT_LE(std::fabs(Output(r) - c.f), c.tolerance + 1e-6);
+            continue;
+        }
+        EXPECT_EQ(std::vector<int>({r.LowInt, r.LowFrac, r.LowMod, r.HighInt, r.HighFrac, r.HighMod}),
+                  std::vector<int>({before.LowInt, before.LowFrac, before.LowMod, before.HighInt, before.HighFrac,
+                                    before.HighMod}));
     }
 }
 

@@ -178,10 +178,10 @@ TEST_F(SynthesizerTest, ValidationCorrectsOutOfRangeValues)
     synth->ValidateSettings();
     EXPECT_EQ(synth->UpCode, 500);
     EXPECT_EQ(synth->DownCode, 300);
-    EXPECT_EQ(synth->MinStep, 1e-8);
-    EXPECT_EQ(synth->IFAccuracy, 1e-8);
-    EXPECT_DOUBLE_EQ(synth->MaxFrequency, 0.3 + 1e-8);
-    EXPECT_EQ(synth->ReferenceFreq, 1);
+    EXPECT_EQ(synth->MinStep, 1e-7);
+    EXPECT_EQ(synth->IFAccuracy, 1e-7);
+    EXPECT_DOUBLE_EQ(synth->MaxFrequency, 0.3 + 1e-7);
+    EXPECT_EQ(synth->ReferenceFreq, 10);
     EXPECT_EQ(synth->ConstantCode, 0);
     EXPECT_EQ(synth->MeasureDelay, 90);
     EXPECT_EQ(synth->NBSMask, 0x3FFF);
@@ -204,20 +204,28 @@ TEST_F(SynthesizerTest, ValidationCorrectsOutOfRangeValues)
     synth->ValidateSettings();
     EXPECT_DOUBLE_EQ(synth->MaxFrequency, 0.300001);
 
-    // Values that size a range or a plan search are bounded from above too;
-    // values inside the bounds stay as they are.
-    struct Upper {
+    // Values that size a range or a plan search are kept to what the plan
+    // works with; values inside the bounds stay as they are.
+    struct Bound {
         double TSynthParams::*field;
         double value, expected;
-    } uppers[] = {{&TSynthParams::MaxFrequency, 1e20, 1300},
+    } bounds[] = {{&TSynthParams::MaxFrequency, 1e20, 1300},
                   {&TSynthParams::MaxFrequency, 1299.5, 1299.5},
                   {&TSynthParams::MinFrequency, 5000, 1300 - 1e-6},
                   {&TSynthParams::MinStep, 1e20, 1},
+                  {&TSynthParams::MinStep, 1e-8, 1e-7},
                   {&TSynthParams::IFAccuracy, 1e20, 1},
+                  {&TSynthParams::IFAccuracy, 5e-8, 1e-7},
+                  {&TSynthParams::IFAccuracy, 1e-7, 1e-7},
                   {&TSynthParams::ReferenceFreq, 1e20, 100},
                   {&TSynthParams::ReferenceFreq, 26, 26},
-                  {&TSynthParams::IntermediateFreq, 1e20, 100}};
-    for (const Upper& c : uppers) {
+                  {&TSynthParams::ReferenceFreq, 1, 10},
+                  {&TSynthParams::ReferenceFreq, 10, 10},
+                  {&TSynthParams::IntermediateFreq, 1e20, 100},
+                  {&TSynthParams::IntermediateFreq, 1, 3},
+                  {&TSynthParams::IntermediateFreq, 3, 3},
+                  {&TSynthParams::IntermediateFreq, 10, 10}};
+    for (const Bound& c : bounds) {
         SCOPED_TRACE(testing::Message() << c.value << " -> " << c.expected);
         synth->SetSynthDefaults();
         (*synth).*c.field = c.value;

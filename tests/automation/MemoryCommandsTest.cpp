@@ -1,6 +1,7 @@
 #include "calibration/CalKit.h"
 #include "calibration/CalKits.h"
 #include "calibration/CalKitsModule.h"
+#include "model/FastIni.h"
 #include "model/Range.h"
 #include "model/RangeParam.h"
 #include "platform/Folders.h"
@@ -61,6 +62,52 @@ TEST_F(MemoryCommandsTest, StateRoundTripThroughTheStateFolder)
     ExpectOk(Set("SCPI/SENSe1/FREQuency", "STARt", 3e6));
     ExpectOk(Call(kLoad, "STATe", {std::string("none")}));
     EXPECT_DOUBLE_EQ(ActiveRange().Params().MinFrequency, 3.0);
+}
+
+// Every file of these kinds was read whole on the main thread: a 2 GB state
+// file held the program for tens of seconds and gigabytes, and under a memory
+// limit answered error 0 "std::bad_alloc". Past the bound the load answers
+// 223 naming the file before a byte of it is read, and nothing changes.
+TEST_F(MemoryCommandsTest, AFileTooLargeToLoadAnswers223AndChangesNothing)
+{
+    // Each file holds what would change the set-up, then grows sparse past the bound.
+    TCalKit& kit = *CalKitsModule->Kits->Kit(10);
+    const std::string kitName = kit.Name;
+    ActiveRange().SetPoints(801);
+    ActiveTrace().SetLimitTest(true);
+    ActiveTrace().SetRippleTest(true);
+    kit.SetName("Huge");
+    for (const char* member : {"STATe", "SEGMent", "LIMit", "RLIMit"})
+        ExpectOk(Call(kStore, member, {std::string("huge")}));
+    ExpectOk(Call(kStore, "CKIT", {int64_t{11}, std::string("huge")}));
+    Frm().Preset();
+    kit.SetName(kitName);
+    auto setUp = [&] {
+        ExpectOk(Call(kStore, "STATe", {std::string("now")}));
+        return ReadText(Data() + "State/now.cfg") + kit.Name;
+    };
+    const std::string before = setUp();
+
+    struct Case {
+        const char* member;
+        const char* file;
+    } cases[] = {{"STATe", "State/huge.cfg"},
+                 {"SEGMent", "Segment/huge.seg"},
+                 {"LIMit", "Limit/huge.lim"},
+                 {"RLIMit", "Limit/huge.rlm"},
+                 {"CKIT", "CalKit/huge.dat"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        const std::string path = Data() + c.file;
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(TFastIni::kMaxFileBytes) + 1), 0);
+        std::vector<TAutoValue> args{std::string("huge")};
+        if (std::string(c.member) == "CKIT")
+            args.insert(args.begin(), int64_t{11});
+        const TAutoReply r = Call(kLoad, c.member, args);
+        ExpectScpi(r, kErrTooMuchData);
+        EXPECT_NE(r.errorText.find(path), std::string::npos) << r.errorText;
+        EXPECT_EQ(setUp(), before);
+    }
 }
 
 TEST_F(MemoryCommandsTest, SaveTypeKeywords)

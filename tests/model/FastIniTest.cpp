@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <map>
 
 namespace zl {
@@ -179,6 +182,44 @@ TEST(FastIniTest, FilesEmptyStoresAndErrors)
     } catch (const FileError&) {
     } catch (...) {
         ADD_FAILURE() << "wrong exception";
+    }
+}
+
+// Every settings and state file was read whole with no bound: a 2 GB file
+// held the program for tens of seconds and gigabytes. Past the bound, and
+// for anything that is not a regular file (a FIFO would block the read), the
+// load is refused at once and a store reloaded onto the file keeps its lines.
+TEST(FastIniTest, AFileTooLargeOrNotAFileIsRefusedAndTheStoreStaysAsItWas)
+{
+    test::TempDir dir;
+    const std::string huge = dir.File("huge.cfg");
+    test::WriteText(huge, "[S]\r\nk=huge\r\n");
+    // Sparse: the size costs no disk.
+    ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(TFastIni::kMaxFileBytes) + 1), 0);
+    std::filesystem::create_directories(dir.File("folder.cfg"));
+    ASSERT_EQ(::mkfifo(dir.File("fifo.cfg").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        bool tooLarge;
+    } cases[] = {{huge, true}, {dir.File("folder.cfg"), false}, {dir.File("fifo.cfg"), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto refusal = [&](const std::function<void()>& load) -> std::string {
+            try {
+                load();
+            } catch (const FileTooLargeError&) {
+                return "too large";
+            } catch (const FileError&) {
+                return "not a file";
+            }
+            return "loaded";
+        };
+        const std::string expected = c.tooLarge ? "too large" : "not a file";
+        EXPECT_EQ(refusal([&] { TFastIni ini(c.path); }), expected);
+        TFastIni kept;
+        kept.WriteString("S", "k", "kept");
+        EXPECT_EQ(refusal([&] { kept.Rename(c.path, true); }), expected);
+        EXPECT_EQ(kept.ReadString("S", "k", ""), "kept");
     }
 }
 

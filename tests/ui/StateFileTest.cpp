@@ -5,9 +5,11 @@
 #include "calibration/CalStd.h"
 #include "calibration/CalibratorModule.h"
 #include "display/ViewProperties.h"
+#include "model/FastIni.h"
 #include "model/ModeFlags.h"
 #include "model/Range.h"
 #include "platform/Errors.h"
+#include "platform/ExceptionGuard.h"
 #include "platform/FakeUiServices.h"
 #include "platform/Folders.h"
 #include "platform/ProgramClock.h"
@@ -28,6 +30,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <unistd.h>
 #include <numbers>
 
 namespace zl {
@@ -465,6 +469,100 @@ TEST_F(StateFileTest, AnUnreachableUpperLimitLoadsBoundedFromARecallAndFromLastC
     expectBounded("start-up");
     Frm().Preset();
     expectBounded("preset after start-up");
+}
+
+// A low IF put more and more plans under a spur (a few gaps below 3 MHz,
+// each a search of the whole table), and the IF of 10 MHz put every 10 MHz
+// point on a rounding edge of the plan. From a state file, any IF loads to
+// one the plan works with, and a full-band sweep of 10001 points plans every
+// point on the recall and again on the preset after it.
+TEST_F(StateFileTest, EveryIntermediateFrequencyPlansEveryPointOnRecallAndPreset)
+{
+    SetModeFlags({.service = true});
+    MakeFolders(StateFolder());
+    Start();
+    struct Case {
+        const char* key;
+        double loaded;
+    } cases[] = {{"0.5", 3}, {"1", 3}, {"3", 3}, {"4.2", 4.2}, {"10", 10}, {"33.3", 33.3}, {"100", 100}, {"1e6", 100}};
+    auto expectEveryPoint = [this](int channelPoints) {
+        for (int c = 0; c < kChannelSlots; ++c) {
+            SCOPED_TRACE(c);
+            const TRange& range = Channel(c).Range();
+            EXPECT_EQ(range.PointCount(), c == 0 ? channelPoints : range.Params().NPoints);
+            EXPECT_TRUE(range.FailedPoints.empty());
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        test::WriteText(StateFolder() + "if.cfg", std::string("[Synth2650]\r\nIntermediateFreq=") + c.key +
+                                                      "\r\n\r\n[RangeView0Range]\r\nNPoints=10001\r\n");
+        Frm().RecallState("if");
+        EXPECT_DOUBLE_EQ(SynthesizerZL2650->IntermediateFreq, c.loaded);
+        expectEveryPoint(10001);
+        Frm().Preset();
+        EXPECT_TRUE(SynthesizerZL2650->IsDefault());
+        expectEveryPoint(201);
+    }
+}
+
+// A state file too large to load was read whole on the main thread, for
+// tens of seconds. Now the Recall key's file is refused before it is read:
+// the window's error box tells why, the set-up stays and the sweep goes on.
+TEST_F(StateFileTest, TheRecallKeyRefusesAFileTooLargeToLoadAndTheSweepGoesOn)
+{
+    Start();
+    Channel(0).Range().SetPoints(801);
+    Frm().SaveState("huge");
+    const std::string huge = StateFolder() + "huge.cfg";
+    ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(TFastIni::kMaxFileBytes) + 1), 0);
+    Frm().Preset();
+    Frm().SaveState("before");
+    ASSERT_NE(Scanner().Sweeping(), kSweepIdle);
+
+    std::vector<std::string> shown;
+    SetExceptionReporter([&shown](const std::string& text) { shown.push_back(text); });
+    ui.fileAnswers.push_back(huge);
+    const TKeySender sender{"btRecallSetup", 0};
+    // As the window runs a key: an exception out of its handler is shown.
+    RunGuarded([&] { Frm().KeyHandlers().Click("btRecallSetupClick")(&sender); });
+    SetExceptionReporter({});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("too large"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find(huge), std::string::npos) << shown[0];
+    EXPECT_NE(Scanner().Sweeping(), kSweepIdle);
+    Frm().SaveState("after");
+    EXPECT_EQ(StateText("after.cfg"), StateText("before.cfg"));
+}
+
+// A Last.cfg of 2 GB held the start, and with it the bus name, for 15 s.
+// One too large to load is now kept aside under another name, the program
+// starts on its preset and says so once it has started; AutoSave stays on
+// and the next shutdown writes a fresh Last.cfg.
+TEST_F(StateFileTest, ALastCfgTooLargeToLoadIsKeptAsideAndTheProgramStartsOnItsPreset)
+{
+    MakeFolders(StateFolder());
+    const std::string last = StateFolder() + "Last.cfg";
+    test::WriteText(last, "[Network analyzer]\r\nChannelCount=2\r\n\r\n[RangeView0Range]\r\nNPoints=801\r\n");
+    const off_t size = static_cast<off_t>(TFastIni::kMaxFileBytes) + 1;
+    ASSERT_EQ(::truncate(last.c_str(), size), 0);
+
+    Start();
+    EXPECT_EQ(Frm().ChannelCount, 1);
+    EXPECT_EQ(Channel(0).Range().PointCount(), 201);
+    EXPECT_EQ(Frm().SaveType, 0);
+    EXPECT_TRUE(Frm().AutoSave);
+    EXPECT_FALSE(std::filesystem::exists(last));
+    EXPECT_EQ(std::filesystem::file_size(last + ".damaged"), static_cast<uintmax_t>(size));
+    loop.PumpOnce();
+    const auto told = std::find_if(ui.shown.begin(), ui.shown.end(), [](const FakeUiServices::Shown& s) {
+        return s.kind == "error" && s.text.find("Last.cfg.damaged") != std::string::npos;
+    });
+    EXPECT_NE(told, ui.shown.end());
+
+    Stop();
+    EXPECT_LT(std::filesystem::file_size(last), 1u << 20);
+    EXPECT_EQ(std::filesystem::file_size(last + ".damaged"), static_cast<uintmax_t>(size));
 }
 
 TEST_F(StateFileTest, AutoSaveWritesLastCfgWithTheCalibrationAtShutdownAndStartRecallsIt)

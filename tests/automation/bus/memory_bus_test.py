@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The memory, system and service commands of the running demo program over
 the session bus: files stored and loaded in the data folder, names that would
-leave it, the counts a client sizes its loops with, the clock.
+leave it, files too large to load, the counts a client sizes its loops with,
+the clock.
 
 usage: memory_bus_test.py <zl2650 executable>
 """
@@ -60,6 +61,28 @@ class MemoryCommands(unittest.TestCase):
         frequency.STARt = 5e6
         self.memory.LOAD.STATe("run1")
         self.assertEqual(frequency.STARt, 2e6)
+
+    def test_a_state_file_too_large_to_load_answers_223_and_the_server_goes_on(self):
+        # A 2 GB state file held the program for tens of seconds while it
+        # answered nobody, and under a memory limit answered std::bad_alloc.
+        frequency = self.zl.SCPI.SENSe(1).FREQuency
+        frequency.STARt = 7e6
+        os.makedirs(self.path("State"), exist_ok=True)
+        huge = self.path("State", "huge.cfg")
+        with open(huge, "wb") as f:
+            f.write(b"[RangeView0Range]\r\nMinFrequency=2\r\n")
+            f.truncate(2 ** 31)  # sparse: the size costs no disk
+        try:
+            with self.assertRaises(zl2650.ScpiError) as caught:
+                self.memory.LOAD.STATe("huge")
+        finally:
+            os.remove(huge)
+        self.assertEqual(caught.exception.number, 223)
+        self.assertIn(huge, caught.exception.text)
+        # Nothing changed, and a second client is answered as well.
+        self.assertEqual(frequency.STARt, 7e6)
+        other = zl2650.connect(dbus.SessionBus(private=True))
+        self.assertEqual(other.SCPI.SENSe(1).FREQuency.STARt, 7e6)
 
     def test_segment_kit_and_trace_files(self):
         self.memory.STORe.FDATa("trace")
@@ -236,6 +259,30 @@ class MemoryCommands(unittest.TestCase):
         self.assertEqual(self.zl.SCPI.STATus.OPERation.ENABle, 0)
         self.assertEqual(self.zl.SCPI.STATus.QUEStionable.LIMit.CHANnel(3).CONDition, 0)
 
+
+class TooLargeAutoSave(unittest.TestCase):
+    """A Last.cfg of 2 GB held the start, and the bus name, for 15 s."""
+
+    @classmethod
+    def setUpClass(cls):
+        def huge_last_cfg(env):
+            state = os.path.join(env["ZL2650_HOME"], "State")
+            os.makedirs(state)
+            cls.last = os.path.join(state, "Last.cfg")
+            with open(cls.last, "wb") as f:
+                f.write(b"[RangeView0Range]\r\nMinFrequency=2\r\n")
+                f.truncate(2 ** 31)
+
+        start_demo_program(cls, PROGRAM, "zl2650-last-", huge_last_cfg)
+
+    @classmethod
+    def tearDownClass(cls):
+        stop_demo_program(cls)
+
+    def test_the_program_starts_on_its_preset_and_keeps_the_file_aside(self):
+        self.assertEqual(self.zl.SCPI.SENSe(1).FREQuency.STARt, 3e5)
+        self.assertFalse(os.path.exists(self.last))
+        self.assertEqual(os.path.getsize(self.last + ".damaged"), 2 ** 31)
 
 if __name__ == "__main__":
     PROGRAM = os.path.abspath(sys.argv.pop(1))
