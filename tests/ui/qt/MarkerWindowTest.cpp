@@ -1,6 +1,7 @@
 #include "display/LangModule.h"
 #include "display/ViewProperties.h"
 #include "display/qt/InplacedEdit.h"
+#include "display/qt/KavButton.h"
 #include "display/qt/KavButtonBar.h"
 #include "display/qt/KavSpeedButton.h"
 #include "display/qt/DrawingPlaneWidget.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace zl {
@@ -118,6 +120,37 @@ TEST(MarkerWindow, AddMarkerOpensTheEditorOverTheReadoutAndTypingMovesTheMarker)
     if (const char* out = std::getenv("ZL2650_TEST_OUTPUT")) {
         peak.save(QString(out) + "/soft-keys-search-peak.png");
         w.window->SoftKeyBar()->grab().toImage().save(QString(out) + "/soft-keys-markers-empty.png");
+    }
+}
+
+TEST(MarkerWindow, TheActiveMarkerKeyNamesTheActiveMarkerAndNothingWithoutOne)
+{
+    MarkerWindow w;
+    w.window->activateWindow();
+    w.Press(Qt::Key_F8); // Markers
+    ASSERT_EQ(w.TopPage(), w.window->Page("bbMarkers"));
+    const struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* shown; // the key's value line and the Active Marker page's title line
+    } steps[] = {
+        {"start-up", [] {}, ""},
+        {"two markers", [&] {
+             w.List().AddMarker();
+             w.List().AddMarker();
+         }, "2"},
+        {"Remove Marker", [&] { w.Press(Qt::Key_F3); }, "1"},
+        {"two again", [&] { w.List().AddMarker(); }, "2"},
+        {"Remove All Markers", [&] { w.Press(Qt::Key_F4); }, ""},
+        {"a new marker", [&] { w.List().AddMarker(); }, "1"},
+        {"Remove Marker of the last one", [&] { w.Press(Qt::Key_F3); }, ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        QApplication::processEvents();
+        EXPECT_EQ(w.window->Key("btActiveMarker")->GetSubCaption().toStdString(), step.shown);
+        EXPECT_EQ(w.window->Page("bbActiveMarker")->TopButton()->GetSubCaption().toStdString(), step.shown);
     }
 }
 
