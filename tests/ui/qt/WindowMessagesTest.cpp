@@ -1,0 +1,120 @@
+// What the window asks and tells in message boxes when keys are pressed:
+// the calibration kit advice of the factory calibration.
+#include "ui/qt/MainWindow.h"
+
+#include "calibration/CalKits.h"
+#include "calibration/CalKitsModule.h"
+#include "calibration/CalibratorModule.h"
+#include "display/LangModule.h"
+#include "display/qt/KavButtonBar.h"
+#include "model/FakeModelEnvironment.h"
+#include "model/ModeFlags.h"
+#include "model/Range.h"
+#include "model/RangeParam.h"
+#include "platform/FakeUiServices.h"
+#include "platform/Folders.h"
+#include "platform/ManualLoop.h"
+#include "tests/support/QtTestApp.h"
+#include "tests/support/TestEnv.h"
+#include "tests/ui/qt/ShownMainWindow.h"
+#include "ui/MainFrm.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zl {
+namespace {
+
+// The main window in the given mode over its logic, with scripted dialogs.
+class MessagesWindow {
+public:
+    explicit MessagesWindow(const std::vector<std::string>& switches) : saved_(GetModeFlags())
+    {
+        test::EnsureQApplication();
+        SetModeFlags(ParseModeFlags(switches));
+        LangModule = &lang;
+        frm.Ui = &ui;
+        window = test::ShowMainWindow(frm, loop);
+        window->activateWindow();
+    }
+    ~MessagesWindow()
+    {
+        window.reset();
+        LangModule = nullptr;
+        SetModeFlags(saved_);
+    }
+
+    void Press(Qt::Key key)
+    {
+        QTest::keyClick(window->ChannelWindow(0), key);
+        QApplication::processEvents();
+    }
+    TKavButtonBar* TopPage() const
+    {
+        for (QObject* child : window->SoftKeyBar()->children())
+            if (auto* page = qobject_cast<TKavButtonBar*>(child); page && page->GetTopmost())
+                return page;
+        return nullptr;
+    }
+
+    test::FreshHome home;
+    FakeModelEnvironment env;
+    ScopedModelEnvironment scoped{&env};
+    FakeUiServices ui;
+    ManualClock clock;
+    ManualLoop loop{clock};
+    TLangModule lang;
+    TMainFrm frm{loop};
+    std::unique_ptr<TMainWindow> window;
+
+private:
+    ModeFlags saved_;
+};
+
+// The kits and the calibrator the factory calibration page works with.
+struct CalibrationModules {
+    CalibrationModules()
+    {
+        kits.DataModuleCreate();
+        CalKitsModule = &kits;
+        CalibratorModule = &calibrator;
+    }
+    ~CalibrationModules()
+    {
+        CalibratorModule = nullptr;
+        CalKitsModule = nullptr;
+    }
+    test::FreshHome home;
+    TCalKitsModule kits;
+    TCalibratorModule calibrator;
+};
+
+TEST(WindowMessages, TheFactoryCalibrationAdvisesTheKitInABoxWithoutCaption)
+{
+    CalibrationModules modules;
+    MessagesWindow w({"FactoryMode", "English"});
+    ASSERT_NE(modules.kits.Kits->CurrentKitIndex, TCalibratorModule::kFactoryKitIndex);
+    w.ui.messageAnswers = {MessageButton::No};
+    w.window->ShowPage("bbService");
+    w.Press(Qt::Key_F3); // System Calibration
+    ASSERT_EQ(w.TopPage(), w.window->Page("bbFactoryCal"));
+    w.Press(Qt::Key_F2); // Open
+
+    ASSERT_EQ(w.ui.messages.size(), 1u);
+    const MessageBoxRequest& box = w.ui.messages[0];
+    EXPECT_EQ(box.caption, "");
+    EXPECT_EQ(box.text, "We recommend using \"Agil. 85032B -M-\" calibration kit.\nContinue the calibration?");
+    EXPECT_EQ(box.buttons, (std::vector<MessageButton>{MessageButton::Yes, MessageButton::No}));
+    // No ends it there: nothing was measured.
+    EXPECT_FALSE(modules.calibrator.GetFactoryCalibration().IsStandardMeasured(CalStdType::Open, 0));
+}
+
+} // namespace
+} // namespace zl
