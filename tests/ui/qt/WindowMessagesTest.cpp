@@ -1,5 +1,6 @@
 // What the window asks and tells in message boxes when keys are pressed:
-// the calibration kit advice of the factory calibration.
+// the calibration kit advice of the factory calibration, the refusal of a
+// Touchstone export.
 #include "ui/qt/MainWindow.h"
 
 #include "calibration/CalKits.h"
@@ -114,6 +115,34 @@ TEST(WindowMessages, TheFactoryCalibrationAdvisesTheKitInABoxWithoutCaption)
     EXPECT_EQ(box.buttons, (std::vector<MessageButton>{MessageButton::Yes, MessageButton::No}));
     // No ends it there: nothing was measured.
     EXPECT_FALSE(modules.calibrator.GetFactoryCalibration().IsStandardMeasured(CalStdType::Open, 0));
+}
+
+TEST(WindowMessages, ARefusedTouchstoneExportIsShownAndWritesNothing)
+{
+    const struct Case {
+        const char* sweep;
+        uint8_t type;
+        const char* shown; // the error box's text; none when the file is written
+    } cases[] = {
+        {"power sweep", kSweepPow, "Touchstone export needs a frequency sweep; a power sweep has no frequencies"},
+        {"linear sweep", kSweepLin, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sweep);
+        MessagesWindow w({"English"});
+        w.frm.ChannelRange(0)->SetSweepType(c.type);
+        const std::string file = DataSubfolder("Touchstone", true) + "dut.s2p";
+        w.ui.fileAnswers = {file};
+        w.window->ShowPage("bbSaveAsS2P");
+        w.Press(Qt::Key_F4); // Save
+
+        std::vector<std::string> errors;
+        for (const FakeUiServices::Shown& shown : w.ui.shown)
+            if (shown.kind == "error")
+                errors.push_back(shown.text);
+        EXPECT_EQ(errors, c.shown ? std::vector<std::string>{c.shown} : std::vector<std::string>{});
+        EXPECT_EQ(PathExists(file), c.shown == nullptr);
+    }
 }
 
 } // namespace
