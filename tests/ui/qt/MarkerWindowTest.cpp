@@ -9,6 +9,7 @@
 #include "platform/ManualLoop.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnv.h"
+#include "tests/ui/qt/ScriptedMainWindow.h"
 #include "traces/MainWindowServices.h"
 #include "traces/Marker.h"
 #include "traces/MarkerList.h"
@@ -60,19 +61,9 @@ public:
     }
     TMarkerList& List() { return *frm.ActiveChannel()->Measurements().GetActiveMeasurement()->Markers(); }
     TDrawingPlaneWidget& Plot() const { return static_cast<TRangeViewFrame*>(window->ChannelWindow(0))->Plot(); }
-    TKavButtonBar* TopPage() const
-    {
-        for (QObject* child : window->SoftKeyBar()->children())
-            if (auto* page = qobject_cast<TKavButtonBar*>(child); page && page->GetTopmost())
-                return page;
-        return nullptr;
-    }
+    TKavButtonBar* TopPage() const { return test::TopPage(*window); }
     // F1..F12 as the user presses them, wherever the focus is.
-    void Press(Qt::Key key)
-    {
-        QTest::keyClick(window->ChannelWindow(0), key);
-        QApplication::processEvents();
-    }
+    void Press(Qt::Key key) { test::PressKey(*window, key); }
 
     test::FreshHome home;
     ManualClock clock;

@@ -6,77 +6,25 @@
 #include "calibration/CalKits.h"
 #include "calibration/CalKitsModule.h"
 #include "calibration/CalibratorModule.h"
-#include "display/LangModule.h"
-#include "display/qt/KavButtonBar.h"
-#include "model/FakeModelEnvironment.h"
-#include "model/ModeFlags.h"
 #include "model/Range.h"
 #include "model/RangeParam.h"
 #include "platform/FakeUiServices.h"
 #include "platform/Folders.h"
-#include "platform/ManualLoop.h"
-#include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnv.h"
-#include "tests/ui/qt/ShownMainWindow.h"
-#include "ui/MainFrm.h"
-
-#include <QApplication>
-#include <QTest>
+#include "tests/ui/qt/ScriptedMainWindow.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace zl {
 namespace {
 
-// The main window in the given mode over its logic, with scripted dialogs.
-class MessagesWindow {
-public:
-    explicit MessagesWindow(const std::vector<std::string>& switches) : saved_(GetModeFlags())
-    {
-        test::EnsureQApplication();
-        SetModeFlags(ParseModeFlags(switches));
-        LangModule = &lang;
-        frm.Ui = &ui;
-        window = test::ShowMainWindow(frm, loop);
-        window->activateWindow();
-    }
-    ~MessagesWindow()
-    {
-        window.reset();
-        LangModule = nullptr;
-        SetModeFlags(saved_);
-    }
-
-    void Press(Qt::Key key)
-    {
-        QTest::keyClick(window->ChannelWindow(0), key);
-        QApplication::processEvents();
-    }
-    TKavButtonBar* TopPage() const
-    {
-        for (QObject* child : window->SoftKeyBar()->children())
-            if (auto* page = qobject_cast<TKavButtonBar*>(child); page && page->GetTopmost())
-                return page;
-        return nullptr;
-    }
-
-    test::FreshHome home;
-    FakeModelEnvironment env;
-    ScopedModelEnvironment scoped{&env};
-    FakeUiServices ui;
-    ManualClock clock;
-    ManualLoop loop{clock};
-    TLangModule lang;
-    TMainFrm frm{loop};
-    std::unique_ptr<TMainWindow> window;
-
-private:
-    ModeFlags saved_;
+// The program's window in the given mode, with a key press as the user's.
+struct MessagesWindow : test::ScriptedMainWindow {
+    using ScriptedMainWindow::ScriptedMainWindow;
+    void Press(Qt::Key key) { test::PressKey(*window, key); }
 };
 
 // The kits and the calibrator the factory calibration page works with.
@@ -105,7 +53,7 @@ TEST(WindowMessages, TheFactoryCalibrationAdvisesTheKitInABoxWithoutCaption)
     w.ui.messageAnswers = {MessageButton::No};
     w.window->ShowPage("bbService");
     w.Press(Qt::Key_F3); // System Calibration
-    ASSERT_EQ(w.TopPage(), w.window->Page("bbFactoryCal"));
+    ASSERT_EQ(test::TopPage(*w.window), w.window->Page("bbFactoryCal"));
     w.Press(Qt::Key_F2); // Open
 
     ASSERT_EQ(w.ui.messages.size(), 1u);
