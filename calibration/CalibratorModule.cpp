@@ -213,8 +213,10 @@ bool TCalibratorModule::Calibrate(int t0, int t1, bool factory)
         const int kit = CalKitsModule && CalKitsModule->Kits ? CalKitsModule->Kits->CurrentKitIndex : -1;
         if (kit != kFactoryKitIndex) {
             UiServices* ui = Host ? Host->Dialogs() : nullptr;
-            if (!ui || !ui->AskYesNo("We recommend using \"Agil. 85032B -M-\" calibration kit.\n"
-                                     "Continue the calibration?"))
+            const MessageBoxRequest advice{
+                "", "We recommend using \"Agil. 85032B -M-\" calibration kit.\nContinue the calibration?",
+                MessageIcon::Question, {MessageButton::Yes, MessageButton::No}};
+            if (!ui || ui->ShowMessage(advice) != MessageButton::Yes)
                 return false;
         }
         // The factory standards are measured without the factory correction.

@@ -10,6 +10,8 @@ std::string_view FontFaceOfResource(std::string_view resourceName)
         return kPlotFontFace;
     if (resourceName == kButtonFontResource)
         return kButtonFontFace;
+    if (resourceName == kFormFontResource)
+        return kFormFontFace;
     return {};
 }
 

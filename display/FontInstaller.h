@@ -8,10 +8,14 @@ namespace zl {
 // program and registered for the life of the process.
 inline constexpr std::string_view kPlotFontFace = "Kavel Lucida";   // channel windows
 inline constexpr std::string_view kButtonFontFace = "Kavel Tahoma"; // soft keys, dialogs
+// The main window's own face (status and menu bars), which also sizes the
+// soft keys; a Tahoma of the system, where there is one, serves it.
+inline constexpr std::string_view kFormFontFace = "Tahoma";
 
-// Resource names of the two embedded fonts.
+// Resource names of the embedded fonts.
 inline constexpr std::string_view kPlotFontResource = "KavelLucida";
 inline constexpr std::string_view kButtonFontResource = "KavelTahoma";
+inline constexpr std::string_view kFormFontResource = "Tahoma";
 
 // The face name a font resource stands for; empty for an unknown resource.
 std::string_view FontFaceOfResource(std::string_view resourceName);

@@ -41,6 +41,7 @@ void TLangModule::DataModuleCreate(IRegistry& registry, bool englishSwitch)
         LoadTable(table);
     }
     InstallFont(kButtonFontResource);
+    InstallFont(kFormFontResource);
     InstallFont(kPlotFontResource);
     fontsInstalled_ = true;
 }
@@ -51,6 +52,7 @@ void TLangModule::DataModuleDestroy()
         return;
     fontsInstalled_ = false;
     RemoveFont(kButtonFontResource);
+    RemoveFont(kFormFontResource);
     RemoveFont(kPlotFontResource);
 }
 

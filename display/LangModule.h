@@ -30,7 +30,7 @@ public:
 
     // Start-up: decides the language (registry value "Language", overridden
     // by the "English" switch), loads the table for Russian, then installs
-    // the two fonts in either language.
+    // the fonts in either language.
     void DataModuleCreate(IRegistry& registry, bool englishSwitch);
     // The end: removes the fonts again, the soft-key face first.
     void DataModuleDestroy();

@@ -14,12 +14,6 @@ T Next(std::deque<T>& queue, D fallback)
 }
 } // namespace
 
-bool FakeUiServices::AskYesNo(const std::string& text)
-{
-    shown.push_back({"ask", text});
-    return Next(yesNoAnswers, false);
-}
-
 void FakeUiServices::Inform(const std::string& text) { shown.push_back({"inform", text}); }
 
 void FakeUiServices::Error(const std::string& text) { shown.push_back({"error", text}); }

@@ -11,11 +11,10 @@ namespace zl {
 class FakeUiServices final : public UiServices {
 public:
     struct Shown {
-        std::string kind; // "ask", "inform", "error", "open", "save", "color", "shell", "clipboard"
+        std::string kind; // "inform", "error", "open", "save", "color", "shell", "clipboard"
         std::string text;
     };
 
-    bool AskYesNo(const std::string& text) override;
     void Inform(const std::string& text) override;
     void Error(const std::string& text) override;
     MessageButton ShowMessage(const MessageBoxRequest& request) override;
@@ -25,7 +24,6 @@ public:
     bool OpenWithApplication(const std::string& path) override;
     void CopyImage(const ClipboardImage& image) override;
 
-    std::deque<bool> yesNoAnswers;             // default: no
     std::deque<std::optional<std::string>> fileAnswers; // default: cancelled
     std::deque<std::optional<TColor>> colorAnswers;     // default: cancelled
     std::deque<MessageButton> messageAnswers;           // default: the box's first button

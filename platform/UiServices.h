@@ -50,7 +50,6 @@ struct MessageBoxRequest {
 class UiServices {
 public:
     virtual ~UiServices() = default;
-    virtual bool AskYesNo(const std::string& text) = 0;
     virtual void Inform(const std::string& text) = 0;
     virtual void Error(const std::string& text) = 0;
     virtual MessageButton ShowMessage(const MessageBoxRequest& request) = 0;

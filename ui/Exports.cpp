@@ -69,8 +69,15 @@ void TMainFrm::btSaveS2PFileClick()
                                       : FileFilter{"2-Port Touchstone files (*.s2p)", "*.s2p"},
                        {"All files (*.*)", "*"}};
     request.defaultExtension = TouchstoneExtension(TouchType);
-    if (const auto name = Ui->SaveFile(request))
+    const auto name = Ui->SaveFile(request);
+    if (!name)
+        return;
+    try {
         range->ExportTouchstone(*name, TouchType, TouchFormat, S1PPort);
+    } catch (const AbortError& refused) {
+        // A key would drop the refusal in silence: say why nothing was written.
+        Ui->Error(refused.text());
+    }
 }
 
 void TMainFrm::btSaveTraceClick()

@@ -98,29 +98,36 @@ bool TKavButton::event(QEvent* event)
     return QWidget::event(event);
 }
 
+TKavPaintParams TKavButton::FaceParams() const
+{
+    TKavPaintParams p;
+    p.Width = width();
+    p.Height = height();
+    p.NumGlyphs = numGlyphs_;
+    p.Glyph = glyph_;
+    p.Pressed = pressed_;
+    p.Enabled = enabled_;
+    p.WordWrap = wordWrap_;
+    p.HasParentLink = link_ != nullptr;
+    p.Style = style_;
+    p.Color = hasFocus() ? focusColor_ : color_;
+    p.Font = font();
+    p.Caption = caption_;
+    p.SubCaption = subCaption_;
+    p.Margin = Margin;
+    p.Spacing = spacing_;
+    p.Checked = checked_;
+    return p;
+}
+
+QString TKavButton::ShownCaption() const { return KavLayoutTexts(FaceParams()).Caption; }
+
 void TKavButton::paintEvent(QPaintEvent*)
 {
     RunGuarded([this] {
-        TKavPaintParams p;
-        p.Width = width();
-        p.Height = height();
-        p.NumGlyphs = numGlyphs_;
-        p.Glyph = glyph_;
-        p.Pressed = pressed_;
-        p.Enabled = enabled_;
-        p.WordWrap = wordWrap_;
-        p.HasParentLink = link_ != nullptr;
-        p.Style = style_;
-        p.Color = hasFocus() ? focusColor_ : color_;
-        p.Font = font();
-        p.Caption = caption_;
-        p.SubCaption = subCaption_;
-        p.Margin = Margin;
-        p.Spacing = spacing_;
-        p.Checked = checked_;
         QImage image(size(), QImage::Format_RGB32);
         QPainter canvas(&image);
-        KavPaintButton(canvas, ParentBrush(*this), p);
+        KavPaintButton(canvas, ParentBrush(*this), FaceParams());
         canvas.end();
         QPainter(this).drawImage(0, 0, image);
     });

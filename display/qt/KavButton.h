@@ -60,6 +60,9 @@ public:
     bool MouseInside() const { return mouseInside_; } // the mouse is over it
     int Margin = 0;
 
+    // The caption as the face shows it: cut to the text width unless WordWrap.
+    QString ShownCaption() const;
+
     // Raises OnClick and shows the linked page; nothing while hidden or disabled.
     void Click();
 
@@ -86,6 +89,8 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    // What the face is painted from.
+    struct TKavPaintParams FaceParams() const;
     template <typename T>
     void Assign(T& field, const T& value);
     template <typename T>

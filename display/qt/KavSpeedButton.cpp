@@ -181,6 +181,8 @@ QRect TKavSpeedButton::ValueRect() const
     return box.isEmpty() ? QRect() : box.translated(0, FaceTop());
 }
 
+QString TKavSpeedButton::ShownCaption() const { return KavLayoutTexts(FaceParams(subCaption_)).Caption; }
+
 QRect TKavSpeedButton::ValueRectForEditing() const
 {
     // A key without a value line gets its editor where that line would be.

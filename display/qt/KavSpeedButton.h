@@ -87,6 +87,8 @@ public:
     int GetOrdinal() const;
     // The value box in the key's coordinates, as the key paints it now.
     QRect ValueRect() const;
+    // The caption as the face shows it: cut to the text width unless WordWrap.
+    QString ShownCaption() const;
 
     // Raises OnClick and shows the linked page.
     virtual void Click();

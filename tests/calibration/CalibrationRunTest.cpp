@@ -309,6 +309,7 @@ TEST_F(CalibrationRunTest, ChangedPointsDropTheStandardsHeldAndTheyOutliveARecon
 TEST_F(CalibrationRunTest, AFactoryRunAdvisesTheKitAndMeasuresWithoutSystemCorrection)
 {
     // Any kit but the recommended one asks; No ends the run before it starts.
+    ui.messageAnswers = {MessageButton::No};
     calibrator.Calibrate(CalStdType::Open, -1, true);
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0].text, "We recommend using \"Agil. 85032B -M-\" calibration kit.\nContinue the calibration?");

@@ -96,13 +96,15 @@ TEST(LangModuleTest, FontsLiveFromCreateToDestroyInEitherLanguage)
             IniRegistry registry;
             TLangModule lang;
             lang.DataModuleCreate(registry, false);
-            EXPECT_EQ(fonts.calls, (std::vector<std::string>{"install KavelTahoma as Kavel Tahoma",
-                                                             "install KavelLucida as Kavel Lucida"}));
+            EXPECT_EQ(fonts.calls,
+                      (std::vector<std::string>{"install KavelTahoma as Kavel Tahoma", "install Tahoma as Tahoma",
+                                                "install KavelLucida as Kavel Lucida"}));
             lang.DataModuleDestroy();
         } // destroying the module does not remove them a second time
-        EXPECT_EQ(fonts.calls, (std::vector<std::string>{
-                                   "install KavelTahoma as Kavel Tahoma", "install KavelLucida as Kavel Lucida",
-                                   "remove KavelTahoma as Kavel Tahoma", "remove KavelLucida as Kavel Lucida"}));
+        EXPECT_EQ(fonts.calls,
+                  (std::vector<std::string>{"install KavelTahoma as Kavel Tahoma", "install Tahoma as Tahoma",
+                                            "install KavelLucida as Kavel Lucida", "remove KavelTahoma as Kavel Tahoma",
+                                            "remove Tahoma as Tahoma", "remove KavelLucida as Kavel Lucida"}));
         FontInstaller = nullptr;
     }
 }
@@ -117,8 +119,8 @@ TEST(LangModuleTest, DestroyingTheModuleRemovesItsFonts)
         lang.DataModuleCreate(registry, false);
     }
     FontInstaller = nullptr;
-    ASSERT_EQ(fonts.calls.size(), 4u);
-    EXPECT_EQ(fonts.calls[2], "remove KavelTahoma as Kavel Tahoma");
+    ASSERT_EQ(fonts.calls.size(), 6u);
+    EXPECT_EQ(fonts.calls[3], "remove KavelTahoma as Kavel Tahoma");
 }
 
 } // namespace

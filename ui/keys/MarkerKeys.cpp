@@ -25,11 +25,12 @@ namespace {
 
 constexpr int kNormalKeys = TMarkerList::kMaxMarkers;
 
-// The keys of bbActiveMarker by marker number 0..14; the reference key is KavSpeedButton36.
+// The keys of bbActiveMarker by marker number 0..14, and the reference marker's.
 const char* const kActiveMarkerKeys[kNormalKeys] = {
     "btActivateMarker1", "btActivateMarker2", "btActivateMarker3", "btActivateMarker4", "btActivateMarker5",
     "btActivateMarker6", "btActivateMarker7", "btActivateMarker8", "KavSpeedButton35",  "KavSpeedButton32",
     "KavSpeedButton31",  "KavSpeedButton30",  "KavSpeedButton29",  "KavSpeedButton37",  "KavSpeedButton38"};
+const char* const kReferenceMarkerKey = "KavSpeedButton36";
 
 // Keys that need a marker to act on.
 const char* const kMarkerPageKeys[] = {"btActiveMarker", "btEditStimulus", "btMarkerSearch", "btMarkerFunctions"};
@@ -378,6 +379,10 @@ void TMarkerKeys::UpdateMarkerPages(const TMeasurement& trace, const TMarkerList
             view_.ReturnFromPage("bbMarkerSearch");
         for (const char* key : kMarkerPageKeys)
             view_.SetKeyEnabled(key, false);
+        // No marker is active: the Active Marker key's value line goes blank.
+        for (const char* key : kActiveMarkerKeys)
+            view_.SetKeyChecked(key, false);
+        view_.SetKeyChecked(kReferenceMarkerKey, false);
         return;
     }
     for (const char* key : kMarkerPageKeys)
@@ -387,7 +392,7 @@ void TMarkerKeys::UpdateMarkerPages(const TMeasurement& trace, const TMarkerList
     const int count = list.GetCount();
     for (int i = 0; i < kNormalKeys; ++i)
         view_.SetKeyEnabled(kActiveMarkerKeys[i], i < count);
-    view_.SetKeyEnabled("KavSpeedButton36", list.EnableReference);
+    view_.SetKeyEnabled(kReferenceMarkerKey, list.EnableReference);
 
     view_.SetKeySubCaption("btSearchRangeOn", OnOffText(marker->SearchRangeOn));
     view_.SetKeySubCaption("btMarkerTracking", OnOffText(marker->Tracking));

@@ -4,6 +4,7 @@
 #include "acquisition/ScannerModule.h"
 #include "display/ViewProperties.h"
 #include "display/qt/QtColor.h"
+#include "display/qt/SoftKeyFont.h"
 #include "ui/AboutText.h"
 
 #include <QFrame>
@@ -45,10 +46,8 @@ TAboutFrm::TAboutFrm(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Frameless
 void TAboutFrm::ArrangeLines()
 {
     QFont font = lines_[0]->font();
-    if (ViewProperties) {
-        font.setFamily(QString::fromStdString(ViewProperties->GetButtonFontName()));
-        font.setPointSize(ViewProperties->GetButtonFontSize());
-    }
+    if (ViewProperties)
+        font = SoftKeyFont(ViewProperties->GetButtonFontName(), ViewProperties->GetButtonFontSize());
     for (QLabel* line : lines_)
         line->setFont(font);
     const QFontMetrics metrics(font);

@@ -11,6 +11,7 @@
 #include "display/qt/KavSpeedButton.h"
 #include "display/qt/QtColor.h"
 #include "display/qt/RangeViewFrame.h"
+#include "display/qt/SoftKeyFont.h"
 #include "display/qt/TranslateComponent.h"
 #include "platform/ExceptionGuard.h"
 #include "ui/MainFrm.h"
@@ -75,7 +76,7 @@ TMainWindow::TMainWindow(TMainFrm& frm, QWidget* parent) : QWidget(parent), frm_
     setObjectName("MainFrm");
     setWindowTitle("Network Analyzer");
     Fill(this, kFormColor);
-    QFont font{QString::fromUtf8(kButtonFontFace.data(), static_cast<int>(kButtonFontFace.size()))};
+    QFont font{QString::fromUtf8(kFormFontFace.data(), static_cast<int>(kFormFontFace.size()))};
     font.setPixelSize(kFormFontPixels);
     setFont(font);
 
@@ -430,8 +431,7 @@ void TMainWindow::SetMenuBarVisible(bool visible) { menuBar_->setVisible(visible
 
 void TMainWindow::SetSoftKeyFont(const std::string& name, int points)
 {
-    QFont font(Q(name));
-    font.setPointSize(points);
+    const QFont font = SoftKeyFont(name, points);
     const QFontMetrics metrics = CellLabel(TStatusCell::DataTime)->fontMetrics();
     const int titleHeight = 2 * metrics.height() + 24;
     softKeyBar_->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("HHHHHHHHHHHHHHH")) + 16);

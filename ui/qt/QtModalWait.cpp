@@ -2,6 +2,7 @@
 
 #include "display/ViewProperties.h"
 #include "display/qt/QtColor.h"
+#include "display/qt/SoftKeyFont.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -48,10 +49,8 @@ QtModalWait::QtModalWait(QWidget* parent) : QDialog(parent, Qt::FramelessWindowH
 void QtModalWait::AdjustLayout()
 {
     QFont font = this->font();
-    if (ViewProperties) {
-        font.setFamily(QString::fromStdString(ViewProperties->GetButtonFontName()));
-        font.setPointSize(ViewProperties->GetButtonFontSize());
-    }
+    if (ViewProperties)
+        font = SoftKeyFont(ViewProperties->GetButtonFontName(), ViewProperties->GetButtonFontSize());
     setFont(font);
     caption_->setFont(font);
     gauge_->setFont(font);

@@ -24,12 +24,6 @@ QString Title() { return QApplication::applicationName(); }
 
 } // namespace
 
-bool QtUiServices::AskYesNo(const std::string& text)
-{
-    return QMessageBox::question(parent_, Title(), Q(text), QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
-           QMessageBox::Yes;
-}
-
 void QtUiServices::Inform(const std::string& text) { QMessageBox::information(parent_, Title(), Q(text)); }
 
 void QtUiServices::Error(const std::string& text) { QMessageBox::critical(parent_, Title(), Q(text)); }

@@ -15,7 +15,6 @@ public:
     // Boxes and dialogs are centred on the parent's window while it is set.
     void SetParent(QWidget* parent) { parent_ = parent; }
 
-    bool AskYesNo(const std::string& text) override;
     void Inform(const std::string& text) override;
     void Error(const std::string& text) override;
     MessageButton ShowMessage(const MessageBoxRequest& request) override;

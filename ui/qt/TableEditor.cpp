@@ -1,11 +1,11 @@
 #include "ui/qt/TableEditor.h"
 
-#include "display/FontInstaller.h"
 #include "display/KeypadOpener.h"
 #include "display/ViewProperties.h"
 #include "display/qt/Border.h"
 #include "display/qt/KeypadOpening.h"
 #include "display/qt/QtColor.h"
+#include "display/qt/SoftKeyFont.h"
 #include "platform/ExceptionGuard.h"
 #include "ui/qt/Cellar.h"
 
@@ -136,14 +136,8 @@ void TTableEditor::FocusGridIfShown()
 
 QFont TTableEditor::ButtonFont()
 {
-    QFont font{QString::fromUtf8(kButtonFontFace.data(), static_cast<int>(kButtonFontFace.size()))};
-    int points = 8;
-    if (ViewProperties) {
-        font.setFamily(QString::fromStdString(ViewProperties->GetButtonFontName()));
-        points = ViewProperties->GetButtonFontSize();
-    }
-    font.setPointSize(points);
-    return font;
+    const TViewProperties& view = ViewOrDefaults();
+    return SoftKeyFont(view.GetButtonFontName(), view.GetButtonFontSize());
 }
 
 QFontMetrics TTableEditor::ApplyGridFont(const QFont& font)

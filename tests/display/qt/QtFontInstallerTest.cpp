@@ -31,22 +31,31 @@ TEST_F(QtFontInstallerTest, FaceNamesAnswerWithTheEmbeddedFontsForTheRun)
         TLangModule lang;
         lang.DataModuleCreate(registry, false);
 
-        EXPECT_EQ(fonts.FamilyOf("KavelLucida"), "DejaVu Sans");
-        EXPECT_EQ(fonts.FamilyOf("KavelTahoma"), "DejaVu Sans Condensed");
-        EXPECT_EQ(QFontInfo(QFont("Kavel Lucida", 8)).family(), "DejaVu Sans");
-        EXPECT_EQ(QFontInfo(QFont("Kavel Tahoma", 8)).family(), "DejaVu Sans Condensed");
-        // The soft-key face is the narrower one.
+        const struct {
+            const char* resource;
+            const char* face;
+            const char* family;
+        } faces[] = {{"KavelLucida", "Kavel Lucida", "DejaVu Sans"},
+                     {"KavelTahoma", "Kavel Tahoma", "Noto Sans Condensed"},
+                     {"Tahoma", "Tahoma", "DejaVu Sans Condensed"}};
+        for (const auto& f : faces) {
+            SCOPED_TRACE(f.face);
+            EXPECT_EQ(fonts.FamilyOf(f.resource), f.family);
+            EXPECT_EQ(QFontInfo(QFont(f.face, 8)).family(), f.family);
+        }
+        // The soft-key face is the narrowest: the window's own face sizes the keys.
         const QString text = "Stimulus Response";
-        EXPECT_LT(QFontMetrics(QFont("Kavel Tahoma", 12)).horizontalAdvance(text),
-                  QFontMetrics(QFont("Kavel Lucida", 12)).horizontalAdvance(text));
+        const auto width = [&text](const char* face) { return QFontMetrics(QFont(face, 12)).horizontalAdvance(text); };
+        EXPECT_LT(width("Kavel Tahoma"), width("Tahoma"));
+        EXPECT_LT(width("Tahoma"), width("Kavel Lucida"));
         // Registered from memory: nothing in the data folder.
         EXPECT_FALSE(PathExists(DataFolder() + "Font"));
     }
     // The module's end removed both again.
-    EXPECT_TRUE(fonts.FamilyOf("KavelLucida").isEmpty());
-    EXPECT_TRUE(fonts.FamilyOf("KavelTahoma").isEmpty());
-    EXPECT_TRUE(QFont::substitutes("Kavel Lucida").isEmpty());
-    EXPECT_TRUE(QFont::substitutes("Kavel Tahoma").isEmpty());
+    for (const char* resource : {"KavelLucida", "KavelTahoma", "Tahoma"})
+        EXPECT_TRUE(fonts.FamilyOf(resource).isEmpty()) << resource;
+    for (const char* face : {"Kavel Lucida", "Kavel Tahoma", "Tahoma"})
+        EXPECT_TRUE(QFont::substitutes(face).isEmpty()) << face;
     FontInstaller = nullptr;
 }
 

@@ -2,20 +2,14 @@
 // the network file dialog, and the channel title with the fixture tags.
 #include "ui/qt/MainWindow.h"
 
-#include "display/LangModule.h"
 #include "display/qt/KavButtonBar.h"
 #include "display/qt/KavEditButton.h"
 #include "display/qt/KavSpeedButton.h"
-#include "model/FakeModelEnvironment.h"
-#include "model/ModeFlags.h"
 #include "model/Range.h"
 #include "platform/FakeUiServices.h"
-#include "platform/ManualLoop.h"
 #include "tests/model/FixtureNetworks.h"
-#include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnv.h"
-#include "tests/ui/qt/ShownMainWindow.h"
-#include "ui/MainFrm.h"
+#include "tests/ui/qt/ScriptedMainWindow.h"
 
 #include <QApplication>
 #include <QTest>
@@ -27,36 +21,12 @@
 namespace zl {
 namespace {
 
-class FixtureWindowTest : public testing::Test {
+class FixtureWindowTest : public testing::Test, protected test::ScriptedMainWindow {
 protected:
-    FixtureWindowTest() : saved_(GetModeFlags())
-    {
-        test::EnsureQApplication();
-        SetModeFlags(ParseModeFlags({"English"}));
-        LangModule = &lang;
-        frm.Ui = &ui;
-        window = test::ShowMainWindow(frm, loop);
-        window->activateWindow();
-    }
-    ~FixtureWindowTest() override
-    {
-        window.reset();
-        LangModule = nullptr;
-        SetModeFlags(saved_);
-    }
+    FixtureWindowTest() : ScriptedMainWindow({"English"}) {}
 
-    void Press(Qt::Key key)
-    {
-        QTest::keyClick(window->ChannelWindow(0), key);
-        QApplication::processEvents();
-    }
-    TKavButtonBar* TopPage() const
-    {
-        for (QObject* child : window->SoftKeyBar()->children())
-            if (auto* page = qobject_cast<TKavButtonBar*>(child); page && page->GetTopmost())
-                return page;
-        return nullptr;
-    }
+    void Press(Qt::Key key) { test::PressKey(*window, key); }
+    TKavButtonBar* TopPage() const { return test::TopPage(*window); }
     QString Sub(const char* key) const { return window->Key(key)->GetSubCaption(); }
     const RangeParam& P() const { return frm.ChannelRange(0)->Params(); }
     void Save(const char* name)
@@ -65,19 +35,6 @@ protected:
         if (const char* out = std::getenv("ZL2650_TEST_OUTPUT"))
             window->grab().toImage().save(QString(out) + "/" + name);
     }
-
-    test::FreshHome home;
-    FakeModelEnvironment env;
-    ScopedModelEnvironment scoped{&env};
-    FakeUiServices ui;
-    ManualClock clock;
-    ManualLoop loop{clock};
-    TLangModule lang;
-    TMainFrm frm{loop};
-    std::unique_ptr<TMainWindow> window;
-
-private:
-    ModeFlags saved_;
 };
 
 TEST_F(FixtureWindowTest, FunctionKeysSwitchTheConversionAndTheEditorSetsThePortImpedance)

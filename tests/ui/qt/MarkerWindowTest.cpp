@@ -1,6 +1,7 @@
 #include "display/LangModule.h"
 #include "display/ViewProperties.h"
 #include "display/qt/InplacedEdit.h"
+#include "display/qt/KavButton.h"
 #include "display/qt/KavButtonBar.h"
 #include "display/qt/KavSpeedButton.h"
 #include "display/qt/DrawingPlaneWidget.h"
@@ -8,6 +9,7 @@
 #include "platform/ManualLoop.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnv.h"
+#include "tests/ui/qt/ScriptedMainWindow.h"
 #include "traces/MainWindowServices.h"
 #include "traces/Marker.h"
 #include "traces/MarkerList.h"
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace zl {
@@ -58,19 +61,9 @@ public:
     }
     TMarkerList& List() { return *frm.ActiveChannel()->Measurements().GetActiveMeasurement()->Markers(); }
     TDrawingPlaneWidget& Plot() const { return static_cast<TRangeViewFrame*>(window->ChannelWindow(0))->Plot(); }
-    TKavButtonBar* TopPage() const
-    {
-        for (QObject* child : window->SoftKeyBar()->children())
-            if (auto* page = qobject_cast<TKavButtonBar*>(child); page && page->GetTopmost())
-                return page;
-        return nullptr;
-    }
+    TKavButtonBar* TopPage() const { return test::TopPage(*window); }
     // F1..F12 as the user presses them, wherever the focus is.
-    void Press(Qt::Key key)
-    {
-        QTest::keyClick(window->ChannelWindow(0), key);
-        QApplication::processEvents();
-    }
+    void Press(Qt::Key key) { test::PressKey(*window, key); }
 
     test::FreshHome home;
     ManualClock clock;
@@ -118,6 +111,37 @@ TEST(MarkerWindow, AddMarkerOpensTheEditorOverTheReadoutAndTypingMovesTheMarker)
     if (const char* out = std::getenv("ZL2650_TEST_OUTPUT")) {
         peak.save(QString(out) + "/soft-keys-search-peak.png");
         w.window->SoftKeyBar()->grab().toImage().save(QString(out) + "/soft-keys-markers-empty.png");
+    }
+}
+
+TEST(MarkerWindow, TheActiveMarkerKeyNamesTheActiveMarkerAndNothingWithoutOne)
+{
+    MarkerWindow w;
+    w.window->activateWindow();
+    w.Press(Qt::Key_F8); // Markers
+    ASSERT_EQ(w.TopPage(), w.window->Page("bbMarkers"));
+    const struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* shown; // the key's value line and the Active Marker page's title line
+    } steps[] = {
+        {"start-up", [] {}, ""},
+        {"two markers", [&] {
+             w.List().AddMarker();
+             w.List().AddMarker();
+         }, "2"},
+        {"Remove Marker", [&] { w.Press(Qt::Key_F3); }, "1"},
+        {"two again", [&] { w.List().AddMarker(); }, "2"},
+        {"Remove All Markers", [&] { w.Press(Qt::Key_F4); }, ""},
+        {"a new marker", [&] { w.List().AddMarker(); }, "1"},
+        {"Remove Marker of the last one", [&] { w.Press(Qt::Key_F3); }, ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        QApplication::processEvents();
+        EXPECT_EQ(w.window->Key("btActiveMarker")->GetSubCaption().toStdString(), step.shown);
+        EXPECT_EQ(w.window->Page("bbActiveMarker")->TopButton()->GetSubCaption().toStdString(), step.shown);
     }
 }
 

@@ -1,8 +1,8 @@
 #include "ui/dialogs/qt/DigitalPanelFrm.h"
 
 #include "display/ViewProperties.h"
-#include "display/qt/QtCanvas.h"
 #include "display/qt/QtColor.h"
+#include "display/qt/SoftKeyFont.h"
 #include "model/ColorRoutines.h"
 #include "platform/ExceptionGuard.h"
 
@@ -111,8 +111,7 @@ TKeypadKey* TDigitalPanelFrm::Key(const char* name) const { return findChild<TKe
 void TDigitalPanelFrm::ApplyLayout()
 {
     const TViewProperties& view = ViewOrDefaults();
-    QFont font(QString::fromStdString(view.GetButtonFontName()));
-    font.setPixelSize(TQtCanvas::PixelSize(view.GetButtonFontSize()));
+    const QFont font = SoftKeyFont(view.GetButtonFontName(), view.GetButtonFontSize());
     setFont(font);
     for (QWidget* child : findChildren<QWidget*>())
         child->setFont(font);
