@@ -3,8 +3,9 @@
 // the stand-in meter libraries answer with the input.
 //
 // Byte 0: bit 0 the GPIB meter (else the USB sensor), bit 1 zero the meter
-// first, bits 2-3 how many polls a sensor reading takes, less one. The GPIB meter's replies follow, each a length byte and its
-// bytes, the identity first; the sensor's readings are 8-byte doubles.
+// first, bits 2-3 how many polls a sensor reading takes, less one. The
+// GPIB meter's replies follow, each a length byte and its bytes, the
+// identity first; the sensor's readings are 8-byte doubles.
 #include "acquisition/PowerMeter.h"
 #include "fuzz/FuzzProgram.h"
 #include "fuzz/FuzzSupport.h"

@@ -62,8 +62,8 @@ std::string Read(uint8_t control, const std::string& bytes)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::SeedsOrFuzz([](const std::string& folder) {
-        std::string pass;
-        for (uint16_t i = 0; i < 7; ++i)
+        std::string pass; // seven records: a read's length is a byte
+        for (uint16_t i = 0; i < 6; ++i)
             pass += Bytes(MakePointReply(i, {TComplex(0.5, 0.1 * i), TComplex(0.01, -0.2), TComplex(1, 0.5)}));
         pass += Bytes(MakeReply(CmdCode::EndOfPass));
         const std::string temperature = Bytes(MakeTemperatureReply(45 * 4));
