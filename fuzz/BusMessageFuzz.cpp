@@ -98,24 +98,12 @@ QVariant Basic(Tag tag, Input& in)
     }
 }
 
+// The type of an array's elements: a basic type's own, else variants.
 QMetaType ElementType(Tag tag)
 {
-    switch (tag) {
-    case kBool: return QMetaType::fromType<bool>();
-    case kByte: return QMetaType::fromType<uchar>();
-    case kInt16: return QMetaType::fromType<short>();
-    case kUInt16: return QMetaType::fromType<ushort>();
-    case kInt32: return QMetaType::fromType<int>();
-    case kUInt32: return QMetaType::fromType<uint>();
-    case kInt64: return QMetaType::fromType<qlonglong>();
-    case kUInt64: return QMetaType::fromType<qulonglong>();
-    case kDouble: return QMetaType::fromType<double>();
-    case kString: return QMetaType::fromType<QString>();
-    case kObjectPath: return QMetaType::fromType<QDBusObjectPath>();
-    case kSignature: return QMetaType::fromType<QDBusSignature>();
-    case kBytes: return QMetaType::fromType<QByteArray>();
-    default: return QMetaType::fromType<QDBusVariant>();
-    }
+    static const uint8_t nothing = 0;
+    Input empty(&nothing, 0);
+    return tag <= kBytes ? Basic(tag, empty).metaType() : QMetaType::fromType<QDBusVariant>();
 }
 
 // A value of the tag's type. An array holds values of one basic type, or

@@ -7,8 +7,6 @@
 #include "traces/RippleLine.h"
 #include "ui/MainFrm.h"
 
-#include <filesystem>
-
 using namespace zl;
 
 namespace {
