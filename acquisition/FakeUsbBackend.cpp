@@ -151,6 +151,16 @@ bool TFakeUsbBackend::WaitForPendingRead(int64_t realLimitMs)
         realLimitMs);
 }
 
+bool TFakeUsbBackend::WaitForReadsTaken(int device, int64_t realLimitMs)
+{
+    return WaitLocked(
+        [this, device] {
+            const Device& d = devices_.at(device);
+            return d.Reads.empty() && d.PendingReads > 0;
+        },
+        realLimitMs);
+}
+
 TFakeUsbBackend::Device* TFakeUsbBackend::DeviceOf(UsbHandle handle)
 {
     auto it = handles_.find(handle.Id);

@@ -62,6 +62,9 @@ public:
     bool WaitUntil(const std::function<bool()>& done, int64_t realLimitMs = 10000);
     bool WaitForHeldWrite(int64_t realLimitMs = 10000);
     bool WaitForPendingRead(int64_t realLimitMs = 10000);
+    // Every queued read of the device was taken and the reader waits in its
+    // next read, so it is done with the last one.
+    bool WaitForReadsTaken(int device, int64_t realLimitMs = 10000);
 
     void NotifyDeviceChange() { listeners_.NotifyAll(); }
     // Behave like a real instrument, which never gets the stand-in boot image.

@@ -1,32 +1,14 @@
 // Automation requests served by the whole program: an object path, a
 // member (or "get"/"set" and a property) and arguments, one a line.
-#include "automation/AutomationServer.h"
-#include "automation/AutomationTable.h"
-#include "automation/MainFrmChannels.h"
+#include "fuzz/FuzzAutomation.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/FakeUiServices.h"
 #include "platform/NumberText.h"
-#include "tests/ui/AppHarness.h"
 
-#include <algorithm>
-#include <cctype>
 #include <sstream>
 
 using namespace zl;
 
 namespace {
-
-struct Program : test::AppHarness {
-    FakeUiServices ui;
-    TAutomationServer server{AutomationTable()};
-    std::unique_ptr<TMainFrmChannels> channels;
-    Program() : AppHarness(&ui)
-    {
-        Start();
-        channels = std::make_unique<TMainFrmChannels>(*MainFrm);
-        server.SetChannels(channels.get());
-    }
-};
 
 TAutoValue ValueOf(const std::string& text)
 {
@@ -61,32 +43,25 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Program program;
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    static fuzz::AutomationProgram program;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::istringstream in(text);
     std::string below, member, line;
     std::getline(in, below);
     std::getline(in, member);
-    std::string upper = below + "/" + member;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-    // The date and time members set the computer's clock (the process
-    // may run as root), so neither path nor property may name them.
-    if (upper.find("DATE") != std::string::npos || upper.find("TIME") != std::string::npos)
+    if (fuzz::NamesTheClock(text))
         return 0;
     TBusRequest request{std::string(TAutomationServer::kRootPath) + "/" + below, "", member, {}};
     if (member == "get" || member == "set") {
         request.Interface = "org.freedesktop.DBus.Properties";
         request.Member = member == "get" ? "Get" : "Set";
         std::getline(in, line);
-        std::string property = line;
-        std::transform(property.begin(), property.end(), property.begin(),
-                       [](unsigned char c) { return std::toupper(c); });
-        if (property.find("DATE") != std::string::npos || property.find("TIME") != std::string::npos)
-            return 0;
         request.Args = {std::string(), line};
     }
     while (std::getline(in, line))
         request.Args.push_back(ValueOf(line));
     program.server.Handle(request, [](TAutoReply) {});
     program.loop.PumpFor(50);
+    program.Forget();
     return 0;
 }

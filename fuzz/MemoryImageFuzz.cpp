@@ -87,5 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     env.calibrator.ReadPowerTable(std::span(data, size));
     for (double f = 0.3; f < 1400.0; f += 97.3)
         env.calibrator.DacCodeForLevel(attenuator, dac, -5.0, f);
+    // The scripted link logs every memory request, five or so an input: a
+    // run of millions of inputs would keep them all.
+    if (auto* link = dynamic_cast<TFakeScannerLink*>(env.scanner->Link())) {
+        link->vendorLog.clear();
+        link->TakeSent();
+    }
     return 0;
 }

@@ -1,22 +1,13 @@
 // Reply records from the instrument taken by the sequencer of the whole
 // program and carried to the points and traces of the running sweep.
-#include "acquisition/FakeScannerLink.h"
-#include "acquisition/ScannerModule.h"
+#include "fuzz/FuzzProgram.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/FakeUiServices.h"
-#include "tests/ui/AppHarness.h"
 
 #include <cstring>
 
 using namespace zl;
 
 namespace {
-
-struct Program : test::AppHarness {
-    FakeUiServices ui;
-    Program() : AppHarness(&ui) { Start(); }
-    TFakeScannerLink* Link() const { return dynamic_cast<TFakeScannerLink*>(ScannerModule->Scanner->Link()); }
-};
 
 // A record: its code, then three receiver values as little-endian words.
 std::string Record(uint16_t code, int level)
@@ -46,7 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Program program;
+    static fuzz::Program program;
     TFakeScannerLink* link = program.Link();
     if (!link)
         return 0;
@@ -58,6 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     link->Reply(replies);
     program.loop.PumpFor(20);
-    link->TakeSent();
+    program.Forget();
     return 0;
 }

@@ -1,10 +1,9 @@
 // A state file recalled by the whole program (service mode, so the
 // synthesizer section is read as well), with the sweep that follows.
+#include "fuzz/FuzzProgram.h"
 #include "fuzz/FuzzSupport.h"
 #include "model/ModeFlags.h"
 #include "platform/Errors.h"
-#include "platform/FakeUiServices.h"
-#include "tests/ui/AppHarness.h"
 #include "traces/RangeView.h"
 
 #include <filesystem>
@@ -13,9 +12,8 @@ using namespace zl;
 
 namespace {
 
-struct Program : test::AppHarness {
-    FakeUiServices ui;
-    Program() : AppHarness(&ui)
+struct Program : fuzz::Program {
+    Program() : fuzz::Program(false)
     {
         SetModeFlags({.service = true});
         Start();
@@ -55,5 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const AbortError&) {
     }
     program.loop.PumpFor(50);
+    program.Forget();
     return 0;
 }

@@ -31,4 +31,10 @@ std::vector<int64_t> RecordingSleeper::Sleeps() const
     return sleeps_;
 }
 
+void RecordingSleeper::Clear()
+{
+    std::lock_guard lock(mutex_);
+    sleeps_.clear();
+}
+
 } // namespace zl

@@ -24,6 +24,8 @@ class RecordingSleeper final : public ISleeper {
 public:
     void SleepMs(int64_t ms) override;
     std::vector<int64_t> Sleeps() const;
+    // Forgets the sleeps recorded so far (a long run would keep every one).
+    void Clear();
 
 private:
     mutable std::mutex mutex_;

@@ -38,16 +38,16 @@ std::optional<std::vector<double>> NumbersOf(const QDBusArgument& argument)
 {
     if (argument.currentType() != QDBusArgument::ArrayType)
         return std::nullopt;
-    const QDBusArgument& array = argument;
-    std::vector<double> numbers;
-    array.beginArray();
-    while (!array.atEnd()) {
-        std::optional<double> element = NumberOf(array.asVariant());
-        if (!element)
-            return std::nullopt;
-        numbers.push_back(*element);
+    std::optional<std::vector<double>> numbers(std::in_place);
+    argument.beginArray();
+    while (numbers && !argument.atEnd()) {
+        if (std::optional<double> element = NumberOf(argument.asVariant()))
+            numbers->push_back(*element);
+        else
+            numbers.reset();
     }
-    array.endArray();
+    // Always: only endArray frees what beginArray made (with the message it holds).
+    argument.endArray();
     return numbers;
 }
 

@@ -99,6 +99,12 @@ void fake_visa_push_reply(const char* text)
     replies.emplace_back(text);
 }
 
+// A reply of any bytes, NULs included.
+void fake_visa_push_bytes(const char* bytes, size_t size)
+{
+    replies.emplace_back(bytes, size);
+}
+
 const char* fake_visa_log()
 {
     return state.log.c_str();

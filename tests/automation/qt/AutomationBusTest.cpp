@@ -151,9 +151,14 @@ TEST_F(AutomationBusTest, ArraysOfAnyNumericType)
         EXPECT_EQ(Set("SCPI/SENSe1/SEGMent", "DATA", value).type(), QDBusMessage::ReplyMessage);
         EXPECT_EQ(Numbers(Unwrapped(Get("SCPI/SENSe1/SEGMent", "DATA"))), table);
     }
-    // A text where numbers belong is not an array of numbers.
-    const QDBusMessage error = Set("SCPI/SENSe1/SEGMent", "DATA", QStringList{"5", "0"});
-    EXPECT_EQ(error.errorName(), "org.zl2650.Error.SCPI215");
+    // A text where numbers belong is not an array of numbers, alone or
+    // among numbers (read up to the text, the array is still let go whole).
+    const QVariantList mixed{QVariant::fromValue(QDBusVariant(5.0)), QVariant::fromValue(QDBusVariant(QString("0"))),
+                             QVariant::fromValue(QDBusVariant(1.0))};
+    for (const QVariant& value : {QVariant(QStringList{"5", "0"}), QVariant(mixed)}) {
+        SCOPED_TRACE(value.typeName());
+        EXPECT_EQ(Set("SCPI/SENSe1/SEGMent", "DATA", value).errorName(), "org.zl2650.Error.SCPI215");
+    }
 }
 
 TEST_F(AutomationBusTest, IntrospectionAndGetAll)
