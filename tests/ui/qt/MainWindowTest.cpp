@@ -16,6 +16,7 @@
 #include "tests/support/QtPrint.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnv.h"
+#include "tests/ui/qt/ScriptedMainWindow.h"
 #include "ui/MainFrm.h"
 #include "acquisition/Device.h"
 #include "acquisition/FakeScannerLink.h"
@@ -109,13 +110,7 @@ public:
         }
         return counts;
     }
-    TKavButtonBar* TopPage() const
-    {
-        for (QObject* child : window->SoftKeyBar()->children())
-            if (auto* page = qobject_cast<TKavButtonBar*>(child); page && page->GetTopmost())
-                return page;
-        return nullptr;
-    }
+    TKavButtonBar* TopPage() const { return test::TopPage(*window); }
 
     test::FreshHome home;
     ManualClock clock;
