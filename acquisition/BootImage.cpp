@@ -10,7 +10,6 @@
 #include "platform/ResourceFile.h"
 
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace zl {
 
@@ -46,8 +45,8 @@ std::string MissingImageText()
 
 std::string TooLargeText()
 {
-    return UseEnglishTexts() ? "\"blackfin.ldr\" is larger than 65535 bytes and was not loaded"
-                             : "\"blackfin.ldr\" больше 65535 байт и не загружен";
+    return UseEnglishTexts() ? "\"blackfin.ldr\" holds more than 65536 bytes and was not loaded"
+                             : "\"blackfin.ldr\" содержит больше 65536 байт и не загружен";
 }
 
 std::string UnreadableText()
@@ -87,26 +86,26 @@ TBootImage ReadBootImage(std::string_view resourceName, const std::string& progr
     std::string path = programFolder + std::string(kBootImageFileName);
     if (FileExists(path)) {
         image.FromFile = true;
-        struct stat st{};
-        if (::stat(path.c_str(), &st) != 0) {
-            image.Problem = UnreadableText();
-            return image;
-        }
-        if (static_cast<uint64_t>(st.st_size) > kBootFileMaxBytes) {
+        try {
+            image.Bytes = ParseBootImageText(ReadBoundedFile(path, kBootFileMaxBytes));
+        } catch (const FileTooLargeError&) {
             image.Problem = TooLargeText();
             return image;
-        }
-        try {
-            image.Bytes = ParseBootImageText(ReadFileBytes(path));
         } catch (const FileError&) {
             image.Problem = UnreadableText();
+            return image;
+        }
+        // Short lines that repeat the byte before fit the file's bound with more bytes.
+        if (image.Bytes.size() > kBootImageMaxBytes) {
+            image.Bytes.clear();
+            image.Problem = TooLargeText();
             return image;
         }
     } else {
         image.Bytes = ParseBootImageText(TResourceFile(resourceName).Data());
     }
     image.Placeholder = IsPlaceholderImage(image.Bytes);
-    if (image.Bytes.empty() || image.Bytes.size() > 65536)
+    if (image.Bytes.empty() || image.Bytes.size() > kBootImageMaxBytes)
         image.Problem = MissingImageText();
     return image;
 }

@@ -13,7 +13,10 @@
 namespace zl {
 
 inline constexpr std::string_view kBootImageFileName = "blackfin.ldr";
-inline constexpr size_t kBootFileMaxBytes = 65535;
+// The upload's 16-bit chunk offset addresses 64 KiB of image; the file holds
+// that many "0xAB" CR LF lines and may end on a blank line.
+inline constexpr size_t kBootImageMaxBytes = 65536;
+inline constexpr size_t kBootFileMaxBytes = kBootImageMaxBytes * 6 + 2;
 inline constexpr size_t kBootChunkBytes = 1024;
 inline constexpr uint8_t kRequestBootChunk = 8;
 inline constexpr uint8_t kRequestBootStart = 10;

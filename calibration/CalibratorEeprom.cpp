@@ -157,8 +157,16 @@ void TCalibratorModule::ReadImage()
     if (!ReadBlock(kImageAddress, headerBytes))
         return;
     const TImageHeader header = DecodeImageHeader(headerBytes);
+    if (!header.Recognised())
+        return;
+    // The identity is taken before the streams are checked: a damaged stream
+    // must not cost the instrument its serial number and band shifts at the
+    // next write. Shifts that cannot be right would mis-plan every sweep.
+    serialNumber_ = header.SerialNumber;
+    if (header.BandShiftsUsable())
+        SetBandShifts(header.BandShifts);
     const uint64_t end = header.End();
-    if (!header.Recognised() || end <= kFactoryStreamAddress || end + 4 > kDeviceMemoryEnd)
+    if (end <= kFactoryStreamAddress || end + 4 > kDeviceMemoryEnd)
         return;
     std::vector<uint8_t> bytes(static_cast<size_t>(end - kImageAddress));
     const auto total = static_cast<uint32_t>(bytes.size());
@@ -174,13 +182,9 @@ void TCalibratorModule::ReadImage()
     if (!ReadBlock(static_cast<uint32_t>(end), crcBytes))
         return;
     const uint32_t storedCrc = ByteReader(crcBytes).U32();
-    // Nothing is taken before the whole image holds: damaged band shifts
-    // would mis-plan every sweep, and the next write would keep them.
     const std::optional<TImageStreams> streams = CheckEepromImage(bytes, storedCrc);
     if (!streams)
         return;
-    serialNumber_ = streams->Header.SerialNumber;
-    SetBandShifts(streams->Header.BandShifts);
     Changed();
     PumpMessages();
     ReadPowerTable(streams->Power);

@@ -3,6 +3,9 @@
 #include "calibration/Crc32.h"
 #include "platform/ByteCodec.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace zl {
 
 std::vector<uint8_t> BuildEepromImage(uint32_t serialNumber, const std::array<double, 4>& bandShifts,
@@ -24,6 +27,12 @@ std::vector<uint8_t> BuildEepromImage(uint32_t serialNumber, const std::array<do
     out.Raw(powerStream);
     out.U32(Crc32(image));
     return image;
+}
+
+bool TImageHeader::BandShiftsUsable() const
+{
+    return std::all_of(BandShifts.begin(), BandShifts.end(),
+                       [](double shift) { return std::isfinite(shift) && std::abs(shift) <= kMaxBandShift; });
 }
 
 TImageHeader DecodeImageHeader(std::span<const uint8_t, kImageHeaderSize> bytes)

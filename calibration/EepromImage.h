@@ -21,6 +21,9 @@ inline constexpr uint32_t kDeviceMemoryEnd = 0x40000;
 inline constexpr size_t kMaxImageSize = kDeviceMemoryEnd - kImageAddress; // 258048
 inline constexpr uint32_t kMemoryBlockSize = 4096;
 inline constexpr uint8_t kImageMarker = 0x55;
+// The loops a band shift moves tune over less than 1 GHz: a shift (MHz)
+// beyond this can only come from a damaged header.
+inline constexpr double kMaxBandShift = 1000;
 
 struct TImageHeader {
     uint8_t Marker = kImageMarker;
@@ -35,6 +38,8 @@ struct TImageHeader {
     // The header is taken for an image when either its marker or its
     // factory address is right.
     bool Recognised() const { return Marker == kImageMarker || FactoryAddress == kFactoryStreamAddress; }
+    // All four shifts finite and within kMaxBandShift of 0.
+    bool BandShiftsUsable() const;
     // Where the image's CRC lies (64-bit: the fields come from outside).
     uint64_t End() const { return uint64_t{PowerAddress} + PowerLength; }
 };

@@ -125,14 +125,48 @@ TEST_F(BootUploadTest, RefusedImagesSendNothing)
     EXPECT_FALSE(LoadBootImage(h, "DSPFirmwareZL2650", programFolder.Path(), &status));
     EXPECT_NE(status.find("\"blackfin.ldr\""), std::string::npos) << status;
 
-    // A file whose offsets would not fit the request's 16-bit value.
-    std::string big = ImageText(Pattern(11000));
-    ASSERT_GT(big.size(), 65535u);
-    test::WriteText(programFolder.File("blackfin.ldr"), big);
-    status.clear();
-    EXPECT_FALSE(LoadBootImage(h, "DSPFirmwareZL2650", programFolder.Path(), &status));
-    EXPECT_NE(status.find("65535"), std::string::npos) << status;
+    // One byte past what the request's 16-bit offset reaches: in the file's
+    // own form, and in short lines that each repeat the byte before.
+    std::string repeats = "0x5A\r\n";
+    for (size_t i = 0; i < 65536; ++i)
+        repeats += "x\n";
+    for (const std::string& text : {ImageText(Pattern(65537)), repeats}) {
+        SCOPED_TRACE(text.size());
+        test::WriteText(programFolder.File("blackfin.ldr"), text);
+        status.clear();
+        EXPECT_FALSE(LoadBootImage(h, "DSPFirmwareZL2650", programFolder.Path(), &status));
+        EXPECT_NE(status.find("65536"), std::string::npos) << status;
+    }
     EXPECT_TRUE(fake.VendorCalls().empty());
+}
+
+// The request's 16-bit offset carries a 64 KiB image: the file may hold that
+// many lines as the format writes them, and a blank line after them.
+TEST_F(BootUploadTest, FilesOfUpTo64KiBOfImageReadWhole)
+{
+    for (size_t n : {size_t{12000}, size_t{65536}}) {
+        SCOPED_TRACE(n);
+        test::WriteText(programFolder.File("blackfin.ldr"), ImageText(Pattern(n)) + "\r\n");
+        const TBootImage image = ReadBootImage("DSPFirmwareZL2650", programFolder.Path());
+        EXPECT_EQ(image.Problem, "");
+        EXPECT_TRUE(image.FromFile);
+        EXPECT_EQ(image.Bytes, Pattern(n));
+    }
+    // One more line end, though it adds no byte, is past the file's bound.
+    test::WriteText(programFolder.File("blackfin.ldr"), ImageText(Pattern(65536)) + "\r\n\n");
+    const TBootImage over = ReadBootImage("DSPFirmwareZL2650", programFolder.Path());
+    EXPECT_NE(over.Problem.find("65536"), std::string::npos) << over.Problem;
+    EXPECT_TRUE(over.Bytes.empty());
+
+    // The last chunk of the largest image starts at the highest offset.
+    test::WriteText(programFolder.File("blackfin.ldr"), ImageText(Pattern(65536)));
+    UsbHandle h = OpenDevice();
+    EXPECT_TRUE(LoadBootImage(h, "DSPFirmwareZL2650", programFolder.Path(), &status));
+    EXPECT_EQ(UploadedBytes(), Pattern(65536));
+    const auto calls = Calls();
+    ASSERT_EQ(calls.size(), 64u);
+    EXPECT_EQ(calls.back().value, 64512);
+    EXPECT_EQ(calls.back().index, 1024);
 }
 
 TEST_F(BootUploadTest, AFailedChunkStopsTheUploadBeforeTheStart)

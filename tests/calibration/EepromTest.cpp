@@ -219,31 +219,44 @@ TEST_F(EepromTest, AnImageThatDoesNotHoldGivesNothing)
     const std::vector<uint8_t> good =
         ImageOf(4242, kImageShifts, source.GetFactoryCalibration(), MakePowerTable(12));
     const auto patch32 = [](std::vector<uint8_t>& image, size_t at, uint32_t v) { std::memcpy(&image[at], &v, 4); };
+    // A recognised header gives its serial number and band shifts whatever
+    // follows it; only the streams wait for the whole image to hold.
     struct Case {
         const char* what;
         std::function<void(std::vector<uint8_t>&)> damage;
         TEmulatedMemory::Fault fault;
+        bool headerTaken;
     } cases[] = {
-        {"erased memory", [](auto& image) { image.assign(image.size(), 0xFF); }, {}},
-        {"a corrupted stream byte", [](auto& image) { image[5000] ^= 4; }, {}},
-        {"neither marker nor address", [&](auto& image) { image[0] = 0; patch32(image, 37, 0x1036); Recrc(image); }, {}},
+        {"erased memory", [](auto& image) { image.assign(image.size(), 0xFF); }, {}, false},
+        {"a corrupted stream byte", [](auto& image) { image[5000] ^= 4; }, {}, true},
+        {"neither marker nor address",
+         [&](auto& image) {
+             image[0] = 0;
+             patch32(image, 37, 0x1036);
+             Recrc(image);
+         },
+         {},
+         false},
         {"a factory stream past the bytes read",
          [&](auto& image) {
              patch32(image, 37, U32At(image, 45) + 1);
              Recrc(image);
          },
-         {}},
-        {"a factory stream below the image", [&](auto& image) { patch32(image, 37, 0xFFF); Recrc(image); }, {}},
+         {},
+         true},
+        {"a factory stream below the image", [&](auto& image) { patch32(image, 37, 0xFFF); Recrc(image); }, {}, true},
         {"a power stream that starts below the image",
          [&](auto& image) {
              patch32(image, 49, U32At(image, 45) + U32At(image, 49) - 0xFFF);
              patch32(image, 45, 0xFFF);
              Recrc(image);
          },
-         {}},
-        {"an end past the memory", [&](auto& image) { patch32(image, 49, 0x40000); }, {}},
-        {"an end that wraps 32 bits", [&](auto& image) { patch32(image, 49, 0xFFFFFFF0u); }, {}},
-        {"a short block read", [](auto&) {}, {TEmulatedMemory::Fault::ShortRead, 0x3000, 0}},
+         {},
+         true},
+        {"an end past the memory", [&](auto& image) { patch32(image, 49, 0x40000); }, {}, true},
+        {"an end that wraps 32 bits", [&](auto& image) { patch32(image, 49, 0xFFFFFFF0u); }, {}, true},
+        {"a short block read", [](auto&) {}, {TEmulatedMemory::Fault::ShortRead, 0x3000, 0}, true},
+        {"a short header read", [](auto&) {}, {TEmulatedMemory::Fault::ShortRead, 0x1000, 0}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -253,13 +266,14 @@ TEST_F(EepromTest, AnImageThatDoesNotHoldGivesNothing)
         memory.SetFault(c.fault);
         calibrator.PowerTable = MakePowerTable(3);
         FillFactorySet(calibrator.GetFactoryCalibration());
+        calibrator.SetSerialNumber(17);
         SetShifts(*plan.synth, kDefaultShifts);
         failureEvents = 0;
         calibrator.LoadFromEeprom();
         EXPECT_TRUE(calibrator.IsPowerCalibrationMissing());
         EXPECT_TRUE(calibrator.IsFactoryCalibrationMissing());
-        EXPECT_EQ(calibrator.SerialNumber(), 0u);
-        EXPECT_EQ(Shifts(*plan.synth), kDefaultShifts);
+        EXPECT_EQ(calibrator.SerialNumber(), c.headerTaken ? 4242u : 17u);
+        EXPECT_EQ(Shifts(*plan.synth), c.headerTaken ? kImageShifts : kDefaultShifts);
         EXPECT_EQ(failureEvents, 1);
         EXPECT_FALSE(calibrator.EepromBusy);
         EXPECT_TRUE(scanner->Connected());
@@ -276,6 +290,69 @@ TEST_F(EepromTest, AnImageThatDoesNotHoldGivesNothing)
     EXPECT_FALSE(calibrator.IsFactoryCalibrationMissing());
     EXPECT_EQ(calibrator.SerialNumber(), 4242u);
     EXPECT_EQ(Shifts(*plan.synth), kImageShifts);
+}
+
+TEST_F(EepromTest, ADamagedStreamLeavesTheHeadersIdentityForTheNextWrite)
+{
+    ConnectLink();
+    TCalibratorModule source;
+    FillFactorySet(source.GetFactoryCalibration());
+    std::vector<uint8_t> image = ImageOf(4242, kImageShifts, source.GetFactoryCalibration(), MakePowerTable(12));
+    image[5000] ^= 4;
+    memory.Poke(0x1000, image);
+    calibrator.LoadFromEeprom();
+    ASSERT_TRUE(calibrator.IsFactoryCalibrationMissing());
+
+    // Save Data with what was left: the instrument keeps its serial number and band shifts.
+    calibrator.SaveToEeprom();
+    EXPECT_TRUE(ui.messages.empty());
+    const std::vector<uint8_t> header = memory.Peek(0x1000, 53);
+    EXPECT_EQ(U32At(header, 1), 4242u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(F64At(header, 5 + 8 * i), kImageShifts[i]) << i;
+
+    SetShifts(*plan.synth, kDefaultShifts);
+    TCalibratorModule reader;
+    reader.Host = this;
+    reader.LoadFromEeprom();
+    EXPECT_EQ(reader.SerialNumber(), 4242u);
+    EXPECT_EQ(Shifts(*plan.synth), kImageShifts);
+}
+
+// The band shifts place the synthesizer's loops for every point: four that
+// cannot be right are left as they were, whether or not the streams hold.
+TEST_F(EepromTest, BandShiftsOutOfRangeAreLeftAsTheyWere)
+{
+    ConnectLink();
+    TCalibratorModule source;
+    FillFactorySet(source.GetFactoryCalibration());
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        size_t slot;
+        double value;
+        bool taken;
+    } cases[] = {
+        {0, nan, false},    {1, inf, false},     {2, -inf, false},  {3, 1e300, false},
+        {0, 1000.5, false}, {3, -1000.5, false}, {1, 1000.0, true}, {2, -1000.0, true},
+    };
+    for (const Case& c : cases) {
+        for (bool damaged : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "shift " << c.slot << " = " << c.value << (damaged ? ", damaged" : ""));
+            std::array<double, 4> shifts = kImageShifts;
+            shifts[c.slot] = c.value;
+            std::vector<uint8_t> image = ImageOf(4242, shifts, source.GetFactoryCalibration(), MakePowerTable(12));
+            if (damaged)
+                image[5000] ^= 4;
+            memory.Poke(0x1000, image);
+            calibrator.SetSerialNumber(17);
+            SetShifts(*plan.synth, kDefaultShifts);
+            calibrator.LoadFromEeprom();
+            EXPECT_EQ(calibrator.SerialNumber(), 4242u);
+            EXPECT_EQ(Shifts(*plan.synth), c.taken ? shifts : kDefaultShifts);
+            EXPECT_EQ(calibrator.IsFactoryCalibrationMissing(), damaged);
+        }
+    }
 }
 
 // The streams are taken where the header's fields say, gaps and all: the
