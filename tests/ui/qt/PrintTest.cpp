@@ -13,6 +13,7 @@
 #include "model/FakeModelEnvironment.h"
 #include "model/FastIni.h"
 #include "platform/AtomicFile.h"
+#include "platform/Errors.h"
 #include "platform/FakeUiServices.h"
 #include "platform/Folders.h"
 #include "platform/ManualLoop.h"
@@ -237,6 +238,22 @@ TEST_F(PrintTest, TheShellGetsTempPngByItsAbsolutePathAndAPlantedLinkIsReplaced)
     EXPECT_EQ(ui.shown.back().kind, "shell");
     EXPECT_EQ(ui.shown.back().text, std::filesystem::absolute(path).lexically_normal().string());
     EXPECT_TRUE(std::filesystem::path(ui.shown.back().text).is_absolute());
+}
+
+// Where the folder "Image" cannot be made, Print "Windows" says so and why,
+// rather than that the picture's file could not be made; the shell is not asked.
+TEST_F(PrintTest, TheShellPrintNamesTheFolderItCouldNotMake)
+{
+    const std::string folder = DataFolder() + "Image";
+    WriteFileAtomic(folder, "a file where the folder would go");
+    try {
+        frm.PrintWithShell();
+        ADD_FAILURE() << "printed through the shell";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create folder (Not a directory): " + folder);
+    }
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_EQ(ReadFileBytes(folder), "a file where the folder would go");
 }
 
 TEST_F(PrintTest, PrintingAtOnceUsesTheMarginsAndFailsWithoutAPicture)
