@@ -101,7 +101,7 @@ std::string TCalKit::KitFileName(std::string fileName)
 void TCalKit::SaveKit(const std::string& fileName) const
 {
     TFastIni ini;
-    ini.Rename(KitFileName(fileName), false);
+    ini.Rename(DataFilePathToWrite(fileName, "CalKit", ".dat"), false);
     WriteToIni(ini);
     SaveIniReplacing(ini);
 }

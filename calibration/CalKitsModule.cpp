@@ -182,6 +182,7 @@ void TCalKitsModule::SaveAllKits()
             continue;
         }
         try {
+            DataSubfolderForWriting("CalKit"); // or why it cannot be made
             TFastIni ini;
             ini.Rename(path, false);
             kit->WriteToIni(ini);

@@ -10,6 +10,7 @@ namespace {
 const std::string kSegmentSection = "SegmentSweepData";
 
 std::string SegmentFilePath(const std::string& fileName) { return DataFilePath(fileName, "Segment", ".seg", true); }
+std::string SegmentFileToWrite(const std::string& fileName) { return DataFilePathToWrite(fileName, "Segment", ".seg"); }
 
 } // namespace
 
@@ -17,7 +18,7 @@ void TRange::SaveSegmentFile(const std::string& fileName) const
 {
     // A fresh store replaces the old file whole, in one atomic write.
     TFastIni ini;
-    ini.Rename(SegmentFilePath(fileName), false);
+    ini.Rename(SegmentFileToWrite(fileName), false);
     ini.WriteBool(kSegmentSection, "SegmentListPower", params_.SegmentListPower);
     ini.WriteBool(kSegmentSection, "SegmentListIFBW", params_.SegmentListIFBW);
     ini.WriteBool(kSegmentSection, "SegmentListDelay", params_.SegmentListDelay);

@@ -54,6 +54,14 @@ std::string DataFilePath(std::string name, std::string_view folder, std::string_
     return name;
 }
 
+std::string DataFilePathToWrite(std::string name, std::string_view folder, std::string_view extension)
+{
+    DefaultFileExt(name, extension);
+    if (!HasFolder(name))
+        name = DataSubfolderForWriting(folder) + name;
+    return name;
+}
+
 std::string FixtureFilePath(std::string name) { return DataFilePath(std::move(name), "FixtureSim", ".s2p", false); }
 
 std::string IntToBitText(int32_t value, int firstBit, int count)

@@ -21,6 +21,9 @@ std::string& DefaultFileExt(std::string& name, std::string_view extension);
 // the file part has none; without a folder, placed in the data subfolder
 // `folder`, which is created first when `create`.
 std::string DataFilePath(std::string name, std::string_view folder, std::string_view extension, bool create);
+// As DataFilePath with `create`, for a file about to be written: a folder
+// that cannot be made throws FileError naming it and the cause.
+std::string DataFilePathToWrite(std::string name, std::string_view folder, std::string_view extension);
 
 // The folder of the program's own files (the data folder), ending in '/'.
 std::string ProgramFolder();

@@ -1,7 +1,10 @@
 #include "platform/Folders.h"
 
+#include "platform/Errors.h"
+
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -39,12 +42,16 @@ bool IsDirectory(const std::string& path)
 
 } // namespace
 
-bool MakeFolders(const std::string& path, unsigned mode)
+namespace {
+
+// Makes a folder and its parents: 0 when it exists afterwards, else the
+// cause as an errno value.
+int MakeFoldersCause(const std::string& path, unsigned mode)
 {
     if (path.empty())
-        return false;
+        return ENOENT;
     if (IsDirectory(path))
-        return true;
+        return 0;
     std::string partial;
     size_t pos = 0;
     while (pos != std::string::npos) {
@@ -53,10 +60,15 @@ bool MakeFolders(const std::string& path, unsigned mode)
         if (partial.empty())
             continue;
         if (::mkdir(partial.c_str(), mode) != 0 && errno != EEXIST)
-            return false;
+            return errno;
     }
-    return IsDirectory(path);
+    // Something that is no folder stands in the way.
+    return IsDirectory(path) ? 0 : ENOTDIR;
 }
+
+} // namespace
+
+bool MakeFolders(const std::string& path, unsigned mode) { return MakeFoldersCause(path, mode) == 0; }
 
 bool FileExists(const std::string& path)
 {
@@ -136,6 +148,16 @@ std::string DataSubfolder(std::string_view name, bool create)
     std::string folder = base + wanted + "/";
     if (create)
         MakeFolders(folder);
+    return folder;
+}
+
+std::string DataSubfolderForWriting(std::string_view name)
+{
+    std::string folder = DataSubfolder(name, false);
+    if (const int cause = MakeFoldersCause(folder, 0755); cause != 0) {
+        folder.pop_back();
+        throw FileError(folder, std::string("Cannot create folder (") + std::strerror(cause) + ")");
+    }
     return folder;
 }
 

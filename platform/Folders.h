@@ -29,6 +29,12 @@ std::string DataFolder();
 // folder is made when missing.
 std::string DataSubfolder(std::string_view name, bool create);
 
+// The named folder inside the data folder for a file about to be written
+// there, made when missing. One that cannot be made throws FileError
+// naming the folder and the cause: "Cannot create folder (Read-only file
+// system): <data folder>/Image".
+std::string DataSubfolderForWriting(std::string_view name);
+
 // A name "has a folder" when it contains '/'.
 bool HasFolder(std::string_view name);
 

@@ -26,6 +26,11 @@ std::string LimitFilePath(const std::string& name, std::string_view extension)
     return DataFilePath(name, "Limit", extension, true);
 }
 
+std::string LimitFileToWrite(const std::string& name, std::string_view extension)
+{
+    return DataFilePathToWrite(name, "Limit", extension);
+}
+
 } // namespace
 
 // ---- Switches ---------------------------------------------------------------------
@@ -57,7 +62,7 @@ void TMeasurement::SaveLimitFile(const std::string& fileName) const
 {
     // A fresh store replaces the old file whole, in one atomic write.
     TFastIni ini;
-    ini.Rename(LimitFilePath(fileName, ".lim"), false);
+    ini.Rename(LimitFileToWrite(fileName, ".lim"), false);
     ini.WriteBool(kLimitSection, "LimitTest", settings_.LimitTest);
     ini.WriteBool(kLimitSection, "ShowLimit", settings_.ShowLimit);
     ini.WriteBool(kLimitSection, "ShowFailSign", settings_.ShowFailSign);
@@ -84,7 +89,7 @@ void TMeasurement::LoadLimitFile(const std::string& fileName)
 void TMeasurement::SaveRippleFile(const std::string& fileName) const
 {
     TFastIni ini;
-    ini.Rename(LimitFilePath(fileName, ".rlm"), false);
+    ini.Rename(LimitFileToWrite(fileName, ".rlm"), false);
     ini.WriteBool(kRippleSection, "RippleTest", settings_.RippleTest);
     ini.WriteBool(kRippleSection, "ShowRippleLimit", settings_.ShowRippleLimit);
     ini.WriteBool(kRippleSection, "ShowRippleFailSign", settings_.ShowRippleFailSign);
@@ -129,7 +134,7 @@ double TMeasurement::ResponseToSI(double value) const { return value * ResponseS
 
 void TMeasurement::SaveToCsv(const std::string& fileName) const
 {
-    const std::string path = DataFilePath(fileName, "CSV", ".csv", true);
+    const std::string path = DataFilePathToWrite(fileName, "CSV", ".csv");
     const int n = static_cast<int>(displayData_.size());
     // Room for every line at its longest; the numbers go straight into it,
     // so it needs no clearing first.

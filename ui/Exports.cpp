@@ -37,7 +37,7 @@ const char* TouchstoneExtension(int type) { return type == 0 ? ".s1p" : ".s2p"; 
 
 std::string TMainFrm::SaveTouchstone(const std::string& fileName)
 {
-    const std::string path = DataFilePath(fileName, "Touchstone", TouchstoneExtension(TouchType), true);
+    const std::string path = DataFilePathToWrite(fileName, "Touchstone", TouchstoneExtension(TouchType));
     TRange* range = ActiveRange();
     if (!range)
         throw AbortError(0, "The channel windows do not exist");
@@ -105,7 +105,7 @@ std::string TMainFrm::SavePicture(const std::string& fileName)
 
 std::string TMainFrm::SaveBitmap(const std::string& fileName, const TBitmap& bitmap)
 {
-    const std::string path = DataFilePath(fileName, "Image", "", true);
+    const std::string path = DataFilePathToWrite(fileName, "Image", "");
     const TPictureFormat format = IsPngName(path) ? TPictureFormat::Png : TPictureFormat::Bmp;
     const std::string bytes = view_ ? view_->EncodePicture(bitmap, format) : std::string{};
     if (bytes.empty())

@@ -124,6 +124,30 @@ int MinimumMarginMm(const PrinterCaps& caps, bool horizontal)
     return Trunc(offset * kMmPerInch / dpi + 0.5);
 }
 
+int MaximumMarginMm(const PrinterCaps& caps, bool horizontal, int opposite)
+{
+    const int minimum = MinimumMarginMm(caps, horizontal);
+    if (!Usable(caps))
+        return INT32_MAX;
+    const int extent = horizontal ? caps.pageWidth : caps.pageHeight;
+    const int dpi = horizontal ? caps.dpiX : caps.dpiY;
+    const double extentMm = extent * kMmPerInch / dpi;
+    const double room = extentMm - kMinimumPictureMm - std::max(opposite, minimum);
+    return std::max(minimum, SaturateToInt(std::floor(room)));
+}
+
+PageMargins FitMargins(const PrinterCaps& caps, PageMargins m)
+{
+    auto fit = [&caps](int& first, int& second, bool horizontal) {
+        const int minimum = MinimumMarginMm(caps, horizontal);
+        first = std::clamp(first, minimum, MaximumMarginMm(caps, horizontal, second));
+        second = std::clamp(second, minimum, MaximumMarginMm(caps, horizontal, first));
+    };
+    fit(m.left, m.right, true);
+    fit(m.top, m.bottom, false);
+    return m;
+}
+
 std::optional<int> ParseMarginText(std::string_view text)
 {
     while (!text.empty() && text.front() == ' ')
@@ -140,12 +164,12 @@ std::optional<int> ParseMarginText(std::string_view text)
     return value;
 }
 
-std::string CheckMarginText(std::string_view text, std::string_view previous, int minimum)
+std::string CheckMarginText(std::string_view text, std::string_view previous, int minimum, int maximum)
 {
     const std::optional<int> value = ParseMarginText(text);
     if (!value)
         return std::string(previous);
-    return std::to_string(std::max(*value, minimum));
+    return std::to_string(std::max(std::min(*value, maximum), minimum));
 }
 
 ScrollState ScrollPreview(ScrollState s, PreviewKey key, bool ctrl)

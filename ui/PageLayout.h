@@ -88,10 +88,24 @@ std::optional<PixelRect> PrintPicturePlace(const PrinterCaps& caps, const PageMa
 // that axis (left for the horizontal margins, top for the vertical ones).
 int MinimumMarginMm(const PrinterCaps& caps, bool horizontal);
 
+// What the margins of an axis leave at least for the picture, in mm.
+inline constexpr int kMinimumPictureMm = 25;
+
+// The largest margin of an axis in mm that, beside `opposite` mm on the
+// axis's other side, leaves kMinimumPictureMm of the printable extent to
+// the picture; never below the axis's minimum. Without a usable page there
+// is no limit.
+int MaximumMarginMm(const PrinterCaps& caps, bool horizontal, int opposite);
+
+// The margins held to the minima and maxima as the page setup holds them:
+// left against right, then right against the new left; top and bottom alike.
+PageMargins FitMargins(const PrinterCaps& caps, PageMargins margins);
+
 // A margin edit's text after it lost the focus: an integer (blanks around
-// it allowed) is raised to `minimum` and written plainly; any other text,
-// one too large for an int among them, gives `previous` back.
-std::string CheckMarginText(std::string_view text, std::string_view previous, int minimum);
+// it allowed) is held to `minimum`..`maximum` (the minimum wins when they
+// cross) and written plainly; any other text, one too large for an int
+// among them, gives `previous` back.
+std::string CheckMarginText(std::string_view text, std::string_view previous, int minimum, int maximum);
 
 // Reads a margin text as the page setup does; nothing when it is none.
 std::optional<int> ParseMarginText(std::string_view text);

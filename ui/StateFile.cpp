@@ -109,7 +109,7 @@ void TMainFrm::SetSaveTypeText(std::string_view text)
 
 void TMainFrm::SaveState(const std::string& fileName)
 {
-    const std::string path = DataFilePath(fileName, "State", ".cfg", true);
+    const std::string path = DataFilePathToWrite(fileName, "State", ".cfg");
     // A fresh store, written in one piece over the old file.
     TFastIni ini;
     ini.Rename(path, false);

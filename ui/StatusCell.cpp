@@ -12,4 +12,20 @@ std::string_view StatusCellName(TStatusCell cell)
     return i >= 0 && i < kStatusCellCount ? kNames[i] : std::string_view{};
 }
 
+bool IsWarningCell(TStatusCell cell)
+{
+    switch (cell) {
+    case TStatusCell::PowerCalFail:
+    case TStatusCell::SystemCalFail:
+    case TStatusCell::SystemCorrectionOff:
+    case TStatusCell::CorrectionOff:
+    case TStatusCell::Overload:
+    case TStatusCell::EEPROM:
+    case TStatusCell::RefOffset:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace zl

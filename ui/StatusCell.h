@@ -30,4 +30,9 @@ inline constexpr int kLeftStatusCells = 8; // Progress .. EEPROM
 // The cell's name without its prefix: "Ready" for the panel bReady and its label lbReady.
 std::string_view StatusCellName(TStatusCell cell);
 
+// A cell that shows only to warn (a failure, an overload, a memory
+// operation, a correction switched off, the reference offset): it is
+// always drawn in the warning colour.
+bool IsWarningCell(TStatusCell cell);
+
 } // namespace zl

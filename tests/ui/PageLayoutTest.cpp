@@ -133,7 +133,55 @@ TEST(PageLayoutTest, MarginTextsAreRaisedToTheMinimumOrUndone)
         {"abc", "10"}, {"12mm", "10"}, {"", "10"}, {"99999999999", "10"}, {"1.5", "10"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CheckMarginText(c.text, "10", 4), c.result) << '"' << c.text << '"';
+        EXPECT_EQ(CheckMarginText(c.text, "10", 4, 150), c.result) << '"' << c.text << '"';
+    // A margin past its maximum is lowered to it; a maximum under the minimum yields.
+    EXPECT_EQ(CheckMarginText("99999", "10", 4, 150), "150");
+    EXPECT_EQ(CheckMarginText("151", "10", 4, 150), "150");
+    EXPECT_EQ(CheckMarginText("99999", "10", 4, 2), "4");
+}
+
+// Whatever is typed, the margins of an axis leave room for the picture: the
+// printable extent (203 mm across, 279 mm down on kA4) less 25 mm.
+TEST(PageLayoutTest, MarginsLeaveRoomForThePictureOnEachAxis)
+{
+    struct Case {
+        PrinterCaps caps;
+        bool horizontal;
+        int opposite;
+        int maximum;
+    };
+    const Case cases[] = {
+        {kA4, true, 10, 168},  {kA4, true, 4, 174},  {kA4, false, 10, 244},
+        {kA4Coarse, true, 10, 168},
+        // An opposite margin below the minimum counts as the minimum; one
+        // that takes everything leaves only the minimum.
+        {kA4, true, -50, 174}, {kA4, true, 99999, 4},
+        // Without a usable page there is nothing to hold the margin to.
+        {PrinterCaps{}, true, 10, 2147483647},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MaximumMarginMm(c.caps, c.horizontal, c.opposite), c.maximum)
+            << c.horizontal << " beside " << c.opposite;
+
+    // Held in the order of the page setup, each margin against the other's
+    // value so far; the page always prints and previews the picture then.
+    const PageMargins typed[] = {{99999, 10, 10, 10}, {10, 99999, 99999, 10}, {99999, 99999, 99999, 99999},
+                                 {0, -3, 0, 0}, {2147483647, 2147483647, 2147483647, 2147483647}};
+    for (const PageMargins& t : typed) {
+        const PageMargins m = FitMargins(kA4, t);
+        SCOPED_TRACE(testing::Message() << m.left << " " << m.right << " " << m.top << " " << m.bottom);
+        EXPECT_GE(m.left, 4);
+        EXPECT_GE(m.right, 4);
+        EXPECT_GE(m.top, 6);
+        EXPECT_GE(m.bottom, 6);
+        const auto printed = PrintPicturePlace(kA4, m, 1920, 1080);
+        ASSERT_TRUE(printed);
+        EXPECT_GE(printed->width, 590); // 25 mm at 600 dpi
+        EXPECT_LE(printed->left + printed->width, kA4.pageWidth);
+        EXPECT_TRUE(PreviewPicturePlace(kA4, m, 768, 1056, 96, 96, 96, 1920, 1080));
+    }
+    EXPECT_EQ(FitMargins(kA4, {99999, 10, 10, 10}).left, 168);
+    EXPECT_EQ(FitMargins(kA4, {12, 15, 20, 25}).right, 15); // within bounds nothing moves
 }
 
 TEST(PageLayoutTest, PreviewKeysScrollWithinTheRanges)

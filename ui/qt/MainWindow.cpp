@@ -200,11 +200,10 @@ void TMainWindow::BuildStatusBar(QWidget* bottomBar)
             labels_[static_cast<size_t>(i)] = label;
         }
         cells_[static_cast<size_t>(i)] = border;
-        // The reference-offset cell only says the offset is on, as a warning.
-        if (cell == TStatusCell::RefOffset) {
+        border->SetWarning(IsWarningCell(cell));
+        // The reference-offset cell only says the offset is on.
+        if (cell == TStatusCell::RefOffset)
             labels_[static_cast<size_t>(i)]->setText("Ref. Offset");
-            border->SetWarning(true);
-        }
         // Cells that only a warning or a switched-off correction fills show when that happens.
         switch (cell) {
         case TStatusCell::PowerCalFail:

@@ -94,10 +94,14 @@ TPageSetupFrm::TPageSetupFrm(IPrinter& printer, QWidget* parent) : QDialog(paren
 
 PageMargins TPageSetupFrm::Margins() const
 {
+    // A text typed but never checked (the dialog cancelled) counts as the
+    // check would take it, so the page always keeps room for the picture.
     auto value = [this](int side) {
-        return ParseMarginText(MarginEdit(side)->text().toStdString()).value_or(0);
+        const auto i = static_cast<size_t>(side);
+        return ParseMarginText(edits_[i]->text().toStdString())
+            .value_or(ParseMarginText(checked_[i].toStdString()).value_or(0));
     };
-    return {value(0), value(1), value(2), value(3)};
+    return FitMargins(printer_.Caps(), {value(0), value(1), value(2), value(3)});
 }
 
 void TPageSetupFrm::Update()
@@ -119,10 +123,15 @@ void TPageSetupFrm::CheckMargin(QLineEdit* edit)
     for (size_t i = 0; i < edits_.size(); ++i) {
         if (edits_[i] != edit)
             continue;
-        // Left and right take the horizontal minimum, top and bottom the vertical one.
-        const int minimum = MinimumMarginMm(printer_.Caps(), i < 2);
+        // Left and right take the horizontal bounds, top and bottom the
+        // vertical ones; the maximum leaves room beside the other side's margin.
+        const bool horizontal = i < 2;
+        const PrinterCaps caps = printer_.Caps();
+        const int opposite = ParseMarginText(checked_[i ^ 1].toStdString()).value_or(0);
         const std::string typed = edit->text().toStdString();
-        const QString text = QString::fromStdString(CheckMarginText(typed, checked_[i].toStdString(), minimum));
+        const QString text = QString::fromStdString(CheckMarginText(typed, checked_[i].toStdString(),
+                                                                    MinimumMarginMm(caps, horizontal),
+                                                                    MaximumMarginMm(caps, horizontal, opposite)));
         checked_[i] = text;
         if (edit->text() != text)
             edit->setText(text);

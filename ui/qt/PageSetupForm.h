@@ -16,15 +16,16 @@ class IPrinter;
 
 // The page setup dialog: the current printer (chosen with "Setup..."), the
 // orientation, which the printer takes as soon as a button is clicked, and
-// four margins in whole millimetres, each held to the printer's minimum
-// of its axis when it loses the focus. It keeps its margins while the
-// program runs; nothing is written to a file.
+// four margins in whole millimetres, each held when it loses the focus to
+// the printer's minimum of its axis and to a maximum that leaves room for
+// the picture. It keeps its margins while the program runs; nothing is
+// written to a file.
 class TPageSetupFrm final : public QDialog {
     Q_OBJECT
 public:
     explicit TPageSetupFrm(IPrinter& printer, QWidget* parent = nullptr);
 
-    // The four edits' values (an edit always holds a checked number).
+    // The four edits' values, held as the margin check holds them.
     PageMargins Margins() const;
     // Shows the printer's orientation and name, then checks the margins.
     void Update();

@@ -24,13 +24,21 @@ struct Labelled {
     const char* caption;
 };
 
-// A box of captioned edits, one per row.
-QGroupBox* EditGroup(QWidget* parent, const char* title, std::initializer_list<Labelled> edits, int maxLength = 0)
+// How a message names a field: its caption and its box's title, as the dialog shows them.
+std::string FieldName(const QString& caption, const QString& group)
+{
+    return "the field \"" + caption.trimmed().toStdString() + "\" of \"" + group.trimmed().toStdString() + "\"";
+}
+
+// A box of captioned edits, one per row; each edit's name for messages goes to `fields`.
+QGroupBox* EditGroup(QWidget* parent, const char* title, std::initializer_list<Labelled> edits,
+                     std::map<std::string, std::string>& fields, int maxLength = 0)
 {
     auto* box = new QGroupBox(QString::fromUtf8(title), parent);
     auto* grid = new QGridLayout(box);
     int row = 0;
     for (const Labelled& e : edits) {
+        fields[e.name] = FieldName(QString::fromUtf8(e.caption), box->title());
         grid->addWidget(new QLabel(QString::fromUtf8(e.caption), box), row, 0);
         auto* edit = new QLineEdit(box);
         edit->setObjectName(e.name);
@@ -89,14 +97,16 @@ TSynthesizerDialog::TSynthesizerDialog(TSynthesizerZL2650& synth, UiServices* ui
                                  {"edReferenceFreq", "Опорная част., MHz"},
                                  {"edIntermediateFreq", "Значение ПЧ, MHz"},
                                  {"edMinFrequency", "Мин.частота, MHz"},
-                                 {"edMaxFrequency", "Макс.частота, MHz"}});
+                                 {"edMaxFrequency", "Макс.частота, MHz"}},
+                                fields_);
     synthesis->findChild<QLineEdit*>("edReferenceFreq")->setEnabled(false);
     synthesis->findChild<QLineEdit*>("edIntermediateFreq")->setEnabled(false);
     grid->addWidget(synthesis, 0, 0);
     grid->addWidget(EditGroup(this, " Задержки ",
                               {{"edMeasureDelay", "Измерения, мкс"},
                                {"edBackScanDelay", "Обратный ход, мкс"},
-                               {"edSwitchDelay", "Коммутация, мкс"}}),
+                               {"edSwitchDelay", "Коммутация, мкс"}},
+                              fields_),
                     1, 0);
 
     auto* shifts = new QGroupBox(QString::fromUtf8(" Сдвиг [0.3-:-600], [600-:-1300] МГц "), this);
@@ -104,16 +114,22 @@ TSynthesizerDialog::TSynthesizerDialog(TSynthesizerZL2650& synth, UiServices* ui
     shiftGrid->addWidget(new QLabel(QString::fromUtf8("Сигнал"), shifts), 0, 0);
     shiftGrid->addWidget(new QLabel(QString::fromUtf8("Гетеродин"), shifts), 0, 1);
     const char* shiftNames[2][2] = {{"edSignalShift1", "edHeterShift1"}, {"edSignalShift2", "edHeterShift2"}};
+    // The columns say what is shifted, the rows in which band.
+    const char* shiftCaptions[2][2] = {{"Сигнал [0.3-:-600]", "Гетеродин [0.3-:-600]"},
+                                       {"Сигнал [600-:-1300]", "Гетеродин [600-:-1300]"}};
     for (int row = 0; row < 2; ++row)
         for (int column = 0; column < 2; ++column) {
             auto* edit = new QLineEdit(shifts);
             edit->setObjectName(shiftNames[row][column]);
+            fields_[shiftNames[row][column]] =
+                FieldName(QString::fromUtf8(shiftCaptions[row][column]), shifts->title());
             shiftGrid->addWidget(edit, row + 1, column);
         }
     grid->addWidget(shifts, 2, 0);
 
     grid->addWidget(EditGroup(this, " ЦАП ",
-                              {{"EditConstantCode", " Конст"}, {"EditUpCode", " Макс"}, {"EditDownCode", " Мин"}}, 5),
+                              {{"EditConstantCode", " Конст"}, {"EditUpCode", " Макс"}, {"EditDownCode", " Мин"}},
+                              fields_, 5),
                     0, 1);
     auto* dac = new QGroupBox(QString::fromUtf8(" Управление ЦАП-ом "), this);
     auto* dacColumn = new QVBoxLayout(dac);
@@ -177,7 +193,8 @@ TSynthesizerDialog::TSynthesizerDialog(TSynthesizerZL2650& synth, UiServices* ui
     grid->addLayout(flags, 4, 0, 1, 2);
 
     auto needleGroup = [this](int number, std::initializer_list<Labelled> edits) {
-        auto* box = EditGroup(this, (" Алгоритм обнаружения игл №" + std::to_string(number) + " ").c_str(), edits);
+        auto* box =
+            EditGroup(this, (" Алгоритм обнаружения игл №" + std::to_string(number) + " ").c_str(), edits, fields_);
         auto* layout = static_cast<QGridLayout*>(box->layout());
         layout->addWidget(Check(box, ("cbOff" + std::to_string(number)).c_str(), "Отключить"), layout->rowCount(),
                           0, 1, 2);
@@ -246,9 +263,12 @@ void TSynthesizerDialog::Enter()
         done(QDialog::Accepted);
         return;
     }
-    if (ui_)
-        ui_->ShowMessage(MessageBoxRequest{"Error!", "\"" + form.Texts[bad] + "\" is not a valid number (" + bad + ")",
+    if (ui_) {
+        const auto field = fields_.find(bad);
+        const std::string where = field == fields_.end() ? std::string() : " in " + field->second;
+        ui_->ShowMessage(MessageBoxRequest{"Error!", "\"" + form.Texts[bad] + "\" is not a valid number" + where,
                                            MessageIcon::Error, {MessageButton::Ok}});
+    }
     if (auto* edit = findChild<QLineEdit*>(QString::fromStdString(bad)))
         edit->setFocus();
 }

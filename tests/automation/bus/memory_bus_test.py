@@ -1,14 +1,15 @@
 #!/usr/bin/python3
 """The memory, system and service commands of the running demo program over
 the session bus: files stored and loaded in the data folder, names that would
-leave it, files too large to load, the counts a client sizes its loops with,
-the clock.
+leave it, files too large to load, stores into a read-only data folder, the
+counts a client sizes its loops with, the clock.
 
 usage: memory_bus_test.py <zl2650 executable>
 """
 import datetime
 import os
 import shutil
+import subprocess
 import sys
 import unittest
 import warnings
@@ -283,6 +284,64 @@ class TooLargeAutoSave(unittest.TestCase):
         self.assertEqual(self.zl.SCPI.SENSe(1).FREQuency.STARt, 3e5)
         self.assertFalse(os.path.exists(self.last))
         self.assertEqual(os.path.getsize(self.last + ".damaged"), 2 ** 31)
+
+def read_only_folder(folder):
+    """Makes new folders in `folder` really fail for the program and returns
+    the command to start it through and the cause it should then give. A
+    mode 555 folder stops a user but not root, so root gets a read-only
+    tmpfs mounted there in the program's own mount namespace; where that
+    cannot be had, files stand where the program's folders would go."""
+    if os.geteuid() != 0:
+        os.chmod(folder, 0o555)
+        return [], "Permission denied"
+    mount = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+             'mount -t tmpfs -o ro,mode=755 zl2650-ro "$0" && exec "$@"', folder]
+    if subprocess.run(mount + ["true"], capture_output=True).returncode == 0:
+        return mount, "Read-only file system"
+    for name in OPERATION_FOLDERS:
+        with open(os.path.join(folder, name), "w") as f:
+            f.write("not a folder")
+    return [], "Not a directory"
+
+
+# Each store member with the folder it completes a bare name into.
+OPERATION_FOLDERS = ("State", "CSV", "Image", "Touchstone", "Limit", "Segment", "CalKit")
+
+
+class ReadOnlyDataFolder(unittest.TestCase):
+    """Every store into a data folder where its folder cannot be made names
+    that folder and the cause, not the file it would have written."""
+
+    @classmethod
+    def setUpClass(cls):
+        def read_only(env):
+            cls.home = env["ZL2650_HOME"]
+            wrapper, cls.cause = read_only_folder(cls.home)
+            return wrapper
+
+        start_demo_program(cls, PROGRAM, "zl2650-read-only-", read_only)
+        cls.store = cls.zl.SCPI.MMEMory.STORe
+
+    @classmethod
+    def tearDownClass(cls):
+        if os.path.isdir(cls.home):
+            os.chmod(cls.home, 0o700)
+        stop_demo_program(cls)
+
+    def test_each_store_names_the_folder_it_could_not_make_and_why(self):
+        self.store.SNP.TYPE.S2P = [1, 2]
+        cases = [
+            (self.store.STATe, "State"), (self.store.FDATa, "CSV"), (self.store.IMAGe, "Image"),
+            (self.store.SNP.DATA, "Touchstone"), (self.store.LIMit, "Limit"), (self.store.RLIMit, "Limit"),
+            (self.store.SEGMent, "Segment"), (lambda name: self.store.CKIT(11, name), "CalKit"),
+        ]
+        for action, folder in cases:
+            with self.subTest(folder=folder):
+                with self.assertRaises(zl2650.ScpiError) as caught:
+                    action("shot" if folder == "Image" else "run1")
+                self.assertEqual(caught.exception.text,
+                                 "Cannot create folder (%s): %s" % (self.cause, os.path.join(self.home, folder)))
+
 
 if __name__ == "__main__":
     PROGRAM = os.path.abspath(sys.argv.pop(1))

@@ -45,6 +45,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <memory>
 
 namespace zl {
@@ -556,6 +557,58 @@ TEST_F(MainWindowTest, CalibrationPagesPicture)
         EXPECT_TRUE(h.window->Key("btRespF1Cancel")->GetEnabled());
         EXPECT_EQ(h.window->Page("bbF1Cal")->TopButton()->GetSubCaption().toStdString(),
                   kits.CurrentKit()->Name);
+    }
+    CalibratorModule = nullptr;
+    CalKitsModule = nullptr;
+}
+
+// Cells that only show to warn are filled with the warning colour, not the
+// plain cell grey; the two correction cells are switched on by their keys.
+TEST_F(MainWindowTest, CellsThatOnlyWarnShowInTheWarningColour)
+{
+    test::FreshHome home;
+    TCalKitsModule kits;
+    kits.DataModuleCreate();
+    CalKitsModule = &kits;
+    TCalibratorModule calibrator;
+    CalibratorModule = &calibrator;
+    {
+        Harness h({"EnableService"});
+        h.Start();
+        struct Case {
+            TStatusCell cell;
+            std::function<void()> show;
+        };
+        const Case cases[] = {
+            {TStatusCell::CorrectionOff, [&] { h.window->PressKey("btUserCorrection"); }},
+            {TStatusCell::SystemCorrectionOff, [&] { h.window->PressKey("btSystemCorrection1"); }},
+            {TStatusCell::Overload, [&] { h.window->SetPanelVisible("bOverload", true); }},
+            {TStatusCell::EEPROM, [&] { h.window->SetPanelVisible("bEEPROM", true); }},
+            {TStatusCell::PowerCalFail, [&] { h.window->SetCellVisible(TStatusCell::PowerCalFail, true); }},
+            {TStatusCell::SystemCalFail, [&] { h.window->SetCellVisible(TStatusCell::SystemCalFail, true); }},
+        };
+        for (const Case& c : cases) {
+            const std::string name(StatusCellName(c.cell));
+            SCOPED_TRACE(name);
+            TBorder* cell = h.window->Cell(c.cell);
+            ASSERT_FALSE(cell->isVisible());
+            c.show();
+            QApplication::processEvents();
+            ASSERT_TRUE(cell->isVisible());
+            const QImage image = h.window->grab().toImage();
+            EXPECT_EQ(image.pixelColor(cell->mapTo(h.window.get(), QPoint(cell->width() / 2, 3))),
+                      QColor(176, 111, 104));
+            EXPECT_EQ(h.window->CellLabel(c.cell)->palette().color(QPalette::WindowText), QColor(Qt::white));
+            if (const char* out = std::getenv("ZL2650_TEST_OUTPUT"))
+                image.save(QString(out) + "/status-cell-" + QString::fromStdString(name) + ".png");
+        }
+        EXPECT_EQ(h.window->CellLabel(TStatusCell::CorrectionOff)->text(), "Correction Off");
+        EXPECT_EQ(h.window->CellLabel(TStatusCell::SystemCorrectionOff)->text(), "System Correction Off");
+        // Switched on again, the correction cells go.
+        h.window->PressKey("btUserCorrection");
+        h.window->PressKey("btSystemCorrection1");
+        EXPECT_FALSE(h.window->Cell(TStatusCell::CorrectionOff)->isVisible());
+        EXPECT_FALSE(h.window->Cell(TStatusCell::SystemCorrectionOff)->isVisible());
     }
     CalibratorModule = nullptr;
     CalKitsModule = nullptr;

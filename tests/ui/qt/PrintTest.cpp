@@ -13,6 +13,7 @@
 #include "model/FakeModelEnvironment.h"
 #include "model/FastIni.h"
 #include "platform/AtomicFile.h"
+#include "platform/Errors.h"
 #include "platform/FakeUiServices.h"
 #include "platform/Folders.h"
 #include "platform/ManualLoop.h"
@@ -28,9 +29,11 @@
 #include "ui/qt/QtPrintOutlets.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 
@@ -237,19 +240,39 @@ TEST_F(PrintTest, TheShellGetsTempPngByItsAbsolutePathAndAPlantedLinkIsReplaced)
     EXPECT_TRUE(std::filesystem::path(ui.shown.back().text).is_absolute());
 }
 
-TEST_F(PrintTest, PrintingAtOnceUsesTheMarginsAndFailsWithoutRoom)
+// Where the folder "Image" cannot be made, Print "Windows" says so and why,
+// rather than that the picture's file could not be made; the shell is not asked.
+TEST_F(PrintTest, TheShellPrintNamesTheFolderItCouldNotMake)
+{
+    const std::string folder = DataFolder() + "Image";
+    WriteFileAtomic(folder, "a file where the folder would go");
+    try {
+        frm.PrintWithShell();
+        ADD_FAILURE() << "printed through the shell";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create folder (Not a directory): " + folder);
+    }
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_EQ(ReadFileBytes(folder), "a file where the folder would go");
+}
+
+TEST_F(PrintTest, PrintingAtOnceUsesTheMarginsAndFailsWithoutAPicture)
 {
     frm.PrintEmbedded(true);
     ASSERT_EQ(printer.pages.size(), 1u);
-    const FakePrinter::Page& page = printer.pages[0];
+    const FakePrinter::Page page = printer.pages[0];
     EXPECT_EQ(page.place, *PrintPicturePlace(printer.Caps(), pageSetup.Margins(), page.picture.width(),
                                              page.picture.height()));
     EXPECT_EQ(page.place.left, 236); // 10 mm at 600 dpi
 
+    // A margin past the paper is held where it leaves the picture room.
     pageSetup.MarginEdit(0)->setText("300");
     pageSetup.CheckMargins();
-    EXPECT_THROW(frm.PrintEmbedded(true), std::runtime_error);
-    EXPECT_EQ(printer.pages.size(), 1u);
+    EXPECT_NE(pageSetup.MarginEdit(0)->text(), "300");
+    frm.PrintEmbedded(true);
+    ASSERT_EQ(printer.pages.size(), 2u);
+    EXPECT_GT(printer.pages[1].place.left, page.place.left);
+    EXPECT_LE(printer.pages[1].place.left + printer.pages[1].place.width, printer.Caps().pageWidth);
     EXPECT_THROW(previewer.PrintBitmap(QImage()), std::runtime_error);
 
     TMainFrm bare{loop};
@@ -311,6 +334,76 @@ TEST_F(PrintTest, APdfPrinterWritesOnePageWithThePictureInsideTheMargins)
                         toPage(caps.offsetY + place->top + place->height / 2));
     EXPECT_LT(qGray(page.pixel(inside)), 128);
     EXPECT_LT(qGray(page.pixel(left + 3, top + 20)), 200);
+}
+
+// Page Setup, Left 99999, Apply: the margin is held where it leaves the
+// picture room, and both the preview and the printed page show the picture,
+// at the right of the page.
+TEST_F(PrintTest, AMarginPastThePaperStillPreviewsAndPrintsThePicture)
+{
+    const std::string out = OutputFolder(scratch);
+    const std::string file = out + "print-page-wide-margin.pdf";
+    std::filesystem::remove(file);
+    TQtPrinter pdf;
+    pdf.SetOutputFile(QString::fromStdString(file));
+    TPageSetupFrm setup(pdf);
+    TPreviewer preview(pdf, setup, &ui);
+    frm.PrintColor = kPrintColor;
+    frm.PrintInverted = false;
+    frm.PrintTime = false;
+    const QImage picture = Render();
+
+    setup.show();
+    QLineEdit* left = setup.MarginEdit(0);
+    left->setFocus();
+    left->selectAll();
+    QTest::keyClicks(left, "99999");
+    QTest::mouseClick(setup.findChild<QPushButton*>("btApply"), Qt::LeftButton);
+    EXPECT_EQ(setup.result(), QDialog::Accepted);
+    const PrinterCaps caps = pdf.Caps();
+    const PageMargins margins = setup.Margins();
+    EXPECT_EQ(left->text().toInt(), margins.left);
+    EXPECT_GT(margins.left, caps.pageWidth * 25.4 / caps.dpiX / 2); // far past the middle of the page
+    const auto place = PrintPicturePlace(caps, margins, picture.width(), picture.height());
+    ASSERT_TRUE(place);
+    EXPECT_GE(place->width * 25.4 / caps.dpiX, 20.0); // a picture that can be seen
+
+    // The preview at Full Page: dark picture pixels, all in the page's right part.
+    preview.SetPicture(picture);
+    preview.resize(900, 700);
+    preview.show();
+    preview.SelectZoom(kZoomFullPage);
+    QApplication::processEvents();
+    const QImage shown = preview.grab().toImage();
+    shown.save(QString::fromStdString(out + "print-preview-wide-margin.png"));
+    const QRect page(preview.PagePanel()->mapTo(&preview, QPoint(0, 0)), preview.PagePanel()->size());
+    int dark = 0;
+    int darkLeft = page.right();
+    for (int y = page.top(); y <= page.bottom(); ++y)
+        for (int x = page.left(); x <= page.right(); ++x)
+            if (qGray(shown.pixel(x, y)) < 128) {
+                ++dark;
+                darkLeft = std::min(darkLeft, x);
+            }
+    EXPECT_GT(dark, 50);
+    EXPECT_GT(darkLeft, page.left() + page.width() / 2);
+    preview.hide();
+
+    // The printed page: white paper left of the picture, the picture dark.
+    ASSERT_NO_THROW(preview.PrintBitmap(picture));
+    constexpr int kDpi = 50;
+    const std::string png = out + "print-page-wide-margin.png";
+    const std::string command = "pdftoppm -r " + std::to_string(kDpi) + " -png -singlefile '" + file + "' '" +
+                                png.substr(0, png.size() - 4) + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const QImage printed(QString::fromStdString(png));
+    ASSERT_FALSE(printed.isNull());
+    auto toPage = [&](int printerPixels) { return printerPixels * kDpi / caps.dpiX; };
+    const QPoint inside(toPage(caps.offsetX + place->left + place->width / 2),
+                        toPage(caps.offsetY + place->top + place->height / 2));
+    EXPECT_LT(qGray(printed.pixel(inside)), 128);
+    EXPECT_EQ(printed.pixel(toPage(caps.offsetX + place->left) - 3, inside.y()), qRgb(255, 255, 255));
+    EXPECT_EQ(printed.pixel(printed.width() / 4, inside.y()), qRgb(255, 255, 255));
 }
 
 TEST_F(PrintTest, PreviewRendersAt100PercentAndFullPage)

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 
 namespace zl {
 namespace {
@@ -111,8 +114,71 @@ TEST_F(SynthesizerDialogTest, ABadNumberKeepsTheDialogOpenAndChangesNothing)
     EXPECT_TRUE(SameSynthParams(Synth(), before));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, "Error!");
-    EXPECT_NE(ui.messages[0].text.find("edSwitchDelay"), std::string::npos);
+    EXPECT_EQ(ui.messages[0].text, "\"1e400\" is not a valid number in the field \"Коммутация, мкс\" of \"Задержки\"");
     EXPECT_EQ(sweep.rebuilds, 0);
+}
+
+// Every numeric field a user can type into is named in the message as the
+// dialog shows it, never by its control name, and no two fields alike.
+TEST_F(SynthesizerDialogTest, ABadNumberIsNamedByTheCaptionsTheDialogShows)
+{
+    struct Case {
+        const char* control;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"edIFAccuracy", "\"abc\" is not a valid number in the field \"Точность ПЧ1, Hz\" of \"Параметры синтеза\""},
+        {"edSignalShift2",
+         "\"abc\" is not a valid number in the field \"Сигнал [600-:-1300]\" of "
+         "\"Сдвиг [0.3-:-600], [600-:-1300] МГц\""},
+        {"EditUpCode", "\"abc\" is not a valid number in the field \"Макс\" of \"ЦАП\""},
+        {"edClr3", "\"abc\" is not a valid number in the field \"Допуск, МГц\" of \"Алгоритм обнаружения игл №3\""},
+    };
+    for (const Case& c : cases) {
+        dialog.LoadControls();
+        ui.messages.clear();
+        Edit(c.control)->setText("abc");
+        Press("btEnter");
+        ASSERT_EQ(ui.messages.size(), 1u) << c.control;
+        EXPECT_EQ(ui.messages[0].text, c.message);
+    }
+
+    // Each editable field in turn; captions and box titles come from the window.
+    std::set<QString> shown;
+    for (QWidget* widget : dialog.findChildren<QWidget*>())
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            shown.insert(label->text().trimmed());
+        else if (auto* box = qobject_cast<QGroupBox*>(widget))
+            shown.insert(box->title().trimmed());
+    std::set<std::string> messages;
+    int rejected = 0;
+    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
+        if (!edit->isEnabled() || edit->isReadOnly())
+            continue;
+        dialog.LoadControls();
+        ui.messages.clear();
+        edit->setText("abc");
+        Press("btEnter");
+        if (ui.messages.empty())
+            continue; // a bit field takes any text
+        ++rejected;
+        const QString text = QString::fromStdString(ui.messages[0].text);
+        SCOPED_TRACE(edit->objectName().toStdString() + ": " + ui.messages[0].text);
+        for (QObject* control : dialog.findChildren<QObject*>()) {
+            if (!control->objectName().isEmpty())
+                EXPECT_FALSE(text.contains(control->objectName())) << control->objectName().toStdString();
+        }
+        // The box named is the one that holds the field.
+        const auto* box = qobject_cast<QGroupBox*>(edit->parentWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(text.endsWith("of \"" + box->title().trimmed() + "\"")) << box->title().toStdString();
+        const qsizetype open = text.indexOf("field \"") + 7;
+        const QString caption = text.mid(open, text.indexOf('"', open) - open);
+        EXPECT_TRUE(shown.contains(caption) || shown.contains(caption.section(' ', 0, 0))) << caption.toStdString();
+        messages.insert(ui.messages[0].text);
+    }
+    EXPECT_EQ(rejected, 34); // 18 decimal and 16 whole-number fields
+    EXPECT_EQ(messages.size(), static_cast<size_t>(rejected));
 }
 
 TEST_F(SynthesizerDialogTest, DefaultsStayWhenCancelled)

@@ -2,14 +2,15 @@
 """A response calibration from the function keys on a virtual X screen:
 Calibration > Response (Open) > Open measures the demo's reflection as the
 Open standard, Apply makes it the reference, and the S11 trace, which sags
-below 0 dB in mid-band, lies flat on 0 dB afterwards.
+below 0 dB in mid-band, lies flat on 0 dB afterwards. Switching the
+correction off shows its status cell in the warning colour.
 
 usage: calibration_smoke.py <zl2650 executable> [output folder]
 """
 import sys
 import time
 
-from smoke_session import SOFT_KEY_WIDTH, TRACE, SmokeSession, wait_for
+from smoke_session import SOFT_KEY_WIDTH, TRACE, WARNING_CELL, SmokeSession, wait_for
 
 
 def trace_heights(shot):
@@ -58,6 +59,19 @@ def main():
         middle = before[third:2 * third]
         assert sum(middle) / len(middle) >= level + 1.5, "the trace before (rows %.1f..%.1f) did not sag below 0 dB (row %.1f)" % (
             min(before), max(before), level)
+
+        # Back on the Calibration page, Correction switched off: the
+        # "Correction Off" cell shows in the warning colour, and goes when
+        # the correction is switched on again.
+        def warning_pixels(name):
+            shot = s.photograph(name)
+            return shot.count(WARNING_CELL, 0, shot.height - 20, shot.width - SOFT_KEY_WIDTH, shot.height)
+
+        s.keys("F1", "F2")
+        wait_for("the Correction Off cell in its warning colour",
+                 lambda: warning_pixels("calibration-correction-off.png") > 300, 10)
+        s.keys("F2")
+        wait_for("the Correction Off cell to go", lambda: warning_pixels("calibration-correction-on.png") == 0, 10)
         s.stop()
         print("calibration smoke test passed; pictures in " + s.out)
         return 0
