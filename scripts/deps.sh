@@ -4,6 +4,7 @@ ZL_PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev libusb-1.0-0-dev zlib1g-dev
+  libx11-dev  # the bell's pitch and length on X11
   libgtest-dev libgmock-dev libbenchmark-dev
   # tests: a session bus and its Python client, headless X, a comma locale
   dbus dbus-bin python3 python3-dbus xvfb xauth locales

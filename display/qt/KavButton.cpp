@@ -2,6 +2,7 @@
 
 #include "display/qt/KavButtonBar.h"
 #include "display/qt/KavPaint.h"
+#include "display/qt/KeyAccessibility.h"
 #include "model/ColorRoutines.h"
 #include "platform/ExceptionGuard.h"
 
@@ -16,6 +17,7 @@ TKavButton::TKavButton(QWidget* parent)
 {
     resize(100, 23);
     setFocusPolicy(Qt::StrongFocus);
+    InstallKeyAccessibility();
 }
 
 template <typename T>
@@ -47,7 +49,13 @@ void TKavButton::SetSubCaption(const QString& subCaption)
 void TKavButton::SetColor(TColor color) { Assign(color_, color); }
 void TKavButton::SetFocusColor(TColor color) { Assign(focusColor_, color); }
 void TKavButton::SetChecked(bool checked) { AssignIfChanged(checked_, checked); }
-void TKavButton::SetEnabled(bool enabled) { Assign(enabled_, enabled); }
+void TKavButton::SetEnabled(bool enabled)
+{
+    const bool changed = enabled != enabled_;
+    Assign(enabled_, enabled);
+    if (changed)
+        NotifyKeyEnabledChanged(this);
+}
 void TKavButton::SetNumGlyphs(int count) { Assign(numGlyphs_, count); }
 void TKavButton::SetLink(TKavButtonBar* page)
 {

@@ -38,7 +38,8 @@ public:
     bool GetChecked() const { return checked_; }
     void SetChecked(bool checked);
     // The key's own flag: greyed text, no clicks. The widget itself stays
-    // enabled for Qt so that it keeps the focus and the keys.
+    // enabled for Qt so that it keeps the focus and the keys; assistive
+    // tools read the flag as the key's enabled state.
     bool GetEnabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     // Sets NumGlyphs to width / height; a null picture empties it.

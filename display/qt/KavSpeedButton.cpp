@@ -2,6 +2,7 @@
 
 #include "display/qt/KavButtonBar.h"
 #include "display/qt/KavPaint.h"
+#include "display/qt/KeyAccessibility.h"
 #include "model/ColorRoutines.h"
 #include "platform/ExceptionGuard.h"
 
@@ -20,6 +21,7 @@ TKavSpeedButton::TKavSpeedButton(QWidget* parent)
 {
     resize(100, 23);
     setFocusPolicy(Qt::NoFocus);
+    InstallKeyAccessibility();
 }
 
 template <typename T>
@@ -52,7 +54,13 @@ void TKavSpeedButton::SetBreakHide(TBreakType type) { AssignIfChanged(breakHide_
 void TKavSpeedButton::SetBreakColor(TColor color) { AssignIfChanged(breakColor_, color); }
 void TKavSpeedButton::SetColor(TColor color) { AssignIfChanged(color_, color); }
 void TKavSpeedButton::SetSelectColor(TColor color) { AssignIfChanged(selectColor_, color); }
-void TKavSpeedButton::SetEnabled(bool enabled) { AssignIfChanged(enabled_, enabled); }
+void TKavSpeedButton::SetEnabled(bool enabled)
+{
+    if (enabled == enabled_)
+        return;
+    AssignIfChanged(enabled_, enabled);
+    NotifyKeyEnabledChanged(this);
+}
 void TKavSpeedButton::SetExportSubCaption(bool on) { AssignIfChanged(exportSubCaption_, on); }
 void TKavSpeedButton::SetNumGlyphs(int count) { AssignIfChanged(numGlyphs_, count); }
 void TKavSpeedButton::SetMargin(int margin) { AssignIfChanged(margin_, margin); }

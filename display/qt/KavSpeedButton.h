@@ -49,7 +49,8 @@ public:
     void SetSelectColor(TColor color);
     bool GetChecked() const { return checked_; }
     void SetChecked(bool checked);
-    // The key's own flag: greyed text, no mouse clicks.
+    // The key's own flag: greyed text, no mouse clicks; assistive tools
+    // read it as the key's enabled state.
     bool GetEnabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     // Whether a checked radio key's text goes to the title key and the

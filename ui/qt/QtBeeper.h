@@ -4,7 +4,8 @@
 
 namespace zl {
 
-// The desktop's bell; it has no pitch or length of its own to set.
+// On X11 the server's bell, rung once at the asked pitch and length; on
+// other platforms the platform's bell, which has neither.
 class QtBeeper final : public IBeeper {
 public:
     void Beep(int hz, int ms) override;

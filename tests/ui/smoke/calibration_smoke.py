@@ -26,6 +26,7 @@ def trace_heights(shot):
 
 def main():
     with SmokeSession(sys.argv[1], "calibration", sys.argv[2] if len(sys.argv) > 2 else None) as s:
+        s.accessible = True
         s.start("DemoMode", "English")
         s.wait_ready()
 
@@ -45,15 +46,17 @@ def main():
         s.keys("F2")  # Open: the progress window sweeps, then closes
         s.photograph("calibration-after-open.png")
 
-        def open_measured():
-            # The Apply key comes alive only once the standard is in.
-            s.keys("F4")
+        # The Apply key comes alive only once the standard is in.
+        wait_for("a live Apply key", lambda: "Apply" in s.live_keys(), 60)
+        s.keys("F4")
+
+        def flat():
             heights = trace_heights(s.photograph("calibration-applied.png"))
             return heights if len(heights) > 500 and max(heights) - min(heights) <= 1 else None
 
         # S11 / S11 of the Open is 1: the flat line is 0 dB, and mid-band the
         # trace before lay below it.
-        after = wait_for("a flat S11 trace after Apply", open_measured, 60)
+        after = wait_for("a flat S11 trace after Apply", flat, 30)
         level = sum(after) / len(after)
         third = len(before) // 3
         middle = before[third:2 * third]

@@ -64,14 +64,18 @@ class Picture:
 
 
 # Run by the system's Python, which has pyatspi: the showing widgets of one
-# process as [name, description] pairs, in the accessibility tree's order.
+# process as [name, description, enabled] triples, in the accessibility
+# tree's order.
 _SHOWING_WIDGETS = r"""
 import json, sys, pyatspi
 def walk(node, found):
     for child in node:
-        if child is not None and child.getState().contains(pyatspi.STATE_SHOWING):
+        if child is not None:
+            state = child.getState()
+            if not state.contains(pyatspi.STATE_SHOWING):
+                continue
             if child.name:
-                found.append([child.name, child.description])
+                found.append([child.name, child.description, state.contains(pyatspi.STATE_ENABLED)])
             walk(child, found)
 found = []
 for app in pyatspi.Registry.getDesktop(0):
@@ -229,13 +233,21 @@ class SmokeSession:
         run(["xdotool", "type", "--delay", "100", text], self.env)
         time.sleep(0.3)
 
-    def key_texts(self):
-        """The showing soft keys and other named widgets as (name, description)
-        pairs, read over the accessibility bus; start() must have run with
-        self.accessible set."""
+    def key_states(self):
+        """The showing soft keys and other named widgets as (name, description,
+        enabled) triples, read over the accessibility bus; start() must have
+        run with self.accessible set. A greyed key is not enabled."""
         out = run(["/usr/bin/python3", "-c", _SHOWING_WIDGETS, str(self.app.pid)], self.env,
                   text=True, timeout=60).stdout
-        return [tuple(pair) for pair in json.loads(out)]
+        return [tuple(triple) for triple in json.loads(out)]
+
+    def key_texts(self):
+        """The showing soft keys and other named widgets as (name, description) pairs."""
+        return [(name, description) for name, description, _ in self.key_states()]
+
+    def live_keys(self):
+        """The names of the showing keys that take a press."""
+        return [name for name, _, enabled in self.key_states() if enabled]
 
     def widget_tree(self):
         """The showing widgets as [depth, role, name, text, x, y, width,
