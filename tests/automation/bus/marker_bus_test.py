@@ -203,6 +203,22 @@ class MarkerCommands(unittest.TestCase):
         statistics.DOMain.STATe = True
         self.assertTrue(statistics.DOMain.STATe)
 
+    def test_statistics_domain_comes_back_from_a_state_file_as_it_was_set(self):
+        domain = self.selected.MSTatistics.DOMain.MARKer
+        memory = self.zl.SCPI.MMEMory
+        # Marker numbers 0..15 (15 the reference marker), truncated toward zero.
+        cases = [(1e308, -1e308, 15, 0), (-1e308, 1e308, 0, 15), (2.9, 14.99, 2, 14), (16, -1, 15, 0)]
+        for start, stop, kept_start, kept_stop in cases:
+            with self.subTest(start=start, stop=stop):
+                domain.STARt = start
+                domain.STOP = stop
+                self.assertEqual((domain.STARt, domain.STOP), (kept_start, kept_stop))
+                memory.STORe.STATe("domain")
+                domain.STARt = 5
+                domain.STOP = 6
+                memory.LOAD.STATe("domain")
+                self.assertEqual((domain.STARt, domain.STOP), (kept_start, kept_stop))
+
     def test_a_marker_in_a_gap_between_segments_reads_between_their_points(self):
         self.wait_for_data()
         sense = self.zl.SCPI.SENSe(1)
