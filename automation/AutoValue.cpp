@@ -85,6 +85,28 @@ std::string ReadText(const TAutoValue& value)
 
 const std::vector<double>* ReadNumbers(const TAutoValue& value) { return std::get_if<std::vector<double>>(&value); }
 
+void RequireDeclaredType(const TAutoValue& value, TAutoType type)
+{
+    switch (type) {
+    case TAutoType::Int32:
+    case TAutoType::Double:
+    case TAutoType::Bool:
+        ReadDouble(value);
+        return;
+    case TAutoType::Text:
+        ReadText(value);
+        return;
+    default:
+        return;
+    }
+}
+
+void RequireNumbers(const TAutoValue& value)
+{
+    if (!ReadNumbers(value))
+        Mismatch("array");
+}
+
 void RefuseNonFinite(const TAutoValue& value)
 {
     if (const double* d = std::get_if<double>(&value); d && !std::isfinite(*d))

@@ -66,6 +66,15 @@ const std::vector<double>* ReadNumbers(const TAutoValue& value);
 // Doubles that round to integers for the integer fields of arrays.
 int32_t ElementToInt32(double element);
 
+// Every argument of every member, read or not: a number of any kind where
+// the member declares a number, a text where it declares text; anything
+// else throws TArgumentError. An array's shape is left to its member, which
+// answers its own error for another one.
+void RequireDeclaredType(const TAutoValue& value, TAutoType type);
+// For a member that takes an array and leaves it unread: TArgumentError
+// for anything but an array.
+void RequireNumbers(const TAutoValue& value);
+
 // Throws AbortError 222 "Data out of range" when a double, or an element of
 // an array, is NaN or infinite: such values never reach the model.
 void RefuseNonFinite(const TAutoValue& value);

@@ -198,6 +198,9 @@ void TAutomationServer::Invoke(const TNodeRef& ref, const TMemberDef& member, co
         }
     };
     try {
+        // A setter's value comes after the arguments it declares.
+        for (size_t i = 0; i < args.size(); ++i)
+            RequireDeclaredType(args[i], i < member.Args.size() ? member.Args[i].Type : member.Type);
         for (const TAutoValue& arg : args)
             RefuseNonFinite(arg);
         TCall call(ref, args, channels_, once);

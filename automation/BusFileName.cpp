@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <strings.h>
 #include <sys/stat.h>
 #include <utility>
 
@@ -85,6 +86,19 @@ bool SameFolder(const std::string& a, const std::string& b)
     return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
 }
 
+// A path in the data folder `data` whose first folder is the Touchstone
+// folder in any letter case, spelled as that folder is on disk.
+std::string SpelledOnDisk(const std::string& data, const std::string& path)
+{
+    if (!path.starts_with(data))
+        return path;
+    const size_t slash = path.find('/', data.size());
+    if (slash == std::string::npos ||
+        strcasecmp(path.substr(data.size(), slash - data.size()).c_str(), "Touchstone") != 0)
+        return path;
+    return DataSubfolder("Touchstone", false) + path.substr(slash + 1);
+}
+
 // The name for the operation and the path the operation will complete it to.
 struct TOperationFile {
     std::string name;
@@ -98,7 +112,7 @@ TOperationFile CheckOperationFile(const std::string& name, std::string_view fold
     const std::string own = DataSubfolder(folder, false);
     std::string given = name;
     if (HasFolder(name)) {
-        const std::string path = PathIn(data, name);
+        const std::string path = SpelledOnDisk(data, PathIn(data, name));
         const size_t slash = path.rfind('/');
         given = path.substr(slash + 1);
         if (given.empty())

@@ -16,9 +16,10 @@ namespace zl {
 // own `folder` (in the data folder) and `extension`: a bare name unchanged,
 // a name in the operation's own folder as its bare name (so the operation
 // makes that folder as it does for a bare name), "Sub/x.cfg" as that path in
-// the data folder, an absolute name elsewhere inside as given. The check is
-// made on the name as the operation will complete it; a name ending in '/'
-// names no file and is refused as well.
+// the data folder, an absolute name elsewhere inside as given; a first folder
+// "Touchstone" in any letter case is that folder as spelled on disk. The
+// check is made on the name as the operation will complete it; a name ending
+// in '/' names no file and is refused as well.
 std::string BusOperationFile(const std::string& name, std::string_view folder, std::string_view extension);
 
 // The same for an operation that reads the file: something other than a

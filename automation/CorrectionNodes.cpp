@@ -148,7 +148,11 @@ TAutoValue Acquire(TCall& c, int t0, int t1)
     return {};
 }
 
-TAutoValue AcquireIsolation(TCall&) { return {}; }
+TAutoValue AcquireIsolation(TCall& c)
+{
+    RequireNumbers(c.Value());
+    return {};
+}
 template <int Type>
 TAutoValue AcquireReflection(TCall& c)
 {
@@ -198,7 +202,11 @@ TAutoValue MethodSolt1(TCall& c)
     SelectMethod(0, CalMethod::Solt1);
     return {};
 }
-TAutoValue MethodSolt2(TCall&) { return {}; }
+TAutoValue MethodSolt2(TCall& c)
+{
+    RequireNumbers(c.Value());
+    return {};
+}
 TAutoValue MethodType(TCall&)
 {
     const TCalibr& set = UserSet();
@@ -239,13 +247,23 @@ TAutoValue CoefficientResponseThru(TCall& c)
 
 TAutoValue Nothing(TCall&) { return {}; }
 TAutoValue NoNumbers(TCall&) { return std::vector<double>{}; }
+// The setters take an array and store nothing.
+TAutoValue IgnoreNumbers(TCall& c)
+{
+    RequireNumbers(c.Value());
+    return {};
+}
 TAutoValue DataPort1(TCall& c)
 {
+    if (c.ArgCount() > 1)
+        RequireNumbers(c.Value());
     RequirePort1(c.Arg(0));
     return c.ArgCount() > 1 ? TAutoValue{} : TAutoValue{std::vector<double>{}};
 }
 TAutoValue DataThruPair(TCall& c)
 {
+    if (c.ArgCount() > 2)
+        RequireNumbers(c.Value());
     if (ReadInt32(c.Arg(0)) != kPort2 || ReadInt32(c.Arg(1)) != kPort1)
         throw DataOutOfRange();
     return c.ArgCount() > 2 ? TAutoValue{} : TAutoValue{std::vector<double>{}};
@@ -454,7 +472,7 @@ void AddCorrectionNodes(TNodeTable& t)
         .Put("SHORt", Int32, ResponseShort)
         .Put("THRU", IntPair, CollectResponseThru);
     t.Node("SENSe:CORRection:COLLect:DATA")
-        .Property("ISOLation", Numbers, portPair, NoNumbers, Nothing)
+        .Property("ISOLation", Numbers, portPair, NoNumbers, IgnoreNumbers)
         .Property("LOAD", Numbers, port, DataPort1, DataPort1)
         .Property("OPEN", Numbers, port, DataPort1, DataPort1)
         .Property("SHORt", Numbers, port, DataPort1, DataPort1)

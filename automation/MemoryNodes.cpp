@@ -201,6 +201,7 @@ TAutoValue PutOnePort(TCall& c)
 TAutoValue GetTwoPort(TCall&) { return std::vector<double>{1.0, double(kLargestSParameterPort)}; }
 TAutoValue PutTwoPort(TCall& c)
 {
+    RequireNumbers(c.Value());
     c.Channels().SetTouchstoneType(1);
     return {};
 }

@@ -55,6 +55,11 @@ TAutoValue GetCorrectionData(TCall&)
 
 // A table comes only from the service procedure, never from a client.
 TAutoValue Accept(TCall&) { return {}; }
+TAutoValue AcceptNumbers(TCall& c)
+{
+    RequireNumbers(c.Value());
+    return {};
+}
 
 } // namespace
 
@@ -80,7 +85,7 @@ void AddSourceNodes(TNodeTable& t)
     t.Node("SOURce:POWer:PORT:CORRection")
         .Property("STATe", Bool, GetCorrectionState, PutCorrectionState)
         .Child("COLLect")
-        .Property("DATA", Numbers, GetCorrectionData, Accept);
+        .Property("DATA", Numbers, GetCorrectionData, AcceptNumbers);
     t.Node("SOURce:POWer:PORT:CORRection:COLLect").Method("ACQuire", Accept);
 }
 

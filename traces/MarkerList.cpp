@@ -437,6 +437,10 @@ bool Store(T& field, T value)
     return true;
 }
 
+// Marker numbers of the range analyses stay marker numbers (15 the
+// reference), as a state file reads them back.
+bool StoreMarkerNumber(int& field, int number) { return Store(field, std::clamp(number, 0, kReferenceMarker)); }
+
 } // namespace
 
 void TMarkerList::SetStatistics(bool on)
@@ -453,7 +457,7 @@ void TMarkerList::SetStatRange(bool on)
 
 void TMarkerList::SetStatStart(int number)
 {
-    if (!Store(StatStart, number))
+    if (!StoreMarkerNumber(StatStart, number))
         return;
     CheckRanges();
     Changed();
@@ -461,7 +465,7 @@ void TMarkerList::SetStatStart(int number)
 
 void TMarkerList::SetStatStop(int number)
 {
-    if (!Store(StatStop, number))
+    if (!StoreMarkerNumber(StatStop, number))
         return;
     CheckRanges();
     Changed();
@@ -475,7 +479,7 @@ void TMarkerList::SetFlatness(bool on)
 
 void TMarkerList::SetFlatnessStart(int number)
 {
-    if (!Store(FlatnessStart, number))
+    if (!StoreMarkerNumber(FlatnessStart, number))
         return;
     CheckRanges();
     Changed();
@@ -483,7 +487,7 @@ void TMarkerList::SetFlatnessStart(int number)
 
 void TMarkerList::SetFlatnessStop(int number)
 {
-    if (!Store(FlatnessStop, number))
+    if (!StoreMarkerNumber(FlatnessStop, number))
         return;
     CheckRanges();
     Changed();
@@ -523,7 +527,7 @@ void TMarkerList::SetRFFilterStats(bool on)
 
 void TMarkerList::SetPassbandStart(int number)
 {
-    if (!Store(PassbandStart, number))
+    if (!StoreMarkerNumber(PassbandStart, number))
         return;
     RFFilterStats = PassbandValid();
     Changed();
@@ -531,7 +535,7 @@ void TMarkerList::SetPassbandStart(int number)
 
 void TMarkerList::SetPassbandStop(int number)
 {
-    if (!Store(PassbandStop, number))
+    if (!StoreMarkerNumber(PassbandStop, number))
         return;
     RFFilterStats = PassbandValid();
     Changed();
@@ -539,13 +543,13 @@ void TMarkerList::SetPassbandStop(int number)
 
 void TMarkerList::SetStopbandStart(int number)
 {
-    if (Store(StopbandStart, number))
+    if (StoreMarkerNumber(StopbandStart, number))
         Changed();
 }
 
 void TMarkerList::SetStopbandStop(int number)
 {
-    if (Store(StopbandStop, number))
+    if (StoreMarkerNumber(StopbandStop, number))
         Changed();
 }
 

@@ -525,6 +525,8 @@ private:
     void TimeDomainChanged();
     void EditTransform(TWindowEdit edit, double seconds);
     void EditGate(TWindowEdit edit, double seconds);
+    // Both windows into the current time limits, each in order.
+    void FitTimeWindows();
     double ToDisplay(double seconds) const;
     double FromDisplay(double value) const;
     double PointFrequency(int i) const;

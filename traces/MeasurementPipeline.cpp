@@ -117,14 +117,8 @@ void TMeasurement::RecalculateAll()
     if (!IsTimeDomainAllowed()) {
         settings_.EnableTransform = false;
         settings_.EnableGating = false;
-    } else {
-        const double low = GetTimeMin();
-        const double high = GetTimeMax();
-        settings_.TransformStart = std::max(settings_.TransformStart, low);
-        settings_.GatingStart = std::max(settings_.GatingStart, low);
-        settings_.TransformStop = std::min(settings_.TransformStop, high);
-        settings_.GatingStop = std::min(settings_.GatingStop, high);
     }
+    FitTimeWindows();
     FitVectors();
     Recalculate();
     UpdateMarkers();

@@ -116,9 +116,12 @@ void TMeasurement::EstimateIndex(double x, double first, double last, int& index
                 }
                 return;
             }
-            // In the gap before the next segment: that segment's first point.
+            // In the gap before the next segment: from that segment's first
+            // point the walk comes down to the last point not above x (from
+            // N - 2 when that first point is the last: N - 1 is never walked).
             if (k + 1 < segments && stop < x && x < range_.GetSegmentStart(k + 1)) {
-                index = std::min(base + points, n - 1);
+                index = std::min(base + points, n - 2);
+                final = false;
                 return;
             }
             base += points;

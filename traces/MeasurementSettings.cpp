@@ -94,6 +94,13 @@ struct TimeWindow {
         start = center - width / 2.0;
         stop = center + width / 2.0;
     }
+    // Into limits that changed: a window left above them, below them or
+    // out of order (from another sweep or a file) comes back in order.
+    void Fit()
+    {
+        start = Clamp(start, lo, hi - minWidth);
+        stop = Clamp(stop, start + minWidth, hi);
+    }
 };
 
 TimeWindow TransformWindow(TTraceSettings& s, double lo, double hi)
@@ -342,6 +349,14 @@ void TMeasurement::EditGate(TWindowEdit edit, double seconds)
     if (TimeDomainOn())
         Recalculate();
     Changed();
+}
+
+void TMeasurement::FitTimeWindows()
+{
+    const double lo = GetTimeMin();
+    const double hi = GetTimeMax();
+    TransformWindow(settings_, lo, hi).Fit();
+    GateWindow(settings_, lo, hi).Fit();
 }
 
 void TMeasurement::SetTransformStart(double seconds) { EditTransform(TWindowEdit::Start, seconds); }

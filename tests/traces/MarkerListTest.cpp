@@ -463,6 +463,40 @@ TEST(MarkerListTest, ReadingReproducesTheList)
     EXPECT_TRUE(copy.RFFilterStats);
 }
 
+TEST(MarkerListTest, AnalysisMarkerNumbersComeBackFromAFileAsTheyWereSet)
+{
+    using Setter = void (TMarkerList::*)(int);
+    const struct {
+        const char* key;
+        Setter set;
+    } fields[] = {
+        {"StatStart", &TMarkerList::SetStatStart},         {"StatStop", &TMarkerList::SetStatStop},
+        {"FlatnessStart", &TMarkerList::SetFlatnessStart}, {"FlatnessStop", &TMarkerList::SetFlatnessStop},
+        {"PassbandStart", &TMarkerList::SetPassbandStart}, {"PassbandStop", &TMarkerList::SetPassbandStop},
+        {"StopbandStart", &TMarkerList::SetStopbandStart}, {"StopbandStop", &TMarkerList::SetStopbandStop},
+    };
+    const struct {
+        int set, kept;
+    } numbers[] = {
+        {std::numeric_limits<int>::min(), 0}, {-1, 0}, {7, 7}, {16, 15}, {std::numeric_limits<int>::max(), 15},
+    };
+    MarkerChannel c;
+    TMarkerList& list = c.Add();
+    TMarkerList& copy = c.Add();
+    for (const auto& field : fields)
+        for (const auto& n : numbers) {
+            SCOPED_TRACE(std::string(field.key) + " " + std::to_string(n.set));
+            (list.*field.set)(n.set);
+            TFastIni ini;
+            list.WriteMarkers(ini, "S");
+            EXPECT_EQ(ini.ReadInteger("S", field.key, -100), n.kept);
+            copy.ReadMarkers(ini, "S");
+            TFastIni again;
+            copy.WriteMarkers(again, "S");
+            EXPECT_EQ(again.Text(), ini.Text());
+        }
+}
+
 TEST(MarkerListTest, AHostileSectionLoadsToAValidList)
 {
     MarkerChannel c;

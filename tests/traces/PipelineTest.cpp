@@ -421,5 +421,48 @@ TEST(PipelineTest, NewPointsFitTheTimeDomainToTheSweep)
     EXPECT_FALSE(trace.Settings().EnableGating);
 }
 
+TEST(PipelineTest, NewLimitsHoldBothEndsOfEachWindowInOrder)
+{
+    constexpr double kHi = 2e-6; // 200 steps over 100 MHz
+    constexpr double kNs = 1e-9;
+    const struct {
+        const char* start;
+        const char* stop;
+        double transformStart, transformStop; // at least 1 ns apart
+        double gateStart, gateStop;           // may close to nothing
+    } cases[] = {
+        {"99999.99999", "100000.0000000005", kHi - kNs, kHi, kHi, kHi}, // left from a zero span
+        {"-100000", "-99999", -kHi, -kHi + kNs, -kHi, -kHi},
+        {"1e-6", "-1e-6", 1e-6, 1e-6 + kNs, 1e-6, 1e-6}, // inverted inside the limits
+        {"1e300", "-1e300", kHi - kNs, kHi, kHi, kHi},
+        {"-3e-7", "4e-7", -3e-7, 4e-7, -3e-7, 4e-7}, // inside: kept
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " .. " + c.stop);
+        TraceChannel channel(kSweepLin, 100.0, 200.0, 101);
+        TMeasurement& trace = channel.Add();
+        LoadKeys(trace, {{"EnableTransform", "1"}, {"EnableGating", "1"}, {"TransformStart", c.start},
+                            {"TransformStop", c.stop}, {"GatingStart", c.start}, {"GatingStop", c.stop}});
+        channel.Range().SetPoints(201);
+        const TTraceSettings& s = trace.Settings();
+        EXPECT_NEAR(s.TransformStart, c.transformStart, 1e-18);
+        EXPECT_NEAR(s.TransformStop, c.transformStop, 1e-18);
+        EXPECT_NEAR(s.GatingStart, c.gateStart, 1e-18);
+        EXPECT_NEAR(s.GatingStop, c.gateStop, 1e-18);
+    }
+
+    // A zero span cannot carry the time domain, and still holds the windows
+    // to its limits of 1e5 s.
+    TraceChannel channel(kSweepLin, 100.0, 100.0, 101);
+    TMeasurement& trace = channel.Add();
+    LoadKeys(trace, {{"TransformStart", "3e5"}, {"TransformStop", "2e5"}, {"GatingStart", "-3e5"},
+                        {"GatingStop", "-2e5"}});
+    channel.Range().SetPoints(201);
+    EXPECT_NEAR(trace.Settings().TransformStart, 1e5 - kNs, 1e-10);
+    EXPECT_EQ(trace.Settings().TransformStop, 1e5);
+    EXPECT_EQ(trace.Settings().GatingStart, -1e5);
+    EXPECT_EQ(trace.Settings().GatingStop, -1e5);
+}
+
 } // namespace
 } // namespace zl

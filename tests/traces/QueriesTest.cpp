@@ -40,15 +40,53 @@ TEST(QueriesTest, IndexOfAStimulusInEachSweepType)
     ExpectIndexes(log.Add(), {{99.99, 1}, {100.0, 2}, {10.0, 1}, {999.0, 2}, {1000.0, 3}, {0.5, 0}});
 
     TraceChannel segm(kSweepSegm, 0, 0, 0, {{10.0, 20.0, 11}, {30.0, 40.0, 11}});
-    ExpectIndexes(segm.Add(), {{25.0, 11}, {20.0, 10}, {30.0, 11}, {15.5, 5}, {36.0, 17}, {5.0, 0}, {45.0, 21},
+    ExpectIndexes(segm.Add(), {{25.0, 10}, {20.0, 10}, {30.0, 11}, {15.5, 5}, {36.0, 17}, {5.0, 0}, {45.0, 21},
                                   {40.0, 21}});
 
     // A segment of one frequency answers its first point for it.
     TraceChannel cw(kSweepSegm, 0, 0, 0, {{10.0, 20.0, 11}, {25.0, 25.0, 3}, {30.0, 40.0, 11}});
-    ExpectIndexes(cw.Add(), {{25.0, 11}, {24.0, 11}, {26.0, 14}});
+    ExpectIndexes(cw.Add(), {{25.0, 11}, {24.0, 10}, {26.0, 13}});
 
     TraceChannel pow(kSweepPow, -20.0, 0.0, 21);
     ExpectIndexes(pow.Add(), {{-10.0, 10}, {-9.5, 10}, {-30.0, 0}, {0.0, 20}});
+}
+
+TEST(QueriesTest, AStimulusInAGapBetweenSegmentsLiesBetweenTheirNeighbouringPoints)
+{
+    // Points 0..50 over 100..400 MHz, 51..151 over 500..800, 152..202 over 900..1200.
+    TraceChannel channel(kSweepSegm, 0, 0, 0, {{100.0, 400.0, 51}, {500.0, 800.0, 101}, {900.0, 1200.0, 51}});
+    channel.SetS([](int, double f) { return TComplex(f / 1000.0, 0.0); });
+    TMeasurement& trace = channel.Add(kMeasS11, kFormatReal);
+    trace.Recalculate();
+    const struct {
+        double x;
+        int index;
+        double value;
+    } cases[] = {
+        {420.0, 50, 0.42},        {499.999, 50, 0.499999}, {850.0, 151, 0.85},  // in a gap
+        {400.0, 50, 0.4},         {500.0, 51, 0.5},        {800.0, 151, 0.8},   // on a segment's ends
+        {900.0, 152, 0.9},        {650.5, 101, 0.6505},                         // inside a segment
+        {100.0, 0, 0.1},          {50.0, 0, 0.1},                               // first, below it
+        {1200.0, 202, 1.2},       {1300.0, 202, 1.2},                           // last, above it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(trace.IndexOfStimulus(c.x), c.index);
+        EXPECT_NEAR(trace.ValueAtStimulus(c.x), c.value, 1e-9);
+    }
+
+    // Statistics from a gap on count the next segment's first point.
+    TMeasurement::TStatistics s;
+    ASSERT_TRUE(trace.CalcStatistics(420.0, 506.0, false, s));
+    EXPECT_NEAR(s.Mean, (0.42 + 0.5 + 0.503 + 0.506) / 4.0, 1e-12);
+
+    // Group delay stands between the points: the walk goes below the gap.
+    trace.SetTraceFormat(kFormatGroupDelay);
+    EXPECT_EQ(trace.IndexOfStimulus(420.0), 49); // 397 MHz; point 50 stands at 450
+
+    // A last segment of one point after a gap.
+    TraceChannel single(kSweepSegm, 0, 0, 0, {{100.0, 400.0, 51}, {500.0, 500.0, 1}});
+    ExpectIndexes(single.Add(), {{450.0, 50}, {500.0, 51}});
 }
 
 TEST(QueriesTest, RelativePositionAlongEachSweepType)

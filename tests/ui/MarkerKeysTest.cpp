@@ -267,6 +267,28 @@ TEST_F(MarkerKeysTest, MarkerFunctionsMoveTheSweepToTheActiveMarker)
     EXPECT_TRUE(List().EnableReference);
 }
 
+TEST_F(MarkerKeysTest, AMarkerTypedIntoAGapBetweenSegmentsReadsBetweenTheirPoints)
+{
+    // Points 50 and 51 stand at 400 and 500 MHz.
+    TRange& range = Channel().Range();
+    Click("btSweepModeClick", kSweepSegm);
+    RangeParam params;
+    TSegments segments;
+    range.GetParams(params, segments);
+    range.ApplyParams(false, {{100.0, 400.0, 51}, {500.0, 800.0, 101}, {900.0, 1200.0, 51}}, params);
+    ASSERT_EQ(range.PointCount(), 203);
+    for (int i = 0; i < range.PointCount(); ++i)
+        range.Point(i)->SParam[0] = TComplex(range.Point(i)->Frequency / 1000.0, 0.0);
+    Trace().Recalculate();
+
+    Run("btMarkerAddClick");
+    ASSERT_EQ(editors.size(), 1u);
+    Active().SetStimulusValue(420.0); // typed into the editor
+    const double at400 = Trace().ValueAt(50);
+    const double at500 = Trace().ValueAt(51);
+    EXPECT_NEAR(Active().Value, at400 + 0.2 * (at500 - at400), 1e-9);
+}
+
 TEST_F(MarkerKeysTest, MarkerToStartOnTheTimeAxisSetsTheTransformStart)
 {
     Trace().SetEnableTransform(true);

@@ -170,6 +170,61 @@ class RunningProgram(unittest.TestCase):
         self.assertAlmostEqual(frequencies[-1], 1.001e9, delta=1)
         sense.SWEep.POINts = 201
 
+    def test_members_that_ignore_their_arguments_still_check_their_types(self):
+        """Sent with exactly these bus types, as bindings that do not read the
+        introspection send them."""
+        def call(node, method, *args):
+            shape = node._shape()
+            obj = self.bus.get_object(zl2650.SERVICE, node.path, introspect=False)
+            return obj.get_dbus_method(method, shape.interface)(*args)
+
+        def set_(node, name, value):
+            obj = self.bus.get_object(zl2650.SERVICE, node.path, introspect=False)
+            return obj.Set(node._shape().interface, name, value, dbus_interface=zl2650.PROPERTIES)
+
+        def variant(value):
+            return type(value)(value, variant_level=1)
+
+        text, i32, d = dbus.String, dbus.Int32, dbus.Double
+        numbers = dbus.Array([1.0, 2.0], signature="d")
+        scpi = self.zl.SCPI
+        correction = scpi.SENSe(1).CORRection
+        # member, how it is sent, argument lists it takes (any numeric type
+        # for a number), argument lists of a wrong type
+        cases = [
+            (scpi.MMEMory.STORe, "PLOSs", call, [(i32(1), text("x")), (dbus.Byte(1), text("x"))],
+             [(text("a"), text("b")), (i32(1), i32(2))]),
+            (scpi.MMEMory.LOAD, "PLOSs", call, [(d(1.0), text("x"))], [(text("a"), text("b")), (i32(1), i32(2))]),
+            (scpi.MMEMory.STORe.CHANnel, "STATe", call, [(text("x"),)], [(i32(1),)]),
+            (scpi.MMEMory.LOAD.CHANnel, "STATe", call, [(text("x"),)], [(i32(1),)]),
+            (correction.COLLect.CKIT.ORDer, "get_LOAD", call, [(i32(1),), (dbus.UInt64(1),)], [(text("x"),)]),
+            (correction.COLLect.CKIT.ORDer, "put_THRU", call, [(i32(1), d(2.0), dbus.Int16(3))],
+             [(i32(1), text("x"), i32(3)), (i32(1), i32(2), text("x"))]),
+            (correction.EXTension.PORT(1), "TIME", set_, [(variant(i32(1)),)], [(variant(text("x")),)]),
+            (scpi.STATus.OPERation, "ENABle", set_, [(variant(dbus.UInt16(5)),)], [(variant(text("x")),)]),
+            (scpi.STATus.QUEStionable, "NTRansition", set_, [(variant(d(5.0)),)], [(variant(text("x")),)]),
+            (scpi.STATus.QUEStionable, "PTRansition", set_, [(variant(i32(5)),)], [(variant(text("x")),)]),
+            (scpi.DISPlay.WINDow(1), "SPLit", set_, [(variant(dbus.Int64(2)),)], [(variant(text("x")),)]),
+            (scpi.CALCulate(1).SELected.RLIMit.DISPlay, "SELect", set_, [(variant(d(1.0)),)],
+             [(variant(text("x")),)]),
+            (correction.COLLect.ACQuire, "ISOLation", call, [(numbers,)], [(d(1.0),), (text("x"),)]),
+            (correction.COLLect.METHod, "SOLT2", call, [(numbers,)], [(d(1.0),)]),
+            (correction.COLLect.DATA, "put_ISOLation", call, [(i32(2), i32(1), numbers)],
+             [(i32(2), i32(1), d(1.0)), (text("x"), i32(1), numbers)]),
+        ]
+        for node, member, send, good, bad in cases:
+            for args in good:
+                with self.subTest(member=node.path + " " + member, args=args):
+                    zl2650._guarded(send, node, member, *args)
+            for args in bad:
+                with self.subTest(member=node.path + " " + member, args=args):
+                    with self.assertRaises(dbus.exceptions.DBusException) as caught:
+                        send(node, member, *args)
+                    self.assertEqual(caught.exception.get_dbus_name(), "org.freedesktop.DBus.Error.InvalidArgs")
+                    self.assertTrue(caught.exception.get_dbus_message().startswith("Type"),
+                                    caught.exception.get_dbus_message())
+        self.assertEqual(scpi.STATus.OPERation.ENABle, 0)
+
     def test_segment_table_array(self):
         segments = self.zl.SCPI.SENSe(1).SEGMent
         segments.DATA = [5, 0, 1, 0, 0, 0, 2, 1e6, 1e7, 11, 1000, 1e7, 1e8, 101, 3000]

@@ -54,7 +54,10 @@ class MarkerCommands(unittest.TestCase):
         self.selected.MARKer(16).STATe = False
 
     def wait_for_data(self):
-        wait_for("measured data", lambda: any(v != 0 for v in self.selected.DATA.SDATa), 60)
+        """Until the demo's sweep has measured points of the active trace: after
+        a change of the sweep every point reads the same until it is measured."""
+        wait_for("measured data", lambda: numpy.ptp(numpy.asarray(self.selected.DATA.FDATa, dtype=float)[0::2]) > 0,
+                 60)
 
     def test_state_count_and_position(self):
         marker3 = self.selected.MARKer(3)
@@ -199,6 +202,50 @@ class MarkerCommands(unittest.TestCase):
         self.assertEqual(statistics.DOMain.MARKer.STOP, 1.0)
         statistics.DOMain.STATe = True
         self.assertTrue(statistics.DOMain.STATe)
+
+    def test_statistics_domain_comes_back_from_a_state_file_as_it_was_set(self):
+        domain = self.selected.MSTatistics.DOMain.MARKer
+        memory = self.zl.SCPI.MMEMory
+        # Marker numbers 0..15 (15 the reference marker), truncated toward zero.
+        cases = [(1e308, -1e308, 15, 0), (-1e308, 1e308, 0, 15), (2.9, 14.99, 2, 14), (16, -1, 15, 0)]
+        for start, stop, kept_start, kept_stop in cases:
+            with self.subTest(start=start, stop=stop):
+                domain.STARt = start
+                domain.STOP = stop
+                self.assertEqual((domain.STARt, domain.STOP), (kept_start, kept_stop))
+                memory.STORe.STATe("domain")
+                domain.STARt = 5
+                domain.STOP = 6
+                memory.LOAD.STATe("domain")
+                self.assertEqual((domain.STARt, domain.STOP), (kept_start, kept_stop))
+
+    def test_a_marker_in_a_gap_between_segments_reads_between_their_points(self):
+        self.wait_for_data()
+        sense = self.zl.SCPI.SENSe(1)
+        seq = self.zl.SCPI.TRIGger.SEQuence
+        sense.SEGMent.DATA = [5, 0, 0, 0, 0, 0, 3, 100e6, 400e6, 51, 500e6, 800e6, 101, 900e6, 1200e6, 51]
+        sense.SWEep.TYPE = "SEGM"
+        try:
+            # One held sweep gives data that stand.
+            seq.SOURce = "bus"
+            self.zl.SCPI.INITiate(1).CONTinuous = False
+            self.zl.SCPI.INITiate(1).IMMediate()
+            seq.SINGle()
+            frequencies = sense.FREQuency.DATA
+            self.assertAlmostEqual(frequencies[50], 400e6, delta=1.0)
+            self.assertAlmostEqual(frequencies[51], 500e6, delta=1.0)
+            values = numpy.asarray(self.selected.DATA.FDATa, dtype=float)[0::2]
+            self.assertNotAlmostEqual(values[50], values[51], delta=1e-3)
+            marker = self.selected.MARKer(1)
+            marker.STATe = True
+            marker.X = 420e6
+            expected = values[50] + 0.2 * (values[51] - values[50])
+            self.assertAlmostEqual(marker.Y[0], expected, delta=1e-9)
+        finally:
+            self.zl.SCPI.INITiate(1).CONTinuous = True
+            seq.SOURce = "INT"
+            sense.SWEep.TYPE = "LIN"
+            self.wait_for_data()
 
     def test_statistics_of_a_held_sweep_count_each_point_once(self):
         self.wait_for_data()

@@ -130,6 +130,29 @@ class MemoryCommands(unittest.TestCase):
         for read, swept in zip(network.f, frequencies):
             self.assertAlmostEqual(read, swept, delta=max(1.0, swept * 1e-9))
 
+    def test_the_touchstone_folder_in_any_letter_case(self):
+        snp = self.memory.STORe.SNP
+        snp.TYPE.S2P = [1, 2]
+
+        def spellings():
+            return sorted(name for name in os.listdir(self.home) if name.lower() == "touchstone")
+
+        shutil.rmtree(self.path("Touchstone"), ignore_errors=True)
+        os.makedirs(self.path("Touchstone"))
+        for name in ("TouchStone/x", "touchstone/y", self.path("TOUCHSTONE", "z")):
+            with self.subTest(name):
+                snp.DATA(name)
+        self.assertEqual(sorted(os.listdir(self.path("Touchstone"))), ["x.s2p", "y.s2p", "z.s2p"])
+        self.assertEqual(spellings(), ["Touchstone"])
+        # An older set-up's spelling is the folder too.
+        os.rename(self.path("Touchstone"), self.path("TouchStone"))
+        try:
+            snp.DATA("touchstone/w")
+            self.assertTrue(os.path.isfile(self.path("TouchStone", "w.s2p")))
+            self.assertEqual(spellings(), ["TouchStone"])
+        finally:
+            shutil.rmtree(self.path("TouchStone"))
+
     def test_names_outside_the_data_folder_are_refused(self):
         before = listing(self.home)
         names = ["../outside/x", "a/../../x.cfg", os.path.join(self.outside, "abs.cfg"), "/tmp/zl2650-x.cfg",

@@ -5,6 +5,7 @@ over the session bus with the client module.
 usage: trace_bus_test.py <zl2650 executable>
 """
 import os
+import re
 import sys
 import unittest
 
@@ -79,6 +80,46 @@ class TraceCommands(unittest.TestCase):
         time_node.KBESsel = 20
         self.assertEqual(time_node.KBESsel, 13)
         self.assertEqual(time_node.IMPulse.WIDTh, time_node.STEP.RTIMe)
+
+    def assertWindowInside(self, time_node, limit):
+        start, stop = time_node.STARt, time_node.STOP
+        self.assertLessEqual(-limit, start)
+        self.assertLess(start, stop)
+        self.assertLessEqual(stop, limit)
+
+    def test_transform_window_keeps_its_order_when_the_limits_change(self):
+        self.zl.SCPI.SYSTem.PRESet()
+        frequency = self.zl.SCPI.SENSe(1).FREQuency
+        time_node = self.selected.TRANsform.TIME
+        frequency.STOP = -1e300  # start = stop: a zero span, limits of 1e5 s
+        time_node.STARt = -1e300
+        time_node.CENTer = 1e300
+        frequency.STOP = 1e9
+        points = self.zl.SCPI.SENSe(1).SWEep.POINts
+        limit = (points - 1) / (frequency.STOP - frequency.STARt)
+        self.assertWindowInside(time_node, limit)
+        self.assertAlmostEqual(time_node.STOP, limit, delta=1e-18)
+        self.assertAlmostEqual(time_node.SPAN, 1e-9, delta=1e-18)
+
+        # A state file keeps the window, and one holding a window out of
+        # order and out of range loads repaired.
+        memory = self.zl.SCPI.MMEMory
+        memory.STORe.STATe("window")
+        kept = (time_node.STARt, time_node.STOP)
+        self.zl.SCPI.SYSTem.PRESet()
+        memory.LOAD.STATe("window")
+        self.assertEqual((time_node.STARt, time_node.STOP), kept)
+        path = os.path.join(self.scratch, "home", "State", "window.cfg")
+        with open(path, "rb") as f:
+            text = f.read()
+        text = re.sub(rb"TransformStart=[^\r\n]*", b"TransformStart=99999.99999", text)
+        text = re.sub(rb"TransformStop=[^\r\n]*", b"TransformStop=2e-7", text)
+        with open(path, "wb") as f:
+            f.write(text)
+        memory.LOAD.STATe("window")
+        self.assertWindowInside(time_node, limit)
+        self.assertAlmostEqual(time_node.STOP, limit, delta=1e-18)
+        self.zl.SCPI.SYSTem.PRESet()
 
     def test_memory_snapshot_against_numpy(self):
         self.calc.PARameter(1).COUNt = 1
