@@ -2,14 +2,20 @@
 """A response calibration from the function keys on a virtual X screen:
 Calibration > Response (Open) > Open measures the demo's reflection as the
 Open standard, Apply makes it the reference, and the S11 trace, which sags
-below 0 dB in mid-band, lies flat on 0 dB afterwards.
+below 0 dB in mid-band, lies flat on 0 dB afterwards. Then Full 1-Port
+Calibration with Open, Short and Load, which the demo reads alike: Apply
+says why it cannot calibrate and where, and the trace stays flat.
 
 usage: calibration_smoke.py <zl2650 executable> [output folder]
 """
+import os
+import subprocess
 import sys
 import time
 
-from smoke_session import SOFT_KEY_WIDTH, TRACE, SmokeSession, wait_for
+from smoke_session import SOFT_KEY_WIDTH, TRACE, SmokeSession, run, wait_for
+
+MESSAGE_TITLE = "^Quorix ZL2650$"  # the message box; the main window's title goes on
 
 
 def trace_heights(shot):
@@ -23,8 +29,16 @@ def trace_heights(shot):
     return heights
 
 
+def wait_for_or_none(check, seconds):
+    try:
+        return wait_for("", check, seconds)
+    except AssertionError:
+        return None
+
+
 def main():
     with SmokeSession(sys.argv[1], "calibration", sys.argv[2] if len(sys.argv) > 2 else None) as s:
+        s.accessible = True
         s.start("DemoMode", "English")
         s.wait_ready()
 
@@ -58,6 +72,42 @@ def main():
         middle = before[third:2 * third]
         assert sum(middle) / len(middle) >= level + 1.5, "the trace before (rows %.1f..%.1f) did not sag below 0 dB (row %.1f)" % (
             min(before), max(before), level)
+
+        def message_box():
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", MESSAGE_TITLE], env=s.env,
+                                   capture_output=True, text=True)
+            ids = [w for w in found.stdout.split() if int(w) != int(s.wid)]
+            return ids[0] if found.returncode == 0 and ids else None
+
+        def full_one_port_applied():
+            # Open, Short and Load, each after the progress window of the one
+            # before has closed, then Apply.
+            s.focus()
+            for key in ("F2", "F3", "F4"):
+                s.keys(key)
+                time.sleep(2)
+            s.keys("F5")
+            return wait_for_or_none(message_box, 10)
+
+        s.keys("F1", "F6")  # back to Calibration, then Full 1-Port Calibration
+        s.photograph("calibration-full-one-port-page.png")
+        box = wait_for("the message refusing the full one-port calibration",
+                       lambda: full_one_port_applied(), 90)
+        s.photograph("calibration-full-one-port-refused.png")
+        shot = run(["xwd", "-silent", "-id", box], s.env).stdout
+        with open(os.path.join(s.out, "calibration-full-one-port-message.png"), "wb") as f:
+            f.write(run(["pnmtopng"], s.env, input=run(["xwdtopnm"], s.env, input=shot).stdout).stdout)
+        texts = wait_for("the message's text",
+                         lambda: [n for n, _ in s.key_texts() if "Calibration not applied" in n], 15)
+        assert any("the standards cannot be told apart at 0.3 MHz" in t for t in texts), texts
+        run(["xdotool", "windowfocus", "--sync", box], s.env)
+        s.keys("Return")
+        wait_for("the message to close", lambda: message_box() is None, 15)
+        # The response calibration is still in force.
+        kept = wait_for("the flat S11 trace", lambda: (lambda h: h if len(h) > 500 else None)(
+            trace_heights(s.photograph("calibration-kept.png"))), 15)
+        assert max(kept) - min(kept) <= 1 and abs(sum(kept) / len(kept) - level) <= 1, \
+            "the response calibration is gone (rows %.1f..%.1f, was %.1f)" % (min(kept), max(kept), level)
         s.stop()
         print("calibration smoke test passed; pictures in " + s.out)
         return 0
