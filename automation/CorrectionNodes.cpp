@@ -18,6 +18,7 @@
 #include "traces/RangeView.h"
 
 #include <array>
+#include <optional>
 #include <strings.h>
 #include <vector>
 
@@ -176,7 +177,10 @@ TAutoValue Save(TCall&)
     TCalibr& set = UserSet();
     const int port = set.CurrentPort;
     const int method = port >= 0 && port < kCalPorts ? set.CollectMethod[static_cast<size_t>(port)] : 0;
-    set.ComputeErrorTerms(ReflectionPort(), TransmissionPort(), method, false);
+    if (const std::optional<CalRefusal> refusal =
+            set.ComputeErrorTerms(ReflectionPort(), TransmissionPort(), method, false))
+        throw AbortError(kErrExecution,
+                         std::string(ScpiErrorText(kErrExecution)) + ". " + CalRefusalText(*refusal, true));
     RequireCalibrator().NotifyChange();
     return {};
 }

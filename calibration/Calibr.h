@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calibration/CalRefusal.h"
 #include "calibration/CalTypes.h"
 #include "calibration/DateTime.h"
 #include "model/CalRange.h"
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -80,11 +82,12 @@ public:
     // port t (negative: left out) from the standards held and computes the
     // terms of every calibration point. `method` is a CalMethod code; any
     // other code keeps the methods and recomputes their terms. `ideal`
-    // takes measured values as the terms of the response methods. A port
-    // whose terms come out infinite or NaN (degenerate standards) gets
-    // method 0 and nothing stored; a set whose two ports end at 0 has no
-    // terms.
-    void ComputeErrorTerms(int r, int t, int method, bool ideal);
+    // takes measured values as the terms of the response methods. A set
+    // whose two ports end at 0 has no terms. Standards that cannot be told
+    // apart at a point, or a term that comes out infinite or NaN, refuse
+    // the whole computation: the set stays as it was (terms, methods,
+    // standards and their measured flags) and the refusal says why and where.
+    std::optional<CalRefusal> ComputeErrorTerms(int r, int t, int method, bool ideal);
 
     // The correction of one point with this set's terms at `mhz`, in
     // place: reflection m11 of port r, transmission m21 of port t (a

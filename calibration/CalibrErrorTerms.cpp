@@ -27,95 +27,66 @@ bool ReferenceReceiverPresent()
 // Point i of a standard's sweep, or null.
 const TFPoint* StdPoint(const FOwned<TRange>& sweep, int i) { return sweep ? sweep->Point(i) : nullptr; }
 
-// The terms of one port are all finite, or the port is cleared.
-class PortTerms {
-public:
-    explicit PortTerms(TCalRange& terms) : terms_(terms) {}
+bool ReflectionFinite(const TCalPoint& p, int port)
+{
+    const size_t k = Index(port);
+    return Finite(p.ReflectionTracking[k]) && Finite(p.Directivity[k]) && Finite(p.SourceMatch[k]) &&
+           Finite(p.AbsNormA[k]) && Finite(p.AbsNormR);
+}
 
-    bool ReflectionFinite(int port) const
-    {
-        for (int i = 0; i < terms_.PointCount(); ++i) {
-            const TCalPoint* p = terms_.CalPoint(i);
-            const size_t k = Index(port);
-            if (!Finite(p->ReflectionTracking[k]) || !Finite(p->Directivity[k]) || !Finite(p->SourceMatch[k]) ||
-                !Finite(p->AbsNormA[k]) || !Finite(p->AbsNormR))
-                return false;
-        }
-        return true;
-    }
+bool TransmissionFinite(const TCalPoint& p, int port)
+{
+    return Finite(p.TransmissionTracking[Index(port)]) && Finite(p.AbsNormB[Index(port)]);
+}
 
-    bool TransmissionFinite(int port) const
-    {
-        for (int i = 0; i < terms_.PointCount(); ++i) {
-            const TCalPoint* p = terms_.CalPoint(i);
-            if (!Finite(p->TransmissionTracking[Index(port)]) || !Finite(p->AbsNormB[Index(port)]))
-                return false;
-        }
-        return true;
-    }
-
-    void ClearReflection(int port)
-    {
-        for (int i = 0; i < terms_.PointCount(); ++i) {
-            TCalPoint* p = terms_.CalPoint(i);
-            p->SetReflectionTracking(port, {});
-            p->SetDirectivity(port, {});
-            p->SetSourceMatch(port, {});
-            p->SetAbsNormA(port, {});
-            p->SetAbsNormR({});
-        }
-    }
-
-    void ClearTransmission(int port)
-    {
-        for (int i = 0; i < terms_.PointCount(); ++i) {
-            TCalPoint* p = terms_.CalPoint(i);
-            p->SetTransmissionTracking(port, {});
-            p->SetAbsNormB(port, {});
-        }
-    }
-
-private:
-    TCalRange& terms_;
-};
+// Standards too alike to solve (a NaN condition is left to the finite test).
+bool Alike(double condition) { return condition > kMaxStandardsCondition; }
 
 } // namespace
 
-void TCalibr::ComputeErrorTerms(int r, int t, int method, bool ideal)
+std::optional<CalRefusal> TCalibr::ComputeErrorTerms(int r, int t, int method, bool ideal)
 {
-    ErrorTerms.reset();
+    // The methods, reference flags and standards kept are settled on copies
+    // and taken only once every point has solved: a refused computation
+    // leaves the calibration in use and the standards to measure again.
     const bool referencePresent = ReferenceReceiverPresent();
+    std::array<bool, kCalPorts> referenceOk = ReferenceOk;
     for (int port : {r, t})
         if (port >= 0 && port < kCalPorts)
-            ReferenceOk[Index(port)] = referencePresent;
+            referenceOk[Index(port)] = referencePresent;
+    std::array<uint8_t, kCalPorts> methods = Method;
+    PerStandard<bool> kept{};
+    for (int type = 0; type < CalStdType::Count; ++type)
+        for (int port = 0; port < kCalPorts; ++port)
+            kept[Index(type)][Index(port)] = IsStandardStored(type, port);
 
     // Ports outside 0..1 have no standards, methods or terms.
     const int rp = r >= 0 && r < kCalPorts ? r : -1;
     const int tp = t >= 0 && t < kCalPorts ? t : -1;
-    auto held = [this](int type, int port) { return IsStandardStored(type, port); };
+    auto held = [&kept](int type, int port) { return kept[Index(type)][Index(port)]; };
+    auto drop = [&kept](int type, int port) { kept[Index(type)][Index(port)] = false; };
     auto heldSol = [&](int port) {
         return held(CalStdType::Short, port) && held(CalStdType::Open, port) && held(CalStdType::Load, port);
     };
-    auto dropAll = [this](int port) {
+    auto dropAll = [&](int port) {
         for (int type = 0; type < CalStdType::Count; ++type)
-            DropStandard(type, port);
+            drop(type, port);
     };
     auto transmissionSide = [&] {
         if (tp < 0)
             return;
-        if (Method[Index(tp)] == CalMethod::OnePath)
-            DropStandard(CalStdType::Thru, tp);
-        Method[Index(tp)] = held(CalStdType::Thru, tp) ? CalMethod::RespT : CalMethod::None;
+        if (methods[Index(tp)] == CalMethod::OnePath)
+            drop(CalStdType::Thru, tp);
+        methods[Index(tp)] = held(CalStdType::Thru, tp) ? CalMethod::RespT : CalMethod::None;
     };
-    // A response method of the reflection port: `kept` decides, the other
+    // A response method of the reflection port: `keptType` decides, the other
     // reflect standard goes, and a Load goes unless it was just measured.
-    auto response = [&](int kept, int dropped, uint8_t code) {
+    auto response = [&](int keptType, int dropped, uint8_t code) {
         if (rp >= 0) {
-            Method[Index(rp)] = held(kept, rp) ? code : CalMethod::None;
-            if (held(dropped, rp))
-                DropStandard(dropped, rp);
-            if (held(CalStdType::Load, rp) && !IsStandardMeasured(CalStdType::Load, rp))
-                DropStandard(CalStdType::Load, rp);
+            methods[Index(rp)] = held(keptType, rp) ? code : CalMethod::None;
+            drop(dropped, rp);
+            if (!IsStandardMeasured(CalStdType::Load, rp))
+                drop(CalStdType::Load, rp);
         }
         transmissionSide();
     };
@@ -125,24 +96,24 @@ void TCalibr::ComputeErrorTerms(int r, int t, int method, bool ideal)
         for (int port : {tp, rp})
             if (port >= 0) {
                 dropAll(port);
-                Method[Index(port)] = CalMethod::None;
+                methods[Index(port)] = CalMethod::None;
             }
         break;
     case CalMethod::RespT:
         if (rp >= 0) {
-            if (Method[Index(rp)] == CalMethod::OnePath)
+            if (methods[Index(rp)] == CalMethod::OnePath)
                 dropAll(rp);
             uint8_t m = CalMethod::None;
-            if (heldSol(rp) && ReferenceOk[Index(rp)])
+            if (heldSol(rp) && referenceOk[Index(rp)])
                 m = CalMethod::Solt1;
             else if (held(CalStdType::Open, rp))
                 m = CalMethod::RespO;
             else if (held(CalStdType::Short, rp))
                 m = CalMethod::RespS;
-            Method[Index(rp)] = m;
+            methods[Index(rp)] = m;
         }
         if (tp >= 0)
-            Method[Index(tp)] = held(CalStdType::Thru, tp) ? CalMethod::RespT : CalMethod::None;
+            methods[Index(tp)] = held(CalStdType::Thru, tp) ? CalMethod::RespT : CalMethod::None;
         break;
     case CalMethod::RespO:
         response(CalStdType::Open, CalStdType::Short, CalMethod::RespO);
@@ -152,14 +123,14 @@ void TCalibr::ComputeErrorTerms(int r, int t, int method, bool ideal)
         break;
     case CalMethod::Solt1:
         if (rp >= 0)
-            Method[Index(rp)] = heldSol(rp) && ReferenceOk[Index(rp)] ? CalMethod::Solt1 : CalMethod::None;
+            methods[Index(rp)] = heldSol(rp) && referenceOk[Index(rp)] ? CalMethod::Solt1 : CalMethod::None;
         transmissionSide();
         break;
     case CalMethod::OnePath:
         if (rp >= 0 && tp >= 0) {
-            const bool ok = heldSol(rp) && held(CalStdType::Thru, tp) && ReferenceOk[Index(rp)] &&
-                            ReferenceOk[Index(tp)];
-            Method[Index(rp)] = Method[Index(tp)] = ok ? CalMethod::OnePath : CalMethod::None;
+            const bool ok = heldSol(rp) && held(CalStdType::Thru, tp) && referenceOk[Index(rp)] &&
+                            referenceOk[Index(tp)];
+            methods[Index(rp)] = methods[Index(tp)] = ok ? CalMethod::OnePath : CalMethod::None;
         }
         break;
     default:
@@ -168,16 +139,16 @@ void TCalibr::ComputeErrorTerms(int r, int t, int method, bool ideal)
 
     // Methods kept by an unknown code may have lost their standards since.
     if (rp >= 0) {
-        uint8_t& m = Method[Index(rp)];
+        uint8_t& m = methods[Index(rp)];
         if ((m == CalMethod::RespO && !held(CalStdType::Open, rp)) ||
             (m == CalMethod::RespS && !held(CalStdType::Short, rp)) ||
             ((m == CalMethod::Solt1 || m == CalMethod::OnePath) && !heldSol(rp)))
             m = CalMethod::None;
     }
     if (tp >= 0) {
-        uint8_t& m = Method[Index(tp)];
+        uint8_t& m = methods[Index(tp)];
         if (((m == CalMethod::RespT || m == CalMethod::OnePath) && !held(CalStdType::Thru, tp)) ||
-            (m == CalMethod::OnePath && (rp < 0 || Method[Index(rp)] != CalMethod::OnePath)))
+            (m == CalMethod::OnePath && (rp < 0 || methods[Index(rp)] != CalMethod::OnePath)))
             m = CalMethod::None;
     }
 
@@ -186,10 +157,13 @@ void TCalibr::ComputeErrorTerms(int r, int t, int method, bool ideal)
         // Nothing to solve against.
         for (int port : {rp, tp})
             if (port >= 0)
-                Method[Index(port)] = CalMethod::None;
+                methods[Index(port)] = CalMethod::None;
     }
     FOwned<TCalRange> terms;
-    const uint8_t reflection = rp >= 0 ? Method[Index(rp)] : CalMethod::None;
+    auto refused = [&terms](CalRefusal::Reason reason, int i) {
+        return CalRefusal{reason, terms->CalPoint(i)->Frequency};
+    };
+    const uint8_t reflection = rp >= 0 ? methods[Index(rp)] : CalMethod::None;
 
     // Reflection terms.
     if (reflection == CalMethod::RespO || reflection == CalMethod::RespS) {
@@ -206,8 +180,12 @@ void TCalibr::ComputeErrorTerms(int r, int t, int method, bool ideal)
             if (ideal) {
                 e.ER = measured;
             } else if (const TFPoint* l = withLoad ? StdPoint(load, i) : nullptr) {
-                e = open ? SolveOpenLoad(*kit, l->SParam[Index(rp)], measured, m->Frequency)
-                         : SolveShortLoad(*kit, l->SParam[Index(rp)], measured, m->Frequency);
+                const TComplex mL = l->SParam[Index(rp)];
+                if (Alike(open ? OpenLoadCondition(*kit, mL, measured, m->Frequency)
+                               : ShortLoadCondition(*kit, mL, measured, m->Frequency)))
+                    return refused(CalRefusal::Reason::Alike, i);
+                e = open ? SolveOpenLoad(*kit, mL, measured, m->Frequency)
+                         : SolveShortLoad(*kit, mL, measured, m->Frequency);
             } else {
                 e.ER = open ? SolveOpen(*kit, measured, m->Frequency) : SolveShort(*kit, measured, m->Frequency);
             }
@@ -215,6 +193,8 @@ void TCalibr::ComputeErrorTerms(int r, int t, int method, bool ideal)
             p->SetReflectionTracking(rp, e.ER);
             p->SetAbsNormA(rp, std::abs(m->AbsValue[Index(rp)]));
             p->SetAbsNormR(std::abs(m->RefValue));
+            if (!ReflectionFinite(*p, rp))
+                return refused(CalRefusal::Reason::NotFinite, i);
         }
     } else if (reflection == CalMethod::Solt1 || reflection == CalMethod::OnePath) {
         const FOwned<TRange>& shortSweep = Standards[Index(CalStdType::Short)][Index(rp)];
@@ -226,25 +206,23 @@ void TCalibr::ComputeErrorTerms(int r, int t, int method, bool ideal)
             const TFPoint* o = StdPoint(openSweep, i);
             const TFPoint* l = StdPoint(loadSweep, i);
             // A point missing from one of the sweeps cannot be solved.
-            ReflectionTerms e{TComplex(NAN, NAN), {}, {}};
-            if (s && o && l)
-                e = SolveThreeStandards(*kit, l->SParam[Index(rp)], o->SParam[Index(rp)], s->SParam[Index(rp)],
-                                        s->Frequency);
+            if (!s || !o || !l)
+                return refused(CalRefusal::Reason::NotFinite, i);
+            const TComplex mL = l->SParam[Index(rp)], mO = o->SParam[Index(rp)], mS = s->SParam[Index(rp)];
+            if (Alike(ThreeStandardsCondition(*kit, mL, mO, mS, s->Frequency)))
+                return refused(CalRefusal::Reason::Alike, i);
+            const ReflectionTerms e = SolveThreeStandards(*kit, mL, mO, mS, s->Frequency);
             TCalPoint* p = terms->CalPoint(i);
             p->SetReflectionTracking(rp, e.ER);
             p->SetDirectivity(rp, e.ED);
             p->SetSourceMatch(rp, e.ES);
+            if (!ReflectionFinite(*p, rp))
+                return refused(CalRefusal::Reason::NotFinite, i);
         }
-    }
-    if (terms && !PortTerms(*terms).ReflectionFinite(rp)) {
-        PortTerms(*terms).ClearReflection(rp);
-        Method[Index(rp)] = CalMethod::None;
-        if (reflection == CalMethod::OnePath)
-            Method[Index(tp)] = CalMethod::None;
     }
 
     // Transmission terms.
-    const uint8_t transmission = tp >= 0 ? Method[Index(tp)] : CalMethod::None;
+    const uint8_t transmission = tp >= 0 ? methods[Index(tp)] : CalMethod::None;
     if (transmission == CalMethod::RespT || transmission == CalMethod::OnePath) {
         const FOwned<TRange>& thru = Standards[Index(CalStdType::Thru)][Index(tp)];
         if (!terms)
@@ -262,19 +240,20 @@ void TCalibr::ComputeErrorTerms(int r, int t, int method, bool ideal)
                 et = SolveThruOnePath(*kit, e, m->SParam[Index(tp)], m->SParam[Index(rp)], m->Frequency);
             }
             p->SetTransmissionTracking(tp, et);
-        }
-        if (!PortTerms(*terms).TransmissionFinite(tp)) {
-            PortTerms(*terms).ClearTransmission(tp);
-            Method[Index(tp)] = CalMethod::None;
-            if (transmission == CalMethod::OnePath) {
-                PortTerms(*terms).ClearReflection(rp);
-                Method[Index(rp)] = CalMethod::None;
-            }
+            if (!TransmissionFinite(*p, tp))
+                return refused(CalRefusal::Reason::NotFinite, i);
         }
     }
 
+    for (int type = 0; type < CalStdType::Count; ++type)
+        for (int port = 0; port < kCalPorts; ++port)
+            if (IsStandardStored(type, port) && !held(type, port))
+                DropStandard(type, port);
+    Method = methods;
+    ReferenceOk = referenceOk;
     const bool anyMethod = (rp >= 0 && Method[Index(rp)] != CalMethod::None) ||
                            (tp >= 0 && Method[Index(tp)] != CalMethod::None);
+    ErrorTerms.reset();
     if (terms && anyMethod)
         ErrorTerms = std::move(terms);
 
@@ -284,6 +263,7 @@ void TCalibr::ComputeErrorTerms(int r, int t, int method, bool ideal)
     // Averages taken with the old terms would mix with the new ones.
     if (SweepControl)
         SweepControl->ClearAveraging();
+    return std::nullopt;
 }
 
 } // namespace zl

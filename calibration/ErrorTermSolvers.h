@@ -16,7 +16,8 @@ struct ReflectionTerms {
 
 // The solvers of the error model at one calibration point: measured values
 // in, the actual standards taken from `kit` at `mhz` (MHz). They do not
-// guard against degenerate standards; their caller checks the results.
+// guard against degenerate standards; their caller checks the conditions
+// below and the results.
 ReflectionTerms SolveThreeStandards(const TCalKit& kit, const TComplex& mL, const TComplex& mO, const TComplex& mS,
                                     double mhz);
 // ER and ED; ES is 0.
@@ -31,5 +32,29 @@ TComplex SolveThru(const TCalKit& kit, const TComplex& mT, double mhz);
 // transmission `s21`, using the reflection `s11` measured with it.
 TComplex SolveThruOnePath(const TCalKit& kit, const ReflectionTerms& reflection, const TComplex& s21,
                           const TComplex& s11, double mhz);
+
+// The standards of a calibration point count as told apart while their
+// solution magnifies relative errors of the readings at most this much.
+// The three-standard solution is the linear system
+// [1, G*m, -G] . (ED, ES, ED*ES - ER) = m, one row per standard (G actual,
+// m measured). With the readings scaled to 1 its condition number is about
+// 4 |ED| / |ER| for standards that differ (5 for a good bridge, 2000 behind
+// 40 dB of loss each way) and about 3.5 / d for readings that differ by a
+// fraction d of their size. The demo instrument answers every standard
+// alike: d stays below 1e-4 even at its widest IF bandwidth, a condition of
+// 3.5e4 and more. An instrument's noise is orders of magnitude below what
+// separates Open, Short and Load.
+inline constexpr double kMaxStandardsCondition = 1e4;
+
+// The condition number (Frobenius norm) of that system at `mhz`, with the
+// readings scaled to the largest of them: infinite when it is singular
+// (readings or actual standards alike), NaN when a reading is not finite.
+double ThreeStandardsCondition(const TCalKit& kit, const TComplex& mL, const TComplex& mO, const TComplex& mS,
+                               double mhz);
+// The same measure for ER and ED from the Load and one other standard: the
+// larger of |x| + |y| over |x - y| for the two readings and for the two
+// actual standards.
+double OpenLoadCondition(const TCalKit& kit, const TComplex& mL, const TComplex& mO, double mhz);
+double ShortLoadCondition(const TCalKit& kit, const TComplex& mL, const TComplex& mS, double mhz);
 
 } // namespace zl

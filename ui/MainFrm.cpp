@@ -153,7 +153,7 @@ TMainFrm::TMainFrm(MainLoop& loop)
       limitTable_(std::make_unique<TWindowLimitTable>(view_, false)),
       rippleTable_(std::make_unique<TWindowLimitTable>(view_, true)),
       limit_(*this, *keyView_, *limitTable_, *rippleTable_, Ui),
-      calibration_(*keyView_),
+      calibration_(*keyView_, Ui),
       calKit_(*keyView_, Ui),
       fixture_(*this, *keyView_),
       frequencyOffset_(*this, *keyView_),

@@ -6,6 +6,7 @@
 #include "automation/MainFrmChannels.h"
 #include "calibration/CalKitsModule.h"
 #include "calibration/CalibratorModule.h"
+#include "calibration/EepromImage.h"
 #include "calibration/StandardResponses.h"
 #include "calibration/SweepBorrow.h"
 #include "display/plane/DrawingPlane.h"
@@ -16,6 +17,7 @@
 #include "model/Range.h"
 #include "platform/FakeUiServices.h"
 #include "platform/ManualLoop.h"
+#include "platform/NumberText.h"
 #include "platform/ScriptedModalWait.h"
 #include "platform/Sleeper.h"
 #include "tests/support/ScopedProgramClock.h"
@@ -164,6 +166,11 @@ protected:
         EXPECT_TRUE(loop.PumpUntil([&] { return answer.has_value(); }, 60000));
         return answer.value_or(TAutoReply::Error("none", "no reply"));
     }
+    void Press(const char* handler)
+    {
+        const TKeySender key{"", 0};
+        MainFrm->KeyHandlers().Click(handler)(&key);
+    }
     TAutoReply Call(const std::string& member, std::vector<TAutoValue> args)
     {
         return Request("/COEFficient", member, std::move(args));
@@ -227,6 +234,100 @@ TEST_F(CalibrationDemoTest, TheBusCalibratesTheSameWay)
     Connect(kDut);
     SweepTwice();
     ExpectCorrectedAndTermsOfTheBox();
+}
+
+// The demo instrument reads every standard alike. A response calibration
+// from one standard is taken; Apply of a full one-port from three says why
+// it is refused, and the response stays in force with its tag on the trace.
+TEST_F(CalibrationDemoTest, AlikeStandardsAreRefusedOnTheKeysAndTheResponseStays)
+{
+    emulation->SetNoise(true);
+    Press("btRespOpenClick");
+    Press("btRespOpenApplyClick");
+    const TMeasurement* s11 = MainFrm->ActiveView()->Measurements().GetMeasurement(0);
+    ASSERT_NE(s11, nullptr);
+    ASSERT_EQ(TagsOf(*s11).Calibration, "RO");
+
+    for (const char* handler : {"btRespOpenClick", "btRespShortClick", "btRespLoad1Click"})
+        Press(handler);
+    ASSERT_TRUE(view.keyEnabled["btRespF1Apply"]);
+    ui.shown.clear();
+    Press("btRespF1ApplyClick");
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].kind, "error");
+    EXPECT_EQ(ui.shown[0].text, "Calibration not applied: the standards cannot be told apart at " +
+                                    FormatFloatDecimals(Channel().Point(0)->Frequency, 0, 6) + " MHz.");
+    EXPECT_EQ(TagsOf(*s11).Calibration, "RO");
+    EXPECT_EQ(CalibratorModule->GetUserCalibration().Method, (std::array<uint8_t, 2>{CalMethod::RespO, 0}));
+    // The standards stay, to be measured again.
+    EXPECT_TRUE(view.keyChecked["btRespLoad1"]);
+    EXPECT_TRUE(view.keyEnabled["btRespF1Apply"]);
+}
+
+// SAVE of a full one-port or a one-path two-port from the demo's standards
+// answers an execution error naming why and where; the method and the terms
+// in force stay.
+TEST_F(CalibrationDemoTest, TheBusRefusesTheSameStandards)
+{
+    emulation->SetNoise(true);
+    EXPECT_TRUE(Request("/COLLect/METHod/RESPonse", "OPEN", {int64_t{1}}).Ok());
+    EXPECT_TRUE(Request("/COLLect/ACQuire", "OPEN", {int64_t{1}}).Ok());
+    EXPECT_TRUE(Request("/COLLect", "SAVE", {}).Ok());
+    const TAutoReply tracking = Call("get_DATA", {std::string("ER"), int64_t{1}, int64_t{1}});
+    ASSERT_EQ(tracking.kind, TAutoReply::Kind::Value);
+
+    const std::string where = " at " + FormatFloatDecimals(Channel().Point(0)->Frequency, 0, 6) + " MHz";
+    const std::pair<const char*, TAutoValue> methods[] = {{"SOLT1", int64_t{1}},
+                                                          {"ERESponse", std::vector<double>{2, 1}}};
+    for (const auto& [method, argument] : methods) {
+        SCOPED_TRACE(method);
+        EXPECT_TRUE(Request("/COLLect/METHod", method, {argument}).Ok());
+        for (const char* standard : {"OPEN", "SHORt", "LOAD"})
+            EXPECT_TRUE(Request("/COLLect/ACQuire", standard, {int64_t{1}}).Ok());
+        EXPECT_TRUE(Request("/COLLect/ACQuire", "THRU", {std::vector<double>{2, 1}}).Ok());
+        const TAutoReply save = Request("/COLLect", "SAVE", {});
+        EXPECT_EQ(save.errorName, BusErrorName(kErrExecution));
+        EXPECT_EQ(save.errorText,
+                  "Execution error. Calibration not applied: the standards cannot be told apart" + where);
+        TAutoReply type = Request("", "get_TYPE", {int64_t{1}});
+        ASSERT_EQ(type.kind, TAutoReply::Kind::Value);
+        EXPECT_EQ(std::get<TTextPorts>(type.value.Value), (TTextPorts{"RESPO", 1, 1}));
+        EXPECT_EQ(Call("get_DATA", {std::string("ER"), int64_t{1}, int64_t{1}}).value.Value, tracking.value.Value);
+    }
+}
+
+// A system calibration from the demo's standards is refused and writes
+// nothing to the instrument's memory; from standards behind an error box it
+// is taken and written.
+TEST_F(CalibrationDemoTest, ARefusedSystemCalibrationWritesNothingToTheInstrument)
+{
+    const std::vector<uint8_t> erased(64, 0xFF);
+    auto measureAll = [&](bool throughTheBox) {
+        for (const auto& [handler, type] : {std::pair{"btRespOpenFClick", CalStdType::Open},
+                                            std::pair{"btRespShortFClick", CalStdType::Short},
+                                            std::pair{"btRespLoadFClick", CalStdType::Load},
+                                            std::pair{"btRespThruFClick", CalStdType::Thru}}) {
+            if (throughTheBox)
+                Connect(type == CalStdType::Thru ? Standard(CalStdType::Load) : Standard(type));
+            Press(handler);
+            ASSERT_TRUE(CalibratorModule->GetFactoryCalibration().IsStandardMeasured(type, type == CalStdType::Thru));
+        }
+    };
+    emulation->SetNoise(true);
+    measureAll(false);
+    ui.shown.clear();
+    Press("btFactoryCalApplyClick");
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].kind, "error");
+    EXPECT_TRUE(CalibratorModule->IsFactoryCalibrationMissing());
+    EXPECT_EQ(emulation->Memory().Peek(kImageAddress, erased.size()), erased);
+
+    measureAll(true);
+    ui.shown.clear();
+    Press("btFactoryCalApplyClick");
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_EQ(CalibratorModule->GetFactoryCalibration().GetMethodTag(0), "OP");
+    EXPECT_NE(emulation->Memory().Peek(kImageAddress, erased.size()), erased);
 }
 
 // ABORt always answers. During the measurement of a standard it ends it:

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <random>
 #include <set>
 #include <utility>
 
@@ -287,32 +289,160 @@ TEST_F(CalibrTest, TransmissionResponseAloneCopiesTheThruSweep)
     }
 }
 
-TEST_F(CalibrTest, DegenerateStandardsGiveNoTermsForTheirPort)
+// Readings of the demo instrument, which answers every standard alike: one
+// reflection near 0 dB, with noise of up to `noise` on each component.
+struct AlikeReadings {
+    std::minstd_rand random{7};
+    double noise = 0.0;
+
+    TComplex At(double f)
+    {
+        std::uniform_real_distribution<double> n(-noise, noise);
+        const TComplex e(n(random), n(random));
+        return std::polar(0.998, -0.01 * f) + e;
+    }
+    // The reflection standard's readings, at `only` alone when not negative.
+    void Into(TCalibr& set, const Slot& slot, int only = -1)
+    {
+        TRange& sweep = *set.Standards[static_cast<size_t>(slot.first)][static_cast<size_t>(slot.second)];
+        for (int i = 0; i < sweep.PointCount(); ++i)
+            if (only < 0 || i == only)
+                sweep.Point(i)->SParam[0] = At(sweep.Point(i)->Frequency);
+    }
+};
+
+// Noise of up to `amplitude` on each component of every reading of a standard.
+void AddNoise(TCalibr& set, const Slot& slot, double amplitude, std::minstd_rand& random)
 {
-    // An Open read exactly like the Short: the three-standard solution divides by zero.
-    StoreAll(set, *sweep);
-    TRange& open = *set.Standards[CalStdType::Open][0];
-    for (int i = 0; i < open.PointCount(); ++i)
-        open.Point(i)->SParam[0] = set.Standards[CalStdType::Short][0]->Point(i)->SParam[0];
+    std::uniform_real_distribution<double> n(-amplitude, amplitude);
+    TRange& sweep = *set.Standards[static_cast<size_t>(slot.first)][static_cast<size_t>(slot.second)];
+    for (int i = 0; i < sweep.PointCount(); ++i)
+        for (TComplex& z : sweep.Point(i)->SParam)
+            z += TComplex(n(random), n(random));
+}
 
-    set.ComputeErrorTerms(0, 1, CalMethod::Solt1, false);
-    EXPECT_EQ(set.Method, (std::array<uint8_t, 2>{0, 1}));
-    ASSERT_TRUE(set.ErrorTerms);
-    ExpectFinite(*set.ErrorTerms);
-    EXPECT_EQ(set.ErrorTerms->CalPoint(4)->ReflectionTracking[0], TComplex());
+TEST_F(CalibrTest, StandardsThatCannotBeToldApartAreRefusedAndTheSetKeepsItsCalibration)
+{
+    using Reason = CalRefusal::Reason;
+    struct Case {
+        const char* what;
+        int method;
+        std::vector<Slot> alike; // read as the demo reads them
+        double noise;
+        int onlyPoint; // the standards read alike there alone (-1: everywhere)
+        std::vector<Slot> distinct;
+    } cases[] = {
+        {"full one-port, equal readings", CalMethod::Solt1, {kShort, kOpen, kLoad}, 0.0, -1, {}},
+        // The demo's noise at its widest IF bandwidth (30 kHz), the least alike it gets.
+        {"full one-port, the demo's noise", CalMethod::Solt1, {kShort, kOpen, kLoad}, 1.04e-4, -1, {}},
+        {"one-path two-port", CalMethod::OnePath, {kShort, kOpen, kLoad}, 3.1e-5, -1, {kThru}},
+        {"full one-port, alike at one point", CalMethod::Solt1, {kShort, kOpen, kLoad}, 0.0, 7, {}},
+        {"response with a Load that reads as the Open", CalMethod::RespO, {kOpen, kLoad}, 3.1e-5, -1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A response calibration in use.
+        TCalibr s;
+        Store(s, CalStdType::Open, 0, *sweep);
+        ASSERT_FALSE(s.ComputeErrorTerms(0, 1, CalMethod::RespO, false));
+        ASSERT_EQ(s.GetMethodTag(0), "RO");
+        const TCalRange* inUse = s.ErrorTerms.get();
+        const TComplex tracking = inUse->CalPoint(3)->ReflectionTracking[0];
+        const TDateTime calTime = s.CalTime;
 
-    set.ComputeErrorTerms(0, 1, CalMethod::OnePath, false);
-    EXPECT_EQ(set.Method, (std::array<uint8_t, 2>{0, 0}));
-    EXPECT_FALSE(set.ErrorTerms);
+        for (const Slot& slot : c.alike)
+            Store(s, slot.first, slot.second, *sweep, 45100.0);
+        for (const Slot& slot : c.distinct)
+            Store(s, slot.first, slot.second, *sweep, 45100.0);
+        AlikeReadings readings{.noise = c.noise};
+        for (const Slot& slot : c.alike)
+            readings.Into(s, slot, c.onlyPoint);
+        const TCalibr::PerStandard<bool> stored = s.Stored, measured = s.Measured;
 
-    // A kit Open that answers 0: a data standard with a single frequency.
+        const std::optional<CalRefusal> refusal = s.ComputeErrorTerms(0, 1, c.method, false);
+        const int at = c.onlyPoint < 0 ? 0 : c.onlyPoint;
+        ASSERT_TRUE(refusal);
+        EXPECT_EQ(*refusal, (CalRefusal{Reason::Alike, sweep->Point(at)->Frequency}));
+        // Nothing changed: the calibration in use, its tag and time, and the
+        // standards to measure again.
+        EXPECT_EQ(s.GetMethodTag(0), "RO");
+        EXPECT_EQ(s.GetMethodTag(1), "");
+        EXPECT_EQ(s.ErrorTerms.get(), inUse);
+        EXPECT_EQ(inUse->CalPoint(3)->ReflectionTracking[0], tracking);
+        EXPECT_EQ(s.CalTime, calTime);
+        EXPECT_EQ(s.Stored, stored);
+        EXPECT_EQ(s.Measured, measured);
+    }
+
+    // A kit whose Open answers 0 (a data standard with one frequency): the
+    // response divides by it.
     UseData(0, kKitOpen, "open.s1p", "# MHz S RI R 50\n100 1 0\n");
     ASSERT_EQ(OpenResponse(Kit(0), 1e8), TComplex());
-    TCalibr response;
-    Store(response, CalStdType::Open, 0, *sweep);
-    response.ComputeErrorTerms(0, 1, CalMethod::RespO, false);
-    EXPECT_EQ(response.Method, (std::array<uint8_t, 2>{0, 0}));
-    EXPECT_FALSE(response.ErrorTerms);
+    Store(CalStdType::Open, 0, *sweep);
+    EXPECT_EQ(set.ComputeErrorTerms(0, 1, CalMethod::RespO, false),
+              (CalRefusal{Reason::NotFinite, sweep->Point(0)->Frequency}));
+    EXPECT_FALSE(set.ErrorTerms);
+    EXPECT_TRUE(set.IsStandardMeasured(CalStdType::Open, 0));
+}
+
+TEST_F(CalibrTest, DistinctStandardsAreSolvedEvenWhenNoisyAndResponsesFromAnyOne)
+{
+    struct Case {
+        const char* what;
+        int method;
+        std::vector<Slot> held;
+        double noise;       // on every reading, per component
+        double lossDb;      // between the bridge and the standards, both ways
+        bool alike;         // the reflection standards read as the demo reads them
+        std::array<uint8_t, 2> methods;
+    } cases[] = {
+        // -60 dB of noise: far more than an instrument shows at any IF bandwidth.
+        {"thru response", CalMethod::RespT, {kThru}, 1e-3, 0, false, {0, 1}},
+        {"open response with a Load", CalMethod::RespO, {kOpen, kLoad}, 1e-3, 0, false, {2, 0}},
+        {"short response", CalMethod::RespS, {kShort}, 1e-3, 0, false, {3, 0}},
+        {"full one-port", CalMethod::Solt1, {kShort, kOpen, kLoad}, 1e-3, 0, false, {4, 0}},
+        {"one-path two-port", CalMethod::OnePath, {kShort, kOpen, kLoad, kThru}, 1e-3, 0, false, {5, 5}},
+        // Readings within half a per cent of each other around the
+        // directivity, yet far apart against the noise.
+        {"full one-port behind 40 dB of loss", CalMethod::Solt1, {kShort, kOpen, kLoad}, 1e-7, 80, false, {4, 0}},
+        // One standard solves nothing against another.
+        {"open response from the demo", CalMethod::RespO, {kOpen}, 3.1e-5, 0, true, {2, 0}},
+        {"short response from the demo", CalMethod::RespS, {kShort}, 3.1e-5, 0, true, {3, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double loss = std::pow(10.0, -c.lossDb / 20.0);
+        box.ER = [loss](double f) { return loss * std::polar(0.9 - f * 1e-4, -f * 0.012); };
+        TCalibr s;
+        for (const Slot& slot : c.held)
+            Store(s, slot.first, slot.second, *sweep);
+        std::minstd_rand random(11);
+        AlikeReadings readings{.noise = c.noise};
+        for (const Slot& slot : c.held) {
+            if (c.alike)
+                readings.Into(s, slot);
+            else
+                AddNoise(s, slot, c.noise, random);
+        }
+
+        EXPECT_EQ(s.ComputeErrorTerms(0, 1, c.method, false), std::nullopt);
+        EXPECT_EQ(s.Method, c.methods);
+        ASSERT_TRUE(s.ErrorTerms);
+        if (c.alike || c.method == CalMethod::RespO || c.method == CalMethod::RespS)
+            continue;
+        // The noise moves the terms by about as much as it moves the readings.
+        for (int i = 0; i < s.ErrorTerms->PointCount(); ++i) {
+            const TCalPoint* p = s.ErrorTerms->CalPoint(i);
+            const double f = p->Frequency;
+            if (c.methods[0] != CalMethod::None) {
+                EXPECT_LT(std::abs(p->Directivity[0] - box.ED(f)), 1e-2) << f;
+                EXPECT_LT(std::abs(p->ReflectionTracking[0] - box.ER(f)), 1e-2 * loss) << f;
+                EXPECT_LT(std::abs(p->SourceMatch[0] - box.ES(f)), 1e-2) << f;
+            }
+            if (c.methods[1] != CalMethod::None)
+                EXPECT_LT(std::abs(p->TransmissionTracking[1] - box.ET(f)), 2e-2) << f;
+        }
+    }
 }
 
 } // namespace

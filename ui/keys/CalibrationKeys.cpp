@@ -4,14 +4,17 @@
 #include "acquisition/Scanner.h"
 #include "calibration/CalibrationHost.h"
 #include "calibration/CalibratorModule.h"
+#include "display/LangModule.h"
 #include "model/ModeFlags.h"
 #include "model/ReceiverIndices.h"
+#include "platform/UiServices.h"
 #include "ui/keys/KeyHandlers.h"
 #include "ui/keys/KeyTexts.h"
 #include "ui/keys/SoftKeyView.h"
 
 #include <cstdio>
 #include <initializer_list>
+#include <optional>
 
 namespace zl {
 
@@ -103,17 +106,22 @@ void TCalibrationKeys::Register(TKeyHandlers& handlers)
         handlers.SetClick(k.handler, [this, method = k.method](const TKeySender*) {
             if (!CalibratorModule)
                 return;
-            CalibratorModule->GetUserCalibration().ComputeErrorTerms(ReflectionPort(), TransmissionPort(), method,
-                                                                     false);
+            const std::optional<CalRefusal> refusal = CalibratorModule->GetUserCalibration().ComputeErrorTerms(
+                ReflectionPort(), TransmissionPort(), method, false);
             UpdateCalibrationButtons();
+            if (refusal)
+                TellRefusal(*refusal);
         });
     handlers.SetClick("btFactoryCalApplyClick", [this](const TKeySender*) {
         if (!CalibratorModule)
             return;
-        CalibratorModule->GetFactoryCalibration().ComputeErrorTerms(ReflectionPort(), TransmissionPort(),
-                                                                    CalMethod::OnePath, false);
+        const std::optional<CalRefusal> refusal = CalibratorModule->GetFactoryCalibration().ComputeErrorTerms(
+            ReflectionPort(), TransmissionPort(), CalMethod::OnePath, false);
         UpdateCalibrationButtons();
-        if (!CalibratorModule->IsFactoryCalibrationMissing())
+        // The instrument keeps the calibration it holds.
+        if (refusal)
+            TellRefusal(*refusal);
+        else if (!CalibratorModule->IsFactoryCalibrationMissing())
             CalibratorModule->SaveToEeprom();
     });
     handlers.SetClick("btCalCancelClick", [this](const TKeySender*) {
@@ -136,6 +144,12 @@ void TCalibrationKeys::Register(TKeyHandlers& handlers)
         if (CalibratorModule)
             CalibratorModule->SetSystemCorrectionOff(!CalibratorModule->SystemCorrectionOff());
     });
+}
+
+void TCalibrationKeys::TellRefusal(const CalRefusal& refusal)
+{
+    if (ui_)
+        ui_->Error(CalRefusalText(refusal, UseEnglishTexts()) + ".");
 }
 
 void TCalibrationKeys::UpdateCalibrationButtons()

@@ -2,8 +2,10 @@
 
 namespace zl {
 
+struct CalRefusal;
 class ISoftKeyView;
 class TKeyHandlers;
+class UiServices;
 
 // The calibration keys: the standard keys start a calibration run, the
 // Apply keys compute the user (or factory) set's terms, Cancel forgets the
@@ -11,7 +13,8 @@ class TKeyHandlers;
 // calibrator's change event runs UpdateCalibrationButtons.
 class TCalibrationKeys {
 public:
-    explicit TCalibrationKeys(ISoftKeyView& view) : view_(view) {}
+    // `ui` tells why an Apply was refused (null: nobody is told).
+    TCalibrationKeys(ISoftKeyView& view, UiServices* const& ui) : view_(view), ui_(ui) {}
 
     // Registers every handler of the family under its key-table name.
     void Register(TKeyHandlers& handlers);
@@ -22,7 +25,11 @@ public:
     void UpdateCalibrationButtons();
 
 private:
+    // The message box of an Apply whose terms could not be computed.
+    void TellRefusal(const CalRefusal& refusal);
+
     ISoftKeyView& view_;
+    UiServices* const& ui_;
 };
 
 } // namespace zl

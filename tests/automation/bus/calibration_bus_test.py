@@ -8,8 +8,8 @@ ABORt gives a measurement up.
 usage: calibration_bus_test.py <zl2650 executable>
 
 The plain demo gives every standard the same reflection, so only a response
-calibration is well conditioned here; the one-port calibration through an
-error box is the in-process test's.
+calibration is taken here and a one-port one is refused; the one-port
+calibration through an error box is the in-process test's.
 """
 import os
 import subprocess
@@ -76,6 +76,36 @@ class Calibration(unittest.TestCase):
         corr.STATe = True
         corr.CLEar()
         self.assertEqual(list(corr.COEFficient.get_DATA("ER", 1, 1)), [])
+
+    def test_standards_that_cannot_be_told_apart_are_refused(self):
+        """The demo reads every standard alike: SAVE of a full one-port or a
+        one-path two-port answers 200 naming why and where, and the response
+        calibration in use stays with its terms."""
+        corr = self.corr
+        corr.CLEar()
+        corr.COLLect.METHod.RESPonse.OPEN(1)
+        corr.COLLect.ACQuire.OPEN(1)
+        corr.COLLect.SAVE()
+        tracking = list(corr.COEFficient.get_DATA("ER", 1, 1))
+        start = "%.6f" % (self.zl.SCPI.SENSe(1).FREQuency.STARt / 1e6)
+        where = " at %s MHz" % start.rstrip("0").rstrip(".")
+        acquire = corr.COLLect.ACQuire
+        for name, select in (("SOLT1", lambda: corr.COLLect.METHod.SOLT1(1)),
+                             ("1PATH", lambda: corr.COLLect.METHod.ERESponse([2, 1]))):
+            with self.subTest(method=name):
+                select()
+                acquire.OPEN(1)
+                acquire.SHORt(1)
+                acquire.LOAD(1)
+                acquire.THRU([2, 1])
+                with self.assertRaises(zl2650.ScpiError) as caught:
+                    corr.COLLect.SAVE()
+                self.assertEqual(caught.exception.number, 200)
+                self.assertEqual(caught.exception.text, "Execution error. Calibration not applied: "
+                                 "the standards cannot be told apart" + where)
+                self.assertEqual(tuple(corr.get_TYPE(1)), ("RESPO", 1, 1))
+                self.assertEqual(list(corr.COEFficient.get_DATA("ER", 1, 1)), tracking)
+        corr.CLEar()
 
     def measured_open(self, client):
         """A fresh response calibration with one open measured by `client`:

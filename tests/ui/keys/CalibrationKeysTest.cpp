@@ -14,6 +14,8 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace zl {
 namespace {
@@ -44,23 +46,28 @@ protected:
         const TKeySender sender{"", tag};
         handlers.Click(handler)(&sender);
     }
-    // Measures a standard into the user set through the error box.
-    void MeasureUser(int type)
+    // Measures a standard into `target` through the error box or, `alike`,
+    // as the demo instrument reads every reflection standard.
+    void MeasureInto(TCalibr& target, int type, bool alike = false)
     {
         const int port = type == CalStdType::Thru ? 1 : 0;
         FOwned<TRange> sweep = Sweep();
         Measure(*sweep, type, port);
-        calibrator.GetUserCalibration().StoreStandard(type, port, 46000.0, *sweep);
-        calibrator.GetUserCalibration().SetStandardMeasured(type, port, true);
+        if (alike && type != CalStdType::Thru)
+            for (int i = 0; i < sweep->PointCount(); ++i)
+                sweep->Point(i)->SParam[0] = std::polar(0.998, -0.01 * sweep->Point(i)->Frequency);
+        target.StoreStandard(type, port, 46000.0, *sweep);
+        target.SetStandardMeasured(type, port, true);
         calibrator.NotifyChange();
     }
+    void MeasureUser(int type) { MeasureInto(calibrator.GetUserCalibration(), type); }
 
     TCalibratorModule calibrator;
     test::FakeSoftKeyView view;
     FakeUiServices ui;
     UiServices* uiPointer = &ui;
     TKeyHandlers handlers;
-    TCalibrationKeys calibration{view};
+    TCalibrationKeys calibration{view, uiPointer};
     TCalKitKeys kitKeys{view, uiPointer};
 };
 
@@ -99,12 +106,90 @@ TEST_F(CalibrationKeysTest, StandardKeysAreCheckedAndApplyWaitsForWhatItsMethodN
     // of every user page at once and leaves the correction in force.
     Press("btRespF1ApplyClick");
     EXPECT_EQ(calibrator.CalibrationInfoText(0), "F1");
+    EXPECT_TRUE(ui.shown.empty());
     MeasureUser(CalStdType::Open);
     Press("btCalCancelClick");
     for (const char* key : {"btRespOpen1", "btRespOpen2", "btRespOpen3", "btRespThru1", "btRespLoadS"})
         EXPECT_FALSE(view.checked[key]) << key;
     EXPECT_FALSE(view.enabled["btRespOpen1Cancel"]);
     EXPECT_EQ(calibrator.CalibrationInfoText(0), "F1");
+}
+
+// Standards that cannot be told apart: Apply says why and where, the
+// calibration in use stays with its tag, and the standards stay checked to
+// be measured again.
+TEST_F(CalibrationKeysTest, ApplyRefusesStandardsThatCannotBeToldApartAndKeepsTheCalibrationInUse)
+{
+    const ModeFlags saved = GetModeFlags();
+    namespace T = CalStdType;
+    struct Case {
+        const char* what;
+        const char* mode;
+        bool factory;
+        const char* apply;
+        std::vector<int> standards;
+        const char* applyKey;
+        std::vector<const char*> keys;
+    } cases[] = {
+        {"full one-port", "", false, "btRespF1ApplyClick", {T::Short, T::Open, T::Load}, "btRespF1Apply",
+         {"btRespShort2", "btRespOpen2", "btRespLoad1"}},
+        {"one-path two-port", "", false, "btRespERApplyClick", {T::Short, T::Open, T::Load, T::Thru},
+         "btRespERApply", {"btRespShort3", "btRespOpen3", "btRespLoad2", "btRespThru2"}},
+        {"factory calibration", "-FactoryMode", true, "btFactoryCalApplyClick",
+         {T::Short, T::Open, T::Load, T::Thru}, "btFactoryCalApply",
+         {"btRespShortF", "btRespOpenF", "btRespLoadF", "btRespThruF"}},
+        {"system calibration", "-EnableService", true, "btFactoryCalApplyClick",
+         {T::Short, T::Open, T::Load, T::Thru}, "btFactoryCalApply",
+         {"btRespShortF", "btRespOpenF", "btRespLoadF", "btRespThruF"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetModeFlags(ParseModeFlags({c.mode}));
+        calibrator.ClearUserCalibration();
+        calibrator.ClearFactoryCalibration();
+        TCalibr& set = c.factory ? calibrator.GetFactoryCalibration() : calibrator.GetUserCalibration();
+        // The calibration in use: a response, or a system calibration from good standards.
+        if (c.factory) {
+            for (int type : c.standards)
+                MeasureInto(set, type);
+            Press("btFactoryCalApplyClick");
+            ASSERT_EQ(set.GetMethodTag(0), "OP");
+        } else {
+            MeasureUser(T::Open);
+            Press("btRespOpenApplyClick");
+            ASSERT_EQ(calibrator.CalibrationInfoText(0), "RO");
+        }
+        const std::array<uint8_t, 2> methods = set.Method;
+        const TCalRange* inUse = set.ErrorTerms.get();
+        ui.shown.clear();
+
+        for (int type : c.standards)
+            MeasureInto(set, type, true);
+        Press(c.apply);
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_EQ(ui.shown[0].kind, "error");
+        EXPECT_EQ(ui.shown[0].text, "Calibration not applied: the standards cannot be told apart at 100 MHz.");
+        EXPECT_EQ(set.Method, methods);
+        EXPECT_EQ(set.ErrorTerms.get(), inUse);
+        for (const char* key : c.keys)
+            EXPECT_TRUE(view.checked[key]) << key;
+        EXPECT_TRUE(view.enabled[c.applyKey]);
+    }
+    SetModeFlags(saved);
+    ui.shown.clear();
+
+    // A response solves nothing between standards: one read as the demo reads it is taken.
+    for (const auto& [type, apply, tag] : {std::tuple{T::Open, "btRespOpenApplyClick", "RO"},
+                                           std::tuple{T::Short, "btRespShortApplyClick", "RS"}}) {
+        SCOPED_TRACE(tag);
+        MeasureInto(calibrator.GetUserCalibration(), type, true);
+        Press(apply);
+        EXPECT_EQ(calibrator.CalibrationInfoText(0), tag);
+    }
+    MeasureInto(calibrator.GetUserCalibration(), T::Thru, true);
+    Press("btRespThruApplyClick");
+    EXPECT_EQ(calibrator.CalibrationInfoText(1), "RT");
+    EXPECT_TRUE(ui.shown.empty());
 }
 
 TEST_F(CalibrationKeysTest, CorrectionSwitchesShowTheirValueLineAndCell)

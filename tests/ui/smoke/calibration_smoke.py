@@ -3,14 +3,20 @@
 Calibration > Response (Open) > Open measures the demo's reflection as the
 Open standard, Apply makes it the reference, and the S11 trace, which sags
 below 0 dB in mid-band, lies flat on 0 dB afterwards. Switching the
-correction off shows its status cell in the warning colour.
+correction off shows its status cell in the warning colour. Then Full 1-Port
+Calibration with Open, Short and Load, which the demo reads alike: Apply
+says why it cannot calibrate and where, and the trace stays flat.
 
 usage: calibration_smoke.py <zl2650 executable> [output folder]
 """
+import os
+import subprocess
 import sys
 import time
 
-from smoke_session import SOFT_KEY_WIDTH, TRACE, WARNING_CELL, SmokeSession, wait_for
+from smoke_session import SOFT_KEY_WIDTH, TRACE, WARNING_CELL, SmokeSession, run, wait_for
+
+MESSAGE_TITLE = "^Quorix ZL2650$"  # the message box; the main window's title goes on
 
 
 def trace_heights(shot):
@@ -22,6 +28,13 @@ def trace_heights(shot):
         if rows:
             heights.append(sum(rows) / len(rows))
     return heights
+
+
+def wait_for_or_none(check, seconds):
+    try:
+        return wait_for("", check, seconds)
+    except AssertionError:
+        return None
 
 
 def main():
@@ -75,6 +88,42 @@ def main():
                  lambda: warning_pixels("calibration-correction-off.png") > 300, 10)
         s.keys("F2")
         wait_for("the Correction Off cell to go", lambda: warning_pixels("calibration-correction-on.png") == 0, 10)
+
+        def message_box():
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", MESSAGE_TITLE], env=s.env,
+                                   capture_output=True, text=True)
+            ids = [w for w in found.stdout.split() if int(w) != int(s.wid)]
+            return ids[0] if found.returncode == 0 and ids else None
+
+        def full_one_port_applied():
+            # Open, Short and Load, each after the progress window of the one
+            # before has closed, then Apply.
+            s.focus()
+            for key in ("F2", "F3", "F4"):
+                s.keys(key)
+                time.sleep(2)
+            s.keys("F5")
+            return wait_for_or_none(message_box, 10)
+
+        s.keys("F6")  # Full 1-Port Calibration, from the Calibration page
+        s.photograph("calibration-full-one-port-page.png")
+        box = wait_for("the message refusing the full one-port calibration",
+                       lambda: full_one_port_applied(), 90)
+        s.photograph("calibration-full-one-port-refused.png")
+        shot = run(["xwd", "-silent", "-id", box], s.env).stdout
+        with open(os.path.join(s.out, "calibration-full-one-port-message.png"), "wb") as f:
+            f.write(run(["pnmtopng"], s.env, input=run(["xwdtopnm"], s.env, input=shot).stdout).stdout)
+        texts = wait_for("the message's text",
+                         lambda: [n for n, _ in s.key_texts() if "Calibration not applied" in n], 15)
+        assert any("the standards cannot be told apart at 0.3 MHz" in t for t in texts), texts
+        run(["xdotool", "windowfocus", "--sync", box], s.env)
+        s.keys("Return")
+        wait_for("the message to close", lambda: message_box() is None, 15)
+        # The response calibration is still in force.
+        kept = wait_for("the flat S11 trace", lambda: (lambda h: h if len(h) > 500 else None)(
+            trace_heights(s.photograph("calibration-kept.png"))), 15)
+        assert max(kept) - min(kept) <= 1 and abs(sum(kept) / len(kept) - level) <= 1, \
+            "the response calibration is gone (rows %.1f..%.1f, was %.1f)" % (min(kept), max(kept), level)
         s.stop()
         print("calibration smoke test passed; pictures in " + s.out)
         return 0
