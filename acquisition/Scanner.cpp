@@ -402,6 +402,11 @@ void TScanner::OnLinkConnected()
     Raise(OnConnect, this);
 }
 
+std::string TScanner::LinkStatusText() const
+{
+    return threads_ ? threads_->StatusText() : std::string();
+}
+
 void TScanner::LinkLoading()
 {
     Raise(OnLoading, this);

@@ -155,6 +155,9 @@ public:
     void OnLinkConnected();
     void LinkLoading();
     void LinkLost();
+    // Why the instrument that was found could not be brought up ("" when
+    // nothing was refused, and once its link is up).
+    std::string LinkStatusText() const;
     // The connection object in use (null before Connect and after Disconnect).
     IScannerLink* Link() const { return threads_.get(); }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace zl {
@@ -40,6 +41,9 @@ public:
     virtual bool TakeReplies(std::vector<TCmdReply>& batch) = 0;
     // Closes a running link; the link-lost handler runs first.
     virtual void CloseLink() = 0;
+    // Why the last instrument found could not be brought up; "" when none
+    // was refused or a link has come up since.
+    virtual std::string StatusText() const { return {}; }
 
     virtual void SetOnData(TLinkHandler handler) = 0;
     virtual void SetOnError(TLinkHandler handler) = 0;

@@ -45,6 +45,7 @@ public:
     }
     bool TakeReplies(std::vector<TCmdReply>& batch) override { return threads_->TakeReplies(batch); }
     void CloseLink() override { threads_->CloseLink(); }
+    std::string StatusText() const override { return threads_->StatusText(); }
 
     void SetOnData(TLinkHandler handler) override { onData_ = std::move(handler); }
     void SetOnError(TLinkHandler handler) override { onError_ = std::move(handler); }

@@ -18,6 +18,7 @@
 #include "platform/Folders.h"
 #include "platform/ModalWait.h"
 #include "platform/ProgramClock.h"
+#include "platform/UiServices.h"
 #include "traces/MarkerList.h"
 #include "traces/MeasureList.h"
 #include "traces/Measurement.h"
@@ -576,9 +577,26 @@ void TMainFrm::ShowReadyState()
 {
     const TScanner* scanner = Scanner();
     const bool connected = scanner && scanner->Connected();
-    view_->SetCellText(TStatusCell::Ready, connected ? Pick("Ready", "Готов") : Pick("Not Ready", "Не готов"));
+    // An instrument that was found but could not be brought up (no boot
+    // image for it, most often) says why: too long for the cell, so the
+    // cell hints it and a message tells it once, not at every retry.
+    const std::string refusal = scanner && !connected ? scanner->LinkStatusText() : std::string();
+    if (!refusal.empty())
+        view_->SetCellText(TStatusCell::Ready, Pick("Error loading DSP", "Ошибка загрузки DSP"));
+    else
+        view_->SetCellText(TStatusCell::Ready, connected ? Pick("Ready", "Готов") : Pick("Not Ready", "Не готов"));
+    view_->SetCellHint(TStatusCell::Ready, refusal);
     view_->SetCellWarning(TStatusCell::Ready, !connected);
     view_->ArrangeStatusBar();
+    if (refusal.empty()) {
+        toldRefusal_.clear();
+    } else if (refusal != toldRefusal_) {
+        toldRefusal_ = refusal;
+        loop_.Post(lifetime_.Token(), [this, refusal] {
+            if (Ui && !ShutdownDone)
+                Ui->Error(refusal);
+        });
+    }
 }
 
 void TMainFrm::ScannerReady()
@@ -625,6 +643,7 @@ void TMainFrm::ScannerNotReady()
 void TMainFrm::ScannerLoading(int)
 {
     view_->SetCellText(TStatusCell::Ready, Pick("Loading", "Загрузка"));
+    view_->SetCellHint(TStatusCell::Ready, "");
     view_->ArrangeStatusBar();
     if (ShutdownDone)
         return;

@@ -104,7 +104,8 @@ public:
     void SweepDone(int);
     void ClockTimer();
     void UpdateFailureLabels();
-    // The Ready cell from the scanner's connected flag.
+    // The Ready cell from the scanner's connected flag, or the reason the
+    // instrument found could not be brought up.
     void ShowReadyState();
 
     // --- Channels -----------------------------------------------------------
@@ -375,6 +376,7 @@ private:
     bool clockAttached_ = false;
     std::array<FOwned<TRangeView>, kChannelSlots> channels_;
     std::set<TimerId> loadingTimers_;
+    std::string toldRefusal_; // the bring-up refusal last told in a message
     bool layoutAttached_ = false;
     bool delayedStartupDone_ = false;
     bool channelsPendingFree_ = false;

@@ -28,6 +28,8 @@ public:
     virtual void SetCellText(TStatusCell cell, const std::string& text) = 0;
     virtual void SetCellWarning(TStatusCell cell, bool warning) = 0;
     virtual void SetCellVisible(TStatusCell cell, bool visible) = 0;
+    // What the cell tells when the pointer rests on it; "" for nothing.
+    virtual void SetCellHint(TStatusCell cell, const std::string& text) = 0;
     // The gauge of the progress cell, 0..10.
     virtual void SetProgress(int position) = 0;
     // The date and time cell's text in the locale's short date with hours and minutes.

@@ -18,6 +18,7 @@ public:
         std::string text;
         bool warning = false;
         bool visible = true;
+        std::string hint;
     };
     struct Channel {
         bool visible = false;
@@ -29,6 +30,7 @@ public:
     void SetCellText(TStatusCell cell, const std::string& text) override { cells[Index(cell)].text = text; }
     void SetCellWarning(TStatusCell cell, bool warning) override { cells[Index(cell)].warning = warning; }
     void SetCellVisible(TStatusCell cell, bool visible) override { cells[Index(cell)].visible = visible; }
+    void SetCellHint(TStatusCell cell, const std::string& text) override { cells[Index(cell)].hint = text; }
     void ArrangeStatusBar() override { ++arranged; }
     void SetProgress(int position) override { progress.push_back(position); }
     std::string FormatDateTime(const LocalTime& t) override

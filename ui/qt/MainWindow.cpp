@@ -270,6 +270,8 @@ void TMainWindow::SetCellWarning(TStatusCell cell, bool warning) { Cell(cell)->S
 
 void TMainWindow::SetCellVisible(TStatusCell cell, bool visible) { Cell(cell)->setVisible(visible); }
 
+void TMainWindow::SetCellHint(TStatusCell cell, const std::string& text) { Cell(cell)->setToolTip(Q(text)); }
+
 void TMainWindow::ArrangeStatusBar()
 {
     const QFontMetrics metrics = CellLabel(TStatusCell::DataTime)->fontMetrics();

@@ -77,6 +77,7 @@ public:
     void SetCellText(TStatusCell cell, const std::string& text) override;
     void SetCellWarning(TStatusCell cell, bool warning) override;
     void SetCellVisible(TStatusCell cell, bool visible) override;
+    void SetCellHint(TStatusCell cell, const std::string& text) override;
     void SetProgress(int position) override;
     std::string FormatDateTime(const LocalTime& time) override;
     void RemoveLastKeys(const std::string& page, int count) override;

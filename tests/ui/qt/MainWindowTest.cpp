@@ -37,6 +37,8 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -215,6 +217,25 @@ TEST_F(MainWindowTest, StatusCellsSizeToTheirTextAndShowTheWarning)
     QWidget* bar = h.window->findChild<QWidget*>("BottomBar");
     EXPECT_EQ(h.window->Cell(TStatusCell::Temperature)->geometry().right(), bar->width() - 1);
     EXPECT_LT(h.window->Cell(TStatusCell::Ready)->x(), h.window->Cell(TStatusCell::Serial)->x());
+}
+
+TEST_F(MainWindowTest, ACellsHintShowsWhereThePointerRestsOnItsText)
+{
+    Harness h;
+    QLabel* label = h.window->CellLabel(TStatusCell::Ready);
+    auto hover = [label] {
+        const QPoint at = label->rect().center();
+        QHelpEvent event(QEvent::ToolTip, at, label->mapToGlobal(at));
+        QApplication::sendEvent(label, &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    h.window->SetCellHint(TStatusCell::Ready, "Why it is not ready");
+    EXPECT_EQ(hover(), "Why it is not ready");
+    QToolTip::hideText(); // it fades out
+    for (int i = 0; i < 100 && QToolTip::isVisible(); ++i)
+        QTest::qWait(20);
+    h.window->SetCellHint(TStatusCell::Ready, "");
+    EXPECT_EQ(hover(), "");
 }
 
 TEST_F(MainWindowTest, DelayedStartupShowsTheRootPageAndFillsTheGraphArea)
