@@ -65,15 +65,16 @@ def name_owner(bus):
         return None
 
 
-def start_demo_program(cls, program, prefix, prepare=None):
+def start_demo_program(cls, program, prefix, prepare=None, launcher=()):
     """Starts the demo program for a test class with fresh folders (`prepare`
-    may fill them first) and waits for its bus name."""
+    may fill them first), through `launcher` when given, and waits for its
+    bus name."""
     cls.scratch = tempfile.mkdtemp(prefix=prefix)
     env = fresh_folders(cls.scratch)
     if prepare:
         prepare(env)
     cls.log = open(os.path.join(cls.scratch, "program.log"), "w")
-    cls.app = subprocess.Popen([program, "DemoMode", "English"], env=env, stdout=cls.log,
+    cls.app = subprocess.Popen([*launcher, program, "DemoMode", "English"], env=env, stdout=cls.log,
                                stderr=subprocess.STDOUT)
     cls.bus = dbus.SessionBus()
     wait_for("the program's bus name", lambda: name_owner(cls.bus), 60)
