@@ -3,6 +3,7 @@
 #include "automation/AutoReply.h"
 #include "automation/AutoValue.h"
 
+#include <functional>
 #include <span>
 #include <string>
 
@@ -53,6 +54,10 @@ public:
     // arguments live only until it returns.
     TReplyFn Defer();
     bool IsDeferred() const { return deferred_; }
+    // For deferred members: how the work is given up when the caller leaves
+    // the bus before its answer (the answer then reaches nobody).
+    void WhenCallerLeaves(std::function<void()> giveUp) { giveUp_ = std::move(giveUp); }
+    std::function<void()> TakeGiveUp() { return std::move(giveUp_); }
 
 private:
     TNodeRef node_;
@@ -60,6 +65,7 @@ private:
     IMainWindowChannels* channels_;
     TReplyFn reply_;
     bool deferred_ = false;
+    std::function<void()> giveUp_;
 };
 
 } // namespace zl

@@ -10,6 +10,7 @@
 #include "traces/MeasureList.h"
 #include "traces/RangeView.h"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -175,7 +176,7 @@ std::string TAutomationServer::Introspect(const TNodeRef& ref) const
 }
 
 void TAutomationServer::Invoke(const TNodeRef& ref, const TMemberDef& member, const std::vector<TAutoValue>& args,
-                               TAutoReply::Kind kind, TAutoType type, TReplyFn reply)
+                               TAutoReply::Kind kind, TAutoType type, TReplyFn reply, const std::string& sender)
 {
     if (!member.Fn) {
         reply(TAutoReply::Error(bus_error::kNotSupported,
@@ -205,8 +206,13 @@ void TAutomationServer::Invoke(const TNodeRef& ref, const TMemberDef& member, co
             RefuseNonFinite(arg);
         TCall call(ref, args, channels_, once);
         TAutoValue result = member.Fn(call);
-        if (call.IsDeferred())
+        if (call.IsDeferred()) {
+            std::erase_if(waiting_, [](const TWaitingCall& w) { return *w.Answered; });
+            // A call from inside the program has no caller to leave.
+            if (std::function<void()> giveUp = call.TakeGiveUp(); giveUp && !sender.empty() && !*answered)
+                waiting_.push_back({sender, answered, std::move(giveUp)});
             return;
+        }
         once(kind == TAutoReply::Kind::Empty ? TAutoReply::Empty() : TAutoReply::Of(type, std::move(result), kind));
     } catch (...) {
         once(TAutoReply::FromException(std::current_exception()));
@@ -240,10 +246,13 @@ void TAutomationServer::HandleProperties(const TNodeRef& ref, const TBusRequest&
         all.kind = TAutoReply::Kind::Properties;
         for (const TBusProperty& property : bus.Properties)
             if (!property.Getter->Deferred)
-                Invoke(ref, *property.Getter, {}, TAutoReply::Kind::Value, property.Type, [&](TAutoReply answer) {
-                    if (answer.kind == TAutoReply::Kind::Value)
-                        all.properties.emplace_back(property.Name, std::move(answer.value));
-                });
+                Invoke(
+                    ref, *property.Getter, {}, TAutoReply::Kind::Value, property.Type,
+                    [&](TAutoReply answer) {
+                        if (answer.kind == TAutoReply::Kind::Value)
+                            all.properties.emplace_back(property.Name, std::move(answer.value));
+                    },
+                    request.Sender);
         reply(std::move(all));
         return;
     }
@@ -255,14 +264,14 @@ void TAutomationServer::HandleProperties(const TNodeRef& ref, const TBusRequest&
         return;
     }
     if (request.Member == "Get") {
-        Invoke(ref, *property->Getter, {}, TAutoReply::Kind::Variant, property->Type, reply);
+        Invoke(ref, *property->Getter, {}, TAutoReply::Kind::Variant, property->Type, reply, request.Sender);
         return;
     }
     if (!property->Setter) {
         reply(TAutoReply::Error(bus_error::kPropertyReadOnly, "Property " + property->Name + " is read-only"));
         return;
     }
-    Invoke(ref, *property->Setter, {args[2]}, TAutoReply::Kind::Empty, property->Type, reply);
+    Invoke(ref, *property->Setter, {args[2]}, TAutoReply::Kind::Empty, property->Type, reply, request.Sender);
 }
 
 void TAutomationServer::Handle(const TBusRequest& request, TReplyFn reply)
@@ -305,7 +314,28 @@ void TAutomationServer::Handle(const TBusRequest& request, TReplyFn reply)
         return;
     }
     Invoke(*ref, *method->Member, request.Args, method->HasResult ? TAutoReply::Kind::Value : TAutoReply::Kind::Empty,
-           method->Result, std::move(reply));
+           method->Result, std::move(reply), request.Sender);
+}
+
+void TAutomationServer::CallerLeft(const std::string& sender)
+{
+    std::vector<std::function<void()>> giveUps;
+    for (TWaitingCall& w : waiting_)
+        if (w.Sender == sender && !*w.Answered)
+            giveUps.push_back(std::move(w.GiveUp));
+    std::erase_if(waiting_, [&sender](const TWaitingCall& w) { return *w.Answered || w.Sender == sender; });
+    // Taken out first: giving up may answer, and what runs then may call.
+    for (const std::function<void()>& giveUp : giveUps)
+        try {
+            giveUp();
+        } catch (...) {
+        }
+}
+
+bool TAutomationServer::HasCallsToGiveUp(const std::string& sender) const
+{
+    return std::any_of(waiting_.begin(), waiting_.end(),
+                       [&sender](const TWaitingCall& w) { return w.Sender == sender && !*w.Answered; });
 }
 
 } // namespace zl

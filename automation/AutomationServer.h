@@ -4,6 +4,8 @@
 #include "automation/AutoReply.h"
 #include "automation/NodeTable.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,8 @@ struct TBusRequest {
     std::string Interface; // may be empty
     std::string Member;
     std::vector<TAutoValue> Args;
+    // The caller's unique bus name; empty for a call from inside the program.
+    std::string Sender{};
 };
 
 // The automation server without the bus: resolves object paths to nodes
@@ -41,6 +45,12 @@ public:
     // or later for a member that deferred its answer.
     void Handle(const TBusRequest& request, TReplyFn reply);
 
+    // The caller with this unique name left the bus: each of its calls still
+    // waiting for an answer is given up as its member says.
+    void CallerLeft(const std::string& sender);
+    // A call of this caller waits for its answer and would be given up.
+    bool HasCallsToGiveUp(const std::string& sender) const;
+
     // The node of an object path with the indices it gives, or nothing for
     // a path that names no node. Keywords match in any letter case; an index
     // out of its range throws AbortError with that index's number.
@@ -57,15 +67,23 @@ private:
     void HandleProperties(const TNodeRef& ref, const TBusRequest& request, const TReplyFn& reply);
     // Runs one member under the error convention.
     void Invoke(const TNodeRef& ref, const TMemberDef& member, const std::vector<TAutoValue>& args,
-                TAutoReply::Kind kind, TAutoType type, TReplyFn reply);
+                TAutoReply::Kind kind, TAutoType type, TReplyFn reply, const std::string& sender);
     void ApplySuffix(TSuffixRule rule, int index, TNodeRef& ref) const;
     // The highest index of a child's suffix that an introspection lists.
     int ListedIndices(TSuffixRule rule, const TNodeRef& ref) const;
     IMainWindowChannels& Channels() const;
 
+    // A deferred call of a caller on the bus that its member can give up.
+    struct TWaitingCall {
+        std::string Sender;
+        std::shared_ptr<bool> Answered;
+        std::function<void()> GiveUp;
+    };
+
     const TNodeTable& table_;
     int root_;
     IMainWindowChannels* channels_ = nullptr;
+    std::vector<TWaitingCall> waiting_;
 };
 
 } // namespace zl

@@ -9,6 +9,7 @@
 #include "calibration/CalStd.h"
 #include "calibration/CalibrationHost.h"
 #include "calibration/CalibratorModule.h"
+#include "calibration/WaitSweep.h"
 #include "model/CalRange.h"
 #include "model/ReceiverIndices.h"
 #include "model/TextRoutines.h"
@@ -18,6 +19,7 @@
 #include "traces/RangeView.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <strings.h>
 #include <vector>
@@ -120,9 +122,17 @@ TAutoValue GetType(TCall& c)
 
 // ---- COLLect ---------------------------------------------------------------------
 
+// Where the measurement of one standard for a caller on the bus stands.
+struct AcquireRun {
+    bool callerLeft = false;
+    bool measuring = false;
+};
+
 // Measures over the active channel's sweep once the call has returned, so
 // the bus is not held inside the progress window's loop; the client gets
-// its answer when the measurement ended (also when it was cancelled).
+// its answer when the measurement ended (also when it was cancelled). A
+// caller that leaves the bus gives it up as ABORt does: nothing is stored,
+// and the sweep is the user's again.
 TAutoValue Acquire(TCall& c, int t0, int t1)
 {
     TCalibratorModule& cal = RequireCalibrator();
@@ -135,10 +145,23 @@ TAutoValue Acquire(TCall& c, int t0, int t1)
         return {};
     }
     TReplyFn reply = c.Defer();
-    loop->Post([reply, t0, t1] {
+    auto run = std::make_shared<AcquireRun>();
+    c.WhenCallerLeaves([run] {
+        run->callerLeft = true;
+        if (run->measuring)
+            TWaitSweep::GiveUp();
+    });
+    loop->Post([reply, t0, t1, run] {
         try {
             if (!CalibratorModule)
                 throw ScpiError(0);
+            if (run->callerLeft)
+                throw ScpiError(kErrExecution);
+            run->measuring = true;
+            const struct Measured {
+                AcquireRun& run;
+                ~Measured() { run.measuring = false; }
+            } measured{*run};
             if (!CalibratorModule->Calibrate(t0, t1, false))
                 throw ScpiError(kErrExecution);
             reply(TAutoReply::Empty());

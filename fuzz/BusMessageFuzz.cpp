@@ -19,7 +19,10 @@
 #include <QDBusServer>
 #include <QDBusSignature>
 #include <QDBusVariant>
+#include <QDeadlineTimer>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -251,6 +254,7 @@ void Encode(const QVariant& value, std::string& out)
 // ---- The program on one end of a peer connection, a client on the other --------
 
 const QString kClient = QStringLiteral("zl-fuzz-client");
+constexpr int kConnectSeconds = 60;
 
 struct Peers {
     fuzz::AutomationProgram program;
@@ -265,8 +269,13 @@ struct Peers {
             bus->RegisterObjects();
         });
         client = QDBusConnection::connectToPeer(server.address(), kClient);
-        for (int i = 0; i < 1000 && !bus; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // A deadline, not a count of rounds: a round returns at once while
+        // nothing is pending, and a loaded machine takes its time.
+        const QDeadlineTimer deadline{std::chrono::seconds{kConnectSeconds}};
+        QTimer wake; // ends each wait below while nothing else comes
+        wake.start(20);
+        while (!(bus && client.isConnected()) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (!bus || !client.isConnected())
             std::abort();
     }

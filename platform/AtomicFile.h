@@ -29,4 +29,9 @@ std::optional<std::string> ReadRegularFile(const std::string& path, size_t maxBy
 // Removes a file; a missing file is not an error. Throws FileError otherwise.
 void RemoveFile(const std::string& path);
 
+// Gives a file, folder or anything else a new name in the same file system,
+// never replacing what has that name: false when something has it or the
+// rename fails.
+bool RenameNoReplace(const std::string& from, const std::string& to);
+
 } // namespace zl

@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 namespace zl {
 
@@ -330,6 +331,13 @@ void TMainFrm::DelayCreateViewTimer()
     }
     if (!ShutdownDone && OnChannelsReady)
         OnChannelsReady();
+    // Not before: the connection above may pump messages, and a box then
+    // would hold the start and the bus name until someone pressed OK.
+    if (!startupError_.empty())
+        loop_.Post(lifetime_.Token(), [this, text = std::exchange(startupError_, {})] {
+            if (Ui)
+                Ui->Error(text);
+        });
 }
 
 void TMainFrm::CreateChannelWindows()

@@ -34,6 +34,7 @@
 
 namespace zl {
 
+class TFastIni;
 class TRange;
 class IPrintOutlets;
 class TRangeView;
@@ -280,6 +281,8 @@ public:
     void SaveStateDialog();
     void RecallStateDialog();
     // At start-up: State/Last.cfg when it exists, which turns AutoSave on.
+    // One that cannot be read is kept aside as Last.cfg.damaged and told
+    // once the start-up is done; autosave stays off when it cannot be.
     void RecallAutoSave();
     void btCalibrationSaveClick();
     void btRecallCalibrationClick();
@@ -336,6 +339,11 @@ private:
     void RestartSweep();
     void ApplyModeTrimming();
     void ShowAutoSave();
+    // The recall of a state file read from `path`.
+    void ApplyState(const TFastIni& ini, const std::string& path);
+    // An autosave file the start could not read, and why: kept aside, and
+    // told once the delayed start-up has run to its end.
+    void KeepAutoSaveAside(const std::string& path, const std::string& reason);
     void SetChannelShown(int index, bool shown);
     void ShowDateTime();
     void StopLoadingTimers();
@@ -379,6 +387,8 @@ private:
     std::string toldRefusal_; // the bring-up refusal last told in a message
     bool layoutAttached_ = false;
     bool delayedStartupDone_ = false;
+    // An error of the delayed start-up, told once it has run to its end.
+    std::string startupError_;
     bool channelsPendingFree_ = false;
     Lifetime lifetime_; // last: timers aimed at this object die with it
 };

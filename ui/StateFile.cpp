@@ -25,7 +25,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <filesystem>
+#include <exception>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -160,8 +161,11 @@ void TMainFrm::RecallState(const std::string& fileName)
     const std::string path = DataFilePath(fileName, "State", ".cfg", false);
     if (!FileExists(path))
         return;
-    const TFastIni ini(path);
+    ApplyState(TFastIni(path), path);
+}
 
+void TMainFrm::ApplyState(const TFastIni& ini, const std::string& path)
+{
     // The main window's own values have no setter; each is kept to what
     // its key could have set.
     VelocityFactor = std::clamp(ini.ReadFloat(kScannerSection, "VelocityFactor", 1.0), 0.001, 1.0);
@@ -368,34 +372,40 @@ void TMainFrm::RecallAutoSave()
 {
     // The set-up of the last session comes back with its calibration.
     const std::string lastFile = DataSubfolder("State", false) + kAutoSaveName;
-    AutoSave = FileExists(lastFile);
+    // Whatever has the name counts: a folder or a FIFO there is no more the
+    // program's to write over than a file it cannot read.
+    AutoSave = PathExists(lastFile);
     if (!AutoSave)
         return;
-    const int saveType = SaveType;
+    std::optional<TFastIni> ini;
+    try {
+        ini.emplace(lastFile);
+    } catch (const std::exception& e) {
+        KeepAutoSaveAside(lastFile, e.what());
+        return;
+    }
     SaveType = 1;
-    // A file that cannot be read is told and the start goes on.
-    RunGuarded([&] {
-        try {
-            RecallState(kAutoSaveName);
-        } catch (const FileTooLargeError& e) {
-            // Kept for the user to look at; the next shutdown writes a fresh
-            // one. Told once the start-up is done: a box now would hold up
-            // the start and the bus name.
-            SaveType = saveType;
-            const std::string aside = lastFile + kDamagedSuffix;
-            std::error_code failed;
-            std::filesystem::rename(lastFile, aside, failed);
-            std::string text = e.what();
-            if (!failed)
-                text += Pick(". It was kept as ", ". Файл сохранён как ") + std::string(kAutoSaveName) +
-                        kDamagedSuffix + Pick(", and the program starts on its preset settings.",
-                                              ", программа запущена с начальными настройками.");
-            loop_.Post(lifetime_.Token(), [this, text] {
-                if (Ui)
-                    Ui->Error(text);
-            });
-        }
-    });
+    RunGuarded([&] { ApplyState(*ini, lastFile); });
+}
+
+void TMainFrm::KeepAutoSaveAside(const std::string& path, const std::string& reason)
+{
+    // Kept for the user to look at, and the next shutdown writes a fresh
+    // one; where it cannot be kept aside, the shutdown must not write over
+    // it.
+    AutoSave = RenameNoReplace(path, path + kDamagedSuffix);
+    const std::string aside = std::string(kAutoSaveName) + kDamagedSuffix;
+    startupError_ = reason;
+    if (AutoSave)
+        startupError_ += Pick(". It was kept as ", ". Файл сохранён как ") + aside +
+                         Pick(", and the program starts on its preset settings.",
+                              ", программа запущена с начальными настройками.");
+    else
+        startupError_ += Pick(". It could not be kept as ", ". Файл не удалось сохранить как ") + aside +
+                         Pick(": the program starts on its preset settings, leaves the file as it is and keeps "
+                              "autosave off.",
+                              ": программа запущена с начальными настройками, файл оставлен как есть, "
+                              "автосохранение отключено.");
 }
 
 void TMainFrm::btCalibrationSaveClick()

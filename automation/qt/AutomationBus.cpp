@@ -69,12 +69,14 @@ public:
             }
             owner_.NoteCaller(message.service());
             TBusRequest request{message.path().toStdString(), message.interface().toStdString(),
-                                message.member().toStdString(), {}};
+                                message.member().toStdString(), {}, message.service().toStdString()};
             for (const QVariant& argument : message.arguments())
                 request.Args.push_back(FromBus(argument));
             owner_.server_.Handle(request, [connection, message](TAutoReply reply) {
                 SendReply(connection, message, reply);
             });
+            if (owner_.server_.HasCallsToGiveUp(request.Sender))
+                owner_.Watch(message.service());
         } catch (...) {
             SendReply(connection, message, TAutoReply::FromException(std::current_exception()));
         }
@@ -86,8 +88,13 @@ private:
 };
 
 TAutomationBus::TAutomationBus(TAutomationServer& server, QDBusConnection connection)
-    : server_(server), connection_(std::move(connection)), object_(std::make_unique<BusObject>(*this))
+    : server_(server), connection_(std::move(connection)), object_(std::make_unique<BusObject>(*this)),
+      watcher_(new QDBusServiceWatcher(this))
 {
+    watcher_->setConnection(connection_);
+    watcher_->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this,
+            [this](const QString& name) { CallerLeft(name); });
 }
 
 TAutomationBus::~TAutomationBus() { Close(); }
@@ -145,28 +152,35 @@ void TAutomationBus::NoteCaller(const QString& sender)
 {
     if (!tracker_ || sender.isEmpty())
         return;
-    const std::string client = sender.toStdString();
-    const bool known = tracker_->Clients().contains(client);
-    tracker_->CallFrom(client);
-    if (known)
+    tracker_->CallFrom(sender.toStdString());
+    Watch(sender);
+}
+
+void TAutomationBus::Watch(const QString& sender)
+{
+    if (sender.isEmpty() || !watched_.insert(sender).second)
         return;
     watcher_->addWatchedService(sender);
     // It may have left before the watch was in place.
     if (!connection_.interface()->isServiceRegistered(sender).value())
+        CallerLeft(sender);
+}
+
+void TAutomationBus::CallerLeft(const QString& name)
+{
+    if (watched_.erase(name) == 0)
+        return;
+    watcher_->removeWatchedService(name);
+    callers_.erase(name);
+    const std::string client = name.toStdString();
+    if (tracker_)
         tracker_->ClientLeft(client);
+    server_.CallerLeft(client);
 }
 
 void TAutomationBus::QuitWhenClientsLeft(MainLoop& loop, std::function<void()> quit, int64_t graceMs)
 {
     tracker_ = std::make_unique<TClientTracker>(loop, std::move(quit), graceMs);
-    watcher_ = new QDBusServiceWatcher(this);
-    watcher_->setConnection(connection_);
-    watcher_->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
-    connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this, [this](const QString& name) {
-        watcher_->removeWatchedService(name);
-        callers_.erase(name);
-        tracker_->ClientLeft(name.toStdString());
-    });
 }
 
 bool TAutomationBus::ReloadBusConfig(QDBusConnection connection)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 class QDBusServiceWatcher;
 
@@ -20,7 +21,7 @@ class MainLoop;
 // tree below /org/zl2650/Application, served on the main thread by Qt's
 // loop (nested loops included), and the well-known name. Calls from a
 // client of another user id are refused. Deferred members answer with a
-// delayed reply.
+// delayed reply; one whose caller leaves the bus first is given up.
 class TAutomationBus final : public QObject {
 public:
     TAutomationBus(TAutomationServer& server, QDBusConnection connection = QDBusConnection::sessionBus());
@@ -51,6 +52,9 @@ private:
     class BusObject;
     bool CallerAllowed(const QString& sender);
     void NoteCaller(const QString& sender);
+    // Watched while the tracker counts it or a call of it can be given up.
+    void Watch(const QString& sender);
+    void CallerLeft(const QString& name);
 
     TAutomationServer& server_;
     QDBusConnection connection_;
@@ -59,7 +63,8 @@ private:
     bool open_ = false;
     std::map<QString, bool> callers_; // unique name -> same user
     std::unique_ptr<TClientTracker> tracker_;
-    QDBusServiceWatcher* watcher_ = nullptr;
+    QDBusServiceWatcher* watcher_;
+    std::set<QString> watched_;
 };
 
 } // namespace zl

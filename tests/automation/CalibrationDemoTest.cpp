@@ -367,5 +367,45 @@ TEST_F(CalibrationDemoTest, AbortEndsAStandardMeasurementAndSettersAreTakenAfter
     EXPECT_EQ(Scanner().ScanList().at(0).Range, &Channel());
 }
 
+// A client that left the bus while a standard was measured for it kept the
+// sweep to the end of the measurement (a thousand seconds over 10001 points
+// at 10 Hz): every setter of every other client answered 200 meanwhile. The
+// call is now given up as ABORt gives it up, also when its measurement had
+// not begun yet: nothing is stored and the sweep is the user's again.
+TEST_F(CalibrationDemoTest, ACallerThatLeavesGivesItsStandardMeasurementUp)
+{
+    Channel().SetIFBandwidth(10); // a pass of seconds
+    const std::string root(TAutomationServer::kRootPath);
+    for (const int leaveAfterMs : {0, 30}) {
+        SCOPED_TRACE(leaveAfterMs);
+        CalibratorModule->GetUserCalibration().ClearMeasuredStandards();
+        const size_t measurementsBefore = wait.captions.size();
+        std::optional<TAutoReply> acquire;
+        server.Handle({root + "/SCPI/SENSe1/CORRection/COLLect/ACQuire", "", "OPEN", {int64_t{1}}, ":1.7"},
+                      [&](TAutoReply r) { acquire = std::move(r); });
+        bool heldWhenLeft = false;
+        if (leaveAfterMs == 0)
+            server.CallerLeft(":1.7");
+        else
+            loop.SingleShot(leaveAfterMs, [&] {
+                heldWhenLeft = TSweepBorrow::Active();
+                server.CallerLeft(":1.7");
+            });
+        ASSERT_TRUE(loop.PumpUntil([&] { return acquire && !TSweepBorrow::Active(); }, 60000));
+        EXPECT_EQ(heldWhenLeft, leaveAfterMs > 0);
+        EXPECT_EQ(acquire->errorName, BusErrorName(kErrExecution));
+        EXPECT_FALSE(CalibratorModule->GetUserCalibration().IsStandardMeasured(CalStdType::Open, 0));
+        EXPECT_EQ(wait.captions.size(), measurementsBefore + (leaveAfterMs > 0 ? 1 : 0));
+
+        std::optional<TAutoReply> put;
+        server.Handle({root + "/SCPI/SENSe1/FREQuency", "org.freedesktop.DBus.Properties", "Set",
+                       {std::string(), std::string("STARt"), 1e7 + 1e5 * leaveAfterMs}, ":1.8"},
+                      [&](TAutoReply r) { put = std::move(r); });
+        ASSERT_TRUE(put);
+        EXPECT_TRUE(put->Ok()) << put->errorName << ": " << put->errorText;
+        EXPECT_DOUBLE_EQ(Channel().Params().MinFrequency, 10.0 + 0.1 * leaveAfterMs);
+    }
+}
+
 } // namespace
 } // namespace zl

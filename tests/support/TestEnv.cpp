@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <linux/capability.h>
 #include <sstream>
+#include <stdexcept>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -55,6 +58,41 @@ FreshHome::FreshHome()
     for (const char* sub : {"data", "config", "xdgdata", "runtime", "etc"})
         fs::create_directories(dir_.Path() + sub);
     fs::permissions(dir_.Path() + "runtime", fs::perms::owner_all, fs::perm_options::replace);
+}
+
+namespace {
+
+// The thread's capability sets through the system calls themselves: the
+// C library has no wrapper, and libcap would be a dependency for one test.
+bool ThreadCapabilities(__user_cap_data_struct (&data)[2], bool set)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(set ? SYS_capset : SYS_capget, &header, &data) == 0;
+}
+
+constexpr uint32_t kBypassModes = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+
+} // namespace
+
+FileModesHold::FileModesHold()
+{
+    __user_cap_data_struct data[2]{};
+    if (!ThreadCapabilities(data, false) || (data[0].effective & kBypassModes) == 0)
+        return;
+    savedEffective_ = data[0].effective;
+    data[0].effective &= ~kBypassModes;
+    if (!ThreadCapabilities(data, true))
+        throw std::runtime_error("cannot give up the right to bypass file modes");
+    lowered_ = true;
+}
+
+FileModesHold::~FileModesHold()
+{
+    __user_cap_data_struct data[2]{};
+    if (lowered_ && ThreadCapabilities(data, false)) {
+        data[0].effective = savedEffective_;
+        ThreadCapabilities(data, true);
+    }
 }
 
 std::string ReadText(const std::string& path)

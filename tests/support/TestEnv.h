@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -45,6 +46,20 @@ public:
 private:
     TempDir dir_;
     ScopedEnv home_, config_, data_, runtime_, machineRegistry_, userRegistry_;
+};
+
+// While it lives, the calling thread meets file modes as every user does,
+// also when it runs as root (which reads a file of mode 000 otherwise).
+class FileModesHold {
+public:
+    FileModesHold();
+    ~FileModesHold();
+    FileModesHold(const FileModesHold&) = delete;
+    FileModesHold& operator=(const FileModesHold&) = delete;
+
+private:
+    uint32_t savedEffective_ = 0;
+    bool lowered_ = false;
 };
 
 // Reads a whole file ("" when missing).

@@ -10,6 +10,7 @@
 #include "ui/AppObjects.h"
 #include "ui/MainFrm.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -37,6 +38,8 @@ public:
         hooks.CreateMainWindow = [this](TMainFrm& frm) {
             frm.AttachView(&view);
             frm.FormCreate();
+            if (onMainWindow)
+                onMainWindow(frm);
         };
         objects_ = std::make_unique<TAppObjects>(hooks);
         objects_->Create();
@@ -67,6 +70,8 @@ public:
         set.ComputeErrorTerms(0, -1, CalMethod::Solt1, false);
     }
 
+    // Runs once the main window is created, before its delayed start-up.
+    std::function<void(TMainFrm&)> onMainWindow;
     ManualClock clock;
     ManualLoop loop{clock};
     RecordingSleeper sleeper;

@@ -31,8 +31,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <unistd.h>
+#include <functional>
 #include <numbers>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zl {
 namespace {
@@ -563,6 +566,104 @@ TEST_F(StateFileTest, ALastCfgTooLargeToLoadIsKeptAsideAndTheProgramStartsOnItsP
     Stop();
     EXPECT_LT(std::filesystem::file_size(last), 1u << 20);
     EXPECT_EQ(std::filesystem::file_size(last + ".damaged"), static_cast<uintmax_t>(size));
+}
+
+// A Last.cfg the program could not read (no right to read it, a folder or a
+// FIFO in its place) was told in a box during the start, which held the
+// start, and with it the bus name, until someone pressed OK; the shutdown
+// then wrote the preset over it. Each is now kept aside as one too large to
+// load: the start runs to its end on the preset, the error is told after
+// it, and the shutdown writes a fresh Last.cfg beside what was kept.
+TEST_F(StateFileTest, ALastCfgThatCannotBeReadIsKeptAsideAndTheStartRunsToItsEnd)
+{
+    const std::string last = StateFolder() + "Last.cfg";
+    const std::string aside = last + ".damaged";
+    const std::string saved = "[Network analyzer]\r\nChannelCount=2\r\n";
+    struct Case {
+        const char* name;
+        const char* reason;
+        std::function<void()> make;
+        std::function<bool()> keptAside; // what stood at Last.cfg is at `aside`
+    } cases[] = {
+        {"unreadable", "Permission denied",
+         [&] {
+             test::WriteText(last, saved);
+             ::chmod(last.c_str(), 0);
+         },
+         [&] { return ::chmod(aside.c_str(), 0600) == 0 && test::ReadText(aside) == saved; }},
+        {"folder", "Not a file",
+         [&] {
+             MakeFolders(last);
+             test::WriteText(last + "/inside", saved);
+         },
+         [&] { return test::ReadText(aside + "/inside") == saved; }},
+        {"FIFO", "Not a file", [&] { ::mkfifo(last.c_str(), 0644); },
+         [&] { return std::filesystem::is_fifo(aside); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(StateFolder());
+        MakeFolders(StateFolder());
+        c.make();
+        ui.shown.clear();
+        std::vector<std::string> reported;
+        SetExceptionReporter([&reported](const std::string& text) { reported.push_back(text); });
+        std::optional<size_t> toldBeforeReady;
+        onMainWindow = [&](TMainFrm& frm) {
+            frm.OnChannelsReady = [&] { toldBeforeReady = ui.shown.size() + reported.size(); };
+        };
+        {
+            const test::FileModesHold modes;
+            Start();
+        }
+        EXPECT_EQ(toldBeforeReady, size_t{0}) << "the channels, and the bus name, come first";
+        EXPECT_EQ(Frm().ChannelCount, 1);
+        EXPECT_TRUE(Frm().AutoSave);
+        EXPECT_FALSE(PathExists(last));
+        EXPECT_TRUE(c.keptAside());
+        loop.PumpOnce();
+        SetExceptionReporter({});
+        EXPECT_TRUE(reported.empty()) << reported.front();
+        EXPECT_EQ(ui.shown.size(), 1u);
+        const FakeUiServices::Shown told = ui.shown.empty() ? FakeUiServices::Shown{} : ui.shown[0];
+        EXPECT_EQ(told.kind, "error");
+        EXPECT_NE(told.text.find(c.reason), std::string::npos) << told.text;
+        EXPECT_NE(told.text.find("kept as Last.cfg.damaged"), std::string::npos) << told.text;
+
+        Stop();
+        ASSERT_TRUE(std::filesystem::is_regular_file(last)) << "a FIFO would block the read";
+        EXPECT_NE(test::ReadText(last).find("[RangeView0]"), std::string::npos);
+        EXPECT_TRUE(c.keptAside());
+    }
+}
+
+// One that cannot be kept aside either (an older one has the name) is not
+// written over: autosave stays off for the run, and both files stay.
+TEST_F(StateFileTest, ALastCfgThatCannotBeReadNorKeptAsideIsLeftAsItIsWithAutoSaveOff)
+{
+    MakeFolders(StateFolder());
+    const std::string last = StateFolder() + "Last.cfg";
+    const std::string saved = "[Network analyzer]\r\nChannelCount=2\r\n";
+    test::WriteText(last, saved);
+    ::chmod(last.c_str(), 0);
+    test::WriteText(last + ".damaged", "older");
+    {
+        const test::FileModesHold modes;
+        Start();
+    }
+    EXPECT_FALSE(Frm().AutoSave);
+    EXPECT_EQ(view.keySubCaptions["btAutoSave"], "OFF");
+    loop.PumpOnce();
+    const auto told = std::find_if(ui.shown.begin(), ui.shown.end(), [](const FakeUiServices::Shown& s) {
+        return s.kind == "error" && s.text.find("Permission denied") != std::string::npos &&
+               s.text.find("autosave") != std::string::npos;
+    });
+    EXPECT_NE(told, ui.shown.end());
+
+    Stop();
+    ASSERT_EQ(::chmod(last.c_str(), 0600), 0);
+    EXPECT_EQ(test::ReadText(last), saved);
+    EXPECT_EQ(test::ReadText(last + ".damaged"), "older");
 }
 
 TEST_F(StateFileTest, AutoSaveWritesLastCfgWithTheCalibrationAtShutdownAndStartRecallsIt)

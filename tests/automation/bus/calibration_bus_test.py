@@ -14,6 +14,7 @@ calibration through an error box is the in-process test's.
 import os
 import subprocess
 import sys
+import time
 import unittest
 
 
@@ -145,15 +146,7 @@ class Calibration(unittest.TestCase):
         self.corr.COLLect.METHod.RESPonse.OPEN(1)
         measuring = open_in_background()
         try:
-            # While a standard is measured the program refuses every change;
-            # SOLT2 changes nothing at any other time.
-            def refused():
-                try:
-                    self.corr.COLLect.METHod.SOLT2([1])
-                    return False
-                except zl2650.ScpiError as error:
-                    return error.number == 200
-            wait_for("the measurement", refused, 30)
+            wait_for("the measurement", self.measuring_a_standard, 30)
             self.zl.SCPI.ABORt()
             out, err = measuring.communicate(timeout=60)
             self.assertNotEqual(measuring.returncode, 0, out)
@@ -166,6 +159,49 @@ class Calibration(unittest.TestCase):
         finally:
             if measuring.poll() is None:
                 measuring.kill()
+            sense.BANDwidth.RESolution = bandwidth
+            sense.FREQuency.STARt = 3e5
+
+    def measuring_a_standard(self):
+        """While a standard is measured the program refuses every change;
+        SOLT2 changes nothing at any other time."""
+        try:
+            self.corr.COLLect.METHod.SOLT2([1])
+            return False
+        except zl2650.ScpiError as error:
+            return error.number == 200
+
+    def test_a_client_that_leaves_gives_its_standard_measurement_up(self):
+        # The measurement went on to its end with the sweep held, a thousand
+        # seconds here, and every other client's setter answered 200.
+        sense = self.zl.SCPI.SENSe(1)
+        points, bandwidth = sense.SWEep.POINts, sense.BANDwidth.RESolution
+        sense.SWEep.POINts = 10001
+        sense.BANDwidth.RESolution = 10
+        self.corr.CLEar()
+        self.corr.COLLect.METHod.RESPonse.OPEN(1)
+        measuring = open_in_background()
+        try:
+            wait_for("the measurement", self.measuring_a_standard, 60)
+            measuring.kill()
+            measuring.communicate()
+            left = time.monotonic()
+            while True:
+                try:
+                    sense.FREQuency.STARt = 2e6
+                    break
+                except zl2650.ScpiError as error:
+                    self.assertEqual(error.number, 200)
+                self.assertLess(time.monotonic() - left, 1.0, "the sweep is still held")
+                time.sleep(0.02)
+            self.assertEqual(sense.FREQuency.STARt, 2e6)
+            self.corr.COLLect.SAVE()
+            self.assertEqual(tuple(self.corr.get_TYPE(1))[0], "NONE")
+        finally:
+            if measuring.poll() is None:
+                measuring.kill()
+            self.zl.SCPI.ABORt()  # a measurement still running ends here
+            sense.SWEep.POINts = points
             sense.BANDwidth.RESolution = bandwidth
             sense.FREQuency.STARt = 3e5
 

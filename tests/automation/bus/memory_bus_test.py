@@ -9,8 +9,11 @@ usage: memory_bus_test.py <zl2650 executable>
 import datetime
 import os
 import shutil
+import signal
+import stat
 import subprocess
 import sys
+import types
 import unittest
 import warnings
 
@@ -364,6 +367,71 @@ class ReadOnlyDataFolder(unittest.TestCase):
                     action("shot" if folder == "Image" else "run1")
                 self.assertEqual(caught.exception.text,
                                  "Cannot create folder (%s): %s" % (self.cause, os.path.join(self.home, folder)))
+
+
+# Root reads a file of mode 000: the program then runs without the right to
+# pass over file modes.
+FILE_MODES_HOLD = (["setpriv", "--bounding-set=-dac_override,-dac_read_search", "--"]
+                   if os.geteuid() == 0 else [])
+
+
+class UnreadableAutoSave(unittest.TestCase):
+    """A Last.cfg the program could not read held a headless start behind an
+    error box for good (no bus name after 90 s), and the shutdown then wrote
+    the preset over it."""
+
+    SAVED = b"[RangeView0Range]\r\nMinFrequency=2\r\n"
+
+    def test_it_is_kept_aside_and_the_program_takes_its_bus_name(self):
+        def unreadable(last):
+            with open(last, "wb") as f:
+                f.write(self.SAVED)
+            os.chmod(last, 0)
+
+        def unreadable_kept(aside):
+            os.chmod(aside, 0o600)
+            with open(aside, "rb") as f:
+                return f.read() == self.SAVED
+
+        def folder(last):
+            os.makedirs(last)
+            with open(os.path.join(last, "inside"), "wb") as f:
+                f.write(self.SAVED)
+
+        def folder_kept(aside):
+            with open(os.path.join(aside, "inside"), "rb") as f:
+                return f.read() == self.SAVED
+
+        cases = [("unreadable", unreadable, unreadable_kept),
+                 ("folder", folder, folder_kept),
+                 ("FIFO", os.mkfifo, lambda aside: stat.S_ISFIFO(os.lstat(aside).st_mode))]
+        for name, make, kept in cases:
+            with self.subTest(name):
+                self.start_stop(make, kept)
+
+    def start_stop(self, make, kept):
+        run = types.SimpleNamespace()
+
+        def prepare(env):
+            state = os.path.join(env["ZL2650_HOME"], "State")
+            os.makedirs(state)
+            run.last = os.path.join(state, "Last.cfg")
+            make(run.last)
+
+        try:
+            start_demo_program(run, PROGRAM, "zl2650-unreadable-", prepare, FILE_MODES_HOLD)
+            self.assertEqual(run.zl.SCPI.SENSe(1).FREQuency.STARt, 3e5)
+            self.assertFalse(os.path.lexists(run.last))
+            self.assertTrue(kept(run.last + ".damaged"))
+            # The error box is up now, and nobody presses OK.
+            run.app.send_signal(signal.SIGTERM)
+            self.assertEqual(run.app.wait(timeout=20), 0)
+            self.assertTrue(kept(run.last + ".damaged"))
+            with open(run.last, "rb") as f:
+                self.assertIn(b"[Network analyzer]", f.read())
+        finally:
+            if hasattr(run, "app"):
+                stop_demo_program(run)
 
 
 if __name__ == "__main__":

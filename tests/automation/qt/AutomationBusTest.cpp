@@ -17,6 +17,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <utility>
+
 namespace zl::test {
 namespace {
 
@@ -251,6 +253,60 @@ TEST(AutomationBusDeferred, ADelayedReplyLetsOtherCallsThrough)
     const QDBusMessage done = BusClient::Wait(waiting);
     EXPECT_EQ(done.errorName(), "org.zl2650.Error.SCPI211");
     gPending = nullptr;
+}
+
+// A member that holds the program for its caller until it is answered, as
+// the measurement of a standard does, and counts the calls given up.
+TReplyFn gHeld;
+int gGivenUp = 0;
+TAutoValue Hold(TCall& call)
+{
+    gHeld = call.Defer();
+    call.WhenCallerLeaves([] { ++gGivenUp; });
+    return {};
+}
+
+// The caller of a call that holds the program leaves the bus: the call is
+// given up at once. The call of a caller that stays goes on.
+TEST(AutomationBusDeferred, ACallIsGivenUpWhenItsCallerLeaves)
+{
+    EnsureQApplication();
+    TNodeTable table;
+    table.Node("").Method("Hold", Hold).Deferred();
+    table.Link();
+    TAutomationServer server(table);
+    TAutomationBus bus(server);
+    ASSERT_TRUE(bus.RegisterObjects());
+    const QString service = bus.Connection().baseService();
+    QtMainLoop loop;
+    gGivenUp = 0;
+    auto held = [&loop] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!gHeld && waited.elapsed() < 5000)
+            loop.PumpFor(10);
+        return std::exchange(gHeld, nullptr);
+    };
+
+    BusClient staying("zl-test-staying");
+    const QDBusPendingCall stays = staying.Start(service, Path(""), "", "Hold");
+    const TReplyFn staysReply = held();
+    ASSERT_TRUE(staysReply);
+    {
+        BusClient leaving("zl-test-leaving");
+        leaving.Start(service, Path(""), "", "Hold");
+        ASSERT_TRUE(held());
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (gGivenUp == 0 && waited.elapsed() < 1000)
+        loop.PumpFor(10);
+    EXPECT_EQ(gGivenUp, 1);
+    loop.PumpFor(200);
+    EXPECT_EQ(gGivenUp, 1) << "the call of the caller that stays";
+
+    staysReply(TAutoReply::Empty());
+    EXPECT_EQ(BusClient::Wait(stays).type(), QDBusMessage::ReplyMessage);
 }
 
 // Outside programs find the name from the end of the delayed start-up, reach
