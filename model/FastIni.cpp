@@ -14,9 +14,10 @@ namespace {
 // A section whose lines take more bytes than this gets a table of its keys
 // on its first read; a read in a shorter one looks through the lines.
 constexpr uint32_t kScannedBytes = 512;
-// A table of names starts with room for a name per this many bytes of text
-// and grows from there: one sized for every line would cost more than the
-// text where lines are short, repeat a name or have none.
+// A table of names starts with room for a name per line, but no more than
+// one per this many bytes of text, and grows from there: one sized for
+// every line would cost more than the text where lines are short, repeat a
+// name or have none.
 constexpr size_t kBytesPerName = 32;
 
 std::string_view Trim(std::string_view s)
@@ -238,9 +239,11 @@ TFastIni::KeyIndex& TFastIni::BuildKeyIndex(uint32_t section) const
             }
         });
     };
+    const char* const lines = text_.data() + LinesOf(s);
+    const size_t expected = std::min(static_cast<size_t>(std::count(lines, text_.data() + s.end, '\n')),
+                                     static_cast<size_t>(text_.data() + s.end - lines) / kBytesPerName);
     index->section = section;
-    index->names.Build((s.end - LinesOf(s)) / kBytesPerName, caseSensitive_, each,
-                       [this](uint32_t at) { return KeyOfLine(at); });
+    index->names.Build(expected, caseSensitive_, each, [this](uint32_t at) { return KeyOfLine(at); });
     index->unique = index->names.Count() == named;
     return *index;
 }
