@@ -10,7 +10,7 @@ namespace zl {
 
 namespace {
 
-std::string TrimControls(const std::string& s)
+std::string_view TrimControls(std::string_view s)
 {
     size_t b = 0, e = s.size();
     while (b < e && static_cast<unsigned char>(s[b]) <= 32)
@@ -38,24 +38,28 @@ bool EqualNoCase(const std::string& a, const std::string& b)
 
 } // namespace
 
-bool ParseIniInteger(const std::string& raw, int32_t& value)
+bool ParseIniInteger(std::string_view s, int32_t& value)
 {
-    std::string s = raw;
-    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
-        s = "$" + s.substr(2);
-    size_t i = 0;
+    // "0x" stands for "$"; a sign goes before "$" only.
+    std::optional<std::string_view> hex;
     bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-        negative = s[i] == '-';
-        ++i;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        hex = s.substr(2);
+    } else {
+        size_t i = 0;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+            negative = s[i] == '-';
+            ++i;
+        }
+        if (i < s.size() && s[i] == '$')
+            hex = s.substr(i + 1);
     }
-    if (i < s.size() && s[i] == '$') {
-        ++i;
-        if (i >= s.size() || s.size() - i > 8)
+    if (hex) {
+        if (hex->empty() || hex->size() > 8)
             return false;
         uint32_t v = 0;
-        for (; i < s.size(); ++i) {
-            int d = HexDigitValue(s[i]);
+        for (char c : *hex) {
+            int d = HexDigitValue(c);
             if (d < 0)
                 return false;
             v = v * 16 + static_cast<uint32_t>(d);
@@ -71,6 +75,37 @@ bool ParseIniInteger(const std::string& raw, int32_t& value)
         return false;
     value = *parsed;
     return true;
+}
+
+std::optional<double> ParseIniFloat(std::string_view text)
+{
+    if (text.empty())
+        return std::nullopt;
+    text = TrimControls(text);
+    if (text.find(',') == std::string_view::npos)
+        return TryParseFloat(text);
+    std::string point(text);
+    for (char& c : point)
+        if (c == ',')
+            c = '.';
+    return TryParseFloat(point);
+}
+
+int DecodeIniBlock(std::string_view s, std::vector<uint8_t>& stream)
+{
+    if (s.empty())
+        return 0;
+    const size_t n = s.size() / 2;
+    const size_t p = stream.size();
+    stream.resize(p + n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const int hi = HexDigitValue(s[2 * i]);
+        const int lo = HexDigitValue(s[2 * i + 1]);
+        if (hi < 0 || lo < 0)
+            break;
+        stream[p + i] = static_cast<uint8_t>(hi * 16 + lo);
+    }
+    return static_cast<int>(n);
 }
 
 int32_t TCustomIniFile::ReadInteger(const std::string& section, const std::string& key, int32_t defaultValue) const
@@ -96,15 +131,7 @@ void TCustomIniFile::WriteBool(const std::string& section, const std::string& ke
 
 double TCustomIniFile::ReadFloat(const std::string& section, const std::string& key, double defaultValue) const
 {
-    std::string s = ReadString(section, key, "");
-    if (s.empty())
-        return defaultValue;
-    s = TrimControls(s);
-    for (char& c : s)
-        if (c == ',')
-            c = '.';
-    auto value = TryParseFloat(s);
-    return value ? *value : defaultValue;
+    return ParseIniFloat(ReadString(section, key, "")).value_or(defaultValue);
 }
 
 void TCustomIniFile::WriteFloat(const std::string& section, const std::string& key, double value)
@@ -163,20 +190,7 @@ void TCustomIniFile::WriteBinaryStream(const std::string& section, const std::st
 int TCustomIniFile::ReadBinaryStream(const std::string& section, const std::string& key,
                                      std::vector<uint8_t>& stream) const
 {
-    std::string s = ReadString(section, key, "");
-    if (s.empty())
-        return 0;
-    size_t n = s.size() / 2;
-    size_t p = stream.size();
-    stream.resize(p + n, 0);
-    for (size_t i = 0; i < n; ++i) {
-        int hi = HexDigitValue(s[2 * i]);
-        int lo = HexDigitValue(s[2 * i + 1]);
-        if (hi < 0 || lo < 0)
-            break;
-        stream[p + i] = static_cast<uint8_t>(hi * 16 + lo);
-    }
-    return static_cast<int>(n);
+    return DecodeIniBlock(ReadString(section, key, ""), stream);
 }
 
 bool TCustomIniFile::SectionExists(const std::string& section) const

@@ -3,8 +3,10 @@
 #include "platform/Clock.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zl {
@@ -63,7 +65,14 @@ protected:
     std::string fileName_;
 };
 
-// Text of an integer key as the reader takes it; exposed for the registry.
-bool ParseIniInteger(const std::string& text, int32_t& value);
+// The typed values as their reads take them from a key's text.
+// Decimal, or hexadecimal after "$" or "0x".
+bool ParseIniInteger(std::string_view text, int32_t& value);
+// Trimmed, with '.' or ','; nothing for an empty text or one that does not convert.
+std::optional<double> ParseIniFloat(std::string_view text);
+// Appends the bytes of a hexadecimal text (an odd last digit ignored;
+// decoding stops at a pair that is not hexadecimal, the rest stays 0) and
+// returns how many were appended.
+int DecodeIniBlock(std::string_view text, std::vector<uint8_t>& stream);
 
 } // namespace zl

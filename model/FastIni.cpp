@@ -3,9 +3,22 @@
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
 namespace zl {
 
 namespace {
+
+// A section whose lines take more bytes than this gets a table of its keys
+// on its first read; a read in a shorter one looks through the lines.
+constexpr uint32_t kScannedBytes = 512;
+// A table of names starts with room for a name per line, but no more than
+// one per this many bytes of text, and grows from there: one sized for
+// every line would cost more than the text where lines are short, repeat a
+// name or have none.
+constexpr size_t kBytesPerName = 32;
 
 std::string_view Trim(std::string_view s)
 {
@@ -15,6 +28,21 @@ std::string_view Trim(std::string_view s)
     while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32)
         --e;
     return s.substr(b, e - b);
+}
+
+// The text before the first '=' of a line; nothing for a line without one.
+bool NameOfLine(std::string_view line, std::string_view& name)
+{
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos)
+        return false;
+    name = line.substr(0, eq);
+    return true;
+}
+
+const char* Find(const char* from, const char* to, char c)
+{
+    return static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(to - from)));
 }
 
 } // namespace
@@ -31,41 +59,16 @@ void TFastIni::Load()
         return;
     }
     // Read before the store is touched: a refused file leaves it as it was.
-    SetText(ReadBoundedFile(fileName_, kMaxFileBytes));
+    Adopt(ReadBoundedFileLarge(fileName_, kMaxFileBytes));
 }
 
 void TFastIni::SetText(std::string_view text)
 {
-    Clear();
-    THashedStringList* current = nullptr;
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = Trim(text.substr(pos, end - pos));
-        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
-            ++end;
-        pos = end + 1;
-
-        if (line.empty() || line[0] == ';')
-            continue;
-        if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
-            current = &AddSection(std::string(Trim(line.substr(1, line.size() - 2))));
-            continue;
-        }
-        if (!current)
-            continue;
-        size_t eq = line.find('=');
-        if (eq == std::string_view::npos) {
-            current->Add(std::string(line));
-        } else {
-            std::string entry(Trim(line.substr(0, eq)));
-            entry += '=';
-            entry += Trim(line.substr(eq + 1));
-            current->Add(std::move(entry));
-        }
-    }
+    LargeBuffer copy;
+    copy.resize(text.size());
+    if (!text.empty())
+        std::memcpy(copy.data(), text.data(), text.size());
+    Adopt(std::move(copy));
 }
 
 void TFastIni::SetStrings(const std::vector<std::string>& lines)
@@ -78,104 +81,406 @@ void TFastIni::SetStrings(const std::vector<std::string>& lines)
     SetText(text);
 }
 
-THashedStringList& TFastIni::AddSection(const std::string& name)
+// One pass over the bytes, which become the store's text: each line kept
+// moves down to where the one before ended, trimmed, as "name=value" or a
+// line without '=', and ends in '\n'; a header leaves its name, ending in
+// '\n' too, and the section's lines follow it. Nothing is written past what
+// was read.
+void TFastIni::Adopt(LargeBuffer text)
 {
-    sectionNames_.Add(name);
-    sections_.push_back(std::make_unique<THashedStringList>());
-    sections_.back()->SetCaseSensitive(caseSensitive_);
-    return *sections_.back();
+    if (text.size() >= kNone)
+        throw std::length_error("Text too large for the settings store");
+    Clear();
+    text_ = std::move(text);
+    char* const base = text_.data();
+    const char* const end = base + text_.size();
+    const char* read = base;
+    const char* lf = nullptr; // the next LF at or after `read`, or `end`
+    size_t write = 0;
+    auto put = [&](std::string_view bytes) {
+        std::memmove(base + write, bytes.data(), bytes.size());
+        write += bytes.size();
+    };
+    while (read < end) {
+        if (!lf || lf < read) {
+            lf = Find(read, end, '\n');
+            if (!lf)
+                lf = end;
+        }
+        const char* cr = Find(read, lf, '\r');
+        const char* stop = cr ? cr : lf;
+        std::string_view line = Trim({read, static_cast<size_t>(stop - read)});
+        read = stop + (stop == end ? 0 : 1);
+        if (cr && read == lf)
+            ++read; // CR LF is one break
+        if (line.empty() || line[0] == ';')
+            continue;
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            if (!sections_.empty())
+                sections_.back().end = static_cast<uint32_t>(write);
+            sections_.push_back({static_cast<uint32_t>(write), 0});
+            put(Trim(line.substr(1, line.size() - 2)));
+            base[write++] = '\n';
+            continue;
+        }
+        if (sections_.empty())
+            continue;
+        std::string_view name;
+        if (NameOfLine(line, name)) {
+            put(Trim(name));
+            base[write++] = '=';
+            put(Trim(line.substr(name.size() + 1)));
+        } else {
+            put(line);
+        }
+        base[write++] = '\n';
+    }
+    if (!sections_.empty())
+        sections_.back().end = static_cast<uint32_t>(write);
+    text_.resize(write);
 }
 
-int TFastIni::FindSection(const std::string& section) const
+std::string_view TFastIni::NameOf(const Section& s) const
 {
-    return sectionNames_.IndexOf(section);
+    const char* p = text_.data() + s.name;
+    return {p, static_cast<size_t>(Find(p, text_.data() + s.end, '\n') - p)};
+}
+
+uint32_t TFastIni::LinesOf(const Section& s) const
+{
+    return s.name + static_cast<uint32_t>(NameOf(s).size()) + 1;
+}
+
+std::string_view TFastIni::LineAt(uint32_t offset) const
+{
+    const char* p = text_.data() + offset;
+    return {p, static_cast<size_t>(Find(p, text_.data() + text_.size(), '\n') - p)};
+}
+
+template <typename Visit>
+void TFastIni::ForEachLine(const Section& s, Visit&& visit) const
+{
+    const char* const base = text_.data();
+    const char* const end = base + s.end;
+    for (const char* p = base + LinesOf(s); p < end;) {
+        const char* nl = Find(p, end, '\n');
+        visit(static_cast<uint32_t>(p - base), std::string_view(p, static_cast<size_t>(nl - p)));
+        p = nl + 1;
+    }
+}
+
+uint32_t TFastIni::FindSection(std::string_view section) const
+{
+    if (sections_.empty())
+        return kNone;
+    if (recent_ != kNone && TNameIndex::SameName(NameOf(sections_[recent_]), section, caseSensitive_))
+        return recent_;
+    auto nameOf = [this](uint32_t id) { return NameOf(sections_[id]); };
+    if (!sectionIndex_.Built()) {
+        auto each = [this](auto&& add) {
+            for (uint32_t id = 0; id < sections_.size(); ++id)
+                add(id, NameOf(sections_[id]));
+        };
+        sectionIndex_.Build(std::min<size_t>(sections_.size(), text_.size() / kBytesPerName), caseSensitive_, each,
+                            nameOf);
+    }
+    const uint32_t found = sectionIndex_.Find(section, nameOf);
+    if (found != kNone)
+        recent_ = found;
+    return found;
+}
+
+uint32_t TFastIni::AddSection(std::string_view name)
+{
+    const size_t at = GrowText(name.size() + 1);
+    if (!name.empty())
+        std::memcpy(text_.data() + at, name.data(), name.size());
+    text_.data()[at + name.size()] = '\n';
+    sections_.push_back({static_cast<uint32_t>(at), static_cast<uint32_t>(text_.size())});
+    const auto id = static_cast<uint32_t>(sections_.size() - 1);
+    if (sectionIndex_.Built())
+        sectionIndex_.Add(id, name, [this](uint32_t held) { return NameOf(sections_[held]); });
+    recent_ = id;
+    return id;
+}
+
+std::string_view TFastIni::KeyOfLine(uint32_t offset) const
+{
+    const char* p = text_.data() + offset;
+    return {p, static_cast<size_t>(Find(p, text_.data() + text_.size(), '=') - p)};
+}
+
+TFastIni::KeyIndex* TFastIni::KeyIndexOf(uint32_t section) const
+{
+    for (KeyIndex& index : keyIndexes_)
+        if (index.section == section)
+            return &index;
+    return nullptr;
+}
+
+TFastIni::KeyIndex& TFastIni::BuildKeyIndex(uint32_t section) const
+{
+    KeyIndex* index;
+    if (keyIndexes_.size() < kKeptKeyIndexes) {
+        keyIndexes_.reserve(kKeptKeyIndexes);
+        index = &keyIndexes_.emplace_back();
+    } else {
+        index = &keyIndexes_[oldestKeyIndex_];
+        oldestKeyIndex_ = (oldestKeyIndex_ + 1) % kKeptKeyIndexes;
+    }
+    const Section& s = sections_[section];
+    size_t named = 0;
+    auto each = [&](auto&& add) {
+        ForEachLine(s, [&](uint32_t at, std::string_view line) {
+            std::string_view name;
+            if (NameOfLine(line, name)) {
+                add(at, name);
+                ++named;
+            }
+        });
+    };
+    const char* const lines = text_.data() + LinesOf(s);
+    const size_t expected = std::min(static_cast<size_t>(std::count(lines, text_.data() + s.end, '\n')),
+                                     static_cast<size_t>(text_.data() + s.end - lines) / kBytesPerName);
+    index->section = section;
+    index->names.Build(expected, caseSensitive_, each, [this](uint32_t at) { return KeyOfLine(at); });
+    index->unique = index->names.Count() == named;
+    return *index;
+}
+
+void TFastIni::DropKeyIndex(uint32_t section)
+{
+    if (KeyIndex* index = KeyIndexOf(section))
+        index->section = kNone;
+    if (nextSection_ == section)
+        nextSection_ = kNone;
+}
+
+uint32_t TFastIni::FindLine(uint32_t section, std::string_view key) const
+{
+    // No name holds '=' or a line break.
+    if (std::any_of(key.begin(), key.end(), [](char c) { return c == '=' || c == '\n'; }))
+        return kNone;
+    const Section& s = sections_[section];
+    if (s.end - LinesOf(s) <= kScannedBytes) {
+        uint32_t found = kNone;
+        ForEachLine(s, [&](uint32_t at, std::string_view line) {
+            std::string_view name;
+            if (NameOfLine(line, name) && TNameIndex::SameName(name, key, caseSensitive_))
+                found = at;
+        });
+        return found;
+    }
+    KeyIndex* index = KeyIndexOf(section);
+    if (!index)
+        index = &BuildKeyIndex(section);
+    // Readers mostly take the keys in the order they were written, so the
+    // line after the one read last is tried first: while no name of the
+    // section repeats, a line of that name is the one a read finds.
+    if (index->unique && caseSensitive_ && section == nextSection_ && nextLine_ < s.end) {
+        const char* p = text_.data() + nextLine_;
+        if (key.size() < s.end - nextLine_ && std::memcmp(p, key.data(), key.size()) == 0 && p[key.size()] == '=')
+            return nextLine_;
+    }
+    return index->names.Find(key, [this](uint32_t at) { return KeyOfLine(at); });
+}
+
+std::optional<std::string_view> TFastIni::FindValue(const std::string& section, const std::string& key) const
+{
+    const uint32_t s = FindSection(section);
+    if (s == kNone)
+        return std::nullopt;
+    const uint32_t at = FindLine(s, key);
+    if (at == kNone)
+        return std::nullopt;
+    const std::string_view line = LineAt(at);
+    nextSection_ = s;
+    nextLine_ = at + static_cast<uint32_t>(line.size()) + 1;
+    return line.substr(line.find('=') + 1);
 }
 
 std::string TFastIni::ReadString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const
 {
-    int s = FindSection(section);
-    if (s < 0)
-        return defaultValue;
-    const THashedStringList& lines = *sections_[static_cast<size_t>(s)];
-    int k = lines.IndexOfName(key);
-    if (k < 0)
-        return defaultValue;
-    const std::string& line = lines[static_cast<size_t>(k)];
-    return line.substr(line.find('=') + 1);
+    const auto value = FindValue(section, key);
+    return value ? std::string(*value) : defaultValue;
+}
+
+int32_t TFastIni::ReadInteger(const std::string& section, const std::string& key, int32_t defaultValue) const
+{
+    const auto text = FindValue(section, key);
+    int32_t value = 0;
+    return text && ParseIniInteger(*text, value) ? value : defaultValue;
+}
+
+double TFastIni::ReadFloat(const std::string& section, const std::string& key, double defaultValue) const
+{
+    const auto text = FindValue(section, key);
+    return text ? ParseIniFloat(*text).value_or(defaultValue) : defaultValue;
+}
+
+int TFastIni::ReadBinaryStream(const std::string& section, const std::string& key,
+                               std::vector<uint8_t>& stream) const
+{
+    const auto text = FindValue(section, key);
+    return text ? DecodeIniBlock(*text, stream) : 0;
+}
+
+size_t TFastIni::GrowText(size_t bytes)
+{
+    const size_t at = text_.size();
+    if (bytes >= kNone - at)
+        throw std::length_error("Text too large for the settings store");
+    text_.resize(at + bytes);
+    return at;
+}
+
+uint32_t TFastIni::RoomOf(uint32_t section) const
+{
+    uint32_t room = sections_[section].end;
+    for (const auto& [moved, end] : rooms_)
+        if (moved == section)
+            room = std::max(room, end);
+    return room;
+}
+
+void TFastIni::Relocate(uint32_t section, size_t more)
+{
+    const Section old = sections_[section];
+    const size_t held = old.end - old.name;
+    const size_t at = GrowText(held + more + held);
+    std::memcpy(text_.data() + at, text_.data() + old.name, held);
+    sections_[section] = {static_cast<uint32_t>(at), static_cast<uint32_t>(at + held)};
+    const auto room = static_cast<uint32_t>(text_.size());
+    auto entry = std::find_if(rooms_.begin(), rooms_.end(), [&](const auto& r) { return r.first == section; });
+    if (entry != rooms_.end())
+        entry->second = room;
+    else
+        rooms_.emplace_back(section, room);
+    DropKeyIndex(section);
+}
+
+void TFastIni::AppendLine(uint32_t section, std::string_view key, std::string_view value)
+{
+    const size_t size = key.size() + value.size() + 2;
+    const uint32_t end = sections_[section].end;
+    if (end == text_.size()) {
+        GrowText(size);
+    } else if (const uint32_t room = RoomOf(section); room - end < size) {
+        // Room that ends the text grows with it.
+        if (room == text_.size())
+            GrowText(end + size - room);
+        else
+            Relocate(section, size);
+    }
+    Section& s = sections_[section];
+    char* const line = text_.data() + s.end;
+    std::memcpy(line, key.data(), key.size());
+    line[key.size()] = '=';
+    std::memcpy(line + key.size() + 1, value.data(), value.size());
+    // A line break would start a line of its own in the file: a value could
+    // then plant keys or sections that a later read takes for real ones.
+    std::replace_if(line, line + size - 1, [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    line[size - 1] = '\n';
+    const uint32_t at = s.end;
+    s.end += static_cast<uint32_t>(size);
+    if (KeyIndex* index = KeyIndexOf(section)) {
+        const size_t held = index->names.Count();
+        index->names.Add(at, KeyOfLine(at), [this](uint32_t line) { return KeyOfLine(line); });
+        if (index->names.Count() == held)
+            index->unique = false;
+    }
 }
 
 void TFastIni::WriteString(const std::string& section, const std::string& key, const std::string& value)
 {
     // A section name is written as a line of its own as well.
-    std::string name = section;
-    for (char& c : name)
-        if (c == '\r' || c == '\n')
-            c = ' ';
-    int s = FindSection(name);
-    THashedStringList& lines = s < 0 ? AddSection(name) : *sections_[static_cast<size_t>(s)];
-    std::string line;
-    line.reserve(key.size() + 1 + value.size());
-    line += key;
-    line += '=';
-    line += value;
-    // A line break would start a line of its own in the file: a value could
-    // then plant keys or sections that a later read takes for real ones.
-    for (char& c : line)
-        if (c == '\r' || c == '\n')
-            c = ' ';
-    lines.Add(std::move(line));
+    uint32_t s;
+    if (std::none_of(section.begin(), section.end(), [](char c) { return c == '\r' || c == '\n'; })) {
+        s = FindSection(section);
+        if (s == kNone)
+            s = AddSection(section);
+    } else {
+        std::string name = section;
+        std::replace_if(name.begin(), name.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+        s = FindSection(name);
+        if (s == kNone)
+            s = AddSection(name);
+    }
+    AppendLine(s, key, value);
 }
 
 void TFastIni::ReadSection(const std::string& section, std::vector<std::string>& names) const
 {
     names.clear();
-    int s = FindSection(section);
-    if (s < 0)
+    const uint32_t s = FindSection(section);
+    if (s == kNone)
         return;
-    for (const auto& line : sections_[static_cast<size_t>(s)]->Lines()) {
+    ForEachLine(sections_[s], [&](uint32_t, std::string_view line) {
         std::string_view name;
-        names.emplace_back(THashedStringList::NameOf(line, name) ? std::string(name) : std::string());
-    }
+        names.emplace_back(NameOfLine(line, name) ? name : std::string_view());
+    });
 }
 
 void TFastIni::ReadSections(std::vector<std::string>& sections) const
 {
-    sections = sectionNames_.Lines();
+    sections.clear();
+    sections.reserve(sections_.size());
+    for (const Section& s : sections_)
+        sections.emplace_back(NameOf(s));
 }
 
 void TFastIni::ReadSectionValues(const std::string& section, std::vector<std::string>& lines) const
 {
     lines.clear();
-    int s = FindSection(section);
-    if (s >= 0)
-        lines = sections_[static_cast<size_t>(s)]->Lines();
+    const uint32_t s = FindSection(section);
+    if (s != kNone)
+        ForEachLine(sections_[s], [&](uint32_t, std::string_view line) { lines.emplace_back(line); });
 }
 
 void TFastIni::EraseSection(const std::string& section)
 {
-    int s = FindSection(section);
-    if (s < 0)
+    const uint32_t s = FindSection(section);
+    if (s == kNone)
         return;
-    sectionNames_.Delete(static_cast<size_t>(s));
-    sections_.erase(sections_.begin() + s);
+    sections_.erase(s);
+    std::erase_if(rooms_, [&](const auto& r) { return r.first == s; });
+    for (auto& r : rooms_)
+        if (r.first > s)
+            --r.first;
+    ForgetIndexes();
 }
 
 void TFastIni::DeleteKey(const std::string& section, const std::string& key)
 {
-    int s = FindSection(section);
-    if (s < 0)
+    const uint32_t s = FindSection(section);
+    if (s == kNone)
         return;
-    THashedStringList& lines = *sections_[static_cast<size_t>(s)];
-    int k = lines.IndexOfName(key);
-    if (k >= 0)
-        lines.Delete(static_cast<size_t>(k));
+    const uint32_t at = FindLine(s, key);
+    if (at == kNone)
+        return;
+    Section& sec = sections_[s];
+    const size_t gone = LineAt(at).size() + 1;
+    std::memmove(text_.data() + at, text_.data() + at + gone, sec.end - at - gone);
+    sec.end -= static_cast<uint32_t>(gone);
+    DropKeyIndex(s);
+}
+
+void TFastIni::ForgetIndexes()
+{
+    sectionIndex_.Clear();
+    keyIndexes_.clear();
+    oldestKeyIndex_ = 0;
+    recent_ = kNone;
+    nextSection_ = kNone;
 }
 
 void TFastIni::Clear()
 {
-    sectionNames_.Clear();
+    text_.clear();
     sections_.clear();
+    rooms_.clear();
+    ForgetIndexes();
 }
 
 void TFastIni::Rename(const std::string& fileName, bool reload)
@@ -185,36 +490,35 @@ void TFastIni::Rename(const std::string& fileName, bool reload)
         Load();
 }
 
+template <typename Out>
+void TFastIni::WriteForm(Out&& out) const
+{
+    for (const Section& s : sections_) {
+        out("[");
+        out(NameOf(s));
+        out("]\r\n");
+        ForEachLine(s, [&](uint32_t, std::string_view line) {
+            out(line);
+            out("\r\n");
+        });
+        out("\r\n");
+    }
+}
+
 void TFastIni::GetStrings(std::vector<std::string>& lines) const
 {
-    for (size_t i = 0; i < sections_.size(); ++i) {
-        lines.push_back("[" + sectionNames_[i] + "]");
-        for (const auto& line : sections_[i]->Lines())
-            lines.push_back(line);
+    for (const Section& s : sections_) {
+        lines.push_back("[" + std::string(NameOf(s)) + "]");
+        ForEachLine(s, [&](uint32_t, std::string_view line) { lines.emplace_back(line); });
         lines.emplace_back();
     }
 }
 
 std::string TFastIni::Text() const
 {
-    size_t size = 0;
-    for (size_t i = 0; i < sections_.size(); ++i) {
-        size += sectionNames_[i].size() + 6;
-        for (const auto& line : sections_[i]->Lines())
-            size += line.size() + 2;
-    }
     std::string text;
-    text.reserve(size);
-    for (size_t i = 0; i < sections_.size(); ++i) {
-        text += '[';
-        text += sectionNames_[i];
-        text += "]\r\n";
-        for (const auto& line : sections_[i]->Lines()) {
-            text += line;
-            text += "\r\n";
-        }
-        text += "\r\n";
-    }
+    text.reserve(text_.size() + text_.size() / 8 + sections_.size() * 6);
+    WriteForm([&](std::string_view bytes) { text += bytes; });
     return text;
 }
 
@@ -222,15 +526,15 @@ void TFastIni::UpdateFile()
 {
     if (Empty())
         return;
-    WriteFileAtomic(fileName_, Text());
+    AtomicFileWriter file(fileName_);
+    WriteForm([&](std::string_view bytes) { file.Write(bytes); });
+    file.Commit();
 }
 
 void TFastIni::SetCaseSensitive(bool on)
 {
     caseSensitive_ = on;
-    sectionNames_.SetCaseSensitive(on);
-    for (auto& section : sections_)
-        section->SetCaseSensitive(on);
+    ForgetIndexes();
 }
 
 void SaveIniReplacing(TFastIni& ini)

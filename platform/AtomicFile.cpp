@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -37,39 +38,65 @@ void WriteAll(int fd, std::string_view bytes, const std::string& path)
 
 } // namespace
 
-void WriteFileAtomic(const std::string& path, std::string_view bytes)
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path)
 {
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string tmp = folder + "/." + name + ".XXXXXX";
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    temporary_ = folder + "/." + name + ".XXXXXX";
+    fd_ = ::mkstemp(temporary_.data());
+    if (fd_ < 0)
         throw FileError(path, ErrnoText("Cannot create file"));
-    try {
-        // mkstemp makes the file private; give it the usual mode.
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-        WriteAll(fd, bytes, path);
-        if (::fsync(fd) != 0)
-            throw FileError(path, ErrnoText("Cannot flush file"));
-        if (::close(fd) != 0) {
-            fd = -1;
-            throw FileError(path, ErrnoText("Cannot close file"));
-        }
-        fd = -1;
-        if (::rename(tmp.c_str(), path.c_str()) != 0)
-            throw FileError(path, ErrnoText("Cannot replace file"));
-    } catch (...) {
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(tmp.c_str());
-        throw;
-    }
+    // mkstemp makes the file private; give it the usual mode.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd_, 0666 & ~mask);
 }
 
-std::string ReadBoundedFile(const std::string& path, size_t maxBytes)
+AtomicFileWriter::~AtomicFileWriter()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!committed_)
+        ::unlink(temporary_.c_str());
+}
+
+void AtomicFileWriter::WriteThrough(std::string_view bytes)
+{
+    WriteAll(fd_, buffer_, path_);
+    buffer_.clear();
+    if (bytes.size() < kBufferBytes)
+        buffer_.append(bytes);
+    else
+        WriteAll(fd_, bytes, path_);
+}
+
+void AtomicFileWriter::Commit()
+{
+    WriteAll(fd_, buffer_, path_);
+    buffer_.clear();
+    if (::fsync(fd_) != 0)
+        throw FileError(path_, ErrnoText("Cannot flush file"));
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        throw FileError(path_, ErrnoText("Cannot close file"));
+    if (::rename(temporary_.c_str(), path_.c_str()) != 0)
+        throw FileError(path_, ErrnoText("Cannot replace file"));
+    committed_ = true;
+}
+
+void WriteFileAtomic(const std::string& path, std::string_view bytes)
+{
+    AtomicFileWriter file(path);
+    file.Write(bytes);
+    file.Commit();
+}
+
+namespace {
+
+template <typename Buffer>
+Buffer ReadBounded(const std::string& path, size_t maxBytes)
 {
     // Non-blocking, so that opening a FIFO does not wait for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -87,23 +114,40 @@ std::string ReadBoundedFile(const std::string& path, size_t maxBytes)
     const std::string tooLarge = "File too large to load (larger than " + FormatInt(int64_t(maxBytes >> 20)) + " MB)";
     if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxBytes)
         throw FileTooLargeError(path, tooLarge);
-    std::string data;
-    data.reserve(static_cast<size_t>(st.st_size));
-    char buf[65536];
+    // Read straight into place; one byte more than the size tells a file
+    // that grew while it is read.
+    Buffer data;
+    data.resize(static_cast<size_t>(st.st_size) + 1);
+    size_t got = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (got == data.size())
+            data.resize(std::min(data.size() * 2, maxBytes + 1));
+        const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             throw FileError(path, ErrnoText("Cannot read file"));
         }
         if (n == 0)
-            return data;
-        // The file may grow while it is read.
-        if (data.size() + static_cast<size_t>(n) > maxBytes)
+            break;
+        got += static_cast<size_t>(n);
+        if (got > maxBytes)
             throw FileTooLargeError(path, tooLarge);
-        data.append(buf, static_cast<size_t>(n));
     }
+    data.resize(got);
+    return data;
+}
+
+} // namespace
+
+std::string ReadBoundedFile(const std::string& path, size_t maxBytes)
+{
+    return ReadBounded<std::string>(path, maxBytes);
+}
+
+LargeBuffer ReadBoundedFileLarge(const std::string& path, size_t maxBytes)
+{
+    return ReadBounded<LargeBuffer>(path, maxBytes);
 }
 
 std::optional<std::string> ReadRegularFile(const std::string& path, size_t maxBytes)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LargeBuffer.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -13,6 +15,36 @@ namespace zl {
 // file as it was.
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
 
+// The same for a file made piece by piece: the pieces go through a buffer
+// to the temporary file, and Commit flushes it and renames it over the
+// target. A writer dropped before Commit removes the temporary file.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(const std::string& path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    void Write(std::string_view bytes)
+    {
+        if (buffer_.size() + bytes.size() <= kBufferBytes)
+            buffer_.append(bytes);
+        else
+            WriteThrough(bytes);
+    }
+    void Commit();
+
+private:
+    static constexpr size_t kBufferBytes = size_t{1} << 20;
+    void WriteThrough(std::string_view bytes);
+
+    std::string path_;
+    std::string temporary_;
+    int fd_ = -1;
+    bool committed_ = false;
+    std::string buffer_;
+};
+
 // Whole file as bytes. Throws FileError when it cannot be opened or read.
 std::string ReadFileBytes(const std::string& path);
 
@@ -21,6 +53,8 @@ std::string ReadFileBytes(const std::string& path);
 // anything but a regular file (a FIFO never blocks it), or a file that
 // cannot be opened or read, throws FileError.
 std::string ReadBoundedFile(const std::string& path, size_t maxBytes);
+// The same into a buffer for files of up to a gigabyte.
+LargeBuffer ReadBoundedFileLarge(const std::string& path, size_t maxBytes);
 
 // As ReadBoundedFile, with nothing instead of an error, for files that a
 // state file names.

@@ -1,5 +1,5 @@
 #include "model/FastIni.h"
-#include "model/HashedStringList.h"
+#include "model/StringHash.h"
 #include "platform/Errors.h"
 #include "tests/support/TestEnv.h"
 
@@ -269,6 +269,136 @@ TEST(FastIniTest, CollidingNamesStayFoundAndSpread)
     std::vector<std::string> read;
     ini.ReadSection("S", read);
     EXPECT_EQ(read.size(), static_cast<size_t>(kKeys) + 1) << "a write appends; the later line wins";
+}
+
+// Writers go back to a section they wrote before (the main section of a
+// state file gets keys first and last); each section keeps its lines in the
+// order written, reads between writes see every line, and the text holds
+// the sections in the order they were first written.
+TEST(FastIniTest, WritesThatGoBackToEarlierSectionsKeepEverySectionWhole)
+{
+    TFastIni ini;
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<std::string>> lines;
+    std::map<std::pair<std::string, std::string>, std::string> last;
+    for (int i = 0; i < 3000; ++i) {
+        // Round and round over three sections, now and then a run in one.
+        const std::string section = "S" + std::to_string(i % 7 < 4 ? i % 3 : 1);
+        const std::string key = "Key" + std::to_string(i % 1000);
+        const std::string value = std::string(static_cast<size_t>(i % 37), 'v') + std::to_string(i);
+        ini.WriteString(section, key, value);
+        if (lines.find(section) == lines.end())
+            order.push_back(section);
+        lines[section].push_back(key + "=" + value);
+        last[{section, key}] = value;
+        if (i % 97 == 0) {
+            for (const auto& [where, value] : last)
+                ASSERT_EQ(ini.ReadString(where.first, where.second, "none"), value) << i;
+        }
+    }
+    for (const auto& [where, value] : last)
+        EXPECT_EQ(ini.ReadString(where.first, where.second, "none"), value);
+    // A deleted key takes its last line out and nothing else.
+    for (const std::string& section : order) {
+        auto& held = lines[section];
+        const std::string name = held.front().substr(0, held.front().find('=') + 1);
+        ini.DeleteKey(section, name.substr(0, name.size() - 1));
+        const auto line = std::find_if(held.rbegin(), held.rend(),
+                                       [&](const std::string& l) { return l.rfind(name, 0) == 0; });
+        held.erase(std::next(line).base());
+    }
+    std::string expected;
+    for (const std::string& section : order) {
+        expected += "[" + section + "]\r\n";
+        for (const std::string& line : lines[section])
+            expected += line + "\r\n";
+        expected += "\r\n";
+    }
+    EXPECT_EQ(ini.Text(), expected);
+}
+
+// Keys read in the order they were written, as readers do, in a long
+// section where a name repeats, whether the repeat was there at the first
+// read or written after it: the later line is found.
+TEST(FastIniTest, ReadsInTheWrittenOrderFindTheLaterLineOfARepeatedName)
+{
+    for (const bool repeatAfterFirstRead : {false, true}) {
+        SCOPED_TRACE(repeatAfterFirstRead);
+        TFastIni ini;
+        for (int k = 0; k < 200; ++k)
+            ini.WriteInteger("S", "Key" + std::to_string(k), k);
+        if (repeatAfterFirstRead) {
+            EXPECT_EQ(ini.ReadInteger("S", "Key0", -1), 0);
+        }
+        ini.WriteInteger("S", "Key100", -100);
+        for (int k = 0; k < 200; ++k)
+            EXPECT_EQ(ini.ReadInteger("S", "Key" + std::to_string(k), -1), k == 100 ? -100 : k);
+        TFastIni loaded;
+        loaded.SetText(ini.Text());
+        for (int k = 0; k < 200; ++k)
+            EXPECT_EQ(loaded.ReadInteger("S", "Key" + std::to_string(k), -1), k == 100 ? -100 : k);
+    }
+}
+
+// More long sections than the store keeps key tables for, read in turn.
+TEST(FastIniTest, ManyLongSectionsReadInTurnAreAllFound)
+{
+    std::string text;
+    for (int s = 0; s < 40; ++s) {
+        text += "[Section" + std::to_string(s) + "]\n";
+        for (int k = 0; k < 100; ++k)
+            text += "Key" + std::to_string(k) + "=" + std::to_string(s * 1000 + k) + "\n";
+    }
+    auto ini = Parse(text);
+    for (int k = 99; k >= 0; k -= 3)
+        for (int s = 0; s < 40; ++s)
+            ASSERT_EQ(ini.ReadInteger("Section" + std::to_string(s), "Key" + std::to_string(k), -1), s * 1000 + k);
+    ini.DeleteKey("Section7", "Key5");
+    EXPECT_EQ(ini.ReadInteger("Section7", "Key5", -1), -1);
+    EXPECT_EQ(ini.ReadInteger("Section7", "Key6", -1), 7006);
+    EXPECT_EQ(ini.ReadInteger("Section8", "Key5", -1), 8005);
+}
+
+// A read after DeleteKey finds the line before the one deleted, in a short
+// section and in a long one.
+TEST(FastIniTest, DeleteKeyUncoversTheEarlierLineOfTheName)
+{
+    for (const int padding : {0, 300}) {
+        SCOPED_TRACE(padding);
+        TFastIni ini;
+        ini.WriteString("S", "A", "1");
+        for (int k = 0; k < padding; ++k)
+            ini.WriteString("S", "Pad" + std::to_string(k), "x");
+        ini.WriteString("S", "A", "2");
+        EXPECT_EQ(ini.ReadString("S", "A", ""), "2");
+        ini.DeleteKey("S", "A");
+        EXPECT_EQ(ini.ReadString("S", "A", ""), "1");
+        ini.DeleteKey("S", "A");
+        EXPECT_EQ(ini.ReadString("S", "A", "none"), "none");
+        EXPECT_EQ(ini.ReadString("S", "Pad0", "none"), padding ? "x" : "none");
+    }
+}
+
+TEST(FastIniTest, LinesBreakAtCrLfAtLfAndAtCrAlone)
+{
+    struct Case {
+        const char* name;
+        std::string breakText;
+    } cases[] = {{"CR LF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}, {"LF CR", "\n\r"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "[S]" + c.breakText;
+        for (int k = 0; k < 5000; ++k)
+            text += "  K" + std::to_string(k) + " = " + std::to_string(k) + " " + c.breakText;
+        text += "[T]" + c.breakText + "last=end";
+        auto ini = Parse(text);
+        std::vector<std::string> names;
+        ini.ReadSection("S", names);
+        EXPECT_EQ(names.size(), 5000u);
+        EXPECT_EQ(ini.ReadInteger("S", "K0", -1), 0);
+        EXPECT_EQ(ini.ReadInteger("S", "K4999", -1), 4999);
+        EXPECT_EQ(ini.ReadString("T", "last", ""), "end");
+    }
 }
 
 } // namespace

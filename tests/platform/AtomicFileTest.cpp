@@ -58,5 +58,32 @@ TEST(AtomicFileTest, ReadAndRemove)
     EXPECT_FALSE(std::filesystem::exists(dir.File("bin")));
 }
 
+// A file made piece by piece, in pieces smaller and larger than the writer's
+// buffer, comes out whole; a writer dropped before Commit leaves the old
+// file as it was and no temporary file.
+TEST(AtomicFileTest, AFileWrittenInPiecesIsWholeAndADroppedWriterChangesNothing)
+{
+    test::TempDir dir;
+    const std::string path = dir.File("a.cfg");
+    std::string expected;
+    {
+        AtomicFileWriter file(path);
+        for (size_t i = 0; i < 200; ++i) {
+            const std::string piece(i * i * 37 % 70000 + (i == 100 ? size_t{3} << 20 : 0),
+                                    static_cast<char>('a' + i % 26));
+            file.Write(piece);
+            expected += piece;
+        }
+        file.Commit();
+    }
+    EXPECT_EQ(ReadFileBytes(path), expected);
+    {
+        AtomicFileWriter file(path);
+        file.Write("never committed");
+    }
+    EXPECT_EQ(ReadFileBytes(path), expected);
+    EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+}
+
 } // namespace
 } // namespace zl
