@@ -1,5 +1,7 @@
 #include "platform/ScriptedModalWait.h"
 
+#include <utility>
+
 namespace zl {
 
 ModalResult ScriptedModalWait::Execute(const std::string& caption)
@@ -12,6 +14,8 @@ ModalResult ScriptedModalWait::Execute(const std::string& caption)
     if (cancelAfterMs)
         cancelAt = start + *cancelAfterMs;
     cancelAfterMs.reset();
+    if (auto during = std::exchange(onNextExecute, nullptr))
+        during();
     while (!result_) {
         int64_t now = loop_.Clock().SteadyMs();
         if (cancelAt && now >= *cancelAt) {

@@ -3,6 +3,7 @@
 #include "platform/ManualLoop.h"
 #include "platform/ModalWait.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,10 @@ public:
 
     // The user presses Esc after this much loop time (ms) in the next Execute.
     std::optional<int64_t> cancelAfterMs;
+    // Runs once, as the next Execute begins with the window up: what the
+    // user (or a bus client) does while the work runs, whatever the speed
+    // of the threads that do it.
+    std::function<void()> onNextExecute;
     // Loop time after which a wait that never ends counts as aborted.
     int64_t giveUpAfterMs = 600000;
     // Pump with real waits for work posted by other threads.

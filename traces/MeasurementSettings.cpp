@@ -60,7 +60,8 @@ struct TimeWindow {
     bool SetCenter(double c)
     {
         centerSpanMode = true;
-        c = Clamp(c, lo, hi);
+        // Far enough inside that the narrowest window still fits.
+        c = Clamp(c, lo + minWidth / 2.0, hi - minWidth / 2.0);
         if (NearlyEqual(c, Center()))
             return false;
         // As wide as before where the limits leave room on both sides.
@@ -91,8 +92,9 @@ struct TimeWindow {
     }
     void Place(double center, double width)
     {
-        start = center - width / 2.0;
-        stop = center + width / 2.0;
+        // Held to the limits against rounding when the window touches one.
+        start = std::max(center - width / 2.0, lo);
+        stop = std::min(center + width / 2.0, hi);
     }
     // Into limits that changed: a window left above them, below them or
     // out of order (from another sweep or a file) comes back in order.

@@ -31,6 +31,11 @@ void TranslateOne(const TLangModule& lang, QObject* object)
         label->setText(tr(label->text()));
     } else if (auto* button = qobject_cast<QAbstractButton*>(object)) {
         button->setText(tr(button->text()));
+        // A glyph button's hint, and the name assistive tools read from it.
+        if (!button->toolTip().isEmpty())
+            button->setToolTip(tr(button->toolTip()));
+        if (!button->accessibleName().isEmpty())
+            button->setAccessibleName(tr(button->accessibleName()));
     } else if (auto* group = qobject_cast<QGroupBox*>(object)) {
         group->setTitle(tr(group->title()));
     } else if (auto* menu = qobject_cast<QMenu*>(object)) {

@@ -22,9 +22,10 @@ QString Translate(const TLangModule& lang, const QString& text);
 
 // Translates a form, frame or container in place: a window's title, then
 // every object below it in child order. Labels, buttons, check and radio
-// boxes give their text, group boxes and menus their title, actions their
-// text and tips, tab widgets their tab texts, our own controls what they
-// declare; other objects are left as they are. Done once, when a form is
+// boxes give their text (buttons also their tip and accessible name), group
+// boxes and menus their title, actions their text and tips, tab widgets
+// their tab texts, our own controls what they declare; other objects are
+// left as they are. Done once, when a form is
 // created; in the English interface nothing changes.
 void TranslateComponent(const TLangModule& lang, QObject* component);
 

@@ -192,13 +192,13 @@ TEST_F(CalibrationDemoTest, FullOnePortKeysCorrectTheDeviceBehindTheBox)
         Connect(Standard(type));
         // While the standard is measured the bus may read but not change the sweep.
         std::optional<TAutoReply> put, get;
-        loop.SingleShot(30, [&] {
+        wait.onNextExecute = [&] {
             const std::string frequency = std::string(TAutomationServer::kRootPath) + "/SCPI/SENSe1/FREQuency";
             server.Handle({frequency, "org.freedesktop.DBus.Properties", "Set", {std::string(), std::string("STARt"), 1e7}},
                           [&](TAutoReply r) { put = std::move(r); });
             server.Handle({frequency, "org.freedesktop.DBus.Properties", "Get", {std::string(), std::string("STARt")}},
                           [&](TAutoReply r) { get = std::move(r); });
-        });
+        };
         const TKeySender key{"", 0};
         MainFrm->KeyHandlers().Click(handler)(&key);
         EXPECT_TRUE(CalibratorModule->GetUserCalibration().IsStandardMeasured(type, 0));
@@ -340,13 +340,13 @@ TEST_F(CalibrationDemoTest, AbortEndsAStandardMeasurementAndSettersAreTakenAfter
     std::optional<TAutoReply> acquire, abort;
     bool procedureDuringAbort = false;
     bool procedureAtAbortAnswer = true;
-    loop.SingleShot(30, [&] {
+    wait.onNextExecute = [&] {
         procedureDuringAbort = TSweepBorrow::Active();
         server.Handle({root + "/SCPI", "", "ABORt", {}}, [&](TAutoReply r) {
             procedureAtAbortAnswer = TSweepBorrow::Active();
             abort = std::move(r);
         });
-    });
+    };
     server.Handle({root + "/SCPI/SENSe1/CORRection/COLLect/ACQuire", "", "OPEN", {int64_t{1}}},
                   [&](TAutoReply r) { acquire = std::move(r); });
     ASSERT_TRUE(loop.PumpUntil([&] { return acquire && abort; }, 60000));

@@ -30,5 +30,25 @@ TEST(ScriptedModalWaitTest, ScriptedEscapeCancels)
     EXPECT_FALSE(wait.Running());
 }
 
+// The hook acts inside the wait before any loop time passes, and only in
+// the next one.
+TEST(ScriptedModalWaitTest, TheHookRunsOnceAsTheNextWaitBegins)
+{
+    ManualClock clock;
+    ManualLoop loop(clock);
+    ScriptedModalWait wait(loop);
+    int runs = 0;
+    wait.onNextExecute = [&] {
+        ++runs;
+        EXPECT_TRUE(wait.Running());
+        wait.End(ModalResult::Ok);
+    };
+    EXPECT_EQ(wait.Execute("first"), ModalResult::Ok);
+    EXPECT_EQ(clock.SteadyMs(), 0);
+    wait.cancelAfterMs = 100;
+    EXPECT_EQ(wait.Execute("second"), ModalResult::Cancel);
+    EXPECT_EQ(runs, 1);
+}
+
 } // namespace
 } // namespace zl

@@ -8,6 +8,7 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zl {
@@ -199,7 +200,7 @@ TEST(TraceSettingsTest, TimeWindowsStayInsideTheLimitsAndKeepTheirWidth)
         {"start past the stop pushes it", false, kStart, 15 * kNs, 15 * kNs, 16 * kNs, false},
         {"stop before the start pulls it", false, kStop, -12 * kNs, -13 * kNs, -12 * kNs, false},
         {"centre keeps the span", false, kCenter, 1e-6, 1e-6 - 10 * kNs, 1e-6 + 10 * kNs, true},
-        {"centre at the limit: 1 ns beyond it", false, kCenter, tmax, tmax - 0.5 * kNs, tmax + 0.5 * kNs, true},
+        {"centre at the limit: the narrowest window below it", false, kCenter, tmax, tmax - kNs, tmax, true},
         {"centre near the limit narrows", false, kCenter, tmax - 2 * kNs, tmax - 4 * kNs, tmax, true},
         {"span around the centre", false, kSpan, 4 * kNs, -2 * kNs, 2 * kNs, true},
         {"span below 1 ns", false, kSpan, 0.0, -0.5 * kNs, 0.5 * kNs, true},
@@ -234,6 +235,60 @@ TEST(TraceSettingsTest, TimeWindowsStayInsideTheLimitsAndKeepTheirWidth)
         EXPECT_EQ(c.gate ? s.GatingCenterSpanMode : s.TransformCenterSpanMode, c.centerSpan);
         // The other window is untouched.
         EXPECT_NEAR(c.gate ? s.TransformStart : s.GatingStart, -10 * kNs, 1e-18);
+    }
+}
+
+TEST(TraceSettingsTest, AWindowCentredAtOrPastALimitEndsInsideIt)
+{
+    const struct {
+        const char* name;
+        double start, stop;
+        int points;
+    } sweeps[] = {
+        {"+-2 us", 100.0, 200.0, 201},
+        {"limits 1.5 ns apart", 0.3, 1300.0, 2}, // barely room for the narrowest transform
+        {"zero span: +-1e5 s", 100.0, 100.0, 11},
+    };
+    using Setter = void (TMeasurement::*)(double);
+    const struct {
+        const char* name;
+        Setter set;
+        bool gate;
+    } edits[] = {
+        {"transform centre", &TMeasurement::SetTransformCenter, false},
+        {"transform span", &TMeasurement::SetTransformSpan, false},
+        {"gate centre", &TMeasurement::SetGatingCenter, true},
+        {"gate span", &TMeasurement::SetGatingSpan, true},
+    };
+    for (const auto& sweep : sweeps) {
+        TraceChannel channel(kSweepLin, sweep.start, sweep.stop, sweep.points);
+        TMeasurement& trace = channel.Add();
+        const double lo = trace.GetTimeMin();
+        const double hi = trace.GetTimeMax();
+        const std::pair<const char*, double> values[] = {{"at the lower limit", lo}, {"at the upper limit", hi},
+            {"1 ns below", lo - kNs}, {"1 ns above", hi + kNs}, {"-1e300", -1e300}, {"1e300", 1e300},
+            {"0.2 ns inside the lower", lo + 0.2 * kNs}, {"0.2 ns inside the upper", hi - 0.2 * kNs}};
+        for (const auto& edit : edits) {
+            for (const auto& [where, value] : values) {
+                SCOPED_TRACE(std::string(sweep.name) + ", " + edit.name + " " + where);
+                // From a window wider than 1 ns off the centre, so that every value moves it.
+                trace.SetTransformStart(lo);
+                trace.SetTransformStop(lo + 1.2 * kNs);
+                trace.SetGatingStart(lo);
+                trace.SetGatingStop(lo + 1.2 * kNs);
+                (trace.*edit.set)(value);
+                const TTraceSettings& s = trace.Settings();
+                const double start = edit.gate ? s.GatingStart : s.TransformStart;
+                const double stop = edit.gate ? s.GatingStop : s.TransformStop;
+                EXPECT_GE(start, lo);
+                EXPECT_LE(stop, hi);
+                EXPECT_LE(start, stop);
+                // The narrowest transform, give or take the rounding at the limits' size.
+                if (!edit.gate) {
+                    EXPECT_GE(stop - start, kNs - 1e-15 * std::max(1.0, hi));
+                }
+            }
+        }
     }
 }
 

@@ -92,6 +92,8 @@ TPreviewer::TPreviewer(IPrinter& printer, TPageSetupFrm& pageSetup, UiServices* 
         auto* b = new QPushButton(icon, "", toolBar);
         b->setObjectName(name);
         b->setToolTip(text);
+        // Only a glyph shows: assistive tools read the hint as its name.
+        b->setAccessibleName(text);
         b->setFocusPolicy(Qt::NoFocus);
         tools->addWidget(b);
         return b;

@@ -121,6 +121,22 @@ class TraceCommands(unittest.TestCase):
         self.assertAlmostEqual(time_node.STOP, limit, delta=1e-18)
         self.zl.SCPI.SYSTem.PRESet()
 
+    def test_windows_centred_past_a_limit_end_inside_it(self):
+        self.zl.SCPI.SYSTem.PRESet()
+        frequency = self.zl.SCPI.SENSe(1).FREQuency
+        points = self.zl.SCPI.SENSe(1).SWEep.POINts
+        # The limits as the program computes them in MHz, give or take its rounding.
+        limit = (points - 1) / (frequency.STOP - frequency.STARt) + 1e-18
+        for name, node in (("transform", self.selected.TRANsform.TIME), ("gate", self.selected.FILTer.GATE.TIME)):
+            for centre in (1e300, -1e300, limit, -limit):
+                with self.subTest(window=name, centre=centre):
+                    node.CENTer = centre
+                    start, stop = node.STARt, node.STOP
+                    self.assertLessEqual(-limit, start)
+                    self.assertLessEqual(start, stop)
+                    self.assertLessEqual(stop, limit)
+        self.zl.SCPI.SYSTem.PRESet()
+
     def test_memory_snapshot_against_numpy(self):
         self.calc.PARameter(1).COUNt = 1
         self.selected.FORMat = "MLOG"

@@ -40,6 +40,7 @@ struct TestForm {
     QLabel* lbStatus = new QLabel("Not Ready", &form);
     QLabel* lbUnknown = new QLabel("Not a source text", &form);
     QPushButton* btCancel = new QPushButton("Cancel", &form);
+    QPushButton* btPrint = new QPushButton(&form); // a glyph named by its hint
     QCheckBox* cbFull = new QCheckBox("Full Screen", &form);
     QGroupBox* gbType = new QGroupBox("Marker Type", &form);
     QRadioButton* rbPositive = new QRadioButton("Positive", gbType);
@@ -58,6 +59,8 @@ struct TestForm {
         tabs->addTab(new QWidget, "Stimulus");
         tabs->addTab(new QWidget, "Response");
         acPrint->setToolTip("Print Preview");
+        btPrint->setToolTip("Print");
+        btPrint->setAccessibleName("Print");
         acPrint->setStatusTip("Print Date & Time");
         lbStatus->setObjectName("lbStatus");
         btCancel->setObjectName("btCancel");
@@ -78,6 +81,8 @@ TEST_F(TranslateComponentTest, TranslatesTheFormAndEverythingBelowIt)
     EXPECT_EQ(f.form.windowTitle(), "Предварительный просмотр");
     EXPECT_EQ(f.form.findChild<QLabel*>("lbStatus")->text(), "Не готов");
     EXPECT_EQ(f.form.findChild<QPushButton*>("btCancel")->text(), "Отмена");
+    EXPECT_EQ(f.btPrint->toolTip(), "Печать");
+    EXPECT_EQ(f.btPrint->accessibleName(), "Печать");
     EXPECT_EQ(f.form.findChild<QLabel*>("lbInner")->text(), "Готов"); // inside a bevelled panel
     EXPECT_EQ(f.lbUnknown->text(), "Not a source text");
     EXPECT_EQ(f.cbFull->text(), "Полный экран");
@@ -102,6 +107,7 @@ TEST_F(TranslateComponentTest, EnglishInterfaceLeavesTheFormAlone)
     EXPECT_EQ(f.form.windowTitle(), "Print Preview");
     EXPECT_EQ(f.lbStatus->text(), "Not Ready");
     EXPECT_EQ(f.tabs->tabText(0), "Stimulus");
+    EXPECT_EQ(f.btPrint->accessibleName(), "Print");
     EXPECT_EQ(f.btPower->subCaption, "Output Power");
 }
 

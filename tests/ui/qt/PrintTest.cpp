@@ -17,6 +17,7 @@
 #include "platform/FakeUiServices.h"
 #include "platform/Folders.h"
 #include "platform/ManualLoop.h"
+#include "platform/ResourceFile.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnv.h"
 #include "tests/ui/qt/ShownMainWindow.h"
@@ -434,6 +435,39 @@ TEST_F(PrintTest, PreviewRendersAt100PercentAndFullPage)
     EXPECT_EQ(full.pixel(page), qRgb(255, 255, 255));
     previewer.hide();
     EXPECT_EQ(previewer.ZoomIndex(), kZoomFullPage); // kept for the next use
+}
+
+// The tool bar's glyph buttons are named by their hints for assistive
+// tools, in the interface's language as the rest of the form.
+TEST_F(PrintTest, TheGlyphButtonsAreNamedByTheirHintsInTheInterfaceLanguage)
+{
+    TLangModule russian;
+    russian.UseEnglish = false;
+    TResourceFile table("English");
+    russian.LoadTable(table);
+    const struct {
+        const char* button;
+        const char* english;
+        const char* russian;
+    } names[] = {
+        {"btPrint", "Print", "Печать"},
+        {"btPageSetup", "Page Setup", "Page Setup"}, // no translation in the table
+        {"btCopy", "Copy to Clipboard", "Copy to Clipboard"},
+    };
+    for (TLangModule* language : {&lang, &russian}) {
+        LangModule = language;
+        TPreviewer form(printer, pageSetup, &ui);
+        for (const auto& n : names) {
+            SCOPED_TRACE(n.button);
+            const auto* button = form.findChild<QPushButton*>(n.button);
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(button->text().isEmpty());
+            const QString name = QString::fromUtf8(language == &lang ? n.english : n.russian);
+            EXPECT_EQ(button->accessibleName(), name);
+            EXPECT_EQ(button->toolTip(), name);
+        }
+    }
+    LangModule = &lang;
 }
 
 // Embedded printing opens the preview over the main window: the same left,

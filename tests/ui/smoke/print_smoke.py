@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """System > Print with the function keys: Embedded opens the print preview
-(photographed; Page Setup with a left margin far past the paper still shows
-the picture; then closed with Escape), Windows writes Image/temp.png.
+(photographed; its glyph buttons named by their hints; Page Setup with a left
+margin far past the paper still shows the picture; then closed with Escape),
+Windows writes Image/temp.png.
 
 usage: print_smoke.py <zl2650 executable> [output folder]
 """
@@ -68,13 +69,22 @@ def main():
         x0, y0, x1, y1, marks, left = page_marks(shot)
         assert marks > 200, "no picture on the page (%d marks)" % marks
 
-        # Page Setup (the tool bar's second button), Left 99999, Enter for
-        # Apply: the margin is held so that the picture still shows, now
-        # in the page's right part.
+        # The tool bar's glyph buttons read as their hints over the
+        # accessibility bus. Page Setup, Left 99999, Enter for Apply: the
+        # margin is held so that the picture still shows, now in the page's
+        # right part.
         tree = s.widget_tree()
         dialog = next(i for i, row in enumerate(tree) if row[1] == "dialog" and row[2] == "Print Preview")
-        buttons = [row for row in tree[dialog + 1:] if row[1] == "push button" and not row[2]]
-        click(s, buttons[1])
+        inside = []
+        for row in tree[dialog + 1:]:
+            if row[0] <= tree[dialog][0]:
+                break
+            inside.append(row)
+        buttons = {row[2]: row for row in inside if row[1] == "push button"}
+        for name in ("Print", "Page Setup", "Copy to Clipboard", "Close"):
+            assert name in buttons, "no button named %r in %s" % (name, sorted(buttons))
+        assert "" not in buttons, "a nameless button on the preview"
+        click(s, buttons["Page Setup"])
         wait_for("the page setup", lambda: window_named(s, "Page Setup"), 20)
 
         def left_margin_edit():
