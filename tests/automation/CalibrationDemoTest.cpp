@@ -376,34 +376,34 @@ TEST_F(CalibrationDemoTest, ACallerThatLeavesGivesItsStandardMeasurementUp)
 {
     Channel().SetIFBandwidth(10); // a pass of seconds
     const std::string root(TAutomationServer::kRootPath);
-    for (const int leaveAfterMs : {0, 30}) {
-        SCOPED_TRACE(leaveAfterMs);
+    for (const bool duringMeasurement : {false, true}) {
+        SCOPED_TRACE(duringMeasurement);
         CalibratorModule->GetUserCalibration().ClearMeasuredStandards();
         const size_t measurementsBefore = wait.captions.size();
         std::optional<TAutoReply> acquire;
         server.Handle({root + "/SCPI/SENSe1/CORRection/COLLect/ACQuire", "", "OPEN", {int64_t{1}}, ":1.7"},
                       [&](TAutoReply r) { acquire = std::move(r); });
         bool heldWhenLeft = false;
-        if (leaveAfterMs == 0)
+        if (!duringMeasurement)
             server.CallerLeft(":1.7");
         else
-            loop.SingleShot(leaveAfterMs, [&] {
+            wait.onNextExecute = [&] {
                 heldWhenLeft = TSweepBorrow::Active();
                 server.CallerLeft(":1.7");
-            });
+            };
         ASSERT_TRUE(loop.PumpUntil([&] { return acquire && !TSweepBorrow::Active(); }, 60000));
-        EXPECT_EQ(heldWhenLeft, leaveAfterMs > 0);
+        EXPECT_EQ(heldWhenLeft, duringMeasurement);
         EXPECT_EQ(acquire->errorName, BusErrorName(kErrExecution));
         EXPECT_FALSE(CalibratorModule->GetUserCalibration().IsStandardMeasured(CalStdType::Open, 0));
-        EXPECT_EQ(wait.captions.size(), measurementsBefore + (leaveAfterMs > 0 ? 1 : 0));
+        EXPECT_EQ(wait.captions.size(), measurementsBefore + (duringMeasurement ? 1 : 0));
 
         std::optional<TAutoReply> put;
         server.Handle({root + "/SCPI/SENSe1/FREQuency", "org.freedesktop.DBus.Properties", "Set",
-                       {std::string(), std::string("STARt"), 1e7 + 1e5 * leaveAfterMs}, ":1.8"},
+                       {std::string(), std::string("STARt"), duringMeasurement ? 1.3e7 : 1e7}, ":1.8"},
                       [&](TAutoReply r) { put = std::move(r); });
         ASSERT_TRUE(put);
         EXPECT_TRUE(put->Ok()) << put->errorName << ": " << put->errorText;
-        EXPECT_DOUBLE_EQ(Channel().Params().MinFrequency, 10.0 + 0.1 * leaveAfterMs);
+        EXPECT_DOUBLE_EQ(Channel().Params().MinFrequency, duringMeasurement ? 13.0 : 10.0);
     }
 }
 
