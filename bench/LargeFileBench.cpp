@@ -6,6 +6,11 @@
 //       two-port calibration, about 500 MB;
 //   RecallSections/N  a state file of N tiny sections, one key each;
 //   LoadKit / LoadSegments  a kit file and a segment file of 5 M keys, 500 MB;
+//   RecallShape/5..8  the shapes that give the store the most to hold for
+//       their bytes, LF only: 12 M sections of the shortest distinct names
+//       ("[abc]"), 12 M keys of the shortest distinct names in the main
+//       section ("abc="), 10^8 empty sections ("[]"), 10^8 lines of one
+//       empty key in the main section ("=");
 //   PlainRead/<case>  that case's file read into memory, nothing more.
 // Counters: "file_MB", the file's size; "peak_MB", the process's resident
 // memory at its highest during the operation over what it held before;
@@ -80,6 +85,39 @@ std::string ManyKeys(const std::string& head, const std::string& section, const 
     const std::string filler(80, '0');
     for (long i = 0; i < keys; ++i)
         text += prefix + std::to_string(i) + "=" + filler + std::to_string(i % 1000) + ".5\r\n";
+    return text;
+}
+
+// The i-th of the shortest distinct names over the bytes that neither end
+// nor split a name, a key or a header: every name of one byte, then of two...
+std::string ShortestName(long i)
+{
+    static const std::string alphabet = [] {
+        std::string bytes;
+        for (int c = 0x21; c <= 0xFF; ++c)
+            if (c != '=' && c != ';' && c != '[' && c != ']')
+                bytes += static_cast<char>(c);
+        return bytes;
+    }();
+    const long base = static_cast<long>(alphabet.size());
+    long length = 1, count = base;
+    while (i >= count) {
+        i -= count;
+        count *= base;
+        ++length;
+    }
+    std::string name(static_cast<size_t>(length), ' ');
+    for (long at = length - 1; at >= 0; --at, i /= base)
+        name[static_cast<size_t>(at)] = alphabet[static_cast<size_t>(i % base)];
+    return name;
+}
+
+// `count` lines, each made by `line(i)`, after `head`.
+std::string Lines(const std::string& head, long count, const std::function<std::string(long)>& line)
+{
+    std::string text = head;
+    for (long i = 0; i < count; ++i)
+        text += line(i);
     return text;
 }
 
@@ -222,13 +260,30 @@ std::string CaseFile(int which)
     case 3:
         App();
         return KitFile();
-    default:
+    case 4:
         App();
         return SegmentFile();
+    case 5:
+        App();
+        return Written(StateFile("shortest_sections"),
+                       [] { return Lines("", 12'000'000, [](long i) { return "[" + ShortestName(i) + "]\n"; }); });
+    case 6:
+        App();
+        return Written(StateFile("shortest_keys"), [] {
+            return Lines("[Network analyzer]\n", 12'000'000, [](long i) { return ShortestName(i) + "=\n"; });
+        });
+    case 7:
+        App();
+        return Written(StateFile("empty_sections"), [] { return Lines("", 100'000'000, [](long) { return "[]\n"; }); });
+    default:
+        App();
+        return Written(StateFile("one_key"),
+                       [] { return Lines("[Network analyzer]\n", 100'000'000, [](long) { return "=\n"; }); });
     }
 }
 
-const char* const kCaseNames[] = {"largest state", "10^6 sections", "10^7 sections", "kit", "segments"};
+const char* const kCaseNames[] = {"largest state",  "10^6 sections", "10^7 sections",  "kit",    "segments",
+                                  "shortest sections", "shortest keys", "empty sections", "one key"};
 
 void BM_PlainRead(benchmark::State& state)
 {
@@ -236,7 +291,7 @@ void BM_PlainRead(benchmark::State& state)
     Measure(state, path, [&] { benchmark::DoNotOptimize(ReadBoundedFile(path, TFastIni::kMaxFileBytes)); });
     state.SetLabel(kCaseNames[state.range(0)]);
 }
-BENCHMARK(BM_PlainRead)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRead)->DenseRange(0, 8)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_SaveLargest(benchmark::State& state)
 {
@@ -263,6 +318,9 @@ void BM_RecallSections(benchmark::State& state)
     state.SetLabel(kCaseNames[state.range(0)]);
 }
 BENCHMARK(BM_RecallSections)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_RecallShape(benchmark::State& state) { BM_RecallSections(state); }
+BENCHMARK(BM_RecallShape)->DenseRange(5, 8)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_LoadKit(benchmark::State& state)
 {

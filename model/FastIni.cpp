@@ -14,11 +14,6 @@ namespace {
 // A section whose lines take more bytes than this gets a table of its keys
 // on its first read; a read in a shorter one looks through the lines.
 constexpr uint32_t kScannedBytes = 512;
-// A table of names starts with room for a name per line, but no more than
-// one per this many bytes of text, and grows from there: one sized for
-// every line would cost more than the text where lines are short, repeat a
-// name or have none.
-constexpr size_t kBytesPerName = 32;
 
 std::string_view Trim(std::string_view s)
 {
@@ -116,14 +111,12 @@ void TFastIni::Adopt(LargeBuffer text)
         if (line.empty() || line[0] == ';')
             continue;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            if (!sections_.empty())
-                sections_.back().end = static_cast<uint32_t>(write);
-            sections_.push_back({static_cast<uint32_t>(write), 0});
+            starts_.push_back(static_cast<uint32_t>(write));
             put(Trim(line.substr(1, line.size() - 2)));
             base[write++] = '\n';
             continue;
         }
-        if (sections_.empty())
+        if (starts_.empty())
             continue;
         std::string_view name;
         if (NameOfLine(line, name)) {
@@ -135,9 +128,37 @@ void TFastIni::Adopt(LargeBuffer text)
         }
         base[write++] = '\n';
     }
-    if (!sections_.empty())
-        sections_.back().end = static_cast<uint32_t>(write);
     text_.resize(write);
+    // Blank lines, comments, brackets and CR are gone from the text.
+    text_.shrink_to_fit();
+}
+
+TFastIni::Section TFastIni::SectionAt(uint32_t section) const
+{
+    if (!ends_.empty())
+        return {starts_[section], ends_[section]};
+    const uint32_t next = section + 1;
+    return {starts_[section], next < starts_.size() ? starts_[next] : static_cast<uint32_t>(text_.size())};
+}
+
+void TFastIni::Spread()
+{
+    if (!ends_.empty() || starts_.empty())
+        return;
+    ends_.assign(starts_.size(), 0);
+    for (uint32_t i = 0; i + 1 < starts_.size(); ++i)
+        ends_[i] = starts_[i + 1];
+    ends_[starts_.size() - 1] = static_cast<uint32_t>(text_.size());
+}
+
+void TFastIni::SetEnd(uint32_t section, uint32_t end)
+{
+    // Sections that lie end to end have their ends already, but for the last,
+    // which grows with the text.
+    if (ends_.empty() && (section + 1 < starts_.size() || end != text_.size()))
+        Spread();
+    if (!ends_.empty())
+        ends_[section] = end;
 }
 
 std::string_view TFastIni::NameOf(const Section& s) const
@@ -171,18 +192,20 @@ void TFastIni::ForEachLine(const Section& s, Visit&& visit) const
 
 uint32_t TFastIni::FindSection(std::string_view section) const
 {
-    if (sections_.empty())
+    if (starts_.empty())
         return kNone;
-    if (recent_ != kNone && TNameIndex::SameName(NameOf(sections_[recent_]), section, caseSensitive_))
+    if (recent_ != kNone && TNameIndex::SameName(NameOf(SectionAt(recent_)), section, caseSensitive_))
         return recent_;
-    auto nameOf = [this](uint32_t id) { return NameOf(sections_[id]); };
+    auto nameOf = [this](uint32_t id) { return NameOf(SectionAt(id)); };
     if (!sectionIndex_.Built()) {
-        auto each = [this](auto&& add) {
-            for (uint32_t id = 0; id < sections_.size(); ++id)
-                add(id, NameOf(sections_[id]));
+        TNameIndex::DistinctBound bound;
+        for (uint32_t id = 0; id < SectionCount(); ++id)
+            bound.Add(nameOf(id).size());
+        auto each = [&](auto&& add) {
+            for (uint32_t id = 0; id < SectionCount(); ++id)
+                add(id, nameOf(id));
         };
-        sectionIndex_.Build(std::min<size_t>(sections_.size(), text_.size() / kBytesPerName), caseSensitive_, each,
-                            nameOf);
+        sectionIndex_.Build(bound.Bound(), caseSensitive_, each, nameOf);
     }
     const uint32_t found = sectionIndex_.Find(section, nameOf);
     if (found != kNone)
@@ -196,10 +219,12 @@ uint32_t TFastIni::AddSection(std::string_view name)
     if (!name.empty())
         std::memcpy(text_.data() + at, name.data(), name.size());
     text_.data()[at + name.size()] = '\n';
-    sections_.push_back({static_cast<uint32_t>(at), static_cast<uint32_t>(text_.size())});
-    const auto id = static_cast<uint32_t>(sections_.size() - 1);
+    starts_.push_back(static_cast<uint32_t>(at));
+    if (!ends_.empty())
+        ends_.push_back(static_cast<uint32_t>(text_.size()));
+    const uint32_t id = SectionCount() - 1;
     if (sectionIndex_.Built())
-        sectionIndex_.Add(id, name, [this](uint32_t held) { return NameOf(sections_[held]); });
+        sectionIndex_.Add(id, name, [this](uint32_t held) { return NameOf(SectionAt(held)); });
     recent_ = id;
     return id;
 }
@@ -228,7 +253,13 @@ TFastIni::KeyIndex& TFastIni::BuildKeyIndex(uint32_t section) const
         index = &keyIndexes_[oldestKeyIndex_];
         oldestKeyIndex_ = (oldestKeyIndex_ + 1) % kKeptKeyIndexes;
     }
-    const Section& s = sections_[section];
+    const Section s = SectionAt(section);
+    TNameIndex::DistinctBound bound;
+    ForEachLine(s, [&](uint32_t, std::string_view line) {
+        std::string_view name;
+        if (NameOfLine(line, name))
+            bound.Add(name.size());
+    });
     size_t named = 0;
     auto each = [&](auto&& add) {
         ForEachLine(s, [&](uint32_t at, std::string_view line) {
@@ -239,11 +270,8 @@ TFastIni::KeyIndex& TFastIni::BuildKeyIndex(uint32_t section) const
             }
         });
     };
-    const char* const lines = text_.data() + LinesOf(s);
-    const size_t expected = std::min(static_cast<size_t>(std::count(lines, text_.data() + s.end, '\n')),
-                                     static_cast<size_t>(text_.data() + s.end - lines) / kBytesPerName);
     index->section = section;
-    index->names.Build(expected, caseSensitive_, each, [this](uint32_t at) { return KeyOfLine(at); });
+    index->names.Build(bound.Bound(), caseSensitive_, each, [this](uint32_t at) { return KeyOfLine(at); });
     index->unique = index->names.Count() == named;
     return *index;
 }
@@ -261,7 +289,7 @@ uint32_t TFastIni::FindLine(uint32_t section, std::string_view key) const
     // No name holds '=' or a line break.
     if (std::any_of(key.begin(), key.end(), [](char c) { return c == '=' || c == '\n'; }))
         return kNone;
-    const Section& s = sections_[section];
+    const Section s = SectionAt(section);
     if (s.end - LinesOf(s) <= kScannedBytes) {
         uint32_t found = kNone;
         ForEachLine(s, [&](uint32_t at, std::string_view line) {
@@ -337,7 +365,7 @@ size_t TFastIni::GrowText(size_t bytes)
 
 uint32_t TFastIni::RoomOf(uint32_t section) const
 {
-    uint32_t room = sections_[section].end;
+    uint32_t room = SectionAt(section).end;
     for (const auto& [moved, end] : rooms_)
         if (moved == section)
             room = std::max(room, end);
@@ -346,11 +374,13 @@ uint32_t TFastIni::RoomOf(uint32_t section) const
 
 void TFastIni::Relocate(uint32_t section, size_t more)
 {
-    const Section old = sections_[section];
+    Spread();
+    const Section old = SectionAt(section);
     const size_t held = old.end - old.name;
     const size_t at = GrowText(held + more + held);
     std::memcpy(text_.data() + at, text_.data() + old.name, held);
-    sections_[section] = {static_cast<uint32_t>(at), static_cast<uint32_t>(at + held)};
+    starts_[section] = static_cast<uint32_t>(at);
+    ends_[section] = static_cast<uint32_t>(at + held);
     const auto room = static_cast<uint32_t>(text_.size());
     auto entry = std::find_if(rooms_.begin(), rooms_.end(), [&](const auto& r) { return r.first == section; });
     if (entry != rooms_.end())
@@ -363,18 +393,21 @@ void TFastIni::Relocate(uint32_t section, size_t more)
 void TFastIni::AppendLine(uint32_t section, std::string_view key, std::string_view value)
 {
     const size_t size = key.size() + value.size() + 2;
-    const uint32_t end = sections_[section].end;
-    if (end == text_.size()) {
+    // Where the line goes: the section's end before the text grows, as the
+    // end of a last section that is not held apart grows with the text.
+    uint32_t at = SectionAt(section).end;
+    if (at == text_.size()) {
         GrowText(size);
-    } else if (const uint32_t room = RoomOf(section); room - end < size) {
+    } else if (const uint32_t room = RoomOf(section); room - at < size) {
         // Room that ends the text grows with it.
-        if (room == text_.size())
-            GrowText(end + size - room);
-        else
+        if (room == text_.size()) {
+            GrowText(at + size - room);
+        } else {
             Relocate(section, size);
+            at = SectionAt(section).end;
+        }
     }
-    Section& s = sections_[section];
-    char* const line = text_.data() + s.end;
+    char* const line = text_.data() + at;
     std::memcpy(line, key.data(), key.size());
     line[key.size()] = '=';
     std::memcpy(line + key.size() + 1, value.data(), value.size());
@@ -382,8 +415,7 @@ void TFastIni::AppendLine(uint32_t section, std::string_view key, std::string_vi
     // then plant keys or sections that a later read takes for real ones.
     std::replace_if(line, line + size - 1, [](char c) { return c == '\r' || c == '\n'; }, ' ');
     line[size - 1] = '\n';
-    const uint32_t at = s.end;
-    s.end += static_cast<uint32_t>(size);
+    SetEnd(section, at + static_cast<uint32_t>(size));
     if (KeyIndex* index = KeyIndexOf(section)) {
         const size_t held = index->names.Count();
         index->names.Add(at, KeyOfLine(at), [this](uint32_t line) { return KeyOfLine(line); });
@@ -416,7 +448,7 @@ void TFastIni::ReadSection(const std::string& section, std::vector<std::string>&
     const uint32_t s = FindSection(section);
     if (s == kNone)
         return;
-    ForEachLine(sections_[s], [&](uint32_t, std::string_view line) {
+    ForEachLine(SectionAt(s), [&](uint32_t, std::string_view line) {
         std::string_view name;
         names.emplace_back(NameOfLine(line, name) ? name : std::string_view());
     });
@@ -425,9 +457,9 @@ void TFastIni::ReadSection(const std::string& section, std::vector<std::string>&
 void TFastIni::ReadSections(std::vector<std::string>& sections) const
 {
     sections.clear();
-    sections.reserve(sections_.size());
-    for (const Section& s : sections_)
-        sections.emplace_back(NameOf(s));
+    sections.reserve(SectionCount());
+    for (uint32_t s = 0; s < SectionCount(); ++s)
+        sections.emplace_back(NameOf(SectionAt(s)));
 }
 
 void TFastIni::ReadSectionValues(const std::string& section, std::vector<std::string>& lines) const
@@ -435,7 +467,7 @@ void TFastIni::ReadSectionValues(const std::string& section, std::vector<std::st
     lines.clear();
     const uint32_t s = FindSection(section);
     if (s != kNone)
-        ForEachLine(sections_[s], [&](uint32_t, std::string_view line) { lines.emplace_back(line); });
+        ForEachLine(SectionAt(s), [&](uint32_t, std::string_view line) { lines.emplace_back(line); });
 }
 
 void TFastIni::EraseSection(const std::string& section)
@@ -443,7 +475,10 @@ void TFastIni::EraseSection(const std::string& section)
     const uint32_t s = FindSection(section);
     if (s == kNone)
         return;
-    sections_.erase(s);
+    // The sections around it no longer meet.
+    Spread();
+    starts_.erase(s);
+    ends_.erase(s);
     std::erase_if(rooms_, [&](const auto& r) { return r.first == s; });
     for (auto& r : rooms_)
         if (r.first > s)
@@ -459,10 +494,10 @@ void TFastIni::DeleteKey(const std::string& section, const std::string& key)
     const uint32_t at = FindLine(s, key);
     if (at == kNone)
         return;
-    Section& sec = sections_[s];
+    const Section sec = SectionAt(s);
     const size_t gone = LineAt(at).size() + 1;
     std::memmove(text_.data() + at, text_.data() + at + gone, sec.end - at - gone);
-    sec.end -= static_cast<uint32_t>(gone);
+    SetEnd(s, sec.end - static_cast<uint32_t>(gone));
     DropKeyIndex(s);
 }
 
@@ -478,7 +513,8 @@ void TFastIni::ForgetIndexes()
 void TFastIni::Clear()
 {
     text_.clear();
-    sections_.clear();
+    starts_.clear();
+    ends_.clear();
     rooms_.clear();
     ForgetIndexes();
 }
@@ -493,7 +529,8 @@ void TFastIni::Rename(const std::string& fileName, bool reload)
 template <typename Out>
 void TFastIni::WriteForm(Out&& out) const
 {
-    for (const Section& s : sections_) {
+    for (uint32_t i = 0; i < SectionCount(); ++i) {
+        const Section s = SectionAt(i);
         out("[");
         out(NameOf(s));
         out("]\r\n");
@@ -507,7 +544,8 @@ void TFastIni::WriteForm(Out&& out) const
 
 void TFastIni::GetStrings(std::vector<std::string>& lines) const
 {
-    for (const Section& s : sections_) {
+    for (uint32_t i = 0; i < SectionCount(); ++i) {
+        const Section s = SectionAt(i);
         lines.push_back("[" + std::string(NameOf(s)) + "]");
         ForEachLine(s, [&](uint32_t, std::string_view line) { lines.emplace_back(line); });
         lines.emplace_back();
@@ -517,7 +555,7 @@ void TFastIni::GetStrings(std::vector<std::string>& lines) const
 std::string TFastIni::Text() const
 {
     std::string text;
-    text.reserve(text_.size() + text_.size() / 8 + sections_.size() * 6);
+    text.reserve(text_.size() + text_.size() / 8 + size_t{SectionCount()} * 6);
     WriteForm([&](std::string_view bytes) { text += bytes; });
     return text;
 }

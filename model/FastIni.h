@@ -22,8 +22,8 @@ namespace zl {
 // place into each section's name followed by its lines, every line ending
 // in '\n'; a write appends to its section's lines. Sections are found
 // through one table of names, the keys of a long section through a table of
-// its own built on the first read, so a load costs little more than the
-// file's bytes.
+// its own built on the first read, each sized once for the distinct names
+// it can meet, so a load costs a few times the file's bytes at most.
 class TFastIni : public TCustomIniFile {
 public:
     // Loads the file when the name is not empty and the file exists. A file
@@ -66,7 +66,7 @@ public:
 
     bool GetCaseSensitive() const { return caseSensitive_; }
     void SetCaseSensitive(bool on);
-    bool Empty() const { return sections_.empty(); }
+    bool Empty() const { return starts_.empty(); }
 
 private:
     // Offsets into text_: the name ends in '\n', its lines follow up to `end`.
@@ -88,6 +88,12 @@ private:
 
     void Load();
     void Adopt(LargeBuffer text);
+    uint32_t SectionCount() const { return static_cast<uint32_t>(starts_.size()); }
+    Section SectionAt(uint32_t section) const;
+    // Gives each section an end of its own, before a write leaves one
+    // apart from the next.
+    void Spread();
+    void SetEnd(uint32_t section, uint32_t end);
     uint32_t FindSection(std::string_view section) const;
     uint32_t AddSection(std::string_view name);
     // Offset of the line a read of `key` finds, or kNone.
@@ -116,7 +122,12 @@ private:
 
     bool caseSensitive_ = true;
     LargeBuffer text_;
-    LargeArray<Section> sections_;
+    // Where each section's name begins in text_, in the order written.
+    LargeArray<uint32_t> starts_;
+    // Where each section ends; empty while each ends where the next begins
+    // and the last with the text, as a loaded file's sections do, so that a
+    // section costs four bytes until a write moves one or takes lines out.
+    LargeArray<uint32_t> ends_;
     // The room of the sections moved to grow: the others grow in place
     // only while they end the text.
     std::vector<std::pair<uint32_t, uint32_t>> rooms_;

@@ -13,12 +13,20 @@ char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 
 } // namespace
 
+size_t TNameIndex::DistinctBound::Bound() const
+{
+    size_t bound = longer_;
+    size_t ofLength = 1;
+    for (size_t count : counts_) {
+        bound += std::min(count, ofLength);
+        ofLength *= 256;
+    }
+    return bound;
+}
+
 void TNameIndex::Reset(size_t names, bool caseSensitive)
 {
-    size_t size = 8;
-    while (size * 7 < names * 10)
-        size *= 2;
-    slots_.assign(size, kEmpty);
+    slots_.assign(std::max<size_t>(names + (names + 3) / 4, 8), kEmpty);
     count_ = 0;
     caseSensitive_ = caseSensitive;
 }
@@ -37,9 +45,9 @@ void TNameIndex::Grow()
     for (uint64_t slot : held) {
         if (slot == kEmpty)
             continue;
-        size_t i = (slot >> 32) & Mask();
+        size_t i = Home(static_cast<uint32_t>(slot >> 32));
         while (slots_[i] != kEmpty)
-            i = (i + 1) & Mask();
+            i = Next(i);
         slots_[i] = slot;
     }
 }

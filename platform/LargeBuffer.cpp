@@ -97,6 +97,18 @@ void LargeBuffer::reserve(size_t capacity)
     capacity_ = capacity;
 }
 
+void LargeBuffer::shrink_to_fit()
+{
+    // A heap block is left as it is: its tail is too small to matter, and
+    // a mapping must stay large enough to be released as one.
+    const size_t capacity = std::max((size_ + kPage - 1) & ~(kPage - 1), kMapped);
+    if (capacity_ < kMapped || capacity >= capacity_)
+        return;
+    // Shrinking in place never moves it; should it fail, the buffer keeps its pages.
+    if (::mremap(data_, capacity_, capacity, 0) != MAP_FAILED)
+        capacity_ = capacity;
+}
+
 void LargeBuffer::resize(size_t size)
 {
     reserve(size);

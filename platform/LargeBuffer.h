@@ -28,6 +28,8 @@ public:
 
     void resize(size_t size);
     void reserve(size_t capacity);
+    // Gives back what a large buffer holds past its size, in whole pages.
+    void shrink_to_fit();
     // Empty, its memory given back.
     void clear();
 

@@ -317,6 +317,47 @@ TEST(FastIniTest, WritesThatGoBackToEarlierSectionsKeepEverySectionWhole)
     EXPECT_EQ(ini.Text(), expected);
 }
 
+// A loaded file's sections lie end to end; each kind of edit, to the first,
+// a middle or the last section, leaves every other section as it was, and a
+// second edit after it lands where it should.
+TEST(FastIniTest, EditsOfALoadedFileKeepEverySectionWhole)
+{
+    using Edit = std::function<void(TFastIni&)>;
+    const std::string loaded = "[A]\na=1\nb=2\n[B]\nc=3\n[C]\nd=4\ne=5\n";
+    struct Case {
+        const char* name;
+        Edit edit;
+        std::string expected;
+    } cases[] = {
+        {"write to the first", [](TFastIni& i) { i.WriteString("A", "x", "9"); },
+         "[A]|a=1|b=2|x=9||[B]|c=3||[C]|d=4|e=5||"},
+        {"write to the last", [](TFastIni& i) { i.WriteString("C", "x", "9"); },
+         "[A]|a=1|b=2||[B]|c=3||[C]|d=4|e=5|x=9||"},
+        {"delete in a middle one", [](TFastIni& i) { i.DeleteKey("B", "c"); }, "[A]|a=1|b=2||[B]||[C]|d=4|e=5||"},
+        {"delete in the last", [](TFastIni& i) { i.DeleteKey("C", "d"); }, "[A]|a=1|b=2||[B]|c=3||[C]|e=5||"},
+        {"erase a middle one", [](TFastIni& i) { i.EraseSection("B"); }, "[A]|a=1|b=2||[C]|d=4|e=5||"},
+        {"add a section", [](TFastIni& i) { i.WriteString("D", "x", "9"); },
+         "[A]|a=1|b=2||[B]|c=3||[C]|d=4|e=5||[D]|x=9||"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ini = Parse(loaded);
+        c.edit(ini);
+        std::string expected = c.expected;
+        std::string text = ini.Text();
+        std::replace(expected.begin(), expected.end(), '|', '\n');
+        std::erase(text, '\r');
+        EXPECT_EQ(text, expected);
+        // The sections around the edit still take lines of their own.
+        ini.WriteString("A", "y", "7");
+        ini.WriteString("C", "z", "8");
+        EXPECT_EQ(ini.ReadString("A", "y", ""), "7");
+        EXPECT_EQ(ini.ReadString("C", "z", ""), "8");
+        EXPECT_EQ(ini.ReadString("A", "a", ""), "1");
+        EXPECT_EQ(ini.ReadString("C", "e", ""), "5");
+    }
+}
+
 // Keys read in the order they were written, as readers do, in a long
 // section where a name repeats, whether the repeat was there at the first
 // read or written after it: the later line is found.
