@@ -439,8 +439,9 @@ TEST_F(CalibrTest, DistinctStandardsAreSolvedEvenWhenNoisyAndResponsesFromAnyOne
                 EXPECT_LT(std::abs(p->ReflectionTracking[0] - box.ER(f)), 1e-2 * loss) << f;
                 EXPECT_LT(std::abs(p->SourceMatch[0] - box.ES(f)), 1e-2) << f;
             }
-            if (c.methods[1] != CalMethod::None)
+            if (c.methods[1] != CalMethod::None) {
                 EXPECT_LT(std::abs(p->TransmissionTracking[1] - box.ET(f)), 2e-2) << f;
+            }
         }
     }
 }

@@ -165,8 +165,9 @@ TEST_F(SynthesizerDialogTest, ABadNumberIsNamedByTheCaptionsTheDialogShows)
         const QString text = QString::fromStdString(ui.messages[0].text);
         SCOPED_TRACE(edit->objectName().toStdString() + ": " + ui.messages[0].text);
         for (QObject* control : dialog.findChildren<QObject*>()) {
-            if (!control->objectName().isEmpty())
+            if (!control->objectName().isEmpty()) {
                 EXPECT_FALSE(text.contains(control->objectName())) << control->objectName().toStdString();
+            }
         }
         // The box named is the one that holds the field.
         const auto* box = qobject_cast<QGroupBox*>(edit->parentWidget());
