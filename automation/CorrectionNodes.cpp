@@ -122,6 +122,14 @@ TAutoValue GetType(TCall& c)
 
 // ---- COLLect ---------------------------------------------------------------------
 
+// Setters that take an array and keep nothing: the isolation standard, the
+// second port's SOLT, the isolation data.
+TAutoValue IgnoreNumbers(TCall& c)
+{
+    RequireNumbers(c.Value());
+    return {};
+}
+
 // Where the measurement of one standard for a caller on the bus stands.
 struct AcquireRun {
     bool callerLeft = false;
@@ -172,11 +180,6 @@ TAutoValue Acquire(TCall& c, int t0, int t1)
     return {};
 }
 
-TAutoValue AcquireIsolation(TCall& c)
-{
-    RequireNumbers(c.Value());
-    return {};
-}
 template <int Type>
 TAutoValue AcquireReflection(TCall& c)
 {
@@ -229,11 +232,6 @@ TAutoValue MethodSolt1(TCall& c)
     SelectMethod(0, CalMethod::Solt1);
     return {};
 }
-TAutoValue MethodSolt2(TCall& c)
-{
-    RequireNumbers(c.Value());
-    return {};
-}
 TAutoValue MethodType(TCall&)
 {
     const TCalibr& set = UserSet();
@@ -274,12 +272,6 @@ TAutoValue CoefficientResponseThru(TCall& c)
 
 TAutoValue Nothing(TCall&) { return {}; }
 TAutoValue NoNumbers(TCall&) { return std::vector<double>{}; }
-// The setters take an array and store nothing.
-TAutoValue IgnoreNumbers(TCall& c)
-{
-    RequireNumbers(c.Value());
-    return {};
-}
 TAutoValue DataPort1(TCall& c)
 {
     if (c.ArgCount() > 1)
@@ -479,7 +471,7 @@ void AddCorrectionNodes(TNodeTable& t)
         .Child("DATA");
     // Each accepted standard is measured with sweeps of its own.
     t.Node("SENSe:CORRection:COLLect:ACQuire")
-        .Put("ISOLation", Numbers, AcquireIsolation)
+        .Put("ISOLation", Numbers, IgnoreNumbers)
         .Put("LOAD", Int32, AcquireReflection<CalStdType::Load>)
         .Deferred()
         .Put("OPEN", Int32, AcquireReflection<CalStdType::Open>)
@@ -492,7 +484,7 @@ void AddCorrectionNodes(TNodeTable& t)
         .Child("RESPonse")
         .Put("ERESponse", IntPair, MethodEResponse)
         .Put("SOLT1", Int32, MethodSolt1)
-        .Put("SOLT2", Numbers, MethodSolt2)
+        .Put("SOLT2", Numbers, IgnoreNumbers)
         .Get("TYPE", Text, MethodType);
     t.Node("SENSe:CORRection:COLLect:METHod:RESPonse")
         .Put("OPEN", Int32, ResponseOpen)
@@ -517,7 +509,7 @@ void AddCorrectionNodes(TNodeTable& t)
         .Put("ERESponse", IntPair, MethodEResponse)
         .Child("RESPonse")
         .Put("SOLT1", Int32, MethodSolt1)
-        .Put("SOLT2", Numbers, MethodSolt2);
+        .Put("SOLT2", Numbers, IgnoreNumbers);
     t.Node("SENSe:CORRection:COEFficient:METHod:RESPonse")
         .Put("OPEN", Int32, ResponseOpen)
         .Put("SHORt", Int32, ResponseShort)

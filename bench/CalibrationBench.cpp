@@ -3,10 +3,10 @@
 // 10001-point ".cal" file saved and read; a 10001-point standard stored.
 #include "acquisition/Device.h"
 #include "bench/BenchDir.h"
+#include "bench/ErrorBoxStandards.h"
 #include "calibration/CalKits.h"
 #include "calibration/CalKitsModule.h"
 #include "calibration/CalibratorModule.h"
-#include "calibration/StandardResponses.h"
 #include "tests/model/SweepRange.h"
 
 #include <benchmark/benchmark.h>
@@ -16,6 +16,8 @@
 namespace {
 
 using namespace zl;
+using bench::Reflect;
+using bench::StoreStandards;
 
 // Kits and a device for the whole run; kit 4 has offsets, loss and capacitance.
 struct Setup {
@@ -36,40 +38,9 @@ Setup& Environment()
     return setup;
 }
 
-TComplex Reflect(double f, const TComplex& g)
-{
-    const TComplex ed = std::polar(0.04, 0.3 + f * 0.004);
-    const TComplex es = std::polar(0.08, 1.0 + f * 0.003);
-    const TComplex er = std::polar(0.9 - f * 1e-5, -f * 0.012);
-    return ed + er * g / (1.0 - es * g);
-}
-
 FOwned<TRange> Sweep(int points, uint8_t sweepMode = kSweepLin)
 {
     return test::SweepRange(sweepMode, kDefaultLowerFrequency, kDefaultUpperFrequency, points);
-}
-
-// Short, Open and Load at port 0 and the Thru at port 1, read through an error box.
-void StoreStandards(TCalibr& set, const TRange& sweep)
-{
-    const TCalKit& kit = *CalKitsModule->CurrentKit();
-    for (int type : {CalStdType::Short, CalStdType::Open, CalStdType::Load, CalStdType::Thru}) {
-        FOwned<TRange> m = CreateOwned<TRange>(nullptr, sweep);
-        for (int i = 0; i < m->PointCount(); ++i) {
-            TFPoint* p = m->Point(i);
-            const double f = p->Frequency;
-            const double hz = f * 1e6;
-            const TComplex actual = type == CalStdType::Short  ? ShortResponse(kit, hz)
-                                    : type == CalStdType::Open ? OpenResponse(kit, hz)
-                                    : type == CalStdType::Load ? LoadResponse(kit, hz)
-                                                               : TComplex();
-            p->SParam[0] = Reflect(f, actual);
-            p->SParam[1] = std::polar(0.8, -f * 0.02) * ThruResponse(kit, hz);
-            p->AbsValue = {TComplex(0.5, 0), TComplex(0.4, 0)};
-            p->RefValue = TComplex(0.7, 0);
-        }
-        set.StoreStandard(type, type == CalStdType::Thru ? 1 : 0, 45000.0, *m);
-    }
 }
 
 // Seconds per point, printed with its SI prefix.

@@ -17,12 +17,12 @@
 // "x_file", the second over the first. Run one case at a time
 // (--benchmark_filter): the largest set-up alone takes gigabytes.
 #include "bench/BenchApp.h"
+#include "bench/ErrorBoxStandards.h"
 #include "bench/PeakMemory.h"
 #include "calibration/CalKit.h"
 #include "calibration/CalKits.h"
 #include "calibration/CalKitsModule.h"
 #include "calibration/CalibratorModule.h"
-#include "calibration/StandardResponses.h"
 #include "model/FastIni.h"
 #include "model/Range.h"
 #include "platform/AtomicFile.h"
@@ -154,27 +154,10 @@ const std::string& SegmentFile()
 void CalibrateTwoPort(const TRange& sweep)
 {
     TCalibr& set = CalibratorModule->GetUserCalibration();
-    const TCalKit& kit = *CalKitsModule->CurrentKit();
-    for (int type : {CalStdType::Short, CalStdType::Open, CalStdType::Load, CalStdType::Thru}) {
-        FOwned<TRange> m = CreateOwned<TRange>(nullptr, sweep);
-        for (int i = 0; i < m->PointCount(); ++i) {
-            TFPoint* p = m->Point(i);
-            const double f = p->Frequency;
-            const double hz = f * 1e6;
-            const TComplex actual = type == CalStdType::Short  ? ShortResponse(kit, hz)
-                                    : type == CalStdType::Open ? OpenResponse(kit, hz)
-                                    : type == CalStdType::Load ? LoadResponse(kit, hz)
-                                                               : TComplex();
-            const TComplex ed = std::polar(0.04, 0.3 + f * 0.004);
-            const TComplex es = std::polar(0.08, 1.0 + f * 0.003);
-            const TComplex er = std::polar(0.9 - f * 1e-5, -f * 0.012);
-            p->SParam[0] = ed + er * actual / (1.0 - es * actual);
-            p->SParam[1] = std::polar(0.8, -f * 0.02) * ThruResponse(kit, hz);
-        }
-        const int port = type == CalStdType::Thru ? 1 : 0;
-        set.StoreStandard(type, port, 45000.0, *m);
-        set.SetStandardMeasured(type, port, true);
-    }
+    bench::StoreStandards(set, sweep);
+    for (int type : {CalStdType::Short, CalStdType::Open, CalStdType::Load})
+        set.SetStandardMeasured(type, 0, true);
+    set.SetStandardMeasured(CalStdType::Thru, 1, true);
     set.ComputeErrorTerms(0, 1, CalMethod::OnePath, false);
 }
 

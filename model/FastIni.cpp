@@ -198,13 +198,12 @@ uint32_t TFastIni::FindSection(std::string_view section) const
         return recent_;
     auto nameOf = [this](uint32_t id) { return NameOf(SectionAt(id)); };
     if (!sectionIndex_.Built()) {
-        TNameIndex::DistinctBound bound;
-        for (uint32_t id = 0; id < SectionCount(); ++id)
-            bound.Add(nameOf(id).size());
         auto each = [&](auto&& add) {
             for (uint32_t id = 0; id < SectionCount(); ++id)
                 add(id, nameOf(id));
         };
+        TNameIndex::DistinctBound bound;
+        each([&bound](uint32_t, std::string_view name) { bound.Add(name.size()); });
         sectionIndex_.Build(bound.Bound(), caseSensitive_, each, nameOf);
     }
     const uint32_t found = sectionIndex_.Find(section, nameOf);
@@ -254,22 +253,19 @@ TFastIni::KeyIndex& TFastIni::BuildKeyIndex(uint32_t section) const
         oldestKeyIndex_ = (oldestKeyIndex_ + 1) % kKeptKeyIndexes;
     }
     const Section s = SectionAt(section);
-    TNameIndex::DistinctBound bound;
-    ForEachLine(s, [&](uint32_t, std::string_view line) {
-        std::string_view name;
-        if (NameOfLine(line, name))
-            bound.Add(name.size());
-    });
-    size_t named = 0;
     auto each = [&](auto&& add) {
         ForEachLine(s, [&](uint32_t at, std::string_view line) {
             std::string_view name;
-            if (NameOfLine(line, name)) {
+            if (NameOfLine(line, name))
                 add(at, name);
-                ++named;
-            }
         });
     };
+    TNameIndex::DistinctBound bound;
+    size_t named = 0;
+    each([&](uint32_t, std::string_view name) {
+        bound.Add(name.size());
+        ++named;
+    });
     index->section = section;
     index->names.Build(bound.Bound(), caseSensitive_, each, [this](uint32_t at) { return KeyOfLine(at); });
     index->unique = index->names.Count() == named;
