@@ -105,8 +105,9 @@ public:
     std::vector<uint8_t> WriteCalStream() const;
     // Takes a stream that comes from outside; a refused one changes nothing.
     CalReadResult ReadCalStream(std::span<const uint8_t> stream);
-    // Writes the stream to the file (name as given) only when the set has
-    // terms: a set without them could never be read back. Throws FileError.
+    // Writes the stream to the file (name as given) unless it is no more
+    // than a bare header: a set without terms on the calibration grid writes
+    // nothing and answers false. Throws FileError.
     bool SaveToFile(const std::string& fileName) const;
     // Missing file: nothing happens. Throws FileError when it cannot be read.
     CalReadResult LoadFromFile(const std::string& fileName);

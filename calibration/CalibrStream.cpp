@@ -112,9 +112,9 @@ CalReadResult TCalibr::ReadCalStream(std::span<const uint8_t> stream)
 
 bool TCalibr::SaveToFile(const std::string& fileName) const
 {
-    if (!ErrorTerms || ErrorTerms->PointCount() == 0)
-        return false;
     const std::vector<uint8_t> stream = WriteCalStream();
+    if (stream.size() <= kCalStreamHeaderSize + kCalCrcSize)
+        return false;
     WriteFileAtomic(fileName, std::string_view(reinterpret_cast<const char*>(stream.data()), stream.size()));
     return true;
 }

@@ -111,8 +111,6 @@ void RefuseUnknownCodes(RangeParam& p)
     const uint8_t mode = p.SweepMode;
     if (mode != kSweepLin && mode != kSweepLog && mode != kSweepSegm && mode != kSweepPow)
         p.SweepMode = kSweepLin;
-    if (p.FOMAdjPeriod > kMaxFOMAdjPeriod)
-        p.FOMAdjPeriod = 2;
     for (double& z : p.ZConvValue)
         if (!(z > 0.0) || !std::isfinite(z))
             z = 50.0;

@@ -17,6 +17,11 @@ public:
         paintPending = true;
     }
     bool PaintPending() const override { return paintPending; }
+    void PaintNow() override
+    {
+        ++paintsNow;
+        Paint();
+    }
     TPlotGeometry PlotGeometry() const override { return geometry; }
     void SetPrintLook(bool print) override { printLook = print; }
 
@@ -29,6 +34,7 @@ public:
     bool printLook = false;
     int invalidations = 0;
     int focuses = 0;
+    int paintsNow = 0;
     TPlotGeometry geometry;
 };
 

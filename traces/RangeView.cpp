@@ -74,6 +74,15 @@ void TRangeView::RequestRepaint()
     LastRepaintTime = TimeGetTime();
 }
 
+void TRangeView::PaintNow()
+{
+    if (!Placed())
+        return;
+    StopWatchDog();
+    host_->PaintNow();
+    LastRepaintTime = TimeGetTime();
+}
+
 void TRangeView::UpdateWatchDogTimer()
 {
     StopWatchDog();

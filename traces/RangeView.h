@@ -86,6 +86,8 @@ public:
     // last time and no paint is pending; otherwise the repaint timer does it
     // when it fires (one invalidation however many requests came).
     void RequestRepaint() override;
+    // A pending or timed repaint is done at once (see IRangeViewHost::PaintNow).
+    void PaintNow();
     void RaiseChannelChange(TFObject* sender) override { Raise(OnChannelChange, sender); }
     TTimeDisplayUnit TimeDisplayUnit() const override;
     void SetPowerMeterMode(bool on) override;

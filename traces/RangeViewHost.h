@@ -30,6 +30,9 @@ public:
     // paint has run. Never paints at once.
     virtual void InvalidatePlot() = 0;
     virtual bool PaintPending() const = 0;
+    // Paints the plot now when it is shown: what the paint lays out (the
+    // marker tables' place) then follows the latest settings.
+    virtual void PaintNow() = 0;
     virtual TPlotGeometry PlotGeometry() const = 0;
     // The frame's look: without bevels and with a one-pixel line for printing
     // and pictures, or the bevelled look of the screen.

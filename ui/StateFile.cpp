@@ -127,6 +127,11 @@ void TMainFrm::SaveState(const std::string& fileName)
     ini.WriteFloat(kMainSection, "RefCorrection", SynthesizerZL2650 ? SynthesizerZL2650->GetReferenceOffsetHz() : 0.0);
     ini.WriteBool(kMainSection, "RefCorrectionEnable", SynthesizerZL2650 && SynthesizerZL2650->RefCorrectionEnable());
 
+    // A marker table is placed by the paint, against the plot's layout: a
+    // store right after a change (the title shown) writes where it now stands.
+    for (TRangeView* channel : Views)
+        if (channel)
+            channel->PaintNow();
     for (int i = 0; i < kChannelSlots; ++i)
         if (const TRangeView* channel = Views[static_cast<size_t>(i)])
             channel->SaveToIni(ini, ChannelSection(i));

@@ -70,6 +70,12 @@ TPlotGeometry TRangeViewFrame::PlotGeometry() const
     return {plane.PlotRect.Left, plane.PlotRect.Top, plane.PlotRect.Right, plane.PlotRect.Bottom, plane.YLabelWidth};
 }
 
+void TRangeViewFrame::PaintNow()
+{
+    if (plot_->isVisible())
+        plot_->repaint();
+}
+
 void TRangeViewFrame::SetPrintLook(bool print) { ApplyLook(*this, *inner_, print); }
 
 } // namespace zl

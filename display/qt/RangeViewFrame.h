@@ -24,6 +24,7 @@ public:
     bool IsVisible() const override;
     void SetFocus() override;
     void InvalidatePlot() override;
+    void PaintNow() override;
     bool PaintPending() const override { return paintPending_; }
     // The grid and label width of the last paint, in the plot's pixels.
     TPlotGeometry PlotGeometry() const override;

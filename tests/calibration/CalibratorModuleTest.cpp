@@ -1,3 +1,4 @@
+#include "calibration/CalStream.h"
 #include "calibration/CalibratorModule.h"
 
 #include "display/LangModule.h"
@@ -158,11 +159,9 @@ TEST_F(CalibratorModuleTest, FactoryFileIsReadAtCreationForModelZeroOnly)
     EXPECT_FALSE(damaged.FactoryCalibration->ErrorTerms);
 }
 
-TEST_F(CalibratorModuleTest, UserFilesSaveOnlyWithTermsAndRefuseDamage)
+TEST_F(CalibratorModuleTest, UserFilesRoundTripAndRefuseDamage)
 {
     const std::string path = home.DataFolder() + "user.cal";
-    EXPECT_FALSE(cal.SaveUserCalibration(path));
-    EXPECT_FALSE(FileExists(path));
 
     FOwned<TRange> sweep = Sweep();
     StoreAll(*cal.UserCalibration, *sweep);
@@ -185,6 +184,25 @@ TEST_F(CalibratorModuleTest, UserFilesSaveOnlyWithTermsAndRefuseDamage)
 
     EXPECT_EQ(cal.LoadUserCalibration(home.DataFolder() + "none.cal"), CalReadResult::Missing);
     EXPECT_EQ(cal.UserCalibration->ErrorTerms.get(), before);
+}
+
+TEST_F(CalibratorModuleTest, ASetWithoutTermsIsWrittenUnlessItIsABareHeader)
+{
+    // The sweep settings follow the header: a file is written, but a reader
+    // refuses it for its want of points and keeps what it has.
+    const std::string path = home.DataFolder() + "empty.cal";
+    ASSERT_FALSE(cal.UserCalibration->ErrorTerms);
+    ASSERT_TRUE(cal.SaveUserCalibration(path));
+    const std::string bytes = test::ReadText(path);
+    EXPECT_EQ(bytes.size(), kCalStreamHeaderSize + kCalCrcSize + kExtendedHeaderSize + kCalCrcSize);
+    EXPECT_EQ(cal.UserCalibration->ReadCalStream({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}),
+              CalReadResult::Refused);
+
+    // On the calibration grid the same set is the header alone: nothing is written.
+    const std::string grid = home.DataFolder() + "grid.cal";
+    cal.UserCalibration->Params.SweepMode = kSweepCalGrid;
+    EXPECT_FALSE(cal.SaveUserCalibration(grid));
+    EXPECT_FALSE(FileExists(grid));
 }
 
 } // namespace

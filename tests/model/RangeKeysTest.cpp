@@ -92,7 +92,7 @@ TEST(RangeKeysTest, DamagedValuesEndInsideTheSettersLimits)
     FOwned<TRange> range = CreateOwned<TRange>(nullptr);
     TFastIni ini;
     ini.SetText("[S]\nNPoints=99999999\nSweepMode=3\nCommonIFBW=0\nCommonDelay=-1\nMinFrequency=nan\n"
-                "MaxFrequency=inf\nFOMDivider0=0\nFOMDivider1=-4\nFOMAdjPort=7\nFOMAdjPeriod=9\n"
+                "MaxFrequency=inf\nFOMDivider0=0\nFOMDivider1=-4\nFOMAdjPort=7\n"
                 "ZConvValue0=-50\nZConvValue1=0\nAverageFactor=0\n");
     range->LoadRangeKeys(ini, "S");
     const RangeParam& p = range->Params();
@@ -104,10 +104,23 @@ TEST(RangeKeysTest, DamagedValuesEndInsideTheSettersLimits)
     EXPECT_DOUBLE_EQ(p.MaxFrequency, 1300.0);
     EXPECT_EQ(p.FOMDivider, (std::array<int32_t, 2>{1, 1}));
     EXPECT_EQ(p.FOMAdjPort, 1);
-    EXPECT_EQ(p.FOMAdjPeriod, 2);
     EXPECT_EQ(p.ZConvValue, (std::array<double, 2>{50.0, 50.0}));
     EXPECT_EQ(p.AverageFactor, kMinAverageFactor);
     EXPECT_EQ(range->PointCount(), kMaxPoints);
+}
+
+TEST(RangeKeysTest, AnAdjustmentPeriodOutsideItsKeysComesBackAsItWasWritten)
+{
+    // It counts as 10 s when the adjustment runs; a recall must not turn it into 30 s.
+    FOwned<TRange> range = CreateOwned<TRange>(nullptr);
+    TFastIni ini;
+    ini.SetText("[S]\nFOMAdjPeriod=9\n");
+    range->LoadRangeKeys(ini, "S");
+    EXPECT_EQ(range->Params().FOMAdjPeriod, 9);
+
+    TFastIni stored;
+    range->SaveRangeKeys(stored, "S");
+    EXPECT_EQ(stored.ReadInteger("S", "FOMAdjPeriod", -1), 9);
 }
 
 TEST(RangeKeysTest, SegmentKeysTakeTheDefaultSegmentsValuesWhereMissing)

@@ -13,6 +13,7 @@ import signal
 import stat
 import subprocess
 import sys
+import time
 import types
 import unittest
 import warnings
@@ -65,6 +66,32 @@ class MemoryCommands(unittest.TestCase):
         frequency.STARt = 5e6
         self.memory.LOAD.STATe("run1")
         self.assertEqual(frequency.STARt, 2e6)
+
+    def test_the_marker_tables_place_comes_back_from_a_store_right_after_the_title_is_shown(self):
+        window = self.zl.SCPI.DISPlay.WINDow(1)
+        marker = self.zl.SCPI.CALCulate(1).SELected.MARKer(1)
+        window.TITLe.STATe = False
+        marker.STATe = True
+        try:
+            time.sleep(0.5)  # laid out without the title
+            # The put and the store reach the program together, before it paints.
+            title = window.TITLe
+            store = self.memory.STORe.STATe
+            title._client._object(title.path).Set(title._shape().interface, "STATe", dbus.Boolean(True),
+                                                 dbus_interface=zl2650.PROPERTIES, ignore_reply=True)
+            store("table1")
+            self.memory.LOAD.STATe("table1")
+            time.sleep(0.5)  # shown as recalled
+            self.memory.STORe.STATe("table2")
+
+            def bounds(name):
+                with open(self.path("State", name + ".cfg")) as f:
+                    return [line.strip() for line in f if line.startswith("Bounds")]
+            self.assertTrue(bounds("table1"))
+            self.assertEqual(bounds("table2"), bounds("table1"))
+        finally:
+            marker.STATe = False
+            window.TITLe.STATe = False
 
     def test_a_state_file_too_large_to_load_answers_223_and_the_server_goes_on(self):
         # A 2 GB state file held the program for tens of seconds while it

@@ -30,6 +30,9 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace zl {
 namespace {
@@ -190,6 +193,43 @@ TEST(MarkerWindow, MarkerPagesPicture)
             QApplication::processEvents();
             w.window->SoftKeyBar()->grab().toImage().save(QString(out) + "/soft-keys-" + page + ".png");
         }
+}
+
+// The "Bounds..." lines of a stored state, in the order written.
+std::vector<std::string> TableBounds(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::istringstream text(test::ReadText(path));
+    for (std::string line; std::getline(text, line);)
+        if (line.rfind("Bounds", 0) == 0)
+            lines.push_back(line.substr(0, line.find('\r')));
+    return lines;
+}
+
+TEST(MarkerWindow, AStoreRightAfterTheTitleIsShownWritesTheTablesWhereTheyStand)
+{
+    for (const int traces : {1, 4}) {
+        SCOPED_TRACE(traces);
+        MarkerWindow w;
+        TRangeView& channel = *w.frm.ActiveChannel();
+        while (channel.Measurements().MeasurementCount() < traces)
+            channel.Measurements().AddMeasurement(0, 0);
+        for (int i = 0; i < traces; ++i)
+            channel.Measurements().GetMeasurement(i)->Markers()->AddMarker();
+        QApplication::processEvents(); // laid out without the title
+
+        channel.SetShowCaption(true);
+        w.frm.SaveState("first");
+        w.frm.RecallState("first");
+        w.loop.PumpFor(100);
+        QApplication::processEvents();
+        w.frm.SaveState("second");
+
+        const std::vector<std::string> first = TableBounds(w.home.DataFolder() + "State/first.cfg");
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(TableBounds(w.home.DataFolder() + "State/second.cfg"), first);
+        EXPECT_EQ(first[1], "BoundsTop=" + std::to_string(channel.Measurements().GetMeasurement(0)->Markers()->TableRect.Top));
+    }
 }
 
 } // namespace
