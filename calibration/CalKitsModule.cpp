@@ -98,7 +98,11 @@ void TCalKitsModule::DataModuleCreate()
     LoadAllKits();
 }
 
-void TCalKitsModule::DataModuleDestroy() { SaveAllKits(); }
+void TCalKitsModule::DataModuleDestroy()
+{
+    if (SaveAtEnd)
+        SaveAllKits();
+}
 
 void TCalKitsModule::CreateBuiltInKits()
 {

@@ -30,9 +30,13 @@ public:
     // the sender is what changed.
     TNotifyEvent OnChange;
 
+    // Cleared, the destruction leaves the kit files as they are: they belong
+    // to another copy of the program that is running.
+    bool SaveAtEnd = true;
+
     // CreateBuiltInKits, then LoadAllKits.
     void DataModuleCreate();
-    // SaveAllKits.
+    // SaveAllKits while SaveAtEnd is set.
     void DataModuleDestroy();
 
     // The twelve kits in the interface's language (kit 10 is "Type III" in

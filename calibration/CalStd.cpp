@@ -97,21 +97,29 @@ void TCalStd::SetUseDatabaseStd(bool on)
     Changed();
 }
 
-void TCalStd::SetTouchstoneFile(const std::string& path)
+bool TCalStd::SetTouchstoneFile(const std::string& path)
 {
-    if (path == touchstoneFile_)
-        return;
+    // A file named by a kit file but missing then is read once it is there.
+    if (path == touchstoneFile_ && network_.HasData())
+        return true;
+    // A data-based standard keeps answering from the file it has.
+    TFixtParam network = ReadNetwork(path);
+    if (!network.HasData())
+        return false;
     touchstoneFile_ = path;
-    LoadNetwork();
+    network_ = std::move(network);
     Changed();
+    return true;
 }
 
-void TCalStd::LoadNetwork()
+TFixtParam TCalStd::ReadNetwork(const std::string& path) const
 {
-    if (IsOnePortFile(touchstoneFile_))
-        network_.LoadTouchstone1Port(touchstoneFile_, Name == "Thru" ? 21 : 11);
+    TFixtParam network;
+    if (IsOnePortFile(path))
+        network.LoadTouchstone1Port(path, Name == "Thru" ? 21 : 11);
     else
-        network_.LoadTouchstone2Port(touchstoneFile_);
+        network.LoadTouchstone2Port(path);
+    return network;
 }
 
 void TCalStd::RestoreDefaults()
@@ -154,7 +162,7 @@ void TCalStd::ReadFromIni(const TCustomIniFile& ini, const std::string& section)
     const bool wanted = ini.ReadBool(section, "UseDatabaseStd", false);
     touchstoneFile_ = ini.ReadString(section, "TouchstoneFile", "");
     if (!touchstoneFile_.empty())
-        LoadNetwork();
+        network_ = ReadNetwork(touchstoneFile_);
     useDatabaseStd_ = wanted && network_.HasData() && !touchstoneFile_.empty();
 }
 

@@ -50,10 +50,13 @@ public:
     // On only while a data file is named and its network holds a frequency.
     void SetUseDatabaseStd(bool on);
     const std::string& TouchstoneFile() const { return touchstoneFile_; }
-    // A new path is stored and loaded: ".s1p" (any case) as one-port data
-    // into S21 for a standard named "Thru", into S11 otherwise; any other
-    // extension as two-port data. The flag is not re-evaluated.
-    void SetTouchstoneFile(const std::string& path);
+    // A new path is loaded: ".s1p" (any case) as one-port data into S21 for
+    // a standard named "Thru", into S11 otherwise; any other extension as
+    // two-port data. A file that gives a network is stored with it; one
+    // that gives none changes nothing and answers false. The path in use is
+    // read again only while it gave no network. The flag is not
+    // re-evaluated.
+    bool SetTouchstoneFile(const std::string& path);
     const TFixtParam& Network() const { return network_; }
 
     // Name and values back to their defaults, data use off, no file; the
@@ -73,7 +76,7 @@ protected:
 
 private:
     void Changed();
-    void LoadNetwork();
+    TFixtParam ReadNetwork(const std::string& path) const;
 
     CalStdValues values_;
     const CalStdValues defaults_;

@@ -17,6 +17,8 @@ ZL_PACKAGES=(
   at-spi2-core python3-pyatspi
   # the printed page: a PDF printer's file turned into a picture
   poppler-utils
+  # Qt's own dialogs in the Russian interface (qtbase_ru.qm)
+  qt6-translations-l10n
   # fonts embedded into the program
   fonts-dejavu-core fonts-dejavu-extra
 )

@@ -60,6 +60,8 @@ void TAppObjects::Create()
             lang_ = std::make_unique<TLangModule>();
             LangModule = lang_.get();
             lang_->DataModuleCreate(*hooks_.Registry, flags.english);
+            if (hooks_.LanguageChosen)
+                hooks_.LanguageChosen(lang_->UseEnglish);
         },
         [this] {
             LangModule = nullptr;

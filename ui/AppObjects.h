@@ -42,6 +42,9 @@ public:
         ISleeper* Sleeper = &RealSleeper::Instance();
         // The device connection; by default the link threads on the USB backend.
         TScannerLinkFactory ScannerLink;
+        // Told the interface language as soon as it is decided, before any
+        // other object exists (the windowing side's own texts follow it).
+        std::function<void(bool english)> LanguageChosen;
         // Makes the main window on screen for the logic, attaches it and
         // runs FormCreate; frees it again.
         std::function<void(TMainFrm&)> CreateMainWindow;

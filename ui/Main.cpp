@@ -3,6 +3,7 @@
 #include "calibration/qt/NeedleSearchWindow.h"
 #include "display/FontInstaller.h"
 #include "display/qt/QtFontInstaller.h"
+#include "display/qt/QtTranslations.h"
 #include "model/IniRegistry.h"
 #include "model/ModeFlags.h"
 #include "platform/Beep.h"
@@ -50,6 +51,7 @@ void Run(TGuardedApplication& app, QtUiServices& ui, const TAutomationSwitches& 
 {
     QtFontInstaller fonts;
     FontInstaller = &fonts;
+    QtTranslations qtTranslations;
     // File headers and settings stores give dates in the user's forms.
     QtDateTimeForms dateTimeForms;
     SetDateTimeForms(&dateTimeForms);
@@ -79,6 +81,7 @@ void Run(TGuardedApplication& app, QtUiServices& ui, const TAutomationSwitches& 
     hooks.Loop = &loop;
     hooks.Registry = &registry;
     hooks.Ui = &ui;
+    hooks.LanguageChosen = [&qtTranslations](bool english) { qtTranslations.Install(english); };
     hooks.CreateMainWindow = [&](TMainFrm& frm) {
         window = std::make_unique<TMainWindow>(frm);
         ui.SetParent(window.get());

@@ -448,6 +448,13 @@ void TMainFrm::FormDestroy()
 
 void TMainFrm::EndSession() { RunShutdown(Caller::EndSession); }
 
+void TMainFrm::KeepFilesAtEnd()
+{
+    AutoSave = false;
+    if (CalKitsModule)
+        CalKitsModule->SaveAtEnd = false;
+}
+
 void TMainFrm::RunShutdown(Caller caller)
 {
     if (ShutdownDone)

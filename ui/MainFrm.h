@@ -97,6 +97,9 @@ public:
     void FormDestroy();
     // The session ends (or the process is asked to terminate).
     void EndSession();
+    // The end writes no file: no autosave, no kit files. For a copy whose
+    // files belong to another copy of the program that is running.
+    void KeepFilesAtEnd();
 
     // --- Status bar ---------------------------------------------------------
     void ScannerReady();

@@ -53,9 +53,19 @@ void TAutomationService::Open(TMainFrm& frm)
     channels_ = std::make_unique<TMainFrmChannels>(frm);
     server_.SetChannels(channels_.get());
     if (!bus_.Open()) {
+        if (!startedForClient_) {
+            std::fprintf(stderr, "zl2650: the bus name %s is taken or the session bus is missing: "
+                                 "running without automation\n",
+                         TAutomationServer::kBusName.data());
+            return;
+        }
+        // No client can reach this copy, and the copy that has the name
+        // serves the call that started it; the files are that copy's.
         std::fprintf(stderr, "zl2650: the bus name %s is taken or the session bus is missing: "
-                             "running without automation\n",
+                             "a copy started for automation ends\n",
                      TAutomationServer::kBusName.data());
+        frm.KeepFilesAtEnd();
+        loop_.Post(lifetime_.Token(), [this] { quit_(); });
         return;
     }
     if (startedForClient_ && !quitArmed_) {

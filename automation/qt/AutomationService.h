@@ -4,6 +4,7 @@
 #include "automation/MainFrmChannels.h"
 #include "automation/ServerRegistration.h"
 #include "automation/qt/AutomationBus.h"
+#include "platform/MainLoop.h"
 
 #include <functional>
 #include <memory>
@@ -11,7 +12,6 @@
 
 namespace zl {
 
-class MainLoop;
 class TMainFrm;
 
 // The switches that register or unregister the server and end the program,
@@ -22,8 +22,9 @@ bool RunRegistration(const TAutomationSwitches& switches, const std::string& exe
 
 // The automation server of the running program: the tree and the bus name
 // exist from the end of the main window's delayed start-up to the beginning
-// of its shutdown. A second program finds the name taken and runs without
-// automation. Main thread only.
+// of its shutdown. A second program the user started finds the name taken
+// and runs without automation; one the bus started ends, writing no file.
+// Main thread only.
 class TAutomationService {
 public:
     // `startedForClient`: the bus started the program (the "Automation"
@@ -48,6 +49,7 @@ private:
     std::unique_ptr<TMainFrmChannels> channels_;
     TAutomationBus bus_;
     bool quitArmed_ = false;
+    Lifetime lifetime_;
 };
 
 } // namespace zl

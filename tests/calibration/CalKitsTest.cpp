@@ -285,6 +285,23 @@ TEST_F(CalKitsTest, DataFlagNeedsLoadedDataAndTheFileRuleFollowsTheName)
     EXPECT_EQ(open.Network().S12[0], TComplex(3, 0));
     EXPECT_EQ(open.Network().S22[0], TComplex(4, 0));
 
+    // A file that gives no network changes nothing; a path in use that gave
+    // none is read again.
+    const std::string other = dir.File("other.s1p");
+    const size_t raised = senders.size();
+    EXPECT_FALSE(open.SetTouchstoneFile(other));
+    EXPECT_EQ(open.TouchstoneFile(), twoPort);
+    EXPECT_EQ(open.Network().S12[0], TComplex(3, 0));
+    EXPECT_EQ(senders.size(), raised);
+    TCalStd& load = Std(0, kKitLoad);
+    TFastIni named;
+    named.WriteString("Load", "TouchstoneFile", other);
+    load.ReadFromIni(named, "Load");
+    EXPECT_FALSE(load.Network().HasData());
+    test::WriteText(other, "# MHz S RI R 50\n1 0.125 0\n");
+    EXPECT_TRUE(load.SetTouchstoneFile(other));
+    EXPECT_EQ(load.Network().S11[0], TComplex(0.125, 0));
+
     thru.RestoreDefaults();
     EXPECT_FALSE(thru.UseDatabaseStd());
     EXPECT_TRUE(thru.TouchstoneFile().empty());

@@ -148,14 +148,12 @@ void TCalKitKeys::ChooseTouchstoneFile()
         return;
     std::string failure;
     try {
-        s->SetTouchstoneFile(*name);
+        if (s->SetTouchstoneFile(*name))
+            return;
     } catch (const std::exception& e) {
         failure = e.what();
     }
-    if (failure.empty() && s->Network().HasData())
-        return;
-    // The standard keeps its model.
-    s->SetUseDatabaseStd(false);
+    // The standard keeps its file and its data, or its model.
     ui_->Error(std::string(Pick("Cannot read the Touchstone file ", "Невозможно прочитать файл Touchstone ")) +
                *name + (failure.empty() ? "" : ": " + failure));
 }

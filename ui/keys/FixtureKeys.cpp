@@ -9,6 +9,7 @@
 #include "traces/Measurement.h"
 #include "ui/keys/KeyHandlers.h"
 #include "ui/keys/KeyTargets.h"
+#include "ui/keys/KeyTexts.h"
 #include "ui/keys/SoftKeyView.h"
 
 #include <algorithm>
@@ -157,8 +158,9 @@ void TFixtureKeys::ChooseNetworkFile(int port, bool embedding)
         else
             range->LoadDeembeddingFile(port, *name);
     } catch (const FileError& e) {
-        // The port keeps the network it had; the user learns which file failed.
-        ui->Error(e.what());
+        // The port keeps the network it had; the user learns which file
+        // failed, in the interface's language (the bus tells it in English).
+        ui->Error(Pick("No two-port network in the file: ", "В файле нет двухпортовой цепи: ") + e.path());
     }
 }
 

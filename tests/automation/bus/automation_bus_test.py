@@ -158,6 +158,38 @@ class RunningProgram(unittest.TestCase):
                 second.wait(timeout=20)
         self.assertIsInstance(self.zl.Ready, bool)  # the first one still answers
 
+    def test_a_copy_started_for_automation_ends_when_the_name_is_taken(self):
+        """Started as the activation file starts it, in a data folder holding
+        a Last.cfg and a kit file of its own, which it must leave untouched."""
+        owner = name_owner(self.bus)
+        env = fresh_folders(os.path.join(self.scratch, "activated"))
+        home = env["ZL2650_HOME"]
+        self.zl.SCPI.MMEMory.STORe.STATe("kept")
+        for folder in ("State", "CalKit"):
+            os.makedirs(os.path.join(home, folder))
+        shutil.copy(os.path.join(self.scratch, "home", "State", "kept.cfg"), os.path.join(home, "State", "Last.cfg"))
+        with open(os.path.join(home, "CalKit", "CalKit01.dat"), "w") as f:
+            f.write("[CalKit]\nName=Bench kit\n[Short]\nName=Short\nOffsetZ0=50\n")
+
+        def files():
+            found = {}
+            for folder, _, names in os.walk(home):
+                for name in names:
+                    path = os.path.join(folder, name)
+                    st = os.stat(path)
+                    found[os.path.relpath(path, home)] = (st.st_ino, st.st_mtime_ns, st.st_size)
+            return found
+
+        before = files()
+        try:
+            ended = subprocess.run([PROGRAM, "-Automation"], env=env, capture_output=True, text=True, timeout=60)
+        except subprocess.TimeoutExpired:
+            self.fail("the copy started for automation kept running with the name taken")
+        self.assertIn("a copy started for automation ends", ended.stderr)
+        self.assertEqual(files(), before)
+        self.assertEqual(name_owner(self.bus), owner)
+        self.assertIsInstance(self.zl.Ready, bool)
+
     def test_sweep_of_10001_points(self):
         sense = self.zl.SCPI.SENSe(1)
         sense.FREQuency.STARt = 1e6

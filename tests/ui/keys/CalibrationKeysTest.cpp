@@ -331,25 +331,48 @@ TEST_F(CalibrationKeysTest, TouchstoneFileOfTheShownStandard)
     ASSERT_EQ(ui.fileRequests[0].filters.size(), 2u);
     EXPECT_EQ(ui.fileRequests[0].filters[0].pattern, "*.s2p");
 
-    // An unreadable file is told and the standard keeps its model.
+    // Files that hold no one-port network are told and change nothing.
     Press("btStdTypeClick", 0);
     const std::string broken = files.File("broken.s1p");
+    const std::string bytes = files.File("bytes.s1p");
     test::WriteText(broken, "# MHz S RI R 50\nnot numbers at all\n");
-    ui.fileAnswers.push_back(broken);
-    Press("btTouchstoneStdClick");
+    test::WriteText(bytes, std::string("\x89\x01\xff\n\0\x7f# MHz\n\x12", 13));
+    auto refuse = [&](const std::string& file, const char* shownKey) {
+        SCOPED_TRACE(file);
+        const size_t told = ui.shown.size();
+        ui.fileAnswers.push_back(file);
+        Press("btTouchstoneStdClick");
+        ASSERT_EQ(ui.shown.size(), told + 2); // the file dialog, then the message
+        EXPECT_EQ(ui.shown.back().kind, "error");
+        EXPECT_NE(ui.shown.back().text.find(file), std::string::npos);
+        EXPECT_EQ(view.subCaptions["btTouchstoneStd"], shownKey);
+    };
+    refuse(broken, "-");
     EXPECT_EQ(ui.fileRequests[1].filters[0].pattern, "*.s1p");
-    ASSERT_FALSE(ui.shown.empty());
-    EXPECT_EQ(ui.shown.back().kind, "error");
+    EXPECT_TRUE(Std(0, 0).TouchstoneFile().empty());
     Press("btDatabaseStdClick");
     EXPECT_FALSE(Std(0, 0).UseDatabaseStd());
     EXPECT_TRUE(view.enabled["btCapacitance"]);
 
     // A good file: the data-based standard has no model to edit.
-    UseData(0, 0, "short.s1p", "# MHz S RI R 50\n100 -1 0\n1300 -1 0\n");
+    const TCalStd& s = UseData(0, 0, "short.s1p", "# MHz S RI R 50\n100 -1 0\n1300 -1 0\n");
+    const std::string good = s.TouchstoneFile();
     EXPECT_TRUE(view.checked["btDatabaseStd"]);
     EXPECT_EQ(view.subCaptions["btTouchstoneStd"], "short.s1p");
     EXPECT_FALSE(view.enabled["btCapacitance"]);
     EXPECT_FALSE(view.enabled["btOffsetZ0"]);
+
+    // Over it, the standard keeps its file, its data and their use.
+    for (const std::string& file : {broken, bytes})
+        refuse(file, "short.s1p");
+    EXPECT_EQ(s.TouchstoneFile(), good);
+    EXPECT_EQ(s.Network().Frequencies, (std::vector<double>{100, 1300}));
+    EXPECT_TRUE(s.UseDatabaseStd());
+    EXPECT_TRUE(view.checked["btDatabaseStd"]);
+    Press("btDatabaseStdClick");
+    EXPECT_FALSE(view.checked["btDatabaseStd"]);
+    Press("btDatabaseStdClick");
+    EXPECT_TRUE(view.checked["btDatabaseStd"]);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/FakeUiServices.h"
 #include "platform/Folders.h"
 #include "tests/model/FixtureNetworks.h"
+#include "tests/support/ScopedLanguage.h"
 #include "tests/ui/keys/FakeSoftKeyView.h"
 #include "traces/FakeRangeView.h"
 #include "ui/keys/KeyHandlers.h"
@@ -176,19 +177,28 @@ TEST_F(FixtureKeysTest, AFileWithoutANetworkIsReportedByNameAndTheOldNetworkStay
         std::ofstream out(garbage);
         out << "# MHz S RI R 50\nno numbers here\n";
     }
-    for (const char* key : {"btDeembPortFileClick", "btEmbPortFileClick"}) {
-        SCOPED_TRACE(key);
-        const bool embedding = key[2] == 'E';
+    const struct {
+        const char* key;
+        bool english;
+        const char* told;
+    } cases[] = {
+        {"btDeembPortFileClick", true, "No two-port network in the file: "},
+        {"btEmbPortFileClick", false, "В файле нет двухпортовой цепи: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        test::ScopedLanguage language(c.english);
+        const bool embedding = c.key[2] == 'E';
         ui.fileAnswers.push_back(pad);
-        Click(key, 0);
+        Click(c.key, 0);
         Click(embedding ? "btEmbPort1OnClick" : "btDeembPort1OnClick");
         ui.shown.clear();
 
         ui.fileAnswers.push_back(garbage);
-        Click(key, 0);
+        Click(c.key, 0);
         ASSERT_EQ(ui.shown.size(), 2u); // the file dialog, then the message
         EXPECT_EQ(ui.shown[1].kind, "error");
-        EXPECT_NE(ui.shown[1].text.find(garbage), std::string::npos) << ui.shown[1].text;
+        EXPECT_EQ(ui.shown[1].text, c.told + garbage);
         EXPECT_EQ(embedding ? P().EmbFile[0] : P().DeembFile[0], pad);
         EXPECT_TRUE(embedding ? P().EmbEnabled[0] : P().DeembEnabled[0]);
     }

@@ -146,6 +146,7 @@ class SmokeSession:
         self.wid = None
         self.starts = 0
         self.accessible = False
+        self.title_end = TITLE_END  # the main window's title ends so in the interface's language
 
     def __enter__(self):
         read_fd, write_fd = os.pipe()
@@ -181,7 +182,7 @@ class SmokeSession:
         return False
 
     def window(self):
-        found = subprocess.run(["xdotool", "search", "--name", TITLE_END + "$"], env=self.env,
+        found = subprocess.run(["xdotool", "search", "--name", self.title_end + "$"], env=self.env,
                                capture_output=True, text=True)
         ids = found.stdout.split()
         return ids[0] if found.returncode == 0 and ids else None
