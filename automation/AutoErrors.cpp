@@ -28,6 +28,11 @@ std::string_view ScpiErrorText(int code)
 
 AbortError ScpiError(int code) { return AbortError(code, std::string(ScpiErrorText(code))); }
 
+AbortError ExecutionError(const std::string& reason)
+{
+    return AbortError(kErrExecution, std::string(ScpiErrorText(kErrExecution)) + ". " + reason);
+}
+
 std::string BusErrorName(int code) { return "org.zl2650.Error.SCPI" + FormatInt(code < 0 ? 0 : code); }
 
 } // namespace zl

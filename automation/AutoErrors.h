@@ -32,6 +32,8 @@ std::string_view ScpiErrorText(int code);
 
 // AbortError with the number and its text.
 AbortError ScpiError(int code);
+// Error 200 that says why: "Execution error. " followed by `reason`.
+AbortError ExecutionError(const std::string& reason);
 inline AbortError DataOutOfRange() { return ScpiError(kErrDataOutOfRange); }
 
 // "org.zl2650.Error.SCPI" followed by the number (0 for a negative one,

@@ -1,6 +1,7 @@
 #include "automation/AutoReply.h"
 
 #include "automation/AutoErrors.h"
+#include "calibration/SweepHold.h"
 
 namespace zl {
 
@@ -27,6 +28,10 @@ TAutoReply TAutoReply::FromException(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const AbortError& e) {
         return Error(BusErrorName(e.code()), e.text());
+    } catch (const SweepInUse& e) {
+        // The bus answers in English whatever the window's language.
+        const AbortError refusal = ExecutionError(SweepInUseText(e.Holder(), true));
+        return Error(BusErrorName(refusal.code()), refusal.text());
     } catch (const TArgumentError& e) {
         return Error(bus_error::kInvalidArgs, e.what());
     } catch (const FileTooLargeError& e) {

@@ -5,7 +5,7 @@
 #include "automation/MainWindowChannels.h"
 #include "automation/NameMatch.h"
 #include "automation/SweepWaits.h"
-#include "calibration/SweepBorrow.h"
+#include "calibration/SweepHold.h"
 #include "platform/NumberText.h"
 #include "traces/MeasureList.h"
 #include "traces/RangeView.h"
@@ -185,9 +185,9 @@ void TAutomationServer::Invoke(const TNodeRef& ref, const TMemberDef& member, co
     }
     // A procedure that borrows the sweep measures with it: nothing may
     // restart or reconfigure it meanwhile, but reads still answer, and the
-    // member that ends the procedure runs.
-    if (member.Kind != TMemberKind::Get && !member.EndsProcedure && TSweepBorrow::Active()) {
-        reply(TAutoReply::FromException(std::make_exception_ptr(ScpiError(kErrExecution))));
+    // member that ends the procedure runs. The refusal names the procedure.
+    if (member.Kind != TMemberKind::Get && !member.EndsProcedure && TSweepHold::Borrowed()) {
+        reply(TAutoReply::FromException(std::make_exception_ptr(SweepInUse(*TSweepHold::Holder()))));
         return;
     }
     // A member that deferred and then failed must not be answered twice.

@@ -9,7 +9,7 @@
 #include "calibration/CalStd.h"
 #include "calibration/CalibrationHost.h"
 #include "calibration/CalibratorModule.h"
-#include "calibration/WaitSweep.h"
+#include "calibration/SweepHold.h"
 #include "model/CalRange.h"
 #include "model/ReceiverIndices.h"
 #include "model/TextRoutines.h"
@@ -132,15 +132,19 @@ TAutoValue IgnoreNumbers(TCall& c)
 
 // Where the measurement of one standard for a caller on the bus stands.
 struct AcquireRun {
-    bool callerLeft = false;
+    // From the call until the measurement takes the sweep over.
+    std::unique_ptr<TSweepHold> claim;
     bool measuring = false;
 };
 
 // Measures over the active channel's sweep once the call has returned, so
 // the bus is not held inside the progress window's loop; the client gets
-// its answer when the measurement ended (also when it was cancelled). A
-// caller that leaves the bus gives it up as ABORt does: nothing is stored,
-// and the sweep is the user's again.
+// its answer when the measurement ended (also when it was cancelled). The
+// sweep is claimed at the call, in the order the calls came: a second
+// procedure asked for before this one has begun is refused at once, and
+// never starts inside this one's wait. ABORt, or the caller leaving the
+// bus, gives the measurement up, also before it has begun: nothing is
+// stored, and the sweep is the user's again.
 TAutoValue Acquire(TCall& c, int t0, int t1)
 {
     TCalibratorModule& cal = RequireCalibrator();
@@ -152,19 +156,23 @@ TAutoValue Acquire(TCall& c, int t0, int t1)
             throw ScpiError(kErrExecution);
         return {};
     }
-    TReplyFn reply = c.Defer();
     auto run = std::make_shared<AcquireRun>();
+    run->claim = std::make_unique<TSweepHold>(SweepHolder::StandardMeasurement);
+    TReplyFn reply = c.Defer();
     c.WhenCallerLeaves([run] {
-        run->callerLeft = true;
-        if (run->measuring)
-            TWaitSweep::GiveUp();
+        if (run->claim || run->measuring)
+            TSweepHold::GiveUp();
     });
     loop->Post([reply, t0, t1, run] {
         try {
+            const bool givenUp = TSweepHold::GivenUp();
+            // The claim ends where the measurement takes its own hold, with
+            // nothing run in between.
+            run->claim.reset();
+            if (givenUp)
+                throw ScpiError(kErrExecution);
             if (!CalibratorModule)
                 throw ScpiError(0);
-            if (run->callerLeft)
-                throw ScpiError(kErrExecution);
             run->measuring = true;
             const struct Measured {
                 AcquireRun& run;
@@ -205,8 +213,7 @@ TAutoValue Save(TCall&)
     const int method = port >= 0 && port < kCalPorts ? set.CollectMethod[static_cast<size_t>(port)] : 0;
     if (const std::optional<CalRefusal> refusal =
             set.ComputeErrorTerms(ReflectionPort(), TransmissionPort(), method, false))
-        throw AbortError(kErrExecution,
-                         std::string(ScpiErrorText(kErrExecution)) + ". " + CalRefusalText(*refusal, true));
+        throw ExecutionError(CalRefusalText(*refusal, true));
     RequireCalibrator().NotifyChange();
     return {};
 }

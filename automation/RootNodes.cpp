@@ -6,8 +6,7 @@
 #include "acquisition/Scanner.h"
 #include "acquisition/ScannerCalibrator.h"
 #include "calibration/CalibratorModule.h"
-#include "calibration/SweepBorrow.h"
-#include "calibration/WaitSweep.h"
+#include "calibration/SweepHold.h"
 
 namespace zl {
 
@@ -49,17 +48,17 @@ void AbortSweep()
 }
 
 // Always succeeds. A procedure that holds the sweep (a standard being
-// measured) gives up its wait, so its call answers an error and stores
-// nothing; the abort applies, and answers, once the sweep is the user's
-// again, so that a setter sent after the answer is taken.
+// measured or about to be) is given up, so its call answers an error and
+// stores nothing; the abort applies, and answers, once the sweep is the
+// user's again, so that a setter sent after the answer is taken.
 TAutoValue Abort(TCall& c)
 {
-    if (!TSweepBorrow::Active()) {
+    if (!TSweepHold::Borrowed()) {
         AbortSweep();
         return {};
     }
-    TWaitSweep::GiveUp();
-    TSweepBorrow::WhenReturned([reply = c.Defer()] {
+    TSweepHold::GiveUp();
+    TSweepHold::WhenFree([reply = c.Defer()] {
         AbortSweep();
         reply(TAutoReply::Empty());
     });

@@ -2,6 +2,7 @@
 
 #include "acquisition/Scanner.h"
 #include "automation/ScannerAccess.h"
+#include "calibration/SweepHold.h"
 #include "platform/Errors.h"
 #include "platform/MainLoop.h"
 
@@ -16,6 +17,7 @@ namespace {
 struct Waiter {
     MainLoop* loop = nullptr;
     TimerId timer = 0;
+    std::unique_ptr<TSweepHold> hold;
     TReplyFn reply;
 };
 
@@ -26,12 +28,14 @@ std::list<Waiter>& Waiters()
     return waiters;
 }
 
-// Takes the waiter out before answering: an answer may start new calls.
+// Takes the waiter out, and gives the sweep free, before answering: an
+// answer may start new calls.
 void Answer(std::list<Waiter>::iterator it, TAutoReply answer)
 {
     Waiter waiter = std::move(*it);
     Waiters().erase(it);
     waiter.loop->StopTimer(waiter.timer);
+    waiter.hold.reset();
     waiter.reply(std::move(answer));
 }
 
@@ -43,13 +47,14 @@ bool StillRunning()
 
 } // namespace
 
-void WaitForSweepEnd(MainLoop& loop, TReplyFn reply)
+void WaitForSweepEnd(MainLoop& loop, std::unique_ptr<TSweepHold> hold, TReplyFn reply)
 {
     if (!StillRunning()) {
+        hold.reset();
         reply(TAutoReply::Empty());
         return;
     }
-    auto it = Waiters().insert(Waiters().end(), Waiter{&loop, 0, std::move(reply)});
+    auto it = Waiters().insert(Waiters().end(), Waiter{&loop, 0, std::move(hold), std::move(reply)});
     const Waiter* key = &*it;
     it->timer = loop.StartTimer(kSweepWaitPollMs, true, [key] {
         if (StillRunning())

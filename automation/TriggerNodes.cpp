@@ -5,6 +5,9 @@
 #include "automation/MainWindowChannels.h"
 #include "automation/ScannerAccess.h"
 #include "automation/SweepWaits.h"
+#include "calibration/SweepHold.h"
+
+#include <memory>
 
 namespace zl {
 
@@ -37,29 +40,32 @@ TAutoValue PutSource(TCall& c)
 
 constexpr int kErrTriggerState = 211;
 
-TScanner& TriggerArmed()
+// The scanner, armed for a trigger the bus may give; 211 otherwise.
+TScanner& ArmedForBus()
 {
     TScanner& scanner = RequireScanner();
     if (scanner.Sweeping() != kSweepArmed)
         throw AbortError(kErrTriggerState, "Trigger system is not in the trigger wait state");
     if (scanner.TriggerSource() == kTriggerExternal)
         throw AbortError(kErrTriggerState, "Invalid trigger source");
-    scanner.Trigger();
     return scanner;
 }
 
 TAutoValue TriggerNow(TCall&)
 {
-    TriggerArmed();
+    ArmedForBus().Trigger();
     return {};
 }
 
-// Answers once the triggered sweep has left the running state.
+// Answers once the triggered sweep has left the running state. The sweep is
+// held from before the trigger: no procedure takes it from under the wait.
 TAutoValue TriggerAndWait(TCall& c)
 {
     MainLoop& loop = c.Channels().Loop();
-    TriggerArmed();
-    WaitForSweepEnd(loop, c.Defer());
+    TScanner& scanner = ArmedForBus();
+    auto hold = std::make_unique<TSweepHold>(SweepHolder::SingleSweep);
+    scanner.Trigger();
+    WaitForSweepEnd(loop, std::move(hold), c.Defer());
     return {};
 }
 

@@ -8,6 +8,7 @@
 #include "calibration/CorrectionRows.h"
 #include "calibration/IfImageCheck.h"
 #include "calibration/SweepBorrow.h"
+#include "calibration/SweepHold.h"
 #include "calibration/WaitSweep.h"
 #include "display/LangModule.h"
 #include "model/ReceiverIndices.h"
@@ -202,6 +203,9 @@ CalReadResult TCalibratorModule::LoadUserCalibration(const std::string& fileName
 
 bool TCalibratorModule::Calibrate(int t0, int t1, bool factory)
 {
+    // Held from before the selection, which the run reads after its wait,
+    // to after the sweep is the user's again.
+    const TSweepHold hold(SweepHolder::StandardMeasurement);
     ClearStandardSelection();
     if (CanMeasureStandard(t0, 0))
         SelectedStandards[Index(t0)][0] = true;
@@ -225,9 +229,9 @@ bool TCalibratorModule::Calibrate(int t0, int t1, bool factory)
             bool& flag;
             ~Restore() { flag = false; }
         } restore{systemCorrectionOff_};
-        measured = RunCalibration();
+        measured = RunCalibration(hold);
     } else {
-        measured = RunCalibration();
+        measured = RunCalibration(hold);
     }
     Changed();
     return measured;
@@ -249,7 +253,7 @@ RangeParam TCalibratorModule::CalibrationParams(const RangeParam& active) const
     return p;
 }
 
-bool TCalibratorModule::RunCalibration()
+bool TCalibratorModule::RunCalibration(const TSweepHold& hold)
 {
     TRange* active = Host ? Host->ActiveRange() : nullptr;
     TScanner* scanner = Host ? Host->Scanner() : nullptr;
@@ -265,7 +269,7 @@ bool TCalibratorModule::RunCalibration()
     params = CalibrationParams(params);
     TCalibr& target = FactoryRun ? *FactoryCalibration : *UserCalibration;
 
-    TSweepBorrow borrow(*scanner);
+    TSweepBorrow borrow(*scanner, hold);
     // Runs before the borrowed sweep is given back, also on an exception.
     struct KitSaver {
         TCalibratorModule& module;

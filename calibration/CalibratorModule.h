@@ -21,6 +21,7 @@ namespace zl {
 class ICalibrationHost;
 class IRegistry;
 class TIfImageCheck;
+class TSweepHold;
 
 // The application object that owns the calibration state: the user and the
 // factory calibration sets, the standards the next calibration run
@@ -84,12 +85,14 @@ public:
     // first (declined: nothing happens, no event) and measures with the
     // system correction off, which is on again afterwards. OnChange at the
     // end. False when nothing was measured (declined, the start-up check
-    // holds the sweep, or the sweep did not complete).
+    // holds the sweep, or the sweep did not complete). SweepInUse, with
+    // nothing changed, while another procedure or a client holds the sweep.
     bool Calibrate(int t0, int t1, bool factory);
-    // One calibration sweep and the storing of the selected standards;
-    // false when it did not complete (Esc, given up, lost link, nothing to
-    // sweep) or did not start (the start-up check holds the sweep).
-    bool RunCalibration();
+    // One calibration sweep and the storing of the selected standards, under
+    // the hold the caller took; false when it did not complete (Esc, given
+    // up, lost link, nothing to sweep) or did not start (the start-up check
+    // holds the sweep).
+    bool RunCalibration(const TSweepHold& hold);
     // The settings of a calibration sweep: those of the active channel,
     // with the fixed service sweep of a factory run.
     RangeParam CalibrationParams(const RangeParam& active) const;

@@ -4,6 +4,7 @@
 #include "calibration/CalibrationHost.h"
 #include "calibration/ServiceSweep.h"
 #include "calibration/SweepBorrow.h"
+#include "calibration/SweepHold.h"
 #include "model/Range.h"
 #include "display/LangModule.h"
 
@@ -29,7 +30,8 @@ void TCalibratorModule::FrequencyOffsetAdjust(TRange& range)
     RangeParam p;
     TSegments segments;
     range.GetParams(p, segments);
-    if (!p.FOMState || !p.FOMAdjust || fomAdjustBusy_ || TSweepBorrow::Active())
+    // Never while another procedure or a client's single sweep holds the sweep.
+    if (!p.FOMState || !p.FOMAdjust || fomAdjustBusy_ || TSweepHold::Held())
         return;
     const TServiceHost host(Host);
     if (!host)
@@ -46,7 +48,7 @@ void TCalibratorModule::FrequencyOffsetAdjust(TRange& range)
     p.MaxFrequency = centre + kCoarseIFBW * kCoarseSpanPerHz;
     p.FOMAdjValue[static_cast<size_t>(port)] = 0.0;
 
-    TSweepBorrow borrow(*scanner);
+    TSweepBorrow borrow(*scanner, SweepHolder::FrequencyOffsetAdjustment);
     // Cleared before the borrowed sweep is given back, also on an exception.
     fomAdjustBusy_ = true;
     struct Busy {

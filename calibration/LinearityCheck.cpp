@@ -47,8 +47,6 @@ bool ModelZero() { return !Device || Device->ModelIndex == 0; }
 
 void TCalibratorModule::LinearityCheck()
 {
-    Nonlinearity = 0;
-    Clearance = 0;
     const TServiceHost host(Host);
     if (!host)
         return;
@@ -57,7 +55,10 @@ void TCalibratorModule::LinearityCheck()
     const int upCode = SynthesizerZL2650 ? SynthesizerZL2650->UpCode : 2000;
     std::vector<TLevelRow> down, up;
     {
-        TSweepBorrow borrow(scanner);
+        TSweepBorrow borrow(scanner, SweepHolder::LinearityCheck);
+        // Only once the sweep is taken: a refused check leaves the last results.
+        Nonlinearity = 0;
+        Clearance = 0;
         // Runs before the sweep is given back, also on an exception.
         struct Restore {
             TCalibratorModule& module;

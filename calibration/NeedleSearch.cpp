@@ -4,6 +4,7 @@
 #include "acquisition/Scanner.h"
 #include "calibration/CalTypes.h"
 #include "calibration/CalibratorModule.h"
+#include "calibration/SweepHold.h"
 #include "model/Numeric.h"
 #include "model/Range.h"
 #include "model/ReceiverIndices.h"
@@ -347,7 +348,9 @@ void TNeedleSearch::TimerTick()
 
 void TNeedleSearch::Recalibrate()
 {
-    if (!UseTimerToCal || !range_)
+    // While a client holds the sweep no standard can be measured: this
+    // recalibration is left out.
+    if (!UseTimerToCal || !range_ || TSweepHold::Held())
         return;
     TimerOn(false);
     RangeParam calibration;

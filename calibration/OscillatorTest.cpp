@@ -102,9 +102,10 @@ void TCalibratorModule::OscillatorTuningTest()
     TScanner& scanner = *host.scanner;
     TSynthesizerZL2650& synth = *SynthesizerZL2650;
     const TShifts before = ShiftsInForce(synth);
-    TuningMargins = {};
     {
-        TSweepBorrow borrow(scanner);
+        TSweepBorrow borrow(scanner, SweepHolder::OscillatorTest);
+        // Only once the sweep is taken: a refused test leaves the last margins.
+        TuningMargins = {};
         struct Restore {
             TSynthesizerZL2650& synth;
             TShifts shifts;

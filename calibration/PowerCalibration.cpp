@@ -43,7 +43,7 @@ void TCalibratorModule::PowerCalibration()
     // The first frequency the meter gave no reading at.
     std::optional<double> unread;
     {
-        TSweepBorrow borrow(scanner);
+        TSweepBorrow borrow(scanner, SweepHolder::PowerCalibration);
         // Runs before the sweep is given back, also on an exception.
         struct Finish {
             TCalibratorModule& module;

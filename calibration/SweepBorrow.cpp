@@ -7,10 +7,19 @@
 
 namespace zl {
 
-int TSweepBorrow::active_ = 0;
-std::vector<std::function<void()>> TSweepBorrow::whenReturned_;
+TSweepBorrow::TSweepBorrow(TScanner& scanner, SweepHolder holder)
+    : ownHold_(std::in_place, holder), scanner_(scanner), savedSweepDone_(std::move(scanner.OnSweepDone))
+{
+    Park();
+}
 
-TSweepBorrow::TSweepBorrow(TScanner& scanner) : scanner_(scanner), savedSweepDone_(std::move(scanner.OnSweepDone))
+TSweepBorrow::TSweepBorrow(TScanner& scanner, const TSweepHold&)
+    : scanner_(scanner), savedSweepDone_(std::move(scanner.OnSweepDone))
+{
+    Park();
+}
+
+void TSweepBorrow::Park()
 {
     scanner_.OnSweepDone = nullptr;
     scanner_.StopSweep();
@@ -20,12 +29,10 @@ TSweepBorrow::TSweepBorrow(TScanner& scanner) : scanner_(scanner), savedSweepDon
                 parked_.push_back(range);
             range->SetEnabled(false);
         }
-    ++active_;
 }
 
 TSweepBorrow::~TSweepBorrow()
 {
-    --active_;
     // Each step runs whatever the one before it did: the user's sweep must come back.
     try {
         scanner_.StopSweep();
@@ -47,24 +54,6 @@ TSweepBorrow::~TSweepBorrow()
         scanner_.StartSweep(0);
     } catch (...) {
     }
-    if (active_ > 0)
-        return;
-    // Taken out first: what runs may borrow the sweep again.
-    std::vector<std::function<void()>> waiting = std::move(whenReturned_);
-    whenReturned_.clear();
-    for (const std::function<void()>& then : waiting)
-        try {
-            then();
-        } catch (...) {
-        }
-}
-
-void TSweepBorrow::WhenReturned(std::function<void()> then)
-{
-    if (Active())
-        whenReturned_.push_back(std::move(then));
-    else
-        then();
 }
 
 TRange& TSweepBorrow::AddRange(const TSegments& segments, const RangeParam& params)

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "calibration/SweepHold.h"
 #include "model/Events.h"
 #include "model/RangeParam.h"
 #include "model/Segment.h"
 
-#include <functional>
+#include <optional>
 #include <vector>
 
 namespace zl {
@@ -21,7 +22,11 @@ class TScanner;
 // and the sweep starts at item 0.
 class TSweepBorrow {
 public:
-    explicit TSweepBorrow(TScanner& scanner);
+    // Takes the sweep for `holder` and lends it; SweepInUse, with nothing
+    // touched, while anything else holds it.
+    TSweepBorrow(TScanner& scanner, SweepHolder holder);
+    // Lends the sweep to a procedure that took it before.
+    TSweepBorrow(TScanner& scanner, const TSweepHold& hold);
     ~TSweepBorrow();
     TSweepBorrow(const TSweepBorrow&) = delete;
     TSweepBorrow& operator=(const TSweepBorrow&) = delete;
@@ -31,20 +36,16 @@ public:
     // carry the factory correction only.
     TRange& AddRange(const TSegments& segments, const RangeParam& params);
 
-    // While any procedure holds the sweep (outside programs must not
-    // restart or reconfigure it meanwhile).
-    static bool Active() { return active_ > 0; }
-    // Runs `then` once no procedure holds the sweep: at once, or when the
-    // last one has given it back.
-    static void WhenReturned(std::function<void()> then);
-
 private:
+    void Park();
+
+    // First in, last out: taken before the sweep stops, given back once the
+    // user's sweep runs again.
+    std::optional<TSweepHold> ownHold_;
     TScanner& scanner_;
     TNotifyEvent savedSweepDone_;
     std::vector<TRange*> parked_;
     std::vector<TRange*> own_;
-    static int active_;
-    static std::vector<std::function<void()>> whenReturned_;
 };
 
 } // namespace zl

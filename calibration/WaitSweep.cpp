@@ -1,14 +1,12 @@
 #include "calibration/WaitSweep.h"
 
 #include "acquisition/Scanner.h"
+#include "calibration/SweepHold.h"
 #include "model/Range.h"
 
 #include <memory>
-#include <utility>
 
 namespace zl {
-
-ModalWait* TWaitSweep::running_ = nullptr;
 
 namespace {
 
@@ -37,8 +35,9 @@ int TWaitSweep::EnabledProgress(const TScanner& scanner)
 bool TWaitSweep::Execute(const std::string& caption)
 {
     // Without a link, or inside the wait of one settling, the sweep could
-    // never end: nothing is shown and nothing is measured.
-    if (!scanner_.Connected() || scanner_.Settling())
+    // never end: nothing is shown and nothing is measured. A procedure given
+    // up sweeps no more.
+    if (!scanner_.Connected() || scanner_.Settling() || TSweepHold::GivenUp())
         return false;
     const int maximum = EnabledPoints(scanner_);
     wait_.SetProgress(0, maximum);
@@ -53,6 +52,8 @@ bool TWaitSweep::Execute(const std::string& caption)
             return;
         if (!scanner->Connected())
             wait->End(ModalResult::Abort);
+        else if (TSweepHold::GivenUp())
+            wait->End(ModalResult::Cancel);
         else
             wait->SetProgress(EnabledProgress(*scanner), maximum);
     });
@@ -66,10 +67,6 @@ bool TWaitSweep::Execute(const std::string& caption)
         loop_.StopTimer(watch);
         return false;
     }
-    struct Running {
-        ModalWait* outer;
-        ~Running() { running_ = outer; }
-    } running{std::exchange(running_, &wait_)};
     ModalResult result = ModalResult::Abort;
     try {
         result = wait_.Execute(caption);
@@ -79,14 +76,6 @@ bool TWaitSweep::Execute(const std::string& caption)
     }
     loop_.StopTimer(watch);
     return result == ModalResult::Ok;
-}
-
-bool TWaitSweep::GiveUp()
-{
-    if (!running_ || !running_->Running())
-        return false;
-    running_->End(ModalResult::Cancel);
-    return true;
 }
 
 } // namespace zl

@@ -6,6 +6,11 @@ namespace zl {
 
 ModalResult ScriptedModalWait::Execute(const std::string& caption)
 {
+    // As the real window: a modal loop cannot run inside itself.
+    if (running_) {
+        ++recursions;
+        return ModalResult::Abort;
+    }
     captions.push_back(caption);
     running_ = true;
     result_.reset();

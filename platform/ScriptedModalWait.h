@@ -32,6 +32,8 @@ public:
     bool threaded = false;
 
     std::vector<std::string> captions;
+    // Executes refused because the wait was running already.
+    int recursions = 0;
     int lastPosition = 0;
     int lastMaximum = 0;
 

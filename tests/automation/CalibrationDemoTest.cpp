@@ -8,7 +8,7 @@
 #include "calibration/CalibratorModule.h"
 #include "calibration/EepromImage.h"
 #include "calibration/StandardResponses.h"
-#include "calibration/SweepBorrow.h"
+#include "calibration/SweepHold.h"
 #include "display/plane/DrawingPlane.h"
 #include "display/plane/TraceTitle.h"
 #include "model/FakeModelEnvironment.h"
@@ -341,9 +341,9 @@ TEST_F(CalibrationDemoTest, AbortEndsAStandardMeasurementAndSettersAreTakenAfter
     bool procedureDuringAbort = false;
     bool procedureAtAbortAnswer = true;
     wait.onNextExecute = [&] {
-        procedureDuringAbort = TSweepBorrow::Active();
+        procedureDuringAbort = TSweepHold::Borrowed();
         server.Handle({root + "/SCPI", "", "ABORt", {}}, [&](TAutoReply r) {
-            procedureAtAbortAnswer = TSweepBorrow::Active();
+            procedureAtAbortAnswer = TSweepHold::Borrowed();
             abort = std::move(r);
         });
     };
@@ -388,10 +388,10 @@ TEST_F(CalibrationDemoTest, ACallerThatLeavesGivesItsStandardMeasurementUp)
             server.CallerLeft(":1.7");
         else
             wait.onNextExecute = [&] {
-                heldWhenLeft = TSweepBorrow::Active();
+                heldWhenLeft = TSweepHold::Borrowed();
                 server.CallerLeft(":1.7");
             };
-        ASSERT_TRUE(loop.PumpUntil([&] { return acquire && !TSweepBorrow::Active(); }, 60000));
+        ASSERT_TRUE(loop.PumpUntil([&] { return acquire && !TSweepHold::Borrowed(); }, 60000));
         EXPECT_EQ(heldWhenLeft, duringMeasurement);
         EXPECT_EQ(acquire->errorName, BusErrorName(kErrExecution));
         EXPECT_FALSE(CalibratorModule->GetUserCalibration().IsStandardMeasured(CalStdType::Open, 0));
@@ -404,6 +404,125 @@ TEST_F(CalibrationDemoTest, ACallerThatLeavesGivesItsStandardMeasurementUp)
         ASSERT_TRUE(put);
         EXPECT_TRUE(put->Ok()) << put->errorName << ": " << put->errorText;
         EXPECT_DOUBLE_EQ(Channel().Params().MinFrequency, duringMeasurement ? 13.0 : 10.0);
+    }
+}
+
+// Two procedures that want the sweep, asked for in one turn of the loop: two
+// clients' calls in one batch, a call and a key, or a call inside the wait
+// of a procedure started from the keys. The first runs to its end; the
+// second is refused at once, naming what holds the sweep; no wait runs
+// inside another; and afterwards a setter is taken, ABORt answers and the
+// user's sweep runs.
+TEST_F(CalibrationDemoTest, OfTwoProceduresAskedForAtOnceTheSecondIsRefused)
+{
+    const std::string root(TAutomationServer::kRootPath);
+    const std::string acquire = root + "/SCPI/SENSe1/CORRection/COLLect/ACQuire";
+    // What one procedure answered: a bus reply, or what the key's call threw.
+    struct Outcome {
+        std::optional<TAutoReply> reply;
+        std::optional<std::string> thrown;
+        bool keyDone = false;
+        bool Done() const { return reply || keyDone; }
+    };
+    using Start = std::function<void(Outcome&)>;
+    auto call = [this](std::string path, std::string member, TAutoValue arg, std::string sender) -> Start {
+        return [this, path, member, arg, sender](Outcome& o) {
+            std::vector<TAutoValue> args;
+            if (!std::holds_alternative<std::monostate>(arg))
+                args.push_back(arg);
+            server.Handle({path, "", member, args, sender}, [&o](TAutoReply r) { o.reply = std::move(r); });
+        };
+    };
+    const Start open = call(acquire, "OPEN", int64_t{1}, ":1.7");
+    const Start thru = call(acquire, "THRU", std::vector<double>{2, 1}, ":1.8");
+    const Start single = call(root + "/SCPI/TRIGger/SEQuence", "SINGle", {}, ":1.9");
+    // The user's key: the oscillator tuning test, given up by Esc in its first sweep.
+    const Start oscillator = [this](Outcome& o) {
+        const size_t before = wait.captions.size();
+        const TimerId esc = loop.StartTimer(50, true, [this, before] {
+            if (wait.Running() && wait.captions.size() > before)
+                wait.End(ModalResult::Cancel);
+        });
+        try {
+            CalibratorModule->OscillatorTuningTest();
+        } catch (const std::exception& e) {
+            o.thrown = e.what();
+        }
+        loop.StopTimer(esc);
+        o.keyDone = true;
+    };
+    const std::string inUse = "Execution error. The sweep is in use by ";
+    struct Case {
+        const char* name;
+        Start first, second;
+        bool secondInsideTheFirstsWait; // the first is a key that waits for its sweep
+        bool armed;                     // a single sweep under the bus trigger waits to be triggered
+        std::string refusal;            // of the second
+        bool openMeasured;
+    };
+    const Case cases[] = {
+        {"two standards", open, thru, false, false, inUse + "a standard measurement", true},
+        {"a standard, then a single sweep", open, single, false, true, inUse + "a standard measurement", true},
+        {"a single sweep, then a standard", single, open, false, true,
+         inUse + "a client waiting for its single sweep", false},
+        {"a standard, then a service procedure", open, oscillator, false, false,
+         "The sweep is in use by a standard measurement", true},
+        {"a standard inside a service procedure's wait", oscillator, open, true, false,
+         inUse + "the oscillator tuning test", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalibratorModule->GetUserCalibration().ClearMeasuredStandards();
+        wait.captions.clear();
+        if (c.armed) {
+            Scanner().SetTriggerSource(kTriggerBus);
+            Scanner().SetTriggerMode(kTriggerHold);
+            Scanner().SetTriggerMode(kTriggerSingle);
+            ASSERT_EQ(Scanner().Sweeping(), kSweepArmed);
+        }
+        Outcome first, second;
+        if (c.secondInsideTheFirstsWait)
+            wait.onNextExecute = [&] { c.second(second); };
+        c.first(first);
+        if (!c.secondInsideTheFirstsWait)
+            c.second(second);
+        // A single sweep's wait is watched on the loop's clock.
+        ASSERT_TRUE(loop.PumpUntil(
+            [&] {
+                loop.PumpFor(20);
+                return first.Done() && second.Done();
+            },
+            60000));
+        EXPECT_EQ(wait.recursions, 0);
+        if (first.reply) {
+            EXPECT_TRUE(first.reply->Ok()) << first.reply->errorName << ": " << first.reply->errorText;
+        }
+        EXPECT_FALSE(first.thrown);
+        if (second.reply) {
+            EXPECT_EQ(second.reply->errorName, BusErrorName(kErrExecution));
+            EXPECT_EQ(second.reply->errorText, c.refusal);
+        } else {
+            EXPECT_EQ(second.thrown, c.refusal);
+        }
+        const TCalibr& user = CalibratorModule->GetUserCalibration();
+        EXPECT_EQ(user.IsStandardMeasured(CalStdType::Open, 0), c.openMeasured);
+        EXPECT_FALSE(user.IsStandardMeasured(CalStdType::Thru, 1));
+
+        std::optional<TAutoReply> put, abort;
+        server.Handle({root + "/SCPI/SENSe1/FREQuency", "org.freedesktop.DBus.Properties", "Set",
+                       {std::string(), std::string("STARt"), 1e7}},
+                      [&](TAutoReply r) { put = std::move(r); });
+        ASSERT_TRUE(put);
+        EXPECT_TRUE(put->Ok()) << put->errorName << ": " << put->errorText;
+        server.Handle({root + "/SCPI", "", "ABORt", {}}, [&](TAutoReply r) { abort = std::move(r); });
+        ASSERT_TRUE(loop.PumpUntil([&] { return abort.has_value(); }, 10000));
+        EXPECT_TRUE(abort->Ok());
+        Scanner().SetTriggerSource(kTriggerInternal);
+        Scanner().SetTriggerMode(kTriggerContinuous);
+        loop.PumpFor(100);
+        EXPECT_EQ(Scanner().Sweeping(), kSweepRunning);
+        EXPECT_EQ(Scanner().ScanList().at(0).Range, &Channel());
+        Channel().SetStartFrequency(0.3);
     }
 }
 

@@ -105,10 +105,11 @@ TEST_F(CorrectionTest, KitValuesCrossInTheirScaledUnits)
 TEST_F(CorrectionTest, WhileASweepIsBorrowedChangesAreRefusedAndReadsAnswer)
 {
     {
-        TSweepBorrow borrow(*scannerModule.Scanner);
-        ExpectError(Set(kCorrection, "STATe", false), BusErrorName(kErrExecution), "Execution error");
-        ExpectError(Call(kCorrection, "CLEar"), BusErrorName(kErrExecution), "Execution error");
-        ExpectError(Set("SCPI/SENSe1/FREQuency", "STARt", 1e7), BusErrorName(kErrExecution), "Execution error");
+        TSweepBorrow borrow(*scannerModule.Scanner, SweepHolder::LinearityCheck);
+        const std::string refusal = "Execution error. The sweep is in use by the linearity check";
+        ExpectError(Set(kCorrection, "STATe", false), BusErrorName(kErrExecution), refusal);
+        ExpectError(Call(kCorrection, "CLEar"), BusErrorName(kErrExecution), refusal);
+        ExpectError(Set("SCPI/SENSe1/FREQuency", "STARt", 1e7), BusErrorName(kErrExecution), refusal);
         EXPECT_TRUE(Value<bool>(kCorrection, "STATe"));
         EXPECT_FALSE(calibrator.UserCorrectionOff());
     }

@@ -160,9 +160,17 @@ TEST_F(HardCopyTriggerTest, SingleAnswersOnceTheSweepHasEnded)
     EXPECT_TRUE(single.empty());
     EXPECT_EQ(Scanner().Sweeping(), kSweepRunning);
 
-    // Other calls are served meanwhile; a second SINGle finds nothing armed.
+    // Other calls are served meanwhile, setters too; a second SINGle finds
+    // nothing armed; no procedure may take the sweep from under the wait.
     EXPECT_EQ(Value<std::string>(kSequence, "SOURce"), "BUS");
+    ExpectSet("SCPI/OUTPut", "STATe", true);
     ExpectError(Call(kSequence, "SINGle"), BusErrorName(211), "Trigger system is not in the trigger wait state");
+    try {
+        TSweepHold standard(SweepHolder::StandardMeasurement);
+        ADD_FAILURE() << "a procedure took the sweep from under a single sweep";
+    } catch (const SweepInUse& e) {
+        EXPECT_EQ(e.Holder(), SweepHolder::SingleSweep);
+    }
     loop.PumpFor(5 * kSweepWaitPollMs);
     EXPECT_TRUE(single.empty());
 
@@ -170,6 +178,7 @@ TEST_F(HardCopyTriggerTest, SingleAnswersOnceTheSweepHasEnded)
     loop.PumpFor(kSweepWaitPollMs);
     ASSERT_EQ(single.size(), 1u);
     EXPECT_TRUE(single[0].Ok()) << single[0].errorText;
+    EXPECT_FALSE(TSweepHold::Held());
     loop.PumpFor(5 * kSweepWaitPollMs);
     EXPECT_EQ(single.size(), 1u);
     EXPECT_EQ(SweepWaitCount(), 0u);
@@ -192,17 +201,19 @@ TEST_F(HardCopyTriggerTest, ALostLinkOrTheShutdownEndsTheWait)
     server.SetChannels(nullptr);
     ASSERT_EQ(closing.size(), 1u);
     EXPECT_EQ(closing[0].errorName, BusErrorName(0));
+    EXPECT_FALSE(TSweepHold::Held());
     server.SetChannels(channels.get());
 }
 
 TEST_F(HardCopyTriggerTest, WhileASweepIsBorrowedOnlyReadsAnswer)
 {
     ConnectHeld(kTriggerBus);
-    TSweepBorrow borrow(Scanner());
+    TSweepBorrow borrow(Scanner(), SweepHolder::StandardMeasurement);
+    const std::string refusal = "Execution error. The sweep is in use by a standard measurement";
     for (const auto& [node, method] : {std::pair{"SCPI/IEEE4882", "RST"}, std::pair{"SCPI/INITiate1", "IMMediate"},
                                        std::pair{kSequence, "SINGle"}})
-        ExpectError(Call(node, method), BusErrorName(kErrExecution), "Execution error");
-    ExpectError(Set("SCPI/OUTPut", "STATe", false), BusErrorName(kErrExecution), "Execution error");
+        ExpectError(Call(node, method), BusErrorName(kErrExecution), refusal);
+    ExpectError(Set("SCPI/OUTPut", "STATe", false), BusErrorName(kErrExecution), refusal);
     EXPECT_EQ(channels->presets, 0);
     EXPECT_EQ(Value<std::string>(kSequence, "SOURce"), "BUS");
 }

@@ -76,7 +76,7 @@ protected:
         EXPECT_EQ(&Swept(), channel);
         EXPECT_EQ(scanner->CurrentItem(), 0);
         EXPECT_EQ(scanner->Sweeping(), kSweepRunning);
-        EXPECT_FALSE(TSweepBorrow::Active());
+        EXPECT_FALSE(TSweepHold::Held());
         events.clear();
         ASSERT_TRUE(scanner->OnSweepDone);
         scanner->OnSweepDone(scanner.get());
@@ -138,7 +138,7 @@ TEST_F(CalibrationRunTest, EscGivingUpOrALostLinkStoresNothingAndRestoresEveryth
         if (end == End::Esc)
             wait.cancelAfterMs = 30;
         else if (end == End::GivenUp)
-            loop.SingleShot(30, [&givenUp] { givenUp = TWaitSweep::GiveUp(); });
+            loop.SingleShot(30, [&givenUp] { givenUp = TSweepHold::GiveUp(); });
         else
             loop.SingleShot(30, [this] { link->Fail(); });
         EXPECT_FALSE(calibrator.Calibrate(CalStdType::Open, -1, false));
@@ -151,12 +151,12 @@ TEST_F(CalibrationRunTest, EscGivingUpOrALostLinkStoresNothingAndRestoresEveryth
             // Without the link nothing sweeps, but the ranges and the subscriber are back.
             EXPECT_EQ(scanner->Members().size(), 2u);
             EXPECT_TRUE(channel->Enabled());
-            EXPECT_FALSE(TSweepBorrow::Active());
+            EXPECT_FALSE(TSweepHold::Held());
         }
     }
     EXPECT_EQ(changes, 3);
-    // With no wait running there is nothing to give up.
-    EXPECT_FALSE(TWaitSweep::GiveUp());
+    // With nothing holding the sweep there is nothing to give up.
+    EXPECT_FALSE(TSweepHold::GiveUp());
 }
 
 // The calibration's own sweep goes out at once, without the arm command of
@@ -190,7 +190,7 @@ TEST_F(CalibrationRunTest, AStandardIsMeasuredAtOnceWhateverTheTriggerSource)
         EXPECT_EQ(scanner->Sweeping(), kSweepArmed);
         ASSERT_EQ(scanner->ScanList().size(), 1u);
         EXPECT_EQ(&Swept(), channel);
-        EXPECT_FALSE(TSweepBorrow::Active());
+        EXPECT_FALSE(TSweepHold::Held());
     }
 }
 
@@ -231,7 +231,7 @@ TEST_F(CalibrationRunTest, AStandardIsMeasuredOverACopyOfTheChannelWithoutUserCo
     AnswerSweep(TComplex(0.8, 0.1), [&] {
         userCorrection = Swept().UserCorrection;
         parkedDuringRun = channel->Enabled() ? 1 : 0;
-        EXPECT_TRUE(TSweepBorrow::Active());
+        EXPECT_TRUE(TSweepHold::Borrowed());
     });
     calibrator.Calibrate(CalStdType::Open, -1, false);
 
@@ -363,7 +363,7 @@ TEST_F(CalibrationRunTest, NoFrequencyOffsetAdjustmentStartsWhileAProcedureHolds
     channel->SetFOMState(true);
     channel->SetFOMAdjust(true);
     {
-        TSweepBorrow borrow(*scanner);
+        TSweepBorrow borrow(*scanner, SweepHolder::PowerCalibration);
         calibrator.FrequencyOffsetAdjust(*channel);
         EXPECT_TRUE(wait.captions.empty());
         EXPECT_FALSE(calibrator.FomAdjustBusy());

@@ -3,7 +3,7 @@
 #include "acquisition/UsbStartup.h"
 #include "calibration/CalibrationHost.h"
 #include "calibration/CalibratorModule.h"
-#include "calibration/SweepBorrow.h"
+#include "calibration/SweepHold.h"
 #include "model/FakeSweepServices.h"
 #include "model/IniRegistry.h"
 #include "platform/FakeUiServices.h"
@@ -71,7 +71,7 @@ protected:
         EXPECT_FALSE(parked->Enabled());
         ASSERT_EQ(scanner->ScanList().size(), 1u);
         EXPECT_EQ(scanner->ScanList()[0].Range, channel);
-        EXPECT_FALSE(TSweepBorrow::Active());
+        EXPECT_FALSE(TSweepHold::Held());
         events.clear();
         ASSERT_TRUE(scanner->OnSweepDone);
         scanner->OnSweepDone(scanner.get());

@@ -1,4 +1,5 @@
 #include "calibration/IfImageCheck.h"
+#include "calibration/SweepHold.h"
 #include "model/TextRoutines.h"
 #include "platform/AtomicFile.h"
 #include "tests/calibration/ServiceFixture.h"
@@ -365,6 +366,84 @@ TEST_F(ServiceProceduresTest, AnAbortedPowerCalibrationLeavesNoNewTable)
         }
         ExpectSweepRestored();
     }
+}
+
+// The procedures that borrow the sweep, as their keys (or a client, for a
+// standard) start them.
+struct Procedure {
+    const char* name;
+    SweepHolder holder;
+    void (*run)(TCalibratorModule&);
+};
+const Procedure kProcedures[] = {
+    {"standard", SweepHolder::StandardMeasurement,
+     [](TCalibratorModule& c) { c.Calibrate(CalStdType::Open, -1, false); }},
+    {"power calibration", SweepHolder::PowerCalibration, [](TCalibratorModule& c) { c.PowerCalibration(); }},
+    {"linearity check", SweepHolder::LinearityCheck, [](TCalibratorModule& c) { c.LinearityCheck(); }},
+    {"oscillator test", SweepHolder::OscillatorTest, [](TCalibratorModule& c) { c.OscillatorTuningTest(); }},
+};
+
+// A standard asked for inside another procedure's wait (where a client's
+// call runs) is refused at once, naming the procedure: no wait runs inside
+// another, and what the procedure measures stays its own. The standard
+// measurement runs on to its end; the others are given up by Esc.
+TEST_F(ServiceProceduresTest, AStandardAskedForInsideAProceduresWaitIsRefused)
+{
+    for (const Procedure& outer : kProcedures) {
+        SCOPED_TRACE(outer.name);
+        calibrator.GetUserCalibration().Clear();
+        std::optional<SweepHolder> refusedFor;
+        wait.onNextExecute = [&] {
+            try {
+                calibrator.Calibrate(-1, CalStdType::Thru, false);
+            } catch (const SweepInUse& e) {
+                refusedFor = e.Holder();
+            }
+            if (outer.holder != SweepHolder::StandardMeasurement)
+                wait.End(ModalResult::Cancel);
+        };
+        outer.run(calibrator);
+        EXPECT_EQ(refusedFor, outer.holder);
+        EXPECT_EQ(wait.recursions, 0);
+        const TCalibr& user = calibrator.GetUserCalibration();
+        EXPECT_EQ(user.IsStandardMeasured(CalStdType::Open, 0), outer.holder == SweepHolder::StandardMeasurement);
+        EXPECT_FALSE(user.IsStandardMeasured(CalStdType::Thru, 1));
+        ExpectSweepRestored();
+    }
+}
+
+// While a client waits for its single sweep, no procedure takes the sweep
+// from under it: each is refused, naming the client, with nothing touched
+// and the user's sweep going on; an automatic frequency offset adjustment
+// is left out.
+TEST_F(ServiceProceduresTest, NoProcedureTakesTheSweepFromUnderAClientsSingleSweep)
+{
+    calibrator.Nonlinearity = 1.5;
+    calibrator.TuningMargins = {40, 30, 50, 80};
+    const TSweepHold single(SweepHolder::SingleSweep);
+    for (const Procedure& p : kProcedures) {
+        SCOPED_TRACE(p.name);
+        try {
+            p.run(calibrator);
+            ADD_FAILURE() << "not refused";
+        } catch (const SweepInUse& e) {
+            EXPECT_EQ(e.Holder(), SweepHolder::SingleSweep);
+            EXPECT_STREQ(e.what(), "The sweep is in use by a client waiting for its single sweep");
+        }
+        EXPECT_TRUE(wait.captions.empty());
+        EXPECT_EQ(scanner->Sweeping(), kSweepRunning);
+        ASSERT_EQ(scanner->ScanList().size(), 1u);
+        EXPECT_EQ(scanner->ScanList()[0].Range, channel);
+        EXPECT_FALSE(calibrator.GetUserCalibration().IsStandardMeasured(CalStdType::Open, 0));
+    }
+    EXPECT_EQ(calibrator.Nonlinearity, 1.5);
+    EXPECT_EQ(calibrator.TuningMargins, (std::array<double, 4>{40, 30, 50, 80}));
+    EXPECT_FALSE(calibrator.PowerCorrectionOff());
+    channel->SetFOMState(true);
+    channel->SetFOMAdjust(true);
+    calibrator.FrequencyOffsetAdjust(*channel);
+    EXPECT_TRUE(wait.captions.empty());
+    EXPECT_EQ(scanner->ScanList()[0].Range, channel);
 }
 
 TEST(TuningReportTest, MarginsAreCutToFiveCharacters)

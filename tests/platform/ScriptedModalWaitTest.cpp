@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace zl {
 namespace {
 
@@ -48,6 +50,22 @@ TEST(ScriptedModalWaitTest, TheHookRunsOnceAsTheNextWaitBegins)
     wait.cancelAfterMs = 100;
     EXPECT_EQ(wait.Execute("second"), ModalResult::Cancel);
     EXPECT_EQ(runs, 1);
+}
+
+// As the real window: a wait inside the running one is refused at once and
+// the running one goes on to its own end.
+TEST(ScriptedModalWaitTest, AWaitInsideTheRunningOneIsRefused)
+{
+    ManualClock clock;
+    ManualLoop loop(clock);
+    ScriptedModalWait wait(loop);
+    std::optional<ModalResult> inner;
+    loop.SingleShot(100, [&] { inner = wait.Execute("inner"); });
+    loop.SingleShot(300, [&] { wait.End(ModalResult::Ok); });
+    EXPECT_EQ(wait.Execute("outer"), ModalResult::Ok);
+    EXPECT_EQ(inner, ModalResult::Abort);
+    EXPECT_EQ(wait.recursions, 1);
+    EXPECT_EQ(wait.captions, std::vector<std::string>{"outer"});
 }
 
 } // namespace

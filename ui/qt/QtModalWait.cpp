@@ -67,6 +67,10 @@ void QtModalWait::AdjustLayout()
 
 ModalResult QtModalWait::Execute(const std::string& caption)
 {
+    // Qt refuses the dialog's loop inside itself: the wait that runs keeps
+    // its caption and its state, so that it still ends.
+    if (running_)
+        return ModalResult::Abort;
     caption_->setText(QString::fromStdString(caption));
     gauge_->setValue(0);
     AdjustLayout();

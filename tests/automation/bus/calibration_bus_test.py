@@ -147,6 +147,11 @@ class Calibration(unittest.TestCase):
         measuring = open_in_background()
         try:
             wait_for("the measurement", self.measuring_a_standard, 30)
+            # A change from this client is refused, saying why.
+            with self.assertRaises(zl2650.ScpiError) as caught:
+                sense.FREQuency.STARt = 2e6
+            self.assertEqual((caught.exception.number, caught.exception.text),
+                             (200, "Execution error. The sweep is in use by a standard measurement"))
             self.zl.SCPI.ABORt()
             out, err = measuring.communicate(timeout=60)
             self.assertNotEqual(measuring.returncode, 0, out)

@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 namespace zl {
 namespace {
@@ -112,6 +113,24 @@ TEST_F(QtModalWaitTest, EveryKeyIsSwallowedAndEscOrCtrlBreakCancel)
         EXPECT_EQ(result, c.result);
         EXPECT_FALSE(wait.Running());
     }
+}
+
+// Qt refuses a dialog's loop inside its own loop; the window that runs must
+// still end with its own result, or the procedure waiting on it never ends.
+TEST_F(QtModalWaitTest, AWaitInsideTheRunningOneIsRefusedAndTheRunningOneStillEnds)
+{
+    std::optional<ModalResult> inner;
+    bool runningAfter = false;
+    // Only a fault gets here: the loop must not outlive the test.
+    QTimer::singleShot(5000, &wait, [this] { wait.reject(); });
+    const ModalResult outer = Run("Calibration", [&] {
+        inner = wait.Execute("Calibration");
+        runningAfter = wait.Running();
+    });
+    EXPECT_EQ(inner, ModalResult::Abort);
+    EXPECT_TRUE(runningAfter);
+    EXPECT_EQ(outer, ModalResult::Ok);
+    EXPECT_FALSE(wait.Running());
 }
 
 } // namespace

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zl {
+
+// What can hold the scanner's sweep.
+enum class SweepHolder {
+    StandardMeasurement,
+    PowerCalibration,
+    LinearityCheck,
+    OscillatorTest,
+    FrequencyOffsetAdjustment,
+    // A client of the automation server waiting for the single sweep it
+    // triggered: the sweep stays the user's, but no procedure may take it.
+    SingleSweep,
+};
+
+// "The sweep is in use by a standard measurement", in English or Russian.
+std::string SweepInUseText(SweepHolder holder, bool english);
+
+// A procedure refused because the sweep is held; the message, in the
+// interface's language, names the holder.
+class SweepInUse : public std::runtime_error {
+public:
+    explicit SweepInUse(SweepHolder holder);
+    SweepHolder Holder() const noexcept { return holder_; }
+
+private:
+    SweepHolder holder_;
+};
+
+// The one claim on the sweep at a time, from before a procedure's first
+// question to after it has given the sweep back. A second claim is refused
+// at once, so that no procedure ever starts inside another one's wait, nor
+// takes the sweep from under a client's single sweep. Main thread only.
+class TSweepHold {
+public:
+    // Throws SweepInUse while anything holds the sweep.
+    explicit TSweepHold(SweepHolder holder);
+    ~TSweepHold();
+    TSweepHold(const TSweepHold&) = delete;
+    TSweepHold& operator=(const TSweepHold&) = delete;
+
+    // What holds the sweep now, if anything.
+    static std::optional<SweepHolder> Holder();
+    static bool Held() { return current_ != nullptr; }
+    // A procedure holds the sweep: outside programs must not restart or
+    // reconfigure it meanwhile.
+    static bool Borrowed();
+
+    // Asks the holder to give up (ABORt, its client left): the wait that
+    // runs ends as Esc ends it, and every further wait of the holder ends
+    // at once. False when nothing holds the sweep.
+    static bool GiveUp();
+    static bool GivenUp() { return current_ && current_->givenUp_; }
+
+    // Runs `then` once nothing holds the sweep: at once, or when the hold
+    // that holds it now ends.
+    static void WhenFree(std::function<void()> then);
+
+private:
+    SweepHolder holder_;
+    bool givenUp_ = false;
+    static TSweepHold* current_;
+    static std::vector<std::function<void()>> whenFree_;
+};
+
+} // namespace zl

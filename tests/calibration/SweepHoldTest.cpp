@@ -1,0 +1,47 @@
+#include "calibration/SweepHold.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zl {
+namespace {
+
+// One holder at a time; what waits for the sweep runs once it is free; a
+// holder asked to give up is that holder alone, not the next one.
+TEST(SweepHoldTest, OneHolderAtATimeAndGivingUpEndsWithIt)
+{
+    std::vector<std::string> events;
+    TSweepHold::WhenFree([&] { events.push_back("free at once"); });
+    EXPECT_FALSE(TSweepHold::GiveUp());
+    {
+        const TSweepHold standard(SweepHolder::StandardMeasurement);
+        EXPECT_TRUE(TSweepHold::Borrowed());
+        try {
+            const TSweepHold second(SweepHolder::PowerCalibration);
+            ADD_FAILURE() << "two holders";
+        } catch (const SweepInUse& e) {
+            EXPECT_EQ(e.Holder(), SweepHolder::StandardMeasurement);
+            EXPECT_STREQ(e.what(), "The sweep is in use by a standard measurement");
+        }
+        EXPECT_EQ(TSweepHold::Holder(), SweepHolder::StandardMeasurement);
+        TSweepHold::WhenFree([&] {
+            events.push_back("free after the standard");
+            EXPECT_FALSE(TSweepHold::Held());
+        });
+        EXPECT_TRUE(TSweepHold::GiveUp());
+        EXPECT_TRUE(TSweepHold::GivenUp());
+        events.push_back("standard ends");
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"free at once", "standard ends", "free after the standard"}));
+    const TSweepHold single(SweepHolder::SingleSweep);
+    EXPECT_FALSE(TSweepHold::GivenUp());
+    // A client's single sweep keeps the sweep the user's.
+    EXPECT_TRUE(TSweepHold::Held());
+    EXPECT_FALSE(TSweepHold::Borrowed());
+}
+
+} // namespace
+} // namespace zl
