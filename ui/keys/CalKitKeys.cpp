@@ -23,8 +23,8 @@ constexpr int kThruStandard = 3; // in a kit's own order Short, Open, Load, Thru
 
 enum class Part { C, L, Offset };
 
-// A value key of the shown standard: the stored value is the entered one
-// times `scale`.
+// A value key of the shown standard: the stored value, in SI units, is the
+// entered one times `scale`.
 struct ValueKey {
     const char* key;
     Part part;
@@ -97,6 +97,8 @@ void TCalKitKeys::Register(TKeyHandlers& handlers)
             if (TCalStd* s = ShownStandard())
                 Store(*s, k, value * k.scale);
         });
+        // A prefix letter counts in the stored SI unit: 30p on the delay is 30 ps.
+        handlers.SetUnitFactor(name + "GetValue", [k] { return k.scale; });
     }
     handlers.SetGetValue("btSystemZ0GetValue", [] { return CurrentSystemZ0(); });
     handlers.SetSetValue("btSystemZ0SetValue", [](double ohm) {
