@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Frequencies typed into the stimulus keys with their unit letters, as an
-engineer types them: Stimulus > Start, 5 then M (the letter applies at once),
-Enter: Start reads 5 MHz and Stop stays at 1.3 GHz; 7k is held to the
+engineer types them: Stimulus > Start, 5 then M (the letter applies at once
+and closes the editor): Start reads 5 MHz and Stop stays at 1.3 GHz; Enter
+then opens the editor again on 5 and moves nothing. 7k is held to the
 instrument's 300 kHz; Stop typed 1.2G reads 1.2 GHz.
 
 usage: unit_letters_smoke.py <zl2650 executable> [output folder]
@@ -35,14 +36,20 @@ def main():
         wait_for("the Start editor", lambda: column("unit-letters-start-editor.png") != before, 10)
         s.type_text("5")
         column("unit-letters-start-typed-5.png")
-        s.type_text("M")
+        s.type_text("M")  # applies at once and closes the editor
+        start5 = {"Start": "5 MHz", "Stop": "1.3 GHz", "Center": "652.5 MHz", "Span": "1.295 GHz"}
+        wait_for("Start 5 MHz", reads(start5), 15)
+        closed = column("unit-letters-start-5MHz.png")
+        # Enter presses the selected key again: its editor opens on the
+        # value kept, 5 (MHz), and nothing moves.
         s.keys("Return")
-        wait_for("Start 5 MHz", reads({"Start": "5 MHz", "Stop": "1.3 GHz", "Center": "652.5 MHz"}), 15)
-        column("unit-letters-start-5MHz.png")
+        wait_for("the Start editor again", lambda: column("unit-letters-start-reopened.png") != closed, 10)
+        assert reads(start5)(), keys_now()
+        s.keys("Escape")
+        wait_for("the editor gone", lambda: column("unit-letters-start-escaped.png") == closed, 10)
 
         s.keys("F2")
         s.type_text("7k")
-        s.keys("Return")
         wait_for("Start held at 300 kHz", reads({"Start": "300 kHz", "Stop": "1.3 GHz"}), 15)
 
         s.keys("F3")  # Stop
