@@ -97,8 +97,10 @@ void TCalKitKeys::Register(TKeyHandlers& handlers)
             if (TCalStd* s = ShownStandard())
                 Store(*s, k, value * k.scale);
         });
-        // A prefix letter counts in the stored SI unit: 30p on the delay is 30 ps.
-        handlers.SetUnitFactor(name + "GetValue", [k] { return k.scale; });
+        // A prefix letter on the delay, a time, counts in seconds: 30p is 30 ps.
+        // The coefficients, impedance and loss keep it as a bare factor.
+        if (k.part == Part::Offset && k.index == 0)
+            handlers.SetUnitFactor(name + "GetValue", [k] { return k.scale; });
     }
     handlers.SetGetValue("btSystemZ0GetValue", [] { return CurrentSystemZ0(); });
     handlers.SetSetValue("btSystemZ0SetValue", [](double ohm) {

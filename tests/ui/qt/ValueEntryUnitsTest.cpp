@@ -222,7 +222,7 @@ TEST(ValueEntryUnits, ALetterCountsInTheValuesOwnUnit)
              return kit->Standard(kit->SelectedStandard)->GetOffset(0) * 1e12;
          },
          30},
-        {"C0 5p", firstStandard, Key("btStdC0"), "5p",
+        {"C0 5k, a bare factor", firstStandard, Key("btStdC0"), "5k",
          [](Window& w) {
              TCalKit* kit = w.kits.CurrentKit();
              return kit->Standard(kit->SelectedStandard)->GetC(0) * 1e15;
