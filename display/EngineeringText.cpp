@@ -159,7 +159,28 @@ std::string Str__Mult(double value)
     return text.Number + " " + text.Letter;
 }
 
-std::optional<double> DecodeNumberText(std::string_view text, bool bigValue)
+namespace {
+
+// a / b, made whole when only rounding keeps it from being so (1e-9 / 1e-12).
+double Quotient(double a, double b)
+{
+    const double q = a / b;
+    const double whole = std::round(q);
+    return std::abs(q - whole) <= 1e-9 * whole ? whole : q;
+}
+
+} // namespace
+
+double PrefixedValue(double number, double multiplier, double unitFactor)
+{
+    if (!(unitFactor > 0.0) || !std::isfinite(unitFactor))
+        return number * multiplier;
+    // One exact whole factor between the two: 7 kHz in MHz is 7 / 1000, not 7 * 0.001.
+    return multiplier >= unitFactor ? number * Quotient(multiplier, unitFactor)
+                                    : number / Quotient(unitFactor, multiplier);
+}
+
+std::optional<double> DecodeNumberText(std::string_view text, bool bigValue, double unitFactor)
 {
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
@@ -179,7 +200,7 @@ std::optional<double> DecodeNumberText(std::string_view text, bool bigValue)
     const std::optional<double> value = TryParseFloat(number);
     if (!value)
         return std::nullopt;
-    const double result = *value * multiplier;
+    const double result = multiplier == 1.0 ? *value : PrefixedValue(*value, multiplier, unitFactor);
     if (!std::isfinite(result))
         return std::nullopt;
     return result;

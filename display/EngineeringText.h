@@ -40,10 +40,17 @@ std::string StrMult(double value);                // 11 digits, "1.3G"
 std::string Str_Mult(double value);               // "1.3_G", "500_"
 std::string Str__Mult(double value);              // "1.3 G", "500 " (a unit follows)
 
+// A number typed with a prefix letter of factor `multiplier`, in the unit the
+// value is kept in: with a `unitFactor` (that unit in hertz, seconds or
+// metres; see TOnGetUnitFactor) the letter counts in the base unit, so 5 with
+// "M" on a value kept in MHz is 5; a `unitFactor` of 0 leaves the letter a
+// bare factor. Powers of ten apart give the nearest double to the decimal.
+double PrefixedValue(double number, double multiplier, double unitFactor);
+
 // The number in an editor's text: a trailing prefix character (when the text
-// has more than that character) multiplies it, '.' and ',' both separate
-// decimals, blanks around it are ignored. Empty when the text is not a finite
-// number.
-std::optional<double> DecodeNumberText(std::string_view text, bool bigValue);
+// has more than that character) multiplies it as PrefixedValue does, '.' and
+// ',' both separate decimals, blanks around it are ignored. Empty when the
+// text is not a finite number.
+std::optional<double> DecodeNumberText(std::string_view text, bool bigValue, double unitFactor = 0.0);
 
 } // namespace zl

@@ -16,11 +16,26 @@ using TOnSetText = std::function<void(const std::string& value)>;
 // The index of the item picked from a list (-1: none).
 using TOnSelect = std::function<void(int index)>;
 
-// The three callbacks of a number edited in place or on the keypad.
+// The size of the callbacks' unit in its physical base unit (hertz,
+// seconds, metres): 1e6 for a frequency in MHz, 1e-9 for a time in ns. A
+// prefix letter typed after a number counts in that base unit, so "5M" is
+// 5 MHz whatever unit the value is kept in. No callback, or 0: the value has
+// no such unit (dB, degrees, counts) and a letter is a bare factor.
+using TOnGetUnitFactor = std::function<double()>;
+
+// Unit factors of the values the keys and cells edit.
+inline constexpr double kUnitMHz = 1e6;
+inline constexpr double kUnitHz = 1.0;
+inline constexpr double kUnitMs = 1e-3;
+inline constexpr double kUnitNs = 1e-9;
+inline constexpr double kUnitMetre = 1.0;
+
+// The callbacks of a number edited in place or on the keypad.
 struct TValueEditing {
     TOnGetValue OnGetValue;
     TOnSetValue OnSetValue;
     TOnIncrement OnIncrement;
+    TOnGetUnitFactor OnGetUnitFactor;
 };
 
 } // namespace zl

@@ -7,9 +7,22 @@
 
 namespace zl {
 
+double TValueStepper::UnitFactor() const
+{
+    const double factor = OnGetUnitFactor ? OnGetUnitFactor() : 0.0;
+    return std::isfinite(factor) && factor > 0.0 ? factor : 0.0;
+}
+
 std::string TValueStepper::ValueText(double value) const
 {
-    return UseSuffixes ? StrMult13(value) : FormatFloatGeneral(value, 8);
+    if (!UseSuffixes)
+        return FormatFloatGeneral(value, 8);
+    const double unit = UnitFactor();
+    if (unit == 0.0 || unit == 1.0)
+        return StrMult13(value);
+    const TEngineeringText text = FormatEngineering(value * unit, 13, InplacedUsedEnglish());
+    // A text without a letter reads in the value's own unit.
+    return text.Letter.empty() ? FormatFloatGeneral(value, 13) : text.Number + text.Letter;
 }
 
 std::optional<std::string> TValueStepper::InitialText() const
@@ -19,7 +32,10 @@ std::optional<std::string> TValueStepper::InitialText() const
     return ValueText(OnGetValue());
 }
 
-std::optional<double> TValueStepper::Decode(std::string_view text) const { return DecodeNumberText(text, BigValue); }
+std::optional<double> TValueStepper::Decode(std::string_view text) const
+{
+    return DecodeNumberText(text, BigValue, UnitFactor());
+}
 
 double TValueStepper::Store(double value) const
 {
@@ -58,7 +74,7 @@ void TValueStepper::ApplyPrefix(std::string_view text, double multiplier) const
     std::optional<double> value = Decode(text);
     if (!value || !OnSetValue)
         return;
-    const double scaled = *value * multiplier;
+    const double scaled = PrefixedValue(*value, multiplier, UnitFactor());
     if (std::isfinite(scaled))
         OnSetValue(scaled);
 }

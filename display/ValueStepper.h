@@ -16,6 +16,8 @@ public:
     TOnGetValue OnGetValue;
     TOnSetValue OnSetValue;
     TOnIncrement OnIncrement;
+    // The unit a prefix letter counts in; none: the letter is a bare factor.
+    TOnGetUnitFactor OnGetUnitFactor;
     // Steps change only the text; the value is applied when the step key or
     // the scroll button is released.
     bool DelayedIncrement = false;
@@ -24,7 +26,8 @@ public:
     // "*", "+" and "/" mean mega, giga and kilo instead of micro, nano, milli.
     bool BigValue = false;
 
-    // How the editor shows a value.
+    // How the editor shows a value. With a unit, a prefix letter shown names
+    // the base unit, as a typed one does.
     std::string ValueText(double value) const;
     // The text an editor opens with: the current value, when there is a getter.
     std::optional<std::string> InitialText() const;
@@ -44,6 +47,8 @@ public:
     void Apply(std::string_view text) const;
 
 private:
+    // The unit's factor, 0 when there is none.
+    double UnitFactor() const;
     // Applies `value` and reads back what the model kept.
     double Store(double value) const;
 };

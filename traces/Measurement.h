@@ -384,6 +384,12 @@ public:
 
     std::string GetStimulusUnit() const;
     std::string GetResponseUnit() const;
+    // One stimulus unit in hertz, seconds or metres (1e6 for MHz; 1 for the
+    // dBm of a power sweep), the unit a prefix letter typed after a stimulus
+    // counts in. A response's is ResponseSIFactor.
+    double StimulusUnitFactor() const;
+    // One unit of the time-domain values (ns, m or ft) in seconds or metres.
+    double TimeDisplayUnitFactor() const;
 
     // The scale of the current format.
     double GetScaleDiv() const;

@@ -6,6 +6,7 @@
 #include "platform/Saturate.h"
 #include "traces/FormatList.h"
 #include "traces/RangeView.h"
+#include "traces/TimeLimits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -249,6 +250,19 @@ std::string TMeasurement::GetStimulusUnit() const
         }
     }
     return english ? "MHz" : "МГц";
+}
+
+double TMeasurement::StimulusUnitFactor() const
+{
+    // The files keep a distance in feet as shown; a typed letter counts in metres.
+    if (range_.Params().SweepMode != kSweepPow && ShowsTimeAxis())
+        return TimeDisplayUnitFactor();
+    return StimulusSIFactor();
+}
+
+double TMeasurement::TimeDisplayUnitFactor() const
+{
+    return zl::TimeDisplayUnitFactor(view_.TimeDisplayUnit().MetricSystem);
 }
 
 std::string TMeasurement::GetResponseUnit() const

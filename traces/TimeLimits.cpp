@@ -39,6 +39,18 @@ double TimeToDisplay(double seconds, int metricSystem, double velocityFactor)
     }
 }
 
+double TimeDisplayUnitFactor(int metricSystem)
+{
+    switch (static_cast<MetricSystem>(metricSystem)) {
+    case MetricSystem::Metric:
+        return 1.0;
+    case MetricSystem::Imperial:
+        return kFoot;
+    default:
+        return 1e-9;
+    }
+}
+
 double TimeFromDisplay(double value, int metricSystem, double velocityFactor)
 {
     switch (static_cast<MetricSystem>(metricSystem)) {

@@ -21,6 +21,8 @@ struct TTimeDisplayUnit {
 };
 
 double TimeToDisplay(double seconds, int metricSystem, double velocityFactor);
+// One display unit in its base unit: 1e-9 s for ns, 1 m, 0.3048 m for a foot.
+double TimeDisplayUnitFactor(int metricSystem);
 double TimeFromDisplay(double value, int metricSystem, double velocityFactor);
 
 // The time limits of the transform and the gate over a channel's sweep, in

@@ -94,6 +94,10 @@ TValueEditing TDrawingPlane::Guarded(TValueEditing editing) const
             if (!alive.expired() && std::isfinite(v))
                 step(v, n);
         };
+    if (editing.OnGetUnitFactor)
+        guarded.OnGetUnitFactor = [alive, unit = std::move(editing.OnGetUnitFactor)] {
+            return alive.expired() ? 0.0 : unit();
+        };
     return guarded;
 }
 
@@ -183,6 +187,7 @@ void TDrawingPlane::EditStimulusLeft()
         else
             StepFrequency(v, n, TRange::GetLowerFrequencyLimit(), TRange::GetUpperFrequencyLimit());
     };
+    e.OnGetUnitFactor = [range] { return range->Params().SweepMode == kSweepPow ? 0.0 : kUnitMHz; };
     OpenNumber(HotTexts[2].Rect, ViewOrDefaults().GetFontColor(), std::move(e));
 }
 
@@ -220,6 +225,7 @@ void TDrawingPlane::EditStimulusRight()
         else
             StepFrequency(v, n, lo, hi);
     };
+    e.OnGetUnitFactor = [range] { return range->Params().SweepMode == kSweepPow ? 0.0 : kUnitMHz; };
     OpenNumber(HotTexts[8].Rect, ViewOrDefaults().GetFontColor(), std::move(e));
 }
 
@@ -322,6 +328,8 @@ void TDrawingPlane::EditPower()
         else
             v = std::clamp(StepWhole(v, n), kMinSourcePower, kMaxSourcePower);
     };
+    // The CW frequency of a power sweep, else an output power.
+    e.OnGetUnitFactor = [range] { return range->Params().SweepMode == kSweepPow ? kUnitMHz : 0.0; };
     OpenNumber(HotTexts[6].Rect, ViewOrDefaults().GetFontColor(), std::move(e));
 }
 
@@ -366,6 +374,10 @@ void TDrawingPlane::EditTimeLeft()
         if (a)
             v = std::clamp(v, a->GetTimeMinDisplay(), std::max(a->GetTimeMinDisplay(), a->GetTimeMaxDisplay()));
     };
+    e.OnGetUnitFactor = [traces] {
+        const TMeasurement* a = traces->GetActiveMeasurement();
+        return a ? a->TimeDisplayUnitFactor() : 0.0;
+    };
     OpenNumber(HotTexts[10].Rect, ViewOrDefaults().GetFontColor(), std::move(e));
 }
 
@@ -391,6 +403,10 @@ void TDrawingPlane::EditTimeRight()
         const double lo = a->GetTimeMinDisplay();
         const double hi = std::max(lo, a->GetTimeMaxDisplay());
         v = a->Settings().TransformCenterSpanMode ? std::clamp(v, 0.0, hi - lo) : std::clamp(v, lo, hi);
+    };
+    e.OnGetUnitFactor = [traces] {
+        const TMeasurement* a = traces->GetActiveMeasurement();
+        return a ? a->TimeDisplayUnitFactor() : 0.0;
     };
     OpenNumber(HotTexts[13].Rect, ViewOrDefaults().GetFontColor(), std::move(e));
 }
@@ -462,6 +478,7 @@ void TDrawingPlane::EditScaleDiv(int index)
     e.OnGetValue = [live] { TMeasurement* t = live(); return t ? t->ScaleDivGetValue() : 0.0; };
     e.OnSetValue = [live](double v) { if (TMeasurement* t = live()) t->ScaleDivSetValue(v); };
     e.OnIncrement = [live](double& v, int n) { if (TMeasurement* t = live()) t->ScaleDivIncrement(v, n); };
+    e.OnGetUnitFactor = [live] { TMeasurement* t = live(); return t ? t->ResponseSIFactor() : 0.0; };
     OpenNumber(trace->HotTexts.ScaleHot.Rect, ViewOrDefaults().GetMainColor(trace->TraceIndex), std::move(e));
 }
 
@@ -478,6 +495,7 @@ void TDrawingPlane::EditRefValue(int index)
     e.OnGetValue = [live] { TMeasurement* t = live(); return t ? t->RefValueGetValue() : 0.0; };
     e.OnSetValue = [live](double v) { if (TMeasurement* t = live()) t->RefValueSetValue(v); };
     e.OnIncrement = [live](double& v, int n) { if (TMeasurement* t = live()) t->RefValueIncrement(v, n); };
+    e.OnGetUnitFactor = [live] { TMeasurement* t = live(); return t ? t->ResponseSIFactor() : 0.0; };
     OpenNumber(trace->HotTexts.RefHot.Rect, ViewOrDefaults().GetMainColor(trace->TraceIndex), std::move(e));
 }
 
@@ -512,6 +530,7 @@ void TDrawingPlane::EditMarkerStimulus(TMeasurement& trace, TMarker& marker)
     e.OnGetValue = [live] { TMarker* m = live(); return m ? m->GetStimulusValue() : 0.0; };
     e.OnSetValue = [live](double v) { if (TMarker* m = live()) m->SetStimulusValue(v); };
     e.OnIncrement = [live](double& v, int n) { if (TMarker* m = live()) m->StepStimulusValue(v, n); };
+    e.OnGetUnitFactor = [live] { TMarker* m = live(); return m ? m->Measurement().StimulusUnitFactor() : 0.0; };
     OpenNumber(anchor, ViewOrDefaults().GetMainColor(trace.TraceIndex), std::move(e));
 }
 

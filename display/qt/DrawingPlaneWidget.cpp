@@ -180,6 +180,7 @@ void TDrawingPlaneWidget::OpenNumberEditor(const TRect& anchor, TColor color, TV
     number.OnGetValue = std::move(editing.OnGetValue);
     number.OnSetValue = std::move(editing.OnSetValue);
     number.OnIncrement = std::move(editing.OnIncrement);
+    number.OnGetUnitFactor = std::move(editing.OnGetUnitFactor);
     number.UseSuffixes = false;
     number.DelayedIncrement = true;
     number.BigValue = false;

@@ -166,6 +166,7 @@ void TInplacedEdit::DigitCreate(TNumberEditing editing, const QRect& buttonPlace
     stepper_.OnGetValue = std::move(editing.OnGetValue);
     stepper_.OnSetValue = std::move(editing.OnSetValue);
     stepper_.OnIncrement = std::move(editing.OnIncrement);
+    stepper_.OnGetUnitFactor = std::move(editing.OnGetUnitFactor);
     stepper_.UseSuffixes = editing.UseSuffixes;
     stepper_.DelayedIncrement = editing.DelayedIncrement;
     stepper_.BigValue = editing.BigValue;

@@ -44,6 +44,7 @@ public:
         TOnGetValue OnGetValue;
         TOnSetValue OnSetValue;
         TOnIncrement OnIncrement; // none: no scroll button, the step keys do nothing
+        TOnGetUnitFactor OnGetUnitFactor; // none: prefix letters are bare factors
         bool UseSuffixes = true;
         bool DelayedIncrement = false;
         bool BigValue = false;

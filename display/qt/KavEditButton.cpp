@@ -73,6 +73,7 @@ void TKavEditButton::BeginEdit()
     editing.OnGetValue = OnGetValue;
     editing.OnSetValue = OnSetValue;
     editing.OnIncrement = OnIncrement;
+    editing.OnGetUnitFactor = OnGetUnitFactor;
     editing.UseSuffixes = UseSufficses;
     editing.DelayedIncrement = DelayedIncrement;
     editing.BigValue = BigValue;

@@ -62,6 +62,8 @@ public:
     TOnSetValue OnSetValue;
     // None: the editor has no scroll button and the step keys do nothing.
     TOnIncrement OnIncrement;
+    // The unit a typed prefix letter counts in; none: a bare factor.
+    TOnGetUnitFactor OnGetUnitFactor;
 
     void BeginEdit() override;
 };

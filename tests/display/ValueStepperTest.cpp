@@ -1,4 +1,5 @@
 #include "display/AutoRepeat.h"
+#include "display/EngineeringText.h"
 #include "display/LangModule.h"
 #include "display/ValueStepper.h"
 
@@ -6,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace zl {
@@ -106,6 +108,76 @@ TEST(ValueStepperTest, ValueTexts)
     EXPECT_EQ(stepper.InitialText(), std::nullopt);       // no getter
     stepper.BigValue = true;
     EXPECT_EQ(stepper.Decode("3*"), 3e6);
+    LangModule = saved;
+}
+
+// A value kept in a unit of its own (MHz, ns, feet) takes a prefix letter
+// in its base unit (hertz, seconds, metres): "5M" on a MHz key is 5 MHz, not
+// 5e6 MHz. Without a base unit the letter is a bare factor.
+TEST(ValueStepperTest, PrefixLettersCountInTheValuesBaseUnit)
+{
+    const struct Case {
+        const char* what;
+        double unit; // one shown unit in the base unit; 0: none
+        bool bigValue;
+        const char* number;
+        char32_t letter;
+        double applied;
+    } cases[] = {
+        {"5M on MHz", 1e6, false, "5", U'M', 5},
+        {"7k on MHz", 1e6, false, "7", U'k', 0.007},
+        {"1.2G on MHz", 1e6, false, "1.2", U'G', 1200},
+        {"5 kilo from the keypad on MHz", 1e6, true, "5", U'/', 0.005},
+        {"Cyrillic mega on MHz", 1e6, false, "3", U'\u041C', 3},
+        {"5n on ns", 1e-9, false, "5", U'n', 5},
+        {"-2u on ns", 1e-9, false, "-2", U'u', -2000},
+        {"30p on ps", 1e-12, false, "30", U'p', 30},
+        {"5m on ms", 1e-3, false, "5", U'm', 5},
+        {"3048m on feet", 0.3048, false, "3048", U'm', 10},
+        {"25m without a unit", 0, false, "25", U'm', 0.025},
+        {"1k points", 0, false, "1", U'k', 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<double> applied;
+        TValueStepper stepper;
+        stepper.OnSetValue = [&](double v) { applied.push_back(v); };
+        if (c.unit > 0)
+            stepper.OnGetUnitFactor = [unit = c.unit] { return unit; };
+        stepper.BigValue = c.bigValue;
+        stepper.ApplyPrefix(c.number, PrefixMultiplier(c.letter, c.bigValue));
+        ASSERT_EQ(applied.size(), 1u);
+        EXPECT_DOUBLE_EQ(applied[0], c.applied);
+        // The same number and letter left in the text.
+        std::string text = std::string(c.number) + (c.letter == U'\u041C' ? "\u041C" : std::string(1, char(c.letter)));
+        stepper.Apply(text);
+        ASSERT_EQ(applied.size(), 2u);
+        EXPECT_DOUBLE_EQ(applied[1], c.applied);
+    }
+}
+
+// With a base unit, the engineering text of a value reads back as that value.
+TEST(ValueStepperTest, EngineeringTextsOfAValueWithAUnitReadBack)
+{
+    TLangModule english;
+    TLangModule* saved = LangModule;
+    LangModule = &english;
+    for (double mhz : {0.3, 0.0005, 1300.0, 650.15, 0.0}) {
+        SCOPED_TRACE(mhz);
+        double value = mhz;
+        TValueStepper stepper;
+        stepper.OnGetValue = [&] { return value; };
+        stepper.OnSetValue = [&](double v) { value = v; };
+        stepper.OnGetUnitFactor = [] { return 1e6; };
+        const std::string text = *stepper.InitialText();
+        value = -1;
+        stepper.Apply(text);
+        EXPECT_DOUBLE_EQ(value, mhz) << text;
+    }
+    TValueStepper hertz;
+    hertz.OnGetValue = [] { return 0.3; };
+    hertz.OnGetUnitFactor = [] { return 1e6; };
+    EXPECT_EQ(hertz.InitialText(), "300k");
     LangModule = saved;
 }
 

@@ -23,8 +23,8 @@ constexpr int kThruStandard = 3; // in a kit's own order Short, Open, Load, Thru
 
 enum class Part { C, L, Offset };
 
-// A value key of the shown standard: the stored value is the entered one
-// times `scale`.
+// A value key of the shown standard: the stored value, in SI units, is the
+// entered one times `scale`.
 struct ValueKey {
     const char* key;
     Part part;
@@ -97,6 +97,10 @@ void TCalKitKeys::Register(TKeyHandlers& handlers)
             if (TCalStd* s = ShownStandard())
                 Store(*s, k, value * k.scale);
         });
+        // A prefix letter on the delay, a time, counts in seconds: 30p is 30 ps.
+        // The coefficients, impedance and loss keep it as a bare factor.
+        if (k.part == Part::Offset && k.index == 0)
+            handlers.SetUnitFactor(name + "GetValue", [k] { return k.scale; });
     }
     handlers.SetGetValue("btSystemZ0GetValue", [] { return CurrentSystemZ0(); });
     handlers.SetSetValue("btSystemZ0SetValue", [](double ohm) {

@@ -23,12 +23,14 @@ namespace {
 constexpr double kMaxLength = 100.0;     // m, the length key's steps
 constexpr double kMaxPhaseOffset = 360.0; // degrees
 
-// A value key on the active trace: how it reads, sets and steps.
+// A value key on the active trace: how it reads, sets and steps, and the
+// unit of its value (0: degrees, percent).
 struct TTraceValueKey {
     const char* name;
     double (*get)(const TMeasurement&, double velocity);
     void (*set)(TMeasurement&, double value, double velocity);
     void (*step)(double& value, int n);
+    double unit = 0.0;
 };
 
 // Metres per second of delay at the velocity factor.
@@ -38,7 +40,8 @@ const TTraceValueKey kTraceKeys[] = {
     {"btElectricalDelay",
      [](const TMeasurement& m, double) { return m.Settings().ElectricalDelay * 1e9; },
      [](TMeasurement& m, double ns, double) { m.SetElectricalDelay(ns * 1e-9); },
-     [](double& v, int n) { RoundToStep(v, n, 0.01); }},
+     [](double& v, int n) { RoundToStep(v, n, 0.01); },
+     kUnitNs},
     {"btElectricalLength",
      [](const TMeasurement& m, double velocity) { return m.Settings().ElectricalDelay * Speed(velocity); },
      [](TMeasurement& m, double metres, double velocity) {
@@ -49,7 +52,8 @@ const TTraceValueKey kTraceKeys[] = {
      [](double& v, int n) {
          RoundToStep(v, n, 0.001);
          v = std::clamp(v, 0.0, kMaxLength);
-     }},
+     },
+     kUnitMetre},
     {"btPhaseOffset",
      [](const TMeasurement& m, double) { return m.Settings().PhaseOffset; },
      [](TMeasurement& m, double degrees, double) { m.SetPhaseOffset(degrees); },
@@ -85,6 +89,8 @@ void TFixtureKeys::RegisterTraceKeys(TKeyHandlers& handlers)
             if (std::isfinite(value))
                 step(value, n);
         });
+        if (key.unit > 0.0)
+            handlers.SetUnitFactor(name + "GetValue", [unit = key.unit] { return unit; });
     }
     handlers.SetClick("btSmoothingClick", [this](const TKeySender*) {
         if (TMeasurement* trace = targets_.ActiveTrace())

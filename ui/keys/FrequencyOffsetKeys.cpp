@@ -62,6 +62,7 @@ void TFrequencyOffsetKeys::Register(TKeyHandlers& handlers)
                              param([i](const RangeParam& p) { return p.FOMOffset[i]; }));
         handlers.SetSetValue("btFOMOffset" + n + "SetValue",
                              onRange([port](TRange& r, double v) { r.SetFOMOffset(port, v); }));
+        handlers.SetUnitFactor("btFOMOffset" + n + "GetValue", [] { return kUnitMHz; });
     }
     // Multipliers and dividers alike: whole steps; the divider's setter keeps it at 1 or more.
     handlers.SetIncrement("btFOMMultIncrement", [](double& value, int n) {
@@ -78,6 +79,7 @@ void TFrequencyOffsetKeys::Register(TKeyHandlers& handlers)
     handlers.SetSetValue("btFOMAdjValueSetValue", onRange([](TRange& r, double v) {
                              r.SetFOMAdjValue(r.Params().FOMAdjPort == 1 ? 1 : 0, v);
                          }));
+    handlers.SetUnitFactor("btFOMAdjValueGetValue", [] { return kUnitMHz; });
     handlers.SetIncrement("btFOMAdjValueIncrement", [](double& value, int n) {
         RoundToStep(value, n, kOffsetStep);
         value = std::clamp(value, -kMaxAdjust, kMaxAdjust);

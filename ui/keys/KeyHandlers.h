@@ -30,6 +30,8 @@ public:
     void SetSetValue(const std::string& name, TOnSetValue handler) { setters_[name] = std::move(handler); }
     void SetIncrement(const std::string& name, TOnIncrement handler) { steps_[name] = std::move(handler); }
     void SetSetText(const std::string& name, TOnSetText handler) { texts_[name] = std::move(handler); }
+    // The unit of the value a getter of that name gives.
+    void SetUnitFactor(const std::string& getter, TOnGetUnitFactor handler) { units_[getter] = std::move(handler); }
     void SetPageEvent(const std::string& name, TPageEvent handler) { pageEvents_[name] = std::move(handler); }
 
     TKeyClick Click(std::string_view name) const { return Find(clicks_, name); }
@@ -37,13 +39,15 @@ public:
     TOnSetValue SetValue(std::string_view name) const { return Find(setters_, name); }
     TOnIncrement Increment(std::string_view name) const { return Find(steps_, name); }
     TOnSetText SetText(std::string_view name) const { return Find(texts_, name); }
+    TOnGetUnitFactor UnitFactor(std::string_view getter) const { return Find(units_, getter); }
     TPageEvent PageEvent(std::string_view name) const { return Find(pageEvents_, name); }
 
     // Whether a handler of any kind carries this name.
     bool Has(std::string_view name) const
     {
         return clicks_.contains(name) || getters_.contains(name) || setters_.contains(name) ||
-               steps_.contains(name) || texts_.contains(name) || pageEvents_.contains(name);
+               steps_.contains(name) || texts_.contains(name) || pageEvents_.contains(name) ||
+               units_.contains(name);
     }
 
 private:
@@ -62,6 +66,7 @@ private:
     Map<TOnSetValue> setters_;
     Map<TOnIncrement> steps_;
     Map<TOnSetText> texts_;
+    Map<TOnGetUnitFactor> units_;
     Map<TPageEvent> pageEvents_;
 };
 

@@ -96,9 +96,17 @@ void TLimitKeys::Register(TKeyHandlers& handlers)
         if (TMeasurement* trace = ActiveTrace(); trace && trace->LimitLine())
             trace->LimitLine()->SetRelativeArgument(x);
     });
+    handlers.SetUnitFactor("btLimitStimulusOfsGetValue", [this] {
+        const TMeasurement* trace = ActiveTrace();
+        return trace ? trace->StimulusUnitFactor() : 0.0;
+    });
     handlers.SetGetValue("btLimitResponseOfsGetValue", [this] {
         TMeasurement* trace = ActiveTrace();
         return trace && trace->LimitLine() ? trace->LimitLine()->RelativeValue() : 0.0;
+    });
+    handlers.SetUnitFactor("btLimitResponseOfsGetValue", [this] {
+        const TMeasurement* trace = ActiveTrace();
+        return trace ? trace->ResponseSIFactor() : 0.0;
     });
     handlers.SetSetValue("btLimitResponseOfsSetValue", [this](double x) {
         if (TMeasurement* trace = ActiveTrace(); trace && trace->LimitLine())

@@ -187,6 +187,11 @@ TLimitCellEditing TLimitTable::Editing(int row, int column) const
             };
         }
     }
+    // Stimuli, then responses (a group delay is a time).
+    editing.OnGetUnitFactor = [traceOf, stimulus = column <= 1] {
+        const TMeasurement* t = traceOf();
+        return !t ? 0.0 : stimulus ? t->StimulusUnitFactor() : t->ResponseSIFactor();
+    };
     editing.BigValue = column <= 1 && timeDomain;
     return editing;
 }

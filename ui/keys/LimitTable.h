@@ -24,6 +24,7 @@ struct TLimitCellEditing {
     TOnGetValue OnGetValue;
     TOnSetValue OnSetValue;
     TOnIncrement OnIncrement;
+    TOnGetUnitFactor OnGetUnitFactor; // the trace's stimulus or response unit
     bool BigValue = false;
     // Type column: the items, the one to select, and what picking does.
     std::vector<std::string> Items;

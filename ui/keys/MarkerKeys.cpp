@@ -183,6 +183,16 @@ void TMarkerKeys::RegisterSearch(TKeyHandlers& handlers)
                 (marker->*set)(value);
         });
     }
+    for (const char* getter : {"btSearchStartGetValue", "btSearchStopGetValue"})
+        handlers.SetUnitFactor(getter, [this] {
+            const TMeasurement* trace = ActiveTrace();
+            return trace ? trace->StimulusUnitFactor() : 0.0;
+        });
+    for (const char* getter : {"btPeakExcursionGetValue", "btTargetValueGetValue"})
+        handlers.SetUnitFactor(getter, [this] {
+            const TMeasurement* trace = ActiveTrace();
+            return trace ? trace->ResponseSIFactor() : 0.0;
+        });
     // Both ends of the range step alike.
     handlers.SetIncrement("btSearchStartIncrement", [this](double& value, int n) {
         if (const TMarker* marker = ActiveMarker(); marker && std::isfinite(value))

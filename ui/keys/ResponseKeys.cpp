@@ -159,6 +159,12 @@ void TResponseKeys::RegisterScale(TKeyHandlers& handlers)
     traceValue(
         "btRefValue", [](const TMeasurement& t) { return t.GetRefValue(); },
         [](TMeasurement& t, double v) { t.SetRefValue(v); }, handlers);
+    // A group delay is a time: a prefix letter counts in seconds.
+    for (const char* getter : {"btScaleDivGetValue", "btRefValueGetValue"})
+        handlers.SetUnitFactor(getter, [this] {
+            const TMeasurement* trace = ActiveTrace();
+            return trace ? trace->ResponseSIFactor() : 0.0;
+        });
     traceValue(
         "btRefPosition", [](const TMeasurement& t) { return static_cast<double>(t.GetRefPosition()); },
         [](TMeasurement& t, double v) { t.SetRefPosition(SaturateToInt(v)); }, handlers);

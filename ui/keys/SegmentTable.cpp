@@ -48,6 +48,26 @@ std::string BandwidthText(int hz)
     return FormatWithUnit(value, index, FrequencyUnits, UseEnglishTexts());
 }
 
+// The unit of a column's values, for prefix letters; 0: points and dBm.
+double SegmentColumnUnit(TSegmentColumn column)
+{
+    switch (column) {
+    case TSegmentColumn::Start:
+    case TSegmentColumn::Stop:
+    case TSegmentColumn::Center:
+    case TSegmentColumn::Span:
+        return kUnitMHz;
+    case TSegmentColumn::IFBW:
+        return kUnitHz;
+    case TSegmentColumn::Delay:
+        return kUnitMs;
+    case TSegmentColumn::Points:
+    case TSegmentColumn::Power:
+        break;
+    }
+    return 0.0;
+}
+
 } // namespace
 
 std::vector<TSegmentColumn> SegmentColumns(const RangeParam& p)
@@ -201,6 +221,8 @@ TSegmentCellEditing TSegmentTable::Editing(int segment, int column) const
         if (const TRange* range = target(); range && std::isfinite(value))
             StepSegmentCellValue(*range, segment, kind, value, n);
     };
+    if (const double unit = SegmentColumnUnit(kind); unit > 0.0)
+        editing.OnGetUnitFactor = [unit] { return unit; };
     const bool frequencyOrPoints = kind != TSegmentColumn::IFBW && kind != TSegmentColumn::Power &&
                                    kind != TSegmentColumn::Delay;
     editing.DelayedIncrement = frequencyOrPoints;

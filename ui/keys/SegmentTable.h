@@ -36,6 +36,7 @@ struct TSegmentCellEditing {
     TOnGetValue OnGetValue;
     TOnSetValue OnSetValue;
     TOnIncrement OnIncrement;
+    TOnGetUnitFactor OnGetUnitFactor; // none for points and power
     bool DelayedIncrement = false;
     bool BigValue = false;
 };

@@ -142,6 +142,7 @@ void TServiceKeys::Register(TKeyHandlers& handlers)
     handlers.SetClick("btRefOffsetOnClick",
                       [&t](const TKeySender*) { t.SetReferenceCorrectionEnabled(!t.ReferenceCorrectionEnabled()); });
     handlers.SetGetValue("btReferenceValueGetValue", [this] { return MeasuredReferenceHz(); });
+    handlers.SetUnitFactor("btReferenceValueGetValue", [] { return kUnitHz; });
     handlers.SetSetValue("btReferenceValueSetValue", [this, &t](double value) {
         if (std::isfinite(value))
             t.SetReferenceOffsetHz(value - (MeasuredReferenceHz() - t.ReferenceOffsetHz()));

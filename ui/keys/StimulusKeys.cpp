@@ -68,31 +68,43 @@ void StepSpan(const TRange& range, double& value, int n)
 
 int Truncated(double value) { return SaturateToInt(value); }
 
-// A value key of the family: how it reads, sets and steps the active range.
+// Units of the values, for prefix letters: a sweep end is a frequency, or a
+// power (none) in a power sweep.
+double SweepEndUnit(const TRange& range) { return PowerSweep(range) ? 0.0 : kUnitMHz; }
+double FrequencyUnit(const TRange&) { return kUnitMHz; }
+double DelayUnit(const TRange&) { return kUnitMs; }
+
+// A value key of the family: how it reads, sets and steps the active range,
+// and the unit of its value (none: counts, dBm, dB/GHz).
 struct TRangeValueKey {
     const char* name;
     double (*get)(const TRange&);
     void (*set)(TRange&, double);
     void (*step)(const TRange&, double&, int);
+    double (*unit)(const TRange&) = nullptr;
 };
 
 const TRangeValueKey kValueKeys[] = {
     {"btStart",
      [](const TRange& r) { return PowerSweep(r) ? r.Params().MinPower : r.Params().MinFrequency; },
      [](TRange& r, double v) { PowerSweep(r) ? r.SetStartPower(v) : r.SetStartFrequency(v); },
-     StepSweepEnd},
+     StepSweepEnd,
+     SweepEndUnit},
     {"btStop",
      [](const TRange& r) { return PowerSweep(r) ? r.Params().MaxPower : r.Params().MaxFrequency; },
      [](TRange& r, double v) { PowerSweep(r) ? r.SetStopPower(v) : r.SetStopFrequency(v); },
-     StepSweepEnd},
+     StepSweepEnd,
+     SweepEndUnit},
     {"btCenter",
      [](const TRange& r) { return PowerSweep(r) ? r.GetCenterPower() : r.GetCenterFrequency(); },
      [](TRange& r, double v) { PowerSweep(r) ? r.SetCenterPower(v) : r.SetCenterFrequency(v); },
-     StepSweepEnd},
+     StepSweepEnd,
+     SweepEndUnit},
     {"btSpan",
      [](const TRange& r) { return PowerSweep(r) ? r.GetSpanPower() : r.GetSpanFrequency(); },
      [](TRange& r, double v) { PowerSweep(r) ? r.SetSpanPower(v) : r.SetSpanFrequency(v); },
-     StepSpan},
+     StepSpan,
+     SweepEndUnit},
     {"btPoints",
      [](const TRange& r) { return static_cast<double>(r.Params().NPoints); },
      [](TRange& r, double v) { r.SetPoints(Truncated(v)); },
@@ -112,7 +124,8 @@ const TRangeValueKey kValueKeys[] = {
      [](TRange& r, double v) { r.SetCWFrequency(v); },
      [](const TRange&, double& v, int n) {
          StepFrequency(v, n, kFrequencyStep, TRange::GetLowerFrequencyLimit(), TRange::GetUpperFrequencyLimit());
-     }},
+     },
+     FrequencyUnit},
     {"btMeasDelay",
      [](const TRange& r) { return r.Params().CommonDelay; },
      [](TRange& r, double v) { r.SetMeasDelay(v); },
@@ -120,7 +133,8 @@ const TRangeValueKey kValueKeys[] = {
          // Whole milliseconds from a value on the delay's own resolution.
          v = RoundToMultiple(v, kDelayResolution);
          StepWhole(v, n, 0.0, kMaxMeasDelay);
-     }},
+     },
+     DelayUnit},
     {"btAverFactor",
      [](const TRange& r) { return static_cast<double>(r.Params().AverageFactor); },
      [](TRange& r, double v) { r.SetAverageFactor(Truncated(v)); },
@@ -165,6 +179,11 @@ void TStimulusKeys::RegisterValueKeys(TKeyHandlers& handlers)
             if (range && std::isfinite(value))
                 step(*range, value, n);
         });
+        if (key.unit)
+            handlers.SetUnitFactor(name + "GetValue", [this, unit = key.unit] {
+                const TRange* range = targets_.ActiveRange();
+                return range ? unit(*range) : 0.0;
+            });
     }
 }
 

@@ -122,6 +122,10 @@ void TTimeDomainKeys::RegisterWindows(TKeyHandlers& handlers)
             if (std::isfinite(value))
                 RoundToStep(value, n, kTimeStep);
         });
+        handlers.SetUnitFactor(name + "GetValue", [this] {
+            const TMeasurement* trace = ActiveTrace();
+            return trace ? trace->TimeDisplayUnitFactor() : 0.0;
+        });
     }
 
     handlers.SetGetValue("btKaiserBetaGetValue", [this] {
@@ -141,6 +145,7 @@ void TTimeDomainKeys::RegisterWindows(TKeyHandlers& handlers)
         if (TMeasurement* trace = ActiveTrace(); trace && std::isfinite(value))
             trace->SetImpulseWidth(value / kNanoseconds);
     });
+    handlers.SetUnitFactor("btImpulseWidthGetValue", [] { return kUnitNs; });
 
     handlers.SetGetValue("btVelocityFactorGetValue", [this] { return targets_.GetVelocityFactor(); });
     handlers.SetSetValue("btVelocityFactorSetValue", [this](double value) { targets_.SetVelocityFactor(value); });

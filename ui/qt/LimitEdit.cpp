@@ -129,6 +129,7 @@ void TLimitEdit::OpenEditor()
     number.OnGetValue = std::move(editing.OnGetValue);
     number.OnSetValue = std::move(editing.OnSetValue);
     number.OnIncrement = std::move(editing.OnIncrement);
+    number.OnGetUnitFactor = std::move(editing.OnGetUnitFactor);
     number.UseSuffixes = false;
     number.DelayedIncrement = false;
     number.BigValue = editing.BigValue;

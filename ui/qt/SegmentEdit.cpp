@@ -101,6 +101,7 @@ void TSegmentEdit::OpenEditor()
     editing.OnGetValue = std::move(cell.OnGetValue);
     editing.OnSetValue = std::move(cell.OnSetValue);
     editing.OnIncrement = std::move(cell.OnIncrement);
+    editing.OnGetUnitFactor = std::move(cell.OnGetUnitFactor);
     editing.UseSuffixes = false;
     editing.DelayedIncrement = cell.DelayedIncrement;
     editing.BigValue = cell.BigValue;

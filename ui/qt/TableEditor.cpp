@@ -157,7 +157,7 @@ void TTableEditor::OpenNumberEditor(const QRect& cell, TInplacedEdit::TNumberEdi
 {
     if (KeypadWanted()) {
         const TValueEditing keypad{std::move(editing.OnGetValue), std::move(editing.OnSetValue),
-                                   std::move(editing.OnIncrement)};
+                                   std::move(editing.OnIncrement), std::move(editing.OnGetUnitFactor)};
         OpenKeypadOver(*grid_->viewport(), cell, keypad);
         return;
     }

@@ -31,6 +31,12 @@ TKavSpeedButton* MakeKey(TKavButtonBar* page, const TSoftKeyDecl& decl, const TK
             key->OnSetValue = [set](double value) { RunGuarded([&] { set(value); }); };
         if (TOnIncrement step = handlers.Increment(decl.onIncrement))
             key->OnIncrement = [step](double& value, int n) { RunGuarded([&] { step(value, n); }); };
+        if (TOnGetUnitFactor unit = handlers.UnitFactor(decl.onGetValue))
+            key->OnGetUnitFactor = [unit] {
+                double factor = 0.0;
+                RunGuarded([&] { factor = unit(); });
+                return factor;
+            };
         return key;
     }
     case TKeyKind::Text: {

@@ -26,7 +26,7 @@ namespace {
 struct DigitalPanelFrmTest : testing::Test {
     double value = 1.5;
     std::optional<double> set;
-    TValueEditing editing{[this] { return value; }, [this](double v) { set = v; }, {}};
+    TValueEditing editing{[this] { return value; }, [this](double v) { set = v; }, {}, {}};
 
     DigitalPanelFrmTest() { test::EnsureQApplication(); }
 
