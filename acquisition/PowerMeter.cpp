@@ -117,7 +117,7 @@ struct TPowerMeter::SensorApi {
 
 TPowerMeter::TPowerMeter(MainLoop& loop, IRegistry* registry) : TFObject(nullptr), loop_(loop)
 {
-    statusText_ = UseEnglishTexts() ? "Not ready" : "Не готов";
+    statusText_ = UseEnglishTexts() ? "Not Ready" : "Не готов";
     if (!registry)
         return;
     auto read = [&](const char* name) {

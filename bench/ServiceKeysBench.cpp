@@ -25,6 +25,7 @@ class CountingView final : public zl::ISoftKeyView {
 public:
     void SetKeyCaption(const std::string&, const std::string&) override { ++calls; }
     void SetKeySubCaption(const std::string&, const std::string& text) override { calls += text.size() > 0; }
+    void SetKeyShortSubCaption(const std::string&, const std::string& text) override { calls += text.size() > 0; }
     void SetKeyChecked(const std::string&, bool) override { ++calls; }
     void SetKeyEnabled(const std::string&, bool) override { ++calls; }
     void PressKey(const std::string&) override {}

@@ -167,8 +167,10 @@ void TMainFrm::UpdateDisplayButtons()
         view_->SetStatusFont(buttonFont);
         view_->ArrangeStatusBar();
     }
-    // The table editors show the active channel.
+    // The table editors show the active channel, sized from the new font.
     segmentTable_->SetRange(ActiveRange());
+    limitTable_->SetMeasurement(ActiveTrace());
+    rippleTable_->SetMeasurement(ActiveTrace());
     if (view_)
         view_->SetMenuBarFont(buttonFont);
     const bool menuBar = !v.GetHideMenuBar();

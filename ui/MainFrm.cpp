@@ -69,6 +69,11 @@ public:
         if (view_)
             view_->SetKeySubCaption(key, text);
     }
+    void SetKeyShortSubCaption(const std::string& key, const std::string& text) override
+    {
+        if (view_)
+            view_->SetKeyShortSubCaption(key, text);
+    }
     void SetKeyChecked(const std::string& key, bool checked) override
     {
         if (view_)

@@ -172,7 +172,8 @@ private:
     bool TransformOn() const;
 
     // ---- Menu helpers ---------------------------------------------------------
-    void OpenNumber(const TRect& anchor, TColor color, TValueEditing editing);
+    void OpenNumber(const TRect& anchor, TColor color, TValueEditing editing,
+                    TEditorGrowth growth = TEditorGrowth::Centre);
     void OpenChannelList(int hot, std::vector<std::string> items, int preselected, TOnSelect onSelect);
     void OpenTraceList(int trace, const TRect& anchor, std::vector<std::string> items, TOnSelect onSelect);
     // Callbacks that do nothing (0 for the getter) once the plot is gone.

@@ -20,6 +20,12 @@ struct TPlotList {
     TOnSelect OnSelect;
 };
 
+// How a number editor makes room for a text longer than its anchor.
+enum class TEditorGrowth {
+    Centre,   // to both sides; its step button goes right of the anchor
+    Leftward, // to the left only: editor and step button end where the anchor does
+};
+
 // What the plot opens over itself; the window on screen implements it, tests
 // use a fake. Rectangles are in the plot's own pixels. The plot's callbacks
 // check at every call that what they act on still exists.
@@ -28,8 +34,9 @@ public:
     virtual ~IPlotEditors() = default;
 
     virtual void OpenList(TPlotList list) = 0;
-    // A number editor laid exactly over `anchor`.
-    virtual void OpenNumberEditor(const TRect& anchor, TColor color, TValueEditing editing) = 0;
+    // A number editor laid over `anchor`.
+    virtual void OpenNumberEditor(const TRect& anchor, TColor color, TValueEditing editing,
+                                  TEditorGrowth growth) = 0;
     // The modal keypad at `anchor`; returns when it has closed.
     virtual void OpenKeypad(const TRect& anchor, TValueEditing editing) = 0;
     virtual void OpenTextEditor(const TRect& anchor, TColor color, const std::string& text, TOnSetText onSetText) = 0;

@@ -101,14 +101,14 @@ TValueEditing TDrawingPlane::Guarded(TValueEditing editing) const
     return guarded;
 }
 
-void TDrawingPlane::OpenNumber(const TRect& anchor, TColor color, TValueEditing editing)
+void TDrawingPlane::OpenNumber(const TRect& anchor, TColor color, TValueEditing editing, TEditorGrowth growth)
 {
     if (!Editors)
         return;
     if (ViewOrDefaults().GetUseDigitalPanel())
         Editors->OpenKeypad(anchor, Guarded(std::move(editing)));
     else
-        Editors->OpenNumberEditor(anchor, color, Guarded(std::move(editing)));
+        Editors->OpenNumberEditor(anchor, color, Guarded(std::move(editing)), growth);
 }
 
 void TDrawingPlane::OpenChannelList(int hot, std::vector<std::string> items, int preselected, TOnSelect onSelect)
@@ -531,7 +531,8 @@ void TDrawingPlane::EditMarkerStimulus(TMeasurement& trace, TMarker& marker)
     e.OnSetValue = [live](double v) { if (TMarker* m = live()) m->SetStimulusValue(v); };
     e.OnIncrement = [live](double& v, int n) { if (TMarker* m = live()) m->StepStimulusValue(v, n); };
     e.OnGetUnitFactor = [live] { TMarker* m = live(); return m ? m->Measurement().StimulusUnitFactor() : 0.0; };
-    OpenNumber(anchor, ViewOrDefaults().GetMainColor(trace.TraceIndex), std::move(e));
+    // The table draws the marker's value right of the readout: it stays in sight.
+    OpenNumber(anchor, ViewOrDefaults().GetMainColor(trace.TraceIndex), std::move(e), TEditorGrowth::Leftward);
 }
 
 } // namespace zl

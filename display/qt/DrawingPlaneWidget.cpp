@@ -14,6 +14,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace zl {
 
 namespace {
@@ -174,8 +176,17 @@ void TDrawingPlaneWidget::OpenList(TPlotList list)
     box->setCurrentRow(list.Preselected);
 }
 
-void TDrawingPlaneWidget::OpenNumberEditor(const TRect& anchor, TColor color, TValueEditing editing)
+void TDrawingPlaneWidget::OpenNumberEditor(const TRect& anchor, TColor color, TValueEditing editing,
+                                           TEditorGrowth growth)
 {
+    QRect place = ToQRect(anchor);
+    TExpDirection direction = TExpDirection::edCenter;
+    if (growth == TEditorGrowth::Leftward) {
+        // The step button, as wide as the editor is high, ends the anchor.
+        if (editing.OnIncrement)
+            place.setWidth(std::max(1, place.width() - place.height()));
+        direction = TExpDirection::edRight;
+    }
     TInplacedEdit::TNumberEditing number;
     number.OnGetValue = std::move(editing.OnGetValue);
     number.OnSetValue = std::move(editing.OnSetValue);
@@ -184,8 +195,7 @@ void TDrawingPlaneWidget::OpenNumberEditor(const TRect& anchor, TColor color, TV
     number.UseSuffixes = false;
     number.DelayedIncrement = true;
     number.BigValue = false;
-    TInplacedEdit* editor =
-        TInplacedEdit::ForPlot(this, ToQRect(anchor), color, QString(), TExpDirection::edCenter, std::move(number));
+    TInplacedEdit* editor = TInplacedEdit::ForPlot(this, place, color, QString(), direction, std::move(number));
     editor->setObjectName("PlotEditor");
 }
 

@@ -45,7 +45,7 @@ protected:
 
 private:
     void OpenList(TPlotList list) override;
-    void OpenNumberEditor(const TRect& anchor, TColor color, TValueEditing editing) override;
+    void OpenNumberEditor(const TRect& anchor, TColor color, TValueEditing editing, TEditorGrowth growth) override;
     void OpenKeypad(const TRect& anchor, TValueEditing editing) override;
     void OpenTextEditor(const TRect& anchor, TColor color, const std::string& text, TOnSetText onSetText) override;
     void ShowSegmentTable() override;

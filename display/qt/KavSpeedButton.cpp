@@ -115,8 +115,13 @@ void TKavSpeedButton::SetSelected(bool selected)
 
 void TKavSpeedButton::SetChecked(bool checked)
 {
-    if (checked_ == checked)
+    const bool wasCheckable = GetCheckable();
+    checkStateSet_ = true;
+    if (checked_ == checked) {
+        if (!wasCheckable)
+            NotifyKeyCheckedChanged(this);
         return;
+    }
     checked_ = checked;
     if (radioItem_) {
         if (checked) {
@@ -131,6 +136,7 @@ void TKavSpeedButton::SetChecked(bool checked)
                     sub->SetChecked(false);
         }
     }
+    NotifyKeyCheckedChanged(this);
     if (OnBarChange)
         OnBarChange(this);
     update();

@@ -49,6 +49,10 @@ public:
     void SetSelectColor(TColor color);
     bool GetChecked() const { return checked_; }
     void SetChecked(bool checked);
+    // Whether the key shows a check mark or bullet when checked: a radio
+    // key, or one whose check state has been set (the refreshes set every
+    // such key at start-up). Assistive tools read it as checkable.
+    bool GetCheckable() const { return radioItem_ || checkStateSet_; }
     // The key's own flag: greyed text, no mouse clicks; assistive tools
     // read it as the key's enabled state.
     bool GetEnabled() const { return enabled_; }
@@ -138,6 +142,7 @@ private:
     TColor color_;
     TColor selectColor_;
     bool checked_ = false;
+    bool checkStateSet_ = false;
     bool enabled_ = true;
     bool exportSubCaption_ = true;
     QImage glyph_;

@@ -24,11 +24,23 @@ class TKeyAccessible final : public QAccessibleWidget {
 public:
     explicit TKeyAccessible(QWidget* key) : QAccessibleWidget(key) {}
 
+    // Some bridges export checked but not checkable: the role says it too.
+    QAccessible::Role role() const override
+    {
+        if (const auto* key = qobject_cast<const TKavSpeedButton*>(object()); key && key->GetCheckable())
+            return key->GetRadioItem() ? QAccessible::RadioButton : QAccessible::CheckBox;
+        return QAccessibleWidget::role();
+    }
+
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
         if (!KeyEnabled(object()))
             s.disabled = true;
+        if (const auto* key = qobject_cast<const TKavSpeedButton*>(object()); key && key->GetCheckable()) {
+            s.checkable = true;
+            s.checked = key->GetChecked();
+        }
         return s;
     }
 };
@@ -57,6 +69,17 @@ void NotifyKeyEnabledChanged(QWidget* key)
         return;
     QAccessible::State changed;
     changed.disabled = true;
+    QAccessibleStateChangeEvent event(key, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+void NotifyKeyCheckedChanged(QWidget* key)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    changed.checkable = true;
+    changed.checked = true;
     QAccessibleStateChangeEvent event(key, changed);
     QAccessible::updateAccessibility(&event);
 }

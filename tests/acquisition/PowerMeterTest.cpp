@@ -393,7 +393,7 @@ TEST_F(PowerMeterTest, StatusTextsFollowTheLanguage)
         std::vector<std::string> failedOpen;
         const char* zeroFailed;
     } cases[] = {
-        {true, "Not ready", {"Connecting", "Not Ready"}, "Error"},
+        {true, "Not Ready", {"Connecting", "Not Ready"}, "Error"},
         {false, "Не готов", {"Подключение", "Не готов"}, "Ошибка"},
     };
     for (const Case& c : cases) {

@@ -49,6 +49,10 @@ public:
     bool IsPageShown(const std::string& page) const override { return page == shownPage; }
     void SetTitleSubCaption(const std::string& page, const std::string& text) override { titleSubCaptions[page] = text; }
     void SetKeySubCaption(const std::string& key, const std::string& text) override { keySubCaptions[key] = text; }
+    void SetKeyShortSubCaption(const std::string& key, const std::string& text) override
+    {
+        keyShortSubCaptions[key] = text;
+    }
     void CheckKeyByTag(const std::string& page, int tag) override { checkedTags[page] = tag; }
     void PressKey(const std::string& key) override { log.push_back("press " + key); }
     void SetKeyCaption(const std::string& key, const std::string& text) override { keyCaptions[key] = text; }
@@ -98,6 +102,7 @@ public:
     std::map<std::string, bool> menuChecked;
     std::map<std::string, std::string> titleSubCaptions;
     std::map<std::string, std::string> keySubCaptions;
+    std::map<std::string, std::string> keyShortSubCaptions;
     std::map<std::string, int> checkedTags;
     std::map<std::string, int> checkedPositions;
     std::map<std::string, std::string> keyCaptions;

@@ -1,6 +1,7 @@
 #include "tests/ui/MainFrmFixture.h"
 
 #include "acquisition/PowerCorrection.h"
+#include "acquisition/PowerMeter.h"
 #include "acquisition/SynthesizerZL2650.h"
 #include "calibration/CalKitsModule.h"
 #include "calibration/CalibratorModule.h"
@@ -202,6 +203,23 @@ TEST_F(MainFrmWithObjects, SubscribesAtStartAndLetsGoAtShutdown)
 
     frm.Shutdown();
     EXPECT_FALSE(kits->OnChange || calibrator->OnChange || calibrator->OnFailureChange || viewProperties->OnChange);
+}
+
+// Service > Power Calibration with no sensor library: "Sensor State" reads
+// the same before and after a press that cannot connect.
+TEST_F(MainFrmWithObjects, SensorStateReadsNotReadyAtStartAndAfterAPress)
+{
+    TPowerMeter meter(loop);
+    meter.SensorLibraryPath = home.Root() + "missing/librsnrpz.so";
+    PowerMeter = &meter;
+    Start();
+    EXPECT_EQ(view.keySubCaptions["btStatusPowerMeter"], "Not Ready");
+    const TKeySender sender{"btStatusPowerMeter", 0};
+    frm.KeyHandlers().Click("btStatusPowerMeterClick")(&sender);
+    EXPECT_EQ(meter.State(), TPowerMeter::kIdle);
+    EXPECT_EQ(view.keySubCaptions["btStatusPowerMeter"], "Not Ready");
+    frm.Shutdown();
+    PowerMeter = nullptr;
 }
 
 class FakePowerCorrection final : public IPowerCorrection {

@@ -168,9 +168,12 @@ void TCalKitKeys::UpdateCalKitButtons()
         return;
     const TCalKits& kits = *CalKitsModule->Kits;
     ISoftKeyView& v = view_;
+    // A checked kit key gives the page's title its name alone.
     for (int i = 0; i < kKitKeys; ++i) {
         const TCalKit* kit = kits.Kit(i);
-        v.SetKeySubCaption("btCalKit" + std::to_string(i + 1), kit ? kit->Name : std::string());
+        const std::string key = "btCalKit" + std::to_string(i + 1);
+        v.SetKeyShortSubCaption(key, kit ? kit->Name : std::string());
+        v.SetKeySubCaption(key, kit ? kit->Name : std::string());
     }
     v.CheckKeyAt("bbCalKits", kits.CurrentKitIndex);
     const TCalKit* kit = kits.CurrentKit();

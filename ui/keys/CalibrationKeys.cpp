@@ -75,9 +75,13 @@ void RefreshPage(ISoftKeyView& view, const TCalibr& set, std::initializer_list<C
 // What the memory's status cell shows while an operation runs.
 std::string MemoryCellText(const TCalibratorModule& cal)
 {
-    const char* operation = cal.EepromOperation == TCalibratorModule::kEepromRead    ? Pick("Load EEPROM ", "Чтение EEPROM ")
-                            : cal.EepromOperation == TCalibratorModule::kEepromCheck ? Pick("Check EEPROM ", "Проверка EEPROM ")
-                                                                                     : Pick("Write EEPROM ", "Запись EEPROM ");
+    const char* operation = nullptr;
+    switch (cal.EepromOperation) {
+    case TCalibratorModule::kEepromRead: operation = Pick("Load EEPROM ", "Чтен. EEPROM "); break;
+    case TCalibratorModule::kEepromWrite: operation = Pick("Write EEPROM ", "Запись EEPROM "); break;
+    case TCalibratorModule::kEepromCheck: operation = Pick("Check EEPROM ", "Тест EEPROM "); break;
+    default: return {};
+    }
     return operation + std::to_string(cal.EepromProgress) + "%";
 }
 

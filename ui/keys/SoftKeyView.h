@@ -15,6 +15,9 @@ public:
     // --- Keys ---------------------------------------------------------------
     virtual void SetKeyCaption(const std::string& key, const std::string& text) = 0;
     virtual void SetKeySubCaption(const std::string& key, const std::string& text) = 0;
+    // What a checked radio key gives its page's title key in place of its
+    // caption and value line.
+    virtual void SetKeyShortSubCaption(const std::string& key, const std::string& text) = 0;
     virtual void SetKeyChecked(const std::string& key, bool checked) = 0;
     virtual void SetKeyEnabled(const std::string& key, bool enabled) = 0;
     // Presses a key by its name as the user would: its page comes to the top first.

@@ -239,6 +239,10 @@ void TMainWindow::SetKeySubCaption(const std::string& key, const std::string& te
 {
     keyView_.SetKeySubCaption(key, text);
 }
+void TMainWindow::SetKeyShortSubCaption(const std::string& key, const std::string& text)
+{
+    keyView_.SetKeyShortSubCaption(key, text);
+}
 void TMainWindow::SetKeyChecked(const std::string& key, bool checked) { keyView_.SetKeyChecked(key, checked); }
 void TMainWindow::SetKeyEnabled(const std::string& key, bool enabled) { keyView_.SetKeyEnabled(key, enabled); }
 void TMainWindow::PressKey(const std::string& key) { keyView_.PressKey(key); }

@@ -58,6 +58,7 @@ public:
     // ISoftKeyView
     void SetKeyCaption(const std::string& key, const std::string& text) override;
     void SetKeySubCaption(const std::string& key, const std::string& text) override;
+    void SetKeyShortSubCaption(const std::string& key, const std::string& text) override;
     void SetKeyChecked(const std::string& key, bool checked) override;
     void SetKeyEnabled(const std::string& key, bool enabled) override;
     void PressKey(const std::string& key) override;

@@ -13,6 +13,7 @@ struct FakePlotEditors final : IPlotEditors {
         TColor Color = 0;
         TValueEditing Editing;
         bool Keypad = false;
+        TEditorGrowth Growth = TEditorGrowth::Centre;
     };
     struct Text {
         TRect Anchor;
@@ -27,9 +28,9 @@ struct FakePlotEditors final : IPlotEditors {
     int SegmentTableLeft = 0;
 
     void OpenList(TPlotList list) override { Lists.push_back(std::move(list)); }
-    void OpenNumberEditor(const TRect& anchor, TColor color, TValueEditing editing) override
+    void OpenNumberEditor(const TRect& anchor, TColor color, TValueEditing editing, TEditorGrowth growth) override
     {
-        Numbers.push_back({anchor, color, std::move(editing), false});
+        Numbers.push_back({anchor, color, std::move(editing), false, growth});
     }
     void OpenKeypad(const TRect& anchor, TValueEditing editing) override
     {

@@ -677,6 +677,7 @@ TEST_F(PlotMouseTest, ActiveMarkerEditorOpensAtItsReadout)
     channel->EditActiveMarkerStimulus();
     ASSERT_EQ(editors.Numbers.size(), 2u);
     EXPECT_EQ(editors.Numbers[1].Anchor, Markers(0).GetMarker(0)->Readout.Rect);
+    EXPECT_EQ(editors.Numbers[1].Growth, TEditorGrowth::Leftward); // the value right of it stays readable
     double v = 150.0;
     editors.Numbers[1].Editing.OnIncrement(v, 1);
     EXPECT_NEAR(v, 160.0, 1e-9); // a tenth of the decade

@@ -6,6 +6,7 @@
 #include "platform/FakeUiServices.h"
 #include "platform/NumberText.h"
 #include "tests/calibration/CalFixture.h"
+#include "tests/support/ScopedLanguage.h"
 #include "tests/ui/keys/FakeSoftKeyView.h"
 #include "ui/keys/KeyHandlers.h"
 
@@ -216,16 +217,24 @@ TEST_F(CalibrationKeysTest, MemoryCellShowsTheRunningOperationToServiceUsers)
 {
     const ModeFlags saved = GetModeFlags();
     struct Case {
+        bool english;
         uint8_t operation;
         int progress;
         const char* text;
-    } cases[] = {{TCalibratorModule::kEepromRead, 0, "Load EEPROM 0%"},
-                 {TCalibratorModule::kEepromWrite, 42, "Write EEPROM 42%"},
-                 {TCalibratorModule::kEepromCheck, 98, "Check EEPROM 98%"}};
+    } cases[] = {{true, TCalibratorModule::kEepromRead, 0, "Load EEPROM 0%"},
+                 {true, TCalibratorModule::kEepromWrite, 42, "Write EEPROM 42%"},
+                 {true, TCalibratorModule::kEepromCheck, 98, "Check EEPROM 98%"},
+                 {true, 3, 50, ""},
+                 {false, TCalibratorModule::kEepromRead, 7, "Чтен. EEPROM 7%"},
+                 {false, TCalibratorModule::kEepromWrite, 45, "Запись EEPROM 45%"},
+                 {false, TCalibratorModule::kEepromCheck, 100, "Тест EEPROM 100%"},
+                 {false, 255, 50, ""}};
     for (const char* mode : {"-EnableService", "-FactoryMode"}) {
         SetModeFlags(ParseModeFlags({mode}));
         for (const Case& c : cases) {
-            SCOPED_TRACE(c.text);
+            SCOPED_TRACE(std::to_string(c.operation) + (c.english ? " English" : " Russian"));
+            const test::ScopedLanguage language(c.english);
+            view.labels["lbEEPROM"] = "(untouched)";
             calibrator.EepromBusy = true;
             calibrator.EepromOperation = c.operation;
             calibrator.EepromProgress = c.progress;
@@ -275,7 +284,12 @@ TEST_F(CalibrationKeysTest, SerialNumberKeyStoresTheNumberRoundedDown)
 
 TEST_F(CalibrationKeysTest, KitKeysShowTheKitsAndEditTheShownStandardInScaledUnits)
 {
-    EXPECT_EQ(view.subCaptions["btCalKit3"], Kit(2).Name);
+    // The page's title shows a checked kit key by its short value line.
+    for (const std::string key : {"btCalKit1", "btCalKit3", "btCalKit11"}) {
+        const std::string& name = Kit(std::stoi(key.substr(8)) - 1).Name;
+        EXPECT_EQ(view.subCaptions[key], name) << key;
+        EXPECT_EQ(view.shortSubCaptions[key], name) << key;
+    }
     Press("btCalKitClick", 2);
     EXPECT_EQ(module.Kits->CurrentKitIndex, 2);
     EXPECT_EQ(view.checkedAt["bbCalKits"], 2);
@@ -313,6 +327,7 @@ TEST_F(CalibrationKeysTest, KitKeysShowTheKitsAndEditTheShownStandardInScaledUni
     handlers.SetText("btKitNameSetText")("My kit\nName=x");
     EXPECT_EQ(Kit(2).Name, "My kit Name=x");
     EXPECT_EQ(view.subCaptions["btKitName"], "My kit Name=x");
+    EXPECT_EQ(view.shortSubCaptions["btCalKit3"], "My kit Name=x");
 
     Press("btRestoreKitClick");
     EXPECT_FALSE(view.enabled["btRestoreKit"]);

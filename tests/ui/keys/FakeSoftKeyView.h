@@ -14,6 +14,10 @@ class FakeSoftKeyView final : public ISoftKeyView {
 public:
     void SetKeyCaption(const std::string& key, const std::string& text) override { captions[key] = text; }
     void SetKeySubCaption(const std::string& key, const std::string& text) override { subCaptions[key] = text; }
+    void SetKeyShortSubCaption(const std::string& key, const std::string& text) override
+    {
+        shortSubCaptions[key] = text;
+    }
     void SetKeyChecked(const std::string& key, bool on) override { checked[key] = on; }
     void SetKeyEnabled(const std::string& key, bool on) override { enabled[key] = on; }
     void PressKey(const std::string& key) override { log.push_back("press " + key); }
@@ -29,7 +33,7 @@ public:
     void SetPanelVisible(const std::string& panel, bool visible) override { panels[panel] = visible; }
     void ArrangeStatusBar() override { ++arranged; }
 
-    std::map<std::string, std::string> captions, subCaptions, titles, labels;
+    std::map<std::string, std::string> captions, subCaptions, shortSubCaptions, titles, labels;
     std::map<std::string, bool> checked, enabled, menuChecked, menuEnabled, panels;
     std::map<std::string, int> checkedTag, checkedAt;
     std::vector<std::string> log;

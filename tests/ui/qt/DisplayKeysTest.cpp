@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -306,6 +307,32 @@ TEST_F(DisplayKeysTest, TheWindowGrowsWithTheSoftKeyFont)
         QApplication::processEvents();
         window->grab().save(QString(out) + "/display-keys-font-24.png");
     }
+}
+
+// The limit grid open in the strip, the soft-key font typed: both table
+// grids take it at once, with rows and columns sized from it.
+TEST_F(DisplayKeysTest, LimitAndRippleGridsFollowTheSoftKeyFontAtOnce)
+{
+    window->ShowPage("bbLimitEdit");
+    QApplication::processEvents();
+    ASSERT_TRUE(window->LimitEdit()->isVisible());
+    const int before = window->LimitEdit()->Grid()->font().pointSize();
+    Set("btButtonFont", 12.7);
+    QApplication::processEvents();
+    ASSERT_NE(before, 12);
+    for (TLimitEdit* edit : {window->LimitEdit(), window->RippleEdit()}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        const QTableView& grid = *edit->Grid();
+        const QFontMetrics metrics(grid.font());
+        EXPECT_EQ(grid.font().pointSize(), 12);
+        EXPECT_EQ(grid.rowHeight(0), metrics.height() + 6);
+        EXPECT_EQ(grid.horizontalHeader()->height(), metrics.height() + 6);
+        EXPECT_EQ(grid.verticalHeader()->width(), metrics.horizontalAdvance("HHH") + 6);
+        EXPECT_EQ(grid.columnWidth(1), metrics.horizontalAdvance("HHHHHHHHHHHHHH") + 6);
+        EXPECT_EQ(grid.columnWidth(edit->Table().TypeColumn()), metrics.horizontalAdvance("HHHHH") + 6);
+    }
+    if (const char* out = std::getenv("ZL2650_TEST_OUTPUT"))
+        window->grab().save(QString(out) + "/display-keys-limit-grid-font-12.png");
 }
 
 TEST_F(DisplayKeysTest, FullScreenCoversTheScreenAndFitsTheWindowBackIntoIt)

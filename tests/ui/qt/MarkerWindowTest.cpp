@@ -4,6 +4,7 @@
 #include "display/qt/KavButton.h"
 #include "display/qt/KavButtonBar.h"
 #include "display/qt/KavSpeedButton.h"
+#include "display/qt/LbSpeedButton.h"
 #include "display/qt/DrawingPlaneWidget.h"
 #include "display/qt/RangeViewFrame.h"
 #include "platform/ManualLoop.h"
@@ -115,6 +116,40 @@ TEST(MarkerWindow, AddMarkerOpensTheEditorOverTheReadoutAndTypingMovesTheMarker)
         peak.save(QString(out) + "/soft-keys-search-peak.png");
         w.window->SoftKeyBar()->grab().toImage().save(QString(out) + "/soft-keys-markers-empty.png");
     }
+}
+
+// The table draws a marker's value right of its stimulus readout: the
+// editor opened over the readout, with its step button, ends where the
+// value begins, however long the typed text grows.
+TEST(MarkerWindow, ANewMarkersEditorLeavesTheValueBesideItReadable)
+{
+    MarkerWindow w;
+    w.window->activateWindow();
+    w.Press(Qt::Key_F8); // Markers
+    w.Press(Qt::Key_F2); // Add Marker
+    TInplacedEdit* editor = w.Plot().findChild<TInplacedEdit*>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor->ScrollButton(), nullptr);
+    const TRect readout = w.List().GetActiveMarker()->Readout.Rect;
+    const auto save = [&](const char* name) {
+        if (const char* out = std::getenv("ZL2650_TEST_OUTPUT"))
+            w.Plot().grab().save(QString(out) + "/" + name);
+    };
+    save("marker-editor-new.png");
+    for (const char* typed : {"", "1000.0000001"}) {
+        SCOPED_TRACE(typed);
+        if (*typed)
+            QTest::keyClicks(editor, typed);
+        const QRect button = editor->ScrollButton()->geometry();
+        EXPECT_EQ(button.left(), editor->geometry().right() + 1);
+        EXPECT_LE(button.right() + 1, readout.Right);
+        EXPECT_EQ(editor->y(), readout.Top);
+        EXPECT_GE(editor->x(), 0);
+    }
+    save("marker-editor-typed.png");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(w.Plot().findChild<TInplacedEdit*>(), nullptr);
 }
 
 TEST(MarkerWindow, TheActiveMarkerKeyNamesTheActiveMarkerAndNothingWithoutOne)

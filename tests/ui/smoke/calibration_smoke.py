@@ -3,7 +3,8 @@
 Calibration > Response (Open) > Open measures the demo's reflection as the
 Open standard, Apply makes it the reference, and the S11 trace, which sags
 below 0 dB in mid-band, lies flat on 0 dB afterwards. Switching the
-correction off shows its status cell in the warning colour. Then Full 1-Port
+correction off shows its status cell in the warning colour. Before all
+that, Calibration > Cal Kit: the page's title key names the current kit. Then Full 1-Port
 Calibration with Open, Short and Load, which the demo reads alike: Apply
 says why it cannot calibrate and where, and the trace stays flat.
 
@@ -49,6 +50,19 @@ def main():
             return heights if len(heights) > 500 and max(heights) - min(heights) >= 2 else None
 
         before = wait_for("the demo's S11 trace sagging below 0 dB", sagging, 30)
+
+        s.focus()
+        s.keys("F5", "F8")  # Calibration > Cal Kit
+
+        def kit_title():
+            texts = dict(s.key_texts())
+            return texts if texts.get("Cal Kit 1") and "Cal Kit 11" in texts else None
+
+        texts = wait_for("the kit page", kit_title, 15)
+        s.photograph("calibration-kit-page.png")
+        assert texts["Cal Kit"] == texts["Cal Kit 1"], \
+            "the kit page's title reads %r, not the kit's name %r" % (texts["Cal Kit"], texts["Cal Kit 1"])
+        s.keys("F1", "F1")  # back to the main page
         # The link settles for 3 s after it came up; a standard asked for
         # then is not measured.
         time.sleep(4)

@@ -4,7 +4,9 @@ that they are disabled, and the live keys beside them that they are
 enabled: the formats an S21 trace cannot take (SWR, the Smith and Polar
 charts), Data Math once the points no longer match the memory trace, and the Active Marker keys of markers that
 do not exist. The cases run in order in one session, each reached with the
-function keys from the main page.
+function keys from the main page. Last, a key that shows a check mark
+(Response > Averaging) tells whether it is checked as it is switched on
+and off again.
 
 usage: greyed_keys_smoke.py <zl2650 executable> [output folder]
 """
@@ -76,6 +78,15 @@ def main():
             s.photograph("greyed-keys-%d.png" % number)
             assert seen == expected, "with %s the keys read (True = enabled) %s, not %s" % (case, seen, expected)
             assert set(live) <= set(s.live_keys())
+
+        wait_for("the main page", on_main_page, 20)
+        s.keys("F3")  # Response
+        for press, checked in ((False, False), (True, True), (True, False)):
+            if press:
+                s.keys("F5")  # Averaging
+            wait_for("Averaging read as %s" % ("checked" if checked else "not checked"),
+                     lambda: s.key_checks().get("Averaging") is checked, 15)
+            s.photograph("greyed-keys-averaging-%s.png" % ("on" if checked else "off"))
         s.stop()
         print("greyed keys smoke test passed; pictures in " + s.out)
         return 0

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Service mode with the function keys: Service > Synthesizer opens the
-synthesizer dialog, Escape leaves it open, its Cancel button closes it;
+"""Service mode with the function keys: Service > Power Calibration shows
+the sensor state "Not Ready", before and after a press that finds no
+sensor library; Service > Synthesizer opens the synthesizer dialog, Escape leaves it open, its Cancel button closes it;
 then System > Reference Offset shows the measured reference (its keys are
 read over the accessibility bus), switches the offset on and takes a typed
 reference.
@@ -9,6 +10,7 @@ usage: service_smoke.py <zl2650 executable> [output folder]
 """
 import subprocess
 import sys
+import time
 
 from smoke_session import SOFT_KEY_WIDTH, WARNING_CELL, SmokeSession, run, wait_for
 
@@ -35,6 +37,18 @@ def main():
         # Service, then Synthesizer.
         s.keys("F12")
         column("service-page.png")
+
+        def key(name, value):
+            return lambda: (name, value) in s.key_texts()
+
+        # Power Calibration; Sensor State, pressed, cannot connect.
+        s.keys("F2")
+        wait_for("Sensor State Not Ready", key("Sensor State", "Not Ready"), 15)
+        s.keys("F3")
+        time.sleep(1)
+        wait_for("Sensor State Not Ready after the press", key("Sensor State", "Not Ready"), 15)
+        column("service-power-calibration.png")
+        s.keys("F1")  # back to Service
         s.keys("F6")
         wid = wait_for("the synthesizer dialog", dialog, 15)
         run(["xdotool", "windowfocus", "--sync", wid], s.env)
@@ -52,10 +66,6 @@ def main():
         before = column("service-before-reference.png")
         s.keys("F1", "F11", "F4")
         wait_for("the reference offset page", lambda: column("service-reference-offset.png") != before, 10)
-
-        def key(name, value):
-            return lambda: (name, value) in s.key_texts()
-
         wait_for("Reference Offset OFF", key("Reference Offset", "OFF"), 15)
         wait_for("Measured Ref. 10000000 Hz", key("Measured Ref.", "10000000 Hz"), 15)
         s.keys("F2")

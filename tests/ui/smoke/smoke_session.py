@@ -64,10 +64,12 @@ class Picture:
 
 
 # Run by the system's Python, which has pyatspi: the showing widgets of one
-# process as [name, description, enabled] triples, in the accessibility
-# tree's order.
+# process as [name, description, enabled, checkable, checked] rows, in the
+# accessibility tree's order. Checkable is the state where the bridge
+# exports it, else told by a check box or radio button role.
 _SHOWING_WIDGETS = r"""
 import json, sys, pyatspi
+CHECK_ROLES = (pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_RADIO_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON)
 def walk(node, found):
     for child in node:
         if child is not None:
@@ -75,7 +77,9 @@ def walk(node, found):
             if not state.contains(pyatspi.STATE_SHOWING):
                 continue
             if child.name:
-                found.append([child.name, child.description, state.contains(pyatspi.STATE_ENABLED)])
+                found.append([child.name, child.description, state.contains(pyatspi.STATE_ENABLED),
+                              state.contains(pyatspi.STATE_CHECKABLE) or child.getRole() in CHECK_ROLES,
+                              state.contains(pyatspi.STATE_CHECKED)])
             walk(child, found)
 found = []
 for app in pyatspi.Registry.getDesktop(0):
@@ -238,9 +242,17 @@ class SmokeSession:
         """The showing soft keys and other named widgets as (name, description,
         enabled) triples, read over the accessibility bus; start() must have
         run with self.accessible set. A greyed key is not enabled."""
+        return [tuple(row[:3]) for row in self._showing_widgets()]
+
+    def key_checks(self):
+        """The showing keys that can carry a check mark, by name: True while
+        checked, False while not, read over the accessibility bus."""
+        return {row[0]: row[4] for row in self._showing_widgets() if row[3]}
+
+    def _showing_widgets(self):
         out = run(["/usr/bin/python3", "-c", _SHOWING_WIDGETS, str(self.app.pid)], self.env,
                   text=True, timeout=60).stdout
-        return [tuple(triple) for triple in json.loads(out)]
+        return json.loads(out)
 
     def key_texts(self):
         """The showing soft keys and other named widgets as (name, description) pairs."""

@@ -41,6 +41,12 @@ void TQtSoftKeyView::SetKeySubCaption(const std::string& key, const std::string&
         k->SetSubCaption(Q(text));
 }
 
+void TQtSoftKeyView::SetKeyShortSubCaption(const std::string& key, const std::string& text)
+{
+    if (TKavSpeedButton* k = pages_.Key(key))
+        k->SetShortSubCaption(Q(text));
+}
+
 void TQtSoftKeyView::SetKeyChecked(const std::string& key, bool checked)
 {
     if (TKavSpeedButton* k = pages_.Key(key))
