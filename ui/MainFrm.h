@@ -225,7 +225,8 @@ public:
     // Recalls one (the folder is not created; a missing file does nothing).
     // The file is outside input: every value ends inside its setter's
     // limits, and every field is replaced, the user calibration included.
-    // A file too large to load throws FileTooLargeError and changes nothing.
+    // A file too large to load throws FileTooLargeError, one that holds
+    // none of a state file's sections FileKindError; neither changes anything.
     void RecallState(const std::string& fileName);
     // 0 and 2 store 0, 1 and 3 store 1, anything else nothing.
     void SetSaveType(int type);
