@@ -282,8 +282,9 @@ public:
     void SaveStateDialog();
     void RecallStateDialog();
     // At start-up: State/Last.cfg when it exists, which turns AutoSave on.
-    // One that cannot be read is kept aside as Last.cfg.damaged and told
-    // once the start-up is done; autosave stays off when it cannot be.
+    // One that cannot be read, or holds no state, is kept aside as
+    // Last.cfg.damaged and told once the start-up is done; autosave stays
+    // off when it cannot be.
     void RecallAutoSave();
     void btCalibrationSaveClick();
     void btRecallCalibrationClick();

@@ -394,6 +394,7 @@ void TMainFrm::RecallAutoSave()
     std::optional<TFastIni> ini;
     try {
         ini.emplace(lastFile);
+        RequireStateFile(*ini);
     } catch (const std::exception& e) {
         KeepAutoSaveAside(lastFile, e.what());
         return;

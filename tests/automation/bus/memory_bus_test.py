@@ -460,7 +460,8 @@ FILE_MODES_HOLD = (["setpriv", "--bounding-set=-dac_override,-dac_read_search", 
 class UnreadableAutoSave(unittest.TestCase):
     """A Last.cfg the program could not read held a headless start behind an
     error box for good (no bus name after 90 s), and the shutdown then wrote
-    the preset over it."""
+    the preset over it; one of random bytes was recalled in silence and
+    written over too."""
 
     SAVED = b"[RangeView0Range]\r\nMinFrequency=2\r\n"
 
@@ -484,9 +485,20 @@ class UnreadableAutoSave(unittest.TestCase):
             with open(os.path.join(aside, "inside"), "rb") as f:
                 return f.read() == self.SAVED
 
+        noise = random_bytes(20000)
+
+        def random_file(last):
+            with open(last, "wb") as f:
+                f.write(noise)
+
+        def random_kept(aside):
+            with open(aside, "rb") as f:
+                return f.read() == noise
+
         cases = [("unreadable", unreadable, unreadable_kept),
                  ("folder", folder, folder_kept),
-                 ("FIFO", os.mkfifo, lambda aside: stat.S_ISFIFO(os.lstat(aside).st_mode))]
+                 ("FIFO", os.mkfifo, lambda aside: stat.S_ISFIFO(os.lstat(aside).st_mode)),
+                 ("random bytes", random_file, random_kept)]
         for name, make, kept in cases:
             with self.subTest(name):
                 self.start_stop(make, kept)
