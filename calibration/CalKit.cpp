@@ -2,7 +2,9 @@
 
 #include "calibration/CalKits.h"
 #include "calibration/CalStd.h"
+#include "display/LangModule.h"
 #include "model/FastIni.h"
+#include "model/IniContents.h"
 #include "model/TextRoutines.h"
 #include "platform/Folders.h"
 
@@ -112,6 +114,8 @@ void TCalKit::LoadKit(const std::string& fileName)
     if (!FileExists(path))
         return;
     TFastIni ini(path);
+    RequireFileKind(ini, {"CalKit", kSections[0], kSections[1], kSections[2], kSections[3]},
+                    PickText("is not a calibration kit", "не является калибровочным набором"));
     ReadFromIni(ini);
     NotifyChange(this);
 }

@@ -49,7 +49,8 @@ public:
 
     // A kit file by name: without folder in "CalKit", without extension
     // with ".dat". SaveKit replaces the file (no event); LoadKit reads an
-    // existing file and raises OnChange, a missing one changes nothing.
+    // existing file and raises OnChange, a missing one changes nothing, and
+    // one without a kit's sections throws FileKindError and changes nothing.
     void SaveKit(const std::string& fileName) const;
     void LoadKit(const std::string& fileName);
     static std::string KitFileName(std::string fileName);

@@ -2,6 +2,7 @@
 // the whole program, whose tests then run on its data and on a fresh pass.
 #include "fuzz/FuzzProgram.h"
 #include "fuzz/FuzzSupport.h"
+#include "platform/Errors.h"
 #include "traces/LimitLine.h"
 #include "traces/Measurement.h"
 #include "traces/RippleLine.h"
@@ -65,8 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const std::string limit = fuzz::InputFile("input.lim", data, size);
     const std::string ripple = fuzz::InputFile("input.rlm", data, size);
-    trace->LoadLimitFile(limit);
-    trace->LoadRippleFile(ripple);
+    // Each one that is no file of its kind is refused on its own.
+    try {
+        trace->LoadLimitFile(limit);
+    } catch (const FileError&) {
+    }
+    try {
+        trace->LoadRippleFile(ripple);
+    } catch (const FileError&) {
+    }
     if (trace->LimitLine())
         trace->LimitLine()->TestLimitLine();
     if (trace->RippleLine())

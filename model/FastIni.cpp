@@ -90,6 +90,10 @@ void TFastIni::Adopt(LargeBuffer text)
     char* const base = text_.data();
     const char* const end = base + text_.size();
     const char* read = base;
+    // The UTF-8 byte-order mark some editors begin a file with is no part
+    // of its first line.
+    if (text_.size() >= 3 && std::memcmp(base, "\xEF\xBB\xBF", 3) == 0)
+        read += 3;
     const char* lf = nullptr; // the next LF at or after `read`, or `end`
     size_t write = 0;
     auto put = [&](std::string_view bytes) {

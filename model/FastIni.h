@@ -64,6 +64,9 @@ public:
     std::string Text() const;
     void SetText(std::string_view text);
 
+    // Whether the store has a section of the name, with lines or without.
+    bool HasSection(std::string_view section) const { return FindSection(section) != kNone; }
+
     bool GetCaseSensitive() const { return caseSensitive_; }
     void SetCaseSensitive(bool on);
     bool Empty() const { return starts_.empty(); }

@@ -102,7 +102,8 @@ public:
     void SaveSegmentFile(const std::string& fileName) const;
     // Takes the flags (a missing one keeps its value) and the table of a
     // segment file and switches to the segment sweep; every other setting
-    // stays. A missing file changes nothing.
+    // stays. A missing file changes nothing, nor does one without the
+    // file's section, which throws FileKindError.
     void LoadSegmentFile(const std::string& fileName);
 
     // ---- Touchstone export -------------------------------------------------

@@ -30,8 +30,22 @@ public:
         : std::runtime_error(reason + ": " + path), path_(path) {}
     const std::string& path() const noexcept { return path_; }
 
+protected:
+    // For a message worded whole, the path in it.
+    struct Worded {};
+    FileError(Worded, const std::string& path, const std::string& message)
+        : std::runtime_error(message), path_(path) {}
+
 private:
     std::string path_;
+};
+
+// A file that holds nothing of the kind it was to be loaded as (another
+// kind of file, or no settings file at all), refused before anything changed.
+class FileKindError : public FileError {
+public:
+    // `what` follows the path: "is not a limit table".
+    FileKindError(const std::string& path, const std::string& what) : FileError(Worded{}, path, path + " " + what) {}
 };
 
 // A file larger than its reader takes, refused before a byte of it is read.

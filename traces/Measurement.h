@@ -426,7 +426,8 @@ public:
     // (".rlm", "RippleLineData"): the three switches, then the line's table.
     // A bare name goes to the folder "Limit", created by saving and loading
     // alike. Saving replaces the file whole and throws FileError (keeping
-    // the old file) when it cannot. Loading a missing file changes nothing;
+    // the old file) when it cannot. Loading a missing file changes nothing,
+    // nor does one without the section, which throws FileKindError;
     // otherwise the switches are stored as read ("1" on, anything else off)
     // without running a test, then repaint and OnChannelChange.
     void SaveLimitFile(const std::string& fileName) const;

@@ -1,6 +1,7 @@
 #include "traces/RippleLine.h"
 
 #include "model/CustomIniFile.h"
+#include "model/IniContents.h"
 #include "traces/Measurement.h"
 
 #include <algorithm>
@@ -156,7 +157,8 @@ void TRippleLine::WriteRippleLine(TCustomIniFile& ini, const std::string& sectio
 void TRippleLine::ReadRippleLine(const TCustomIniFile& ini, const std::string& section)
 {
     segments_.clear();
-    const int count = std::clamp(ini.ReadInteger(section, "RippleSegmentCount", 0), 0, kMaxLimitSegments);
+    const int count = HeldRowCount(ini, section, ini.ReadInteger(section, "RippleSegmentCount", 0), kMaxLimitSegments,
+                                   {"RippleBegArgument", "RippleEndArgument", "RippleLimit", "RippleType"});
     segments_.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const std::string n = std::to_string(i);

@@ -228,7 +228,8 @@ public:
     // Recalls one (the folder is not created; a missing file does nothing).
     // The file is outside input: every value ends inside its setter's
     // limits, and every field is replaced, the user calibration included.
-    // A file too large to load throws FileTooLargeError and changes nothing.
+    // A file too large to load throws FileTooLargeError, one that holds
+    // none of a state file's sections FileKindError; neither changes anything.
     void RecallState(const std::string& fileName);
     // 0 and 2 store 0, 1 and 3 store 1, anything else nothing.
     void SetSaveType(int type);
@@ -284,8 +285,9 @@ public:
     void SaveStateDialog();
     void RecallStateDialog();
     // At start-up: State/Last.cfg when it exists, which turns AutoSave on.
-    // One that cannot be read is kept aside as Last.cfg.damaged and told
-    // once the start-up is done; autosave stays off when it cannot be.
+    // One that cannot be read, or holds no state, is kept aside as
+    // Last.cfg.damaged and told once the start-up is done; autosave stays
+    // off when it cannot be.
     void RecallAutoSave();
     void btCalibrationSaveClick();
     void btRecallCalibrationClick();

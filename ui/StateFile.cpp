@@ -10,6 +10,7 @@
 #include "calibration/CalibratorModule.h"
 #include "display/ViewProperties.h"
 #include "model/FastIni.h"
+#include "model/IniContents.h"
 #include "model/ModeFlags.h"
 #include "model/TextRoutines.h"
 #include "platform/AtomicFile.h"
@@ -56,6 +57,17 @@ bool IsAutoSaveFile(const std::string& path)
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return name == "LAST.CFG";
+}
+
+// A state file holds one of the sections it is written with at least: the
+// top level, a channel and its range, the synthesizer, the view settings.
+void RequireStateFile(const TFastIni& ini)
+{
+    RequireFileKind(ini,
+                    {kScannerSection, kMainSection, "RangeView0", "RangeView1", "RangeView2", "RangeView3",
+                     "RangeView0Range", "RangeView1Range", "RangeView2Range", "RangeView3Range", TSynthesizerZL2650::kSection,
+                     "ViewProperties", "Font", "ButtonFont"},
+                    Pick("is not a state file", "не является файлом состояния"));
 }
 
 // An integer key that must name an entry of a table 0..last; anything else
@@ -166,7 +178,9 @@ void TMainFrm::RecallState(const std::string& fileName)
     const std::string path = DataFilePath(fileName, "State", ".cfg", false);
     if (!FileExists(path))
         return;
-    ApplyState(TFastIni(path), path);
+    const TFastIni ini(path);
+    RequireStateFile(ini);
+    ApplyState(ini, path);
 }
 
 void TMainFrm::ApplyState(const TFastIni& ini, const std::string& path)
@@ -385,6 +399,7 @@ void TMainFrm::RecallAutoSave()
     std::optional<TFastIni> ini;
     try {
         ini.emplace(lastFile);
+        RequireStateFile(*ini);
     } catch (const std::exception& e) {
         KeepAutoSaveAside(lastFile, e.what());
         return;

@@ -442,5 +442,21 @@ TEST(FastIniTest, LinesBreakAtCrLfAtLfAndAtCrAlone)
     }
 }
 
+// An editor's UTF-8 byte-order mark before the first header hid that
+// section. One mark at the start of a file is skipped; the store writes none.
+TEST(FastIniTest, AByteOrderMarkBeforeTheFirstSectionIsSkipped)
+{
+    test::TempDir dir;
+    const std::string path = dir.File("marked.ini");
+    test::WriteText(path, "\xEF\xBB\xBF[First]\r\nx=1\r\n\r\n[Second]\r\ny=2\r\n");
+    TFastIni ini(path);
+    EXPECT_EQ(ini.ReadInteger("First", "x", 0), 1);
+    EXPECT_EQ(ini.Text(), "[First]\r\nx=1\r\n\r\n[Second]\r\ny=2\r\n\r\n");
+    // Only the one a file begins with: a second is a stray line's bytes.
+    test::WriteText(path, "\xEF\xBB\xBF\xEF\xBB\xBF[First]\r\nx=1\r\n");
+    ini.Rename(path, true);
+    EXPECT_TRUE(ini.Empty());
+}
+
 } // namespace
 } // namespace zl

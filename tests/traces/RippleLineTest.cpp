@@ -130,8 +130,12 @@ TEST(RippleLineTest, TheTableTravelsInOrderedKeysWithoutItsResults)
     EXPECT_FALSE(copy.Segments()[0].Tested);
     EXPECT_EQ(copy.GetRippleMean(0), 0);
 
+    // A count is held to the rows the file holds; missing keys of a row read 0.
     TFastIni sparse;
-    sparse.WriteInteger("S", "RippleSegmentCount", 1);
+    sparse.WriteInteger("S", "RippleSegmentCount", 2);
+    copy.ReadRippleLine(sparse, "S");
+    EXPECT_EQ(copy.SegmentCount(), 0);
+    sparse.WriteFloat("S", "RippleBegArgument0", 120);
     copy.ReadRippleLine(sparse, "S");
     ASSERT_EQ(copy.SegmentCount(), 1);
     EXPECT_EQ(copy.GetRippleEndArgument(0), 0);
@@ -146,10 +150,15 @@ TEST(RippleLineTest, TheTableTravelsInOrderedKeysWithoutItsResults)
     hostile.WriteInteger("H", "RippleType1", 2);
     hostile.WriteString("H", "RippleLimit0", "-inf");
     copy.ReadRippleLine(hostile, "H");
-    EXPECT_EQ(copy.SegmentCount(), kMaxLimitSegments);
+    EXPECT_EQ(copy.SegmentCount(), 2);
     EXPECT_EQ(copy.GetRippleType(0), kRippleOn);
     EXPECT_EQ(copy.GetRippleType(1), kRippleOff);
     EXPECT_EQ(copy.GetRippleLimit(0), 0);
+    // Rows past the table's bound are not taken.
+    hostile.WriteFloat("H", "RippleLimit" + std::to_string(kMaxLimitSegments - 1), 1.0);
+    hostile.WriteFloat("H", "RippleLimit" + std::to_string(kMaxLimitSegments), 1.0);
+    copy.ReadRippleLine(hostile, "H");
+    EXPECT_EQ(copy.SegmentCount(), kMaxLimitSegments);
 }
 
 } // namespace

@@ -296,9 +296,12 @@ TEST_F(LimitFilesTest, MissingFilesChangeNothingAndSwitchesReadAsTheStoresBoolea
     EXPECT_TRUE(trace.Settings().RippleTest);
     EXPECT_FALSE(trace.Settings().ShowRippleLimit);
     EXPECT_TRUE(trace.Settings().ShowRippleFailSign);
+    // A file without the section is no limit setup: refused, nothing changes.
     test::WriteText(LimitFolder() + "other.lim", "[Elsewhere]\r\nLimitTest=1\r\n");
-    trace.LoadLimitFile("other");
-    EXPECT_FALSE(trace.Settings().ShowFailSign);
+    view.changes.clear();
+    EXPECT_THROW(trace.LoadLimitFile("other"), FileError);
+    EXPECT_TRUE(trace.Settings().ShowFailSign);
+    EXPECT_TRUE(view.changes.empty());
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // files the program wrote from the same set-ups before its store kept the
 // whole text in one piece (data/saved/, kept as written): the set-up saves
 // to those bytes, each file loads and saves back to them, and the store
-// alone reads and writes each one back unchanged.
+// alone reads and writes each one back unchanged. Each kind refuses the
+// files of the others and random bytes, and takes its own with the
+// byte-order mark an editor may put before it.
 #include "calibration/CalKit.h"
 #include "calibration/CalKits.h"
 #include "calibration/CalKitsModule.h"
@@ -12,7 +14,11 @@
 #include "model/FastIni.h"
 #include "model/ModeFlags.h"
 #include "model/Range.h"
+#include "platform/Errors.h"
+#include "platform/ExceptionGuard.h"
+#include "platform/FakeUiServices.h"
 #include "platform/ProgramClock.h"
+#include "tests/support/ScopedLanguage.h"
 #include "tests/support/TestEnv.h"
 #include "tests/ui/AppHarness.h"
 #include "traces/LimitLine.h"
@@ -30,6 +36,7 @@
 
 #include <complex>
 #include <functional>
+#include <random>
 
 namespace zl {
 namespace {
@@ -44,6 +51,11 @@ struct Kind {
     std::function<void(const std::string& path)> load;
     // What the program saved after loading the file, where that differs.
     const char* again = nullptr;
+    // The key that takes such a file from the file dialog, where there is one.
+    const char* loadKey = nullptr;
+    // How a file of another kind is told, after its name.
+    const char* english = nullptr;
+    const char* russian = nullptr;
 };
 
 TRangeView& Channel(int i) { return *MainFrm->GetView(i); }
@@ -153,22 +165,27 @@ std::vector<Kind> Kinds()
          [](const std::string& path) { MainFrm->SaveState(path); },
          [](const std::string& path) { MainFrm->RecallState(path); },
          // The calibration's date comes back as its standards' day.
-         "state-again.cfg"},
+         "state-again.cfg", "btStateCalibrationRecallClick", "is not a state file", "не является файлом состояния"},
         {"segments.seg", SegmentTable, preset,
          [](const std::string& path) { Channel(0).Range().SaveSegmentFile(path); },
-         [](const std::string& path) { Channel(0).Range().LoadSegmentFile(path); }},
+         [](const std::string& path) { Channel(0).Range().LoadSegmentFile(path); }, nullptr, "btSegmLoadClick",
+         "is not a segment table", "не является таблицей сегментов"},
         {"limit.lim", LimitLine, preset, [](const std::string& path) { Trace(0, 0).SaveLimitFile(path); },
-         [](const std::string& path) { Trace(0, 0).LoadLimitFile(path); }},
+         [](const std::string& path) { Trace(0, 0).LoadLimitFile(path); }, nullptr, "btLimitLoadClick",
+         "is not a limit table", "не является таблицей допусков"},
         {"ripple.rlm", RippleLine, preset, [](const std::string& path) { Trace(0, 0).SaveRippleFile(path); },
-         [](const std::string& path) { Trace(0, 0).LoadRippleFile(path); }},
+         [](const std::string& path) { Trace(0, 0).LoadRippleFile(path); }, nullptr, "btRippleLimitLoadClick",
+         "is not a ripple limit table", "не является таблицей неравномерности"},
+        // No key loads a kit file: the bus does.
         {"kit.dat", KitSetUp, [] { Kit().RestoreDefaults(); },
-         [](const std::string& path) { Kit().SaveKit(path); }, [](const std::string& path) { Kit().LoadKit(path); }},
+         [](const std::string& path) { Kit().SaveKit(path); }, [](const std::string& path) { Kit().LoadKit(path); },
+         nullptr, nullptr, "is not a calibration kit", "не является калибровочным набором"},
     };
 }
 
 class SavedFilesTest : public ::testing::TestWithParam<size_t>, public test::AppHarness {
 protected:
-    SavedFilesTest() : savedFlags_(GetModeFlags())
+    SavedFilesTest() : AppHarness(&ui), savedFlags_(GetModeFlags())
     {
         SetModeFlags({});
         SetProgramClock(&clock);
@@ -181,7 +198,31 @@ protected:
         SetModeFlags(savedFlags_);
     }
 
+    // What the window tells while `work` runs as it runs a key: its own
+    // error boxes and what escapes the handler.
+    std::vector<std::string> Told(const std::function<void()>& work)
+    {
+        std::vector<std::string> told;
+        ui.shown.clear();
+        SetExceptionReporter([&told](const std::string& text) { told.push_back(text); });
+        RunGuarded(work);
+        SetExceptionReporter({});
+        for (const FakeUiServices::Shown& shown : ui.shown)
+            if (shown.kind == "error")
+                told.push_back(shown.text);
+        return told;
+    }
+    // Everything a load could change: the whole set-up and the kind's own file.
+    std::string Snapshot(const Kind& kind)
+    {
+        const std::string folder = home.DataFolder();
+        MainFrm->SaveState(folder + "snapshot.cfg");
+        kind.save(folder + "snapshot-" + kind.file);
+        return test::ReadText(folder + "snapshot.cfg") + test::ReadText(folder + "snapshot-" + kind.file);
+    }
+
     test::FreshHome home;
+    FakeUiServices ui;
 
 private:
     ModeFlags savedFlags_;
@@ -210,6 +251,84 @@ TEST_P(SavedFilesTest, TheSameSetUpWritesTheSameBytesAndAFileAsWrittenLoadsAndSa
     EXPECT_EQ(test::ReadText(folder + "again-" + kind.file), again) << "loaded and saved again";
 
     EXPECT_EQ(TFastIni(folder + kind.file).Text(), written) << "through the store alone";
+}
+
+// A file of another kind, or no settings file at all, loaded as this kind
+// replaced what the user had in silence (a limit table of one blank row, a
+// segment sweep of one default segment, a state reset to one channel). It is
+// refused, from the model (the bus calls it) and from the key, naming the
+// file in the interface's language, and nothing changes; a file of the kind
+// itself is still taken from the key.
+TEST_P(SavedFilesTest, FilesOfTheOtherKindsAndRandomBytesAreRefusedAndChangeNothing)
+{
+    const Kind kind = Kinds()[GetParam()];
+    const std::string saved = std::string(ZL_UI_TEST_DATA) + "/saved/";
+    Start();
+    const std::string folder = home.DataFolder();
+    std::vector<std::string> strangers;
+    for (const Kind& other : Kinds()) {
+        if (std::string(other.file) == kind.file)
+            continue;
+        strangers.push_back(folder + "other-" + other.file);
+        test::WriteText(strangers.back(), test::ReadText(saved + other.file));
+    }
+    std::mt19937 random(2650);
+    std::string noise(3000, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random() & 0xFF);
+    strangers.push_back(folder + "noise.bin");
+    test::WriteText(strangers.back(), noise);
+
+    kind.setUp();
+    const std::string before = Snapshot(kind);
+    for (const std::string& path : strangers) {
+        SCOPED_TRACE(path);
+        for (const bool english : {true, false}) {
+            const test::ScopedLanguage language(english);
+            const std::string refusal = path + " " + (english ? kind.english : kind.russian);
+            std::string told;
+            try {
+                kind.load(path);
+            } catch (const FileError& e) {
+                told = e.what();
+            }
+            EXPECT_EQ(told, refusal);
+            if (kind.loadKey) {
+                ui.fileAnswers.push_back(path);
+                EXPECT_EQ(Told([&] { MainFrm->KeyHandlers().Click(kind.loadKey)(nullptr); }),
+                          std::vector<std::string>{refusal});
+            }
+        }
+        EXPECT_EQ(Snapshot(kind), before);
+    }
+
+    if (kind.loadKey) {
+        const std::string own = folder + "own-" + kind.file;
+        test::WriteText(own, test::ReadText(saved + kind.file));
+        kind.reset();
+        ui.fileAnswers.push_back(own);
+        EXPECT_EQ(Told([&] { MainFrm->KeyHandlers().Click(kind.loadKey)(nullptr); }), std::vector<std::string>{});
+        kind.save(folder + "again-" + kind.file);
+        EXPECT_EQ(test::ReadText(folder + "again-" + kind.file),
+                  test::ReadText(saved + (kind.again ? kind.again : kind.file)));
+    }
+}
+
+// A text editor may begin a file it saves with a UTF-8 byte-order mark: the
+// first section was lost with it (an empty limit table, the old segments
+// and kit kept). The file loads as the program wrote it.
+TEST_P(SavedFilesTest, AFileWithAByteOrderMarkLoadsAsTheProgramWroteIt)
+{
+    const Kind kind = Kinds()[GetParam()];
+    const std::string saved = std::string(ZL_UI_TEST_DATA) + "/saved/";
+    Start();
+    const std::string folder = home.DataFolder();
+    const std::string written = test::ReadText(saved + kind.file);
+    test::WriteText(folder + kind.file, "\xEF\xBB\xBF" + written);
+    kind.reset();
+    kind.load(folder + kind.file);
+    kind.save(folder + "again-" + kind.file);
+    EXPECT_EQ(test::ReadText(folder + "again-" + kind.file), kind.again ? test::ReadText(saved + kind.again) : written);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, SavedFilesTest, ::testing::Range<size_t>(0, 5),

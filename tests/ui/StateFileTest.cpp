@@ -34,6 +34,7 @@
 #include <functional>
 #include <numbers>
 #include <optional>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -573,12 +574,17 @@ TEST_F(StateFileTest, ALastCfgTooLargeToLoadIsKeptAsideAndTheProgramStartsOnItsP
 // start, and with it the bus name, until someone pressed OK; the shutdown
 // then wrote the preset over it. Each is now kept aside as one too large to
 // load: the start runs to its end on the preset, the error is told after
-// it, and the shutdown writes a fresh Last.cfg beside what was kept.
+// it, and the shutdown writes a fresh Last.cfg beside what was kept. So is
+// one that holds no state (random bytes), which was recalled in silence.
 TEST_F(StateFileTest, ALastCfgThatCannotBeReadIsKeptAsideAndTheStartRunsToItsEnd)
 {
     const std::string last = StateFolder() + "Last.cfg";
     const std::string aside = last + ".damaged";
     const std::string saved = "[Network analyzer]\r\nChannelCount=2\r\n";
+    std::mt19937 random(2650);
+    std::string noise(20000, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random() & 0xFF);
     struct Case {
         const char* name;
         const char* reason;
@@ -599,6 +605,8 @@ TEST_F(StateFileTest, ALastCfgThatCannotBeReadIsKeptAsideAndTheStartRunsToItsEnd
          [&] { return test::ReadText(aside + "/inside") == saved; }},
         {"FIFO", "Not a file", [&] { ::mkfifo(last.c_str(), 0644); },
          [&] { return std::filesystem::is_fifo(aside); }},
+        {"random bytes", "Last.cfg is not a state file", [&] { test::WriteText(last, noise); },
+         [&] { return test::ReadText(aside) == noise; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -134,8 +134,14 @@ void TLimitKeys::LoadFile(bool ripple)
 {
     TMeasurement* trace = ActiveTrace();
     if (trace && ui_) {
-        if (const auto name = ui_->OpenFile(LimitFileRequest(ripple, false)))
-            ripple ? trace->LoadRippleFile(*name) : trace->LoadLimitFile(*name);
+        if (const auto name = ui_->OpenFile(LimitFileRequest(ripple, false))) {
+            try {
+                ripple ? trace->LoadRippleFile(*name) : trace->LoadLimitFile(*name);
+            } catch (const FileError& e) {
+                // The table stays as it was; the user learns why.
+                ui_->Error(e.what());
+            }
+        }
     }
     (ripple ? rippleGrid_ : limitGrid_).FocusGrid();
 }

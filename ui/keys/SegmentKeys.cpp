@@ -80,8 +80,15 @@ void TSegmentKeys::Recall()
     TRange* range = targets_.ActiveRange();
     if (!range || !ui_)
         return;
-    if (const auto name = ui_->OpenFile(SegmentFileRequest()))
+    const auto name = ui_->OpenFile(SegmentFileRequest());
+    if (!name)
+        return;
+    try {
         range->LoadSegmentFile(*name);
+    } catch (const FileError& e) {
+        // The table and the sweep stay as they were; the user learns why.
+        ui_->Error(e.what());
+    }
 }
 
 } // namespace zl

@@ -8,6 +8,7 @@ usage: memory_bus_test.py <zl2650 executable>
 """
 import datetime
 import os
+import random
 import shutil
 import signal
 import stat
@@ -314,6 +315,87 @@ class MemoryCommands(unittest.TestCase):
         self.assertEqual(self.zl.SCPI.STATus.QUEStionable.LIMit.CHANnel(3).CONDition, 0)
 
 
+SAVED = os.path.join(HERE, "..", "..", "ui", "data", "saved")
+
+
+def random_bytes(count):
+    generator = random.Random(2650)
+    return bytes(generator.randrange(256) for _ in range(count))
+
+
+class FilesOfOtherKinds(unittest.TestCase):
+    """LOAD:LIMit of a state file emptied the table, LOAD:SEGMent of a limit
+    file set one default segment and a segment sweep, LOAD:STATe of a kit
+    file reset the program to one channel, each answering success. Each load
+    now refuses the other kinds and random bytes, naming the file, and
+    changes nothing; its own kind it takes."""
+
+    @classmethod
+    def setUpClass(cls):
+        start_demo_program(cls, PROGRAM, "zl2650-kinds-", lambda env: setattr(cls, "home", env["ZL2650_HOME"]))
+        cls.memory = cls.zl.SCPI.MMEMory
+
+    @classmethod
+    def tearDownClass(cls):
+        stop_demo_program(cls)
+
+    def snapshot(self):
+        self.memory.STORe.STATe("snapshot")
+        self.memory.STORe.CKIT(5, "snapshot")
+        files = (os.path.join(self.home, "State", "snapshot.cfg"), os.path.join(self.home, "CalKit", "snapshot.dat"))
+        texts = []
+        for name in files:
+            with open(name, "rb") as f:
+                texts.append(f.read())
+        return texts
+
+    def test_each_load_refuses_the_other_kinds_and_takes_its_own(self):
+        load = self.memory.LOAD
+        kinds = [  # the fixture, the load, its folder and extension, how a stranger is told
+            ("state.cfg", load.STATe, "State", ".cfg", "is not a state file"),
+            ("limit.lim", load.LIMit, "Limit", ".lim", "is not a limit table"),
+            ("ripple.rlm", load.RLIMit, "Limit", ".rlm", "is not a ripple limit table"),
+            ("segments.seg", load.SEGMent, "Segment", ".seg", "is not a segment table"),
+            ("kit.dat", lambda name: load.CKIT(5, name), "CalKit", ".dat", "is not a calibration kit"),
+        ]
+        strangers = {"noise": random_bytes(3000)}
+        for fixture, _, _, _, _ in kinds:
+            with open(os.path.join(SAVED, fixture), "rb") as f:
+                strangers[fixture.split(".")[0]] = f.read()
+        self.zl.SCPI.SENSe(1).FREQuency.STARt = 7e6
+        before = self.snapshot()
+        for fixture, action, folder, extension, refusal in kinds:
+            os.makedirs(os.path.join(self.home, folder), exist_ok=True)
+            for name, data in strangers.items():
+                if name == fixture.split(".")[0]:
+                    continue
+                with self.subTest(kind=fixture, stranger=name):
+                    path = os.path.join(self.home, folder, "stranger-" + name + extension)
+                    with open(path, "wb") as f:
+                        f.write(data)
+                    with self.assertRaises(zl2650.ScpiError) as caught:
+                        action("stranger-" + name)
+                    self.assertEqual(caught.exception.number, 0)
+                    self.assertEqual(caught.exception.text, path + " " + refusal)
+                    self.assertEqual(self.snapshot(), before)
+
+        for fixture, action, folder, extension, _ in kinds:
+            with self.subTest(kind=fixture, own=True):
+                shutil.copy(os.path.join(SAVED, fixture), os.path.join(self.home, folder, "own" + extension))
+                action("own")
+        # The state's first channel sweeps its segments; the other files were
+        # loaded after it.
+        self.assertEqual(self.zl.SCPI.SENSe(1).SWEep.TYPE, "SEGM")
+        self.memory.STORe.LIMit("again")
+        self.memory.STORe.SEGMent("again")
+        self.memory.STORe.CKIT(5, "again")
+        for fixture, folder, extension in (("limit.lim", "Limit", ".lim"), ("segments.seg", "Segment", ".seg"),
+                                           ("kit.dat", "CalKit", ".dat")):
+            with open(os.path.join(SAVED, fixture), "rb") as f, \
+                    open(os.path.join(self.home, folder, "again" + extension), "rb") as g:
+                self.assertEqual(g.read(), f.read(), fixture)
+
+
 class TooLargeAutoSave(unittest.TestCase):
     """A Last.cfg of 2 GB held the start, and the bus name, for 15 s."""
 
@@ -405,7 +487,8 @@ FILE_MODES_HOLD = (["setpriv", "--bounding-set=-dac_override,-dac_read_search", 
 class UnreadableAutoSave(unittest.TestCase):
     """A Last.cfg the program could not read held a headless start behind an
     error box for good (no bus name after 90 s), and the shutdown then wrote
-    the preset over it."""
+    the preset over it; one of random bytes was recalled in silence and
+    written over too."""
 
     SAVED = b"[RangeView0Range]\r\nMinFrequency=2\r\n"
 
@@ -429,9 +512,20 @@ class UnreadableAutoSave(unittest.TestCase):
             with open(os.path.join(aside, "inside"), "rb") as f:
                 return f.read() == self.SAVED
 
+        noise = random_bytes(20000)
+
+        def random_file(last):
+            with open(last, "wb") as f:
+                f.write(noise)
+
+        def random_kept(aside):
+            with open(aside, "rb") as f:
+                return f.read() == noise
+
         cases = [("unreadable", unreadable, unreadable_kept),
                  ("folder", folder, folder_kept),
-                 ("FIFO", os.mkfifo, lambda aside: stat.S_ISFIFO(os.lstat(aside).st_mode))]
+                 ("FIFO", os.mkfifo, lambda aside: stat.S_ISFIFO(os.lstat(aside).st_mode)),
+                 ("random bytes", random_file, random_kept)]
         for name, make, kept in cases:
             with self.subTest(name):
                 self.start_stop(make, kept)
