@@ -3,7 +3,7 @@
 file once, a standard measured with the kit the file names neither reads
 nor writes it again, and one measured with another kit writes the kit
 number keeping every other line, also one that another program changed
-while the program ran.
+while the program ran. SIGTERM during the start ends the program.
 
 usage: registry_bus_test.py <zl2650 executable>
 
@@ -12,14 +12,18 @@ section, the shape that once cost a table of all its keys on every read.
 What the program reads and writes is taken from its /proc/<pid>/io.
 """
 import os
+import shutil
+import signal
+import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "automation", "python"))
-from automation_bus_test import start_demo_program, stop_demo_program, wait_for  # noqa: E402
+from automation_bus_test import fresh_folders, start_demo_program, stop_demo_program, wait_for  # noqa: E402
 
 PROGRAM = None
 KEYS = 2_000_000  # 28 MB
@@ -102,13 +106,43 @@ class LargeRegistry(unittest.TestCase):
             self.corr.COLLect.ACQuire.OPEN(1)
 
 
+class TerminatedDuringTheStart(unittest.TestCase):
+    """SIGTERM while the program creates its objects, just after it read the
+    large file: it ends as at any other time, with 0."""
+
+    def test_sigterm_while_the_objects_are_created_ends_the_program(self):
+        scratch = tempfile.mkdtemp(prefix="zl2650-registry-term-")
+        env = fresh_folders(scratch)
+        folder = os.path.join(env["XDG_CONFIG_HOME"], "zl2650")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "registry.ini"), "wb") as f:
+            f.write(registry_text())
+        size = os.path.getsize(os.path.join(folder, "registry.ini"))
+        app = subprocess.Popen([PROGRAM, "DemoMode", "English"], env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+        try:
+            def read_so_far():
+                with open("/proc/%d/io" % app.pid) as f:
+                    return int(next(line.split()[1] for line in f if line.startswith("rchar:")))
+            wait_for("the file read", lambda: app.poll() is not None or read_so_far() >= size, 60)
+            app.send_signal(signal.SIGTERM)
+            self.assertEqual(app.wait(timeout=30), 0)
+        finally:
+            if app.poll() is None:
+                app.kill()
+                app.wait()
+            shutil.rmtree(scratch, ignore_errors=True)
+
+
 def main():
     global PROGRAM
     PROGRAM = os.path.abspath(sys.argv.pop(1))
     if "XDG_DATA_HOME" not in os.environ or "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
         print("needs a private session bus and XDG_DATA_HOME (run it through test.sh)", file=sys.stderr)
         return 1
-    suite = unittest.TestLoader().loadTestsFromTestCase(LargeRegistry)
+    loader = unittest.TestLoader()
+    suite = unittest.TestSuite([loader.loadTestsFromTestCase(LargeRegistry),
+                                loader.loadTestsFromTestCase(TerminatedDuringTheStart)])
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     return 0 if result.wasSuccessful() else 1
 
