@@ -1,11 +1,13 @@
-// The INI store: any text read, every section and key looked up, the text
-// it writes back read the same way again, and a few edits after the load,
-// each of which leaves every other section as it was.
+// The INI store: any text read, every section and key looked up (also as
+// the registry looks), the text it writes back read the same way again, and
+// a few edits after the load, each of which leaves every other section as
+// it was.
 #include "fuzz/FuzzSupport.h"
 #include "model/FastIni.h"
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,15 @@ void EditAfterLoad(zl::TFastIni& ini, const uint8_t* data, size_t size)
             if (!names.empty())
                 ini.DeleteKey(target, names.front());
             break;
+        case 6: {
+            // The registry's replacement of a key, found or not.
+            ini.ReadSection(target, names);
+            const std::string key = names.empty() || op % 16 < 8 ? "k" + std::to_string(op) : names.back();
+            ini.ReplaceKey(target, key, "r");
+            if (ini.ReadString(target, key, "") != "r" || ini.ScanString(target, key) != "r")
+                __builtin_trap();
+            break;
+        }
         case 5:
             ini.EraseSection(target);
             ini.ReadSections(sections);
@@ -94,6 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const std::string& section : sections) {
         ini.ReadSection(section, names);
         for (const std::string& name : names) {
+            // The registry's look through the lines finds what a read finds.
+            const std::string none(1, '\x01');
+            const std::string value = ini.ReadString(section, name, none);
+            if (ini.ScanString(section, name) != (value == none ? std::nullopt : std::optional(value)))
+                __builtin_trap();
             ini.ReadFloat(section, name, 0);
             ini.ReadInteger(section, name, 0);
             std::vector<uint8_t> block;

@@ -575,6 +575,87 @@ void TFastIni::SetCaseSensitive(bool on)
     ForgetIndexes();
 }
 
+namespace {
+
+// No name holds '=' or a line break.
+bool Nameable(std::string_view key)
+{
+    return std::none_of(key.begin(), key.end(), [](char c) { return c == '=' || c == '\n'; });
+}
+
+// The first line from `from` on whose name is the key of `pattern`, the key
+// between a line break and '='; `from` is the break before the first line
+// looked at.
+const char* NextLineNamed(const char* from, const char* end, const std::string& pattern)
+{
+    const void* hit = ::memmem(from, static_cast<size_t>(end - from), pattern.data(), pattern.size());
+    return hit ? static_cast<const char*>(hit) + 1 : nullptr;
+}
+
+} // namespace
+
+std::optional<std::string> TFastIni::ScanString(const std::string& section, const std::string& key) const
+{
+    if (!caseSensitive_) {
+        const auto value = FindValue(section, key);
+        return value ? std::optional<std::string>(*value) : std::nullopt;
+    }
+    const uint32_t s = FindSection(section);
+    if (s == kNone || !Nameable(key))
+        return std::nullopt;
+    const Section sec = SectionAt(s);
+    const std::string pattern = '\n' + key + '=';
+    const char* const end = text_.data() + sec.end;
+    const char* last = nullptr;
+    for (const char* from = text_.data() + LinesOf(sec) - 1; const char* line = NextLineNamed(from, end, pattern);
+         from = line + key.size())
+        last = line;
+    if (!last)
+        return std::nullopt;
+    const char* value = last + key.size() + 1;
+    return std::string(value, Find(value, end, '\n'));
+}
+
+void TFastIni::ReplaceKey(const std::string& section, const std::string& key, const std::string& value)
+{
+    const uint32_t s = FindSection(section);
+    if (s != kNone && !caseSensitive_) {
+        while (FindValue(section, key))
+            DeleteKey(section, key);
+    } else if (s != kNone && Nameable(key)) {
+        const Section sec = SectionAt(s);
+        const std::string pattern = '\n' + key + '=';
+        char* const base = text_.data();
+        const char* const end = base + sec.end;
+        // The lines kept move down over those taken out.
+        uint32_t to = kNone;
+        uint32_t kept = LinesOf(sec);
+        for (const char* line = NextLineNamed(base + kept - 1, end, pattern); line;
+             line = NextLineNamed(base + kept - 1, end, pattern)) {
+            const auto at = static_cast<uint32_t>(line - base);
+            if (to == kNone) {
+                to = at;
+            } else {
+                std::memmove(base + to, base + kept, at - kept);
+                to += at - kept;
+            }
+            kept = static_cast<uint32_t>(Find(line, end, '\n') - base) + 1;
+        }
+        if (to != kNone) {
+            std::memmove(base + to, base + kept, sec.end - kept);
+            SetEnd(s, to + (sec.end - kept));
+            DropKeyIndex(s);
+            // The bytes given up are the section's room to grow.
+            auto room = std::find_if(rooms_.begin(), rooms_.end(), [&](const auto& r) { return r.first == s; });
+            if (room == rooms_.end())
+                rooms_.emplace_back(s, sec.end);
+            else
+                room->second = std::max(room->second, sec.end);
+        }
+    }
+    WriteString(section, key, value);
+}
+
 void SaveIniReplacing(TFastIni& ini)
 {
     if (ini.Empty())

@@ -49,6 +49,13 @@ public:
     void ReadSectionValues(const std::string& section, std::vector<std::string>& lines) const override;
     void EraseSection(const std::string& section) override;
     void DeleteKey(const std::string& section, const std::string& key) override;
+    // For a store read a few times, as the registry's are: the value a read
+    // finds, looked for through the section's lines, where the table of the
+    // keys of a long section costs many such looks to build.
+    std::optional<std::string> ScanString(const std::string& section, const std::string& key) const;
+    // What DeleteKey until the key is gone and then WriteString leave, in one
+    // pass over the section's lines.
+    void ReplaceKey(const std::string& section, const std::string& key, const std::string& value);
     // Writes the whole store atomically, in one buffered pass; an empty
     // store leaves any old file alone.
     void UpdateFile() override;

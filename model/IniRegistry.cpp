@@ -13,36 +13,49 @@ std::string SectionOf(std::string_view keyPath)
         keyPath.remove_prefix(1);
     return std::string(keyPath);
 }
-
-std::optional<std::string> Lookup(const TFastIni& ini, const std::string& section, const std::string& key)
-{
-    // Loaded values are trimmed of control characters, so this never collides.
-    static const std::string absent(1, '\x01');
-    std::string value = ini.ReadString(section, key, absent);
-    if (value == absent)
-        return std::nullopt;
-    return value;
-}
 } // namespace
 
 IniRegistry::IniRegistry() : IniRegistry(MachineRegistryPath(), UserRegistryPath()) {}
 
 IniRegistry::IniRegistry(std::string machinePath, std::string userPath)
-    : machinePath_(std::move(machinePath)), userPath_(std::move(userPath))
 {
+    machine_.path = std::move(machinePath);
+    user_.path = std::move(userPath);
 }
 
-const std::string& IniRegistry::PathOf(RegistryHive hive) const
+IniRegistry::~IniRegistry() = default;
+
+IniRegistry::Hive& IniRegistry::HiveOf(RegistryHive hive)
 {
-    return hive == RegistryHive::LocalMachine ? machinePath_ : userPath_;
+    return hive == RegistryHive::LocalMachine ? machine_ : user_;
+}
+
+TFastIni* IniRegistry::Current(Hive& hive)
+{
+    const auto before = StampOf(hive.path);
+    if (!before) {
+        hive.store.reset();
+        hive.stamp.reset();
+        return nullptr;
+    }
+    if (hive.store && hive.stamp && hive.stamp->SameVersion(*before))
+        return hive.store.get();
+    hive.stamp.reset();
+    hive.store = std::make_unique<TFastIni>(hive.path);
+    // Kept only when nothing can have changed the file unseen while it was
+    // read, nor can in the tick of its last change.
+    const auto after = StampOf(hive.path);
+    if (before->settled && after && after->SameVersion(*before))
+        hive.stamp = before;
+    return hive.store.get();
 }
 
 std::optional<std::string> IniRegistry::ReadString(RegistryHive hive, std::string_view keyPath,
                                                    std::string_view name)
 {
     try {
-        TFastIni ini(PathOf(hive));
-        return Lookup(ini, SectionOf(keyPath), std::string(name));
+        const TFastIni* ini = Current(HiveOf(hive));
+        return ini ? ini->ScanString(SectionOf(keyPath), std::string(name)) : std::nullopt;
     } catch (const FileError&) {
         return std::nullopt;
     }
@@ -51,17 +64,21 @@ std::optional<std::string> IniRegistry::ReadString(RegistryHive hive, std::strin
 void IniRegistry::WriteString(RegistryHive hive, std::string_view keyPath, std::string_view name,
                               std::string_view value)
 {
-    const std::string& path = PathOf(hive);
-    TFastIni ini(path);
-    std::string section = SectionOf(keyPath);
-    std::string key(name);
-    while (Lookup(ini, section, key))
-        ini.DeleteKey(section, key);
-    ini.WriteString(section, key, std::string(value));
-    size_t slash = path.rfind('/');
+    Hive& h = HiveOf(hive);
+    const std::string section = SectionOf(keyPath);
+    const std::string key(name);
+    TFastIni* current = Current(h);
+    if (current && current->ScanString(section, key) == value)
+        return;
+    // The file changes: whatever happens, the next access reads it anew.
+    std::unique_ptr<TFastIni> ini = current ? std::move(h.store) : std::make_unique<TFastIni>(h.path);
+    h.store.reset();
+    h.stamp.reset();
+    ini->ReplaceKey(section, key, std::string(value));
+    size_t slash = h.path.rfind('/');
     if (slash != std::string::npos)
-        MakeFolders(path.substr(0, slash));
-    ini.UpdateFile();
+        MakeFolders(h.path.substr(0, slash));
+    ini->UpdateFile();
 }
 
 } // namespace zl

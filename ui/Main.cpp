@@ -155,8 +155,12 @@ void Run(TGuardedApplication& app, QtUiServices& ui, const TAutomationSwitches& 
     TAppObjects objects(std::move(hooks));
 
     // SIGTERM, SIGINT, SIGHUP and the session's end shut down in order, once.
+    // A signal that comes while the objects are created is read when the
+    // splash shows itself, before the loop runs, which exit() cannot end.
     TSignalPipe signalPipe;
+    bool signalled = false;
     signalPipe.OnSignal = [&](int) {
+        signalled = true;
         if (MainFrm)
             MainFrm->EndSession();
         if (window)
@@ -169,7 +173,8 @@ void Run(TGuardedApplication& app, QtUiServices& ui, const TAutomationSwitches& 
     });
 
     objects.Create();
-    QApplication::exec();
+    if (!signalled)
+        QApplication::exec();
     objects.Destroy();
     SetBeeper(nullptr);
     SetBusyCursor(nullptr);

@@ -420,6 +420,57 @@ TEST(FastIniTest, DeleteKeyUncoversTheEarlierLineOfTheName)
     }
 }
 
+// The registry's look through a section's lines finds what a read finds,
+// and its replacement of a key leaves what deleting the key until it is
+// gone and writing it leave, in any section: one followed by a section
+// whose name reads as a line of the key, a repeated one, a long one with
+// the key first and last, an empty one, one the store lacks; and in a store
+// that ignores case.
+TEST(FastIniTest, ScanAndReplaceAgreeWithReadDeleteAndWrite)
+{
+    std::string longSection = "[S]\nK=first\n";
+    for (int k = 0; k < 100; ++k)
+        longSection += "Pad" + std::to_string(k) + "=x\nbare line\n";
+    longSection += "KK=no\nK=last\n[T]\nK=t\n";
+    const std::string stores[] = {
+        "[S]\nK=1\nKK=2\nK=3\n[K=9]\nx=1\n",
+        "[S]\nK=1\n[T]\nK=2\n[S]\nJ=4\nK=3\nJ=5\n",
+        longSection,
+        "[S]\n[T]\nK=1\n",
+        "[T]\nK=1\n",
+        "[S]\n=empty\nk=lower\nK=upper\n",
+    };
+    for (const bool caseSensitive : {true, false})
+        for (const std::string& text : stores)
+            for (const std::string key : {"K", "", "KK", "K=", "k", "Absent"}) {
+                SCOPED_TRACE(text + " key \"" + key + "\"" + (caseSensitive ? "" : " ignoring case"));
+                auto scanned = Parse(text);
+                auto reference = Parse(text);
+                scanned.SetCaseSensitive(caseSensitive);
+                reference.SetCaseSensitive(caseSensitive);
+                const std::string none(1, '\x01');
+                auto read = [&](const TFastIni& ini) {
+                    const std::string value = ini.ReadString("S", key, none);
+                    return value == none ? std::nullopt : std::optional(value);
+                };
+                EXPECT_EQ(scanned.ScanString("S", key), read(reference));
+
+                scanned.ReplaceKey("S", key, "new");
+                while (read(reference))
+                    reference.DeleteKey("S", key);
+                reference.WriteString("S", key, "new");
+                EXPECT_EQ(scanned.Text(), reference.Text());
+                // The store stays whole for what comes after.
+                for (TFastIni* ini : {&scanned, &reference}) {
+                    ini->WriteString("S", "after", "1");
+                    ini->WriteString("T", "after", "2");
+                }
+                EXPECT_EQ(scanned.Text(), reference.Text());
+                EXPECT_EQ(scanned.ScanString("S", key), read(reference));
+                EXPECT_EQ(scanned.ReadString("T", "after", ""), "2");
+            }
+}
+
 TEST(FastIniTest, LinesBreakAtCrLfAtLfAndAtCrAlone)
 {
     struct Case {

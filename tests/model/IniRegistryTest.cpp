@@ -1,11 +1,27 @@
 #include "model/IniRegistry.h"
+#include "platform/FileStamp.h"
 #include "platform/Folders.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 namespace zl {
 namespace {
+
+constexpr const char* kKey = "\\Software\\zl2650";
+constexpr auto kUser = RegistryHive::CurrentUser;
+constexpr auto kMachine = RegistryHive::LocalMachine;
 
 TEST(IniRegistryTest, ValuesLiveInTheirHiveFile)
 {
@@ -43,6 +59,204 @@ TEST(IniRegistryTest, AByteOrderMarkKeepsTheFirstSectionAcrossAWrite)
     EXPECT_EQ(registry.ReadString(RegistryHive::CurrentUser, "\\Software\\zl2650", "Language"), "RU");
     registry.WriteString(RegistryHive::CurrentUser, "\\Software\\zl2650", "CalKitNumber", "3");
     EXPECT_EQ(test::ReadText(path), "[Software\\zl2650]\r\nLanguage=RU\r\nCalKitNumber=3\r\n\r\n[Other]\r\nx=1\r\n\r\n");
+}
+
+// Until the file lies there as a user's does, its last change older than
+// the file system's clock tells apart: only then is a store of it kept.
+void LetSettle(const std::string& path)
+{
+    for (int waited = 0; waited < 10'000 && !StampOf(path).value().settled; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// The lines of `count` keys, in the store's written form.
+std::string Keys(int count)
+{
+    std::string text;
+    char line[32];
+    for (int k = 0; k < count; ++k)
+        text.append(line, static_cast<size_t>(std::snprintf(line, sizeof line, "Key%07d=1\r\n", k)));
+    return text;
+}
+
+// A large registry file in the written form with `inside` between the
+// program's section's first lines and its kit number; the many other keys
+// in the program's own section or in one of their own.
+std::string LargeRegistry(bool keysInProgramSection, const std::string& tail = "CalKitNumber=5\r\n")
+{
+    constexpr int kKeys = 100'000;
+    std::string text = "[Software\\zl2650]\r\nLanguage=RU\r\n";
+    if (keysInProgramSection)
+        text += Keys(kKeys);
+    text += tail + "\r\n";
+    if (!keysInProgramSection)
+        text += "[Other]\r\n" + Keys(kKeys) + "\r\n";
+    return text + "[Last]\r\nx=1\r\n\r\n";
+}
+
+std::optional<uint64_t> BytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    uint64_t value = 0;
+    while (io >> name >> value)
+        if (name == "rchar:")
+            return value;
+    return std::nullopt;
+}
+
+ino_t InodeOf(const std::string& path)
+{
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Where two long texts part, for a message shorter than the texts.
+std::string Parting(const std::string& got, const std::string& expected)
+{
+    if (got == expected)
+        return {};
+    const auto at = static_cast<size_t>(
+        std::mismatch(got.begin(), got.begin() + static_cast<long>(std::min(got.size(), expected.size())),
+                      expected.begin())
+            .first -
+        got.begin());
+    const size_t from = at < 40 ? 0 : at - 40;
+    return "at byte " + std::to_string(at) + ": got \"" + got.substr(from, 80) + "\", expected \"" +
+           expected.substr(from, 80) + "\"";
+}
+
+// The start reads four values from the user's file, and each standard
+// measurement writes the kit number back: a large file is read once for all
+// of them, and a value it already holds is not written again.
+TEST(IniRegistryTest, AnUnchangedFileIsReadOnceAndAValueItHoldsIsNotWrittenAgain)
+{
+    for (const bool keysInProgramSection : {true, false}) {
+        SCOPED_TRACE(keysInProgramSection ? "keys in the program's section" : "keys in a section of their own");
+        test::TempDir dir;
+        const std::string user = dir.File("registry.ini");
+        const std::string text = LargeRegistry(keysInProgramSection);
+        test::WriteText(user, text);
+        const ino_t inode = InodeOf(user);
+        LetSettle(user);
+        const auto before = BytesReadSoFar();
+        if (!before)
+            GTEST_SKIP() << "no /proc/self/io here";
+
+        IniRegistry registry(dir.File("machine.ini"), user);
+        EXPECT_EQ(registry.ReadString(kMachine, kKey, "Language"), std::nullopt);
+        EXPECT_EQ(registry.ReadString(kUser, kKey, "Language"), "RU");
+        for (const char* name : {"VisaLibrary", "PowerSensorLibrary"}) {
+            EXPECT_EQ(registry.ReadString(kUser, kKey, name), std::nullopt);
+            EXPECT_EQ(registry.ReadString(kMachine, kKey, name), std::nullopt);
+        }
+        EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "5");
+        registry.WriteString(kUser, kKey, "CalKitNumber", "5");
+        registry.WriteString(kUser, kKey, "CalKitNumber", "5");
+
+        EXPECT_LT(*BytesReadSoFar() - *before, text.size() * 3 / 2);
+        EXPECT_EQ(InodeOf(user), inode);
+        EXPECT_EQ(Parting(test::ReadText(user), text), "");
+    }
+}
+
+// Another program changes the file after the registry read it; the next
+// read finds the change, and a write keeps it, however little it shows in
+// the file's size and times.
+TEST(IniRegistryTest, AFileChangedByAnotherProgramIsReadAnewAndAWriteKeepsTheChange)
+{
+    const std::string initial = "[Software\\zl2650]\r\nCalKitNumber=5\r\nOwner=ab\r\n\r\n";
+    const std::string sameSize = "[Software\\zl2650]\r\nCalKitNumber=7\r\nOwner=cd\r\n\r\n";
+    const std::string grown = "[Software\\zl2650]\r\nCalKitNumber=12\r\nOwner=cd\r\n\r\n";
+    auto inPlace = [](const std::string& path, const std::string& text) {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+        ::close(fd);
+    };
+    auto timesOf = [](const std::string& path) {
+        struct stat st{};
+        ::stat(path.c_str(), &st);
+        return std::array<timespec, 2>{st.st_atim, st.st_mtim};
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> change;
+        std::string changed; // "" when the file is gone
+    } cases[] = {
+        {"grown", [&](const std::string& path) { test::WriteText(path, grown); }, grown},
+        {"same size, in place", [&](const std::string& path) { inPlace(path, sameSize); }, sameSize},
+        {"same size, in place, times put back",
+         [&](const std::string& path) {
+             const auto times = timesOf(path);
+             inPlace(path, sameSize);
+             ::utimensat(AT_FDCWD, path.c_str(), times.data(), 0);
+         },
+         sameSize},
+        {"same size, renamed over it, times put back",
+         [&](const std::string& path) {
+             const auto times = timesOf(path);
+             test::WriteText(path + ".new", sameSize);
+             ::utimensat(AT_FDCWD, (path + ".new").c_str(), times.data(), 0);
+             ASSERT_EQ(::rename((path + ".new").c_str(), path.c_str()), 0);
+         },
+         sameSize},
+        {"removed", [](const std::string& path) { ::unlink(path.c_str()); }, ""},
+    };
+    auto kitIn = [](const std::string& text) -> std::optional<std::string> {
+        const size_t at = text.find("CalKitNumber=");
+        if (at == std::string::npos)
+            return std::nullopt;
+        return text.substr(at + 13, text.find('\r', at) - at - 13);
+    };
+    for (const Case& c : cases)
+        for (const bool thenWrite : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (thenWrite ? ", then a write" : ", then a read"));
+            test::TempDir dir;
+            const std::string user = dir.File("registry.ini");
+            test::WriteText(user, initial);
+            LetSettle(user);
+            IniRegistry registry(dir.File("machine.ini"), user);
+            ASSERT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "5");
+            c.change(user);
+            if (!thenWrite) {
+                EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), kitIn(c.changed));
+                continue;
+            }
+            registry.WriteString(kUser, kKey, "Language", "RU");
+            const std::string expected = c.changed.empty()
+                                             ? "[Software\\zl2650]\r\nLanguage=RU\r\n\r\n"
+                                             : c.changed.substr(0, c.changed.size() - 2) + "Language=RU\r\n\r\n";
+            EXPECT_EQ(test::ReadText(user), expected);
+            EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), kitIn(c.changed));
+        }
+}
+
+// A write of the kit number into a large file: every line of the file stays
+// in its place but the kit number's own, which leaves every line of its name
+// behind and ends its section; names that only begin or end like it stay.
+TEST(IniRegistryTest, EveryLineOfALargeFileSurvivesAWrite)
+{
+    const std::string around = "CalKitNumber=5\r\nCalKitNumberOld=3\r\nXCalKitNumber=1\r\na line without a name\r\n"
+                               "CalKitNumber=6\r\n=empty name\r\n";
+    const std::string left = "CalKitNumberOld=3\r\nXCalKitNumber=1\r\na line without a name\r\n=empty name\r\n";
+    for (const bool keysInProgramSection : {true, false})
+        for (const std::string value : {"7", "123456789"}) {
+            SCOPED_TRACE(std::string(keysInProgramSection ? "keys in the program's section" : "keys of their own") +
+                         ", value " + value);
+            test::TempDir dir;
+            const std::string user = dir.File("registry.ini");
+            test::WriteText(user, LargeRegistry(keysInProgramSection, around));
+            LetSettle(user);
+            IniRegistry registry(dir.File("machine.ini"), user);
+            ASSERT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "6");
+            registry.WriteString(kUser, kKey, "CalKitNumber", value);
+            EXPECT_EQ(Parting(test::ReadText(user),
+                              LargeRegistry(keysInProgramSection, left + "CalKitNumber=" + value + "\r\n")),
+                      "");
+            EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), value);
+            EXPECT_EQ(registry.ReadString(kUser, kKey, "XCalKitNumber"), "1");
+        }
 }
 
 } // namespace

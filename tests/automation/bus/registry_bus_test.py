@@ -1,0 +1,151 @@
+#!/usr/bin/python3
+"""The running demo program with a large registry.ini: its start reads the
+file once, a standard measured with the kit the file names neither reads
+nor writes it again, and one measured with another kit writes the kit
+number keeping every other line, also one that another program changed
+while the program ran. SIGTERM during the start ends the program.
+
+usage: registry_bus_test.py <zl2650 executable>
+
+The file holds the kit number and many other keys in the program's own
+section, the shape that once cost a table of all its keys on every read.
+What the program reads and writes is taken from its /proc/<pid>/io.
+"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "automation", "python"))
+from automation_bus_test import fresh_folders, start_demo_program, stop_demo_program, wait_for  # noqa: E402
+
+PROGRAM = None
+KEYS = 2_000_000  # 28 MB
+
+
+def keys():
+    return b"".join(b"Key%07d=1\r\n" % k for k in range(KEYS))
+
+
+def registry_text(last=b"x=1\r\n"):
+    return b"[Software\\zl2650]\r\nCalKitNumber=5\r\n" + keys() + b"\r\n[Last]\r\n" + last + b"\r\n"
+
+
+def let_settle(path):
+    """Until the file lies there as a user's does: a store of a file changed
+    within the file system's clock tick is not kept."""
+    st = os.stat(path)
+    whole_seconds = st.st_mtime_ns % 10**9 == 0 or st.st_ctime_ns % 10**9 == 0
+    time.sleep(3.1 if whole_seconds else 0.3)
+
+
+class LargeRegistry(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        def prepare(env):
+            folder = os.path.join(env["XDG_CONFIG_HOME"], "zl2650")
+            os.makedirs(folder)
+            cls.path = os.path.join(folder, "registry.ini")
+            with open(cls.path, "wb") as f:
+                f.write(registry_text())
+            cls.size = os.path.getsize(cls.path)
+            let_settle(cls.path)
+        start_demo_program(cls, PROGRAM, "zl2650-registry-", prepare)
+        cls.read_by_the_start = cls.io()["rchar"]
+        wait_for("the instrument", lambda: cls.zl.Ready, 60)
+        cls.corr = cls.zl.SCPI.SENSe(1).CORRection
+        cls.corr.COLLect.METHod.RESPonse.OPEN(1)
+
+    @classmethod
+    def tearDownClass(cls):
+        stop_demo_program(cls)
+
+    @classmethod
+    def io(cls):
+        with open("/proc/%d/io" % cls.app.pid) as f:
+            return {name.rstrip(":"): int(value) for name, value in (line.split() for line in f)}
+
+    def test_the_start_reads_the_file_once(self):
+        # Four values are read; all else the start reads is a few megabytes.
+        self.assertLess(self.read_by_the_start, 1.5 * self.size)
+
+    def test_a_measurement_with_the_kit_the_file_names_leaves_it_alone(self):
+        self.assertEqual(self.corr.COLLect.CKIT.SELect, 6)
+        inode = os.stat(self.path).st_ino
+        before = self.io()
+        self.corr.COLLect.ACQuire.OPEN(1)
+        after = self.io()
+        self.assertLess(after["rchar"] - before["rchar"], self.size / 2)
+        self.assertLess(after["wchar"] - before["wchar"], self.size / 2)
+        self.assertEqual(os.stat(self.path).st_ino, inode)
+
+    def test_another_kit_is_written_keeping_every_line_and_another_programs_change(self):
+        # Another program changes a line of the file while the program runs.
+        changed = registry_text(b"x=2\r\n")
+        with open(self.path + ".new", "wb") as f:
+            f.write(changed)
+        os.rename(self.path + ".new", self.path)
+        ckit = self.corr.COLLect.CKIT
+        ckit.SELect = 3
+        try:
+            self.corr.COLLect.ACQuire.OPEN(1)
+            with open(self.path, "rb") as f:
+                written = f.read()
+            expected = changed.replace(b"[Software\\zl2650]\r\nCalKitNumber=5\r\n", b"[Software\\zl2650]\r\n")
+            expected = expected.replace(b"\r\n\r\n[Last]", b"\r\nCalKitNumber=2\r\n\r\n[Last]")
+            self.assertTrue(written == expected, "the file differs from byte %d on" % next(
+                (i for i, (a, b) in enumerate(zip(written, expected)) if a != b), min(len(written), len(expected))))
+        finally:
+            ckit.SELect = 6
+            self.corr.COLLect.ACQuire.OPEN(1)
+
+
+class TerminatedDuringTheStart(unittest.TestCase):
+    """SIGTERM while the program creates its objects, just after it read the
+    large file: it ends as at any other time, with 0."""
+
+    def test_sigterm_while_the_objects_are_created_ends_the_program(self):
+        scratch = tempfile.mkdtemp(prefix="zl2650-registry-term-")
+        env = fresh_folders(scratch)
+        folder = os.path.join(env["XDG_CONFIG_HOME"], "zl2650")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "registry.ini"), "wb") as f:
+            f.write(registry_text())
+        size = os.path.getsize(os.path.join(folder, "registry.ini"))
+        app = subprocess.Popen([PROGRAM, "DemoMode", "English"], env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+        try:
+            def read_so_far():
+                with open("/proc/%d/io" % app.pid) as f:
+                    return int(next(line.split()[1] for line in f if line.startswith("rchar:")))
+            wait_for("the file read", lambda: app.poll() is not None or read_so_far() >= size, 60)
+            app.send_signal(signal.SIGTERM)
+            self.assertEqual(app.wait(timeout=30), 0)
+        finally:
+            if app.poll() is None:
+                app.kill()
+                app.wait()
+            shutil.rmtree(scratch, ignore_errors=True)
+
+
+def main():
+    global PROGRAM
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    if "XDG_DATA_HOME" not in os.environ or "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
+        print("needs a private session bus and XDG_DATA_HOME (run it through test.sh)", file=sys.stderr)
+        return 1
+    loader = unittest.TestLoader()
+    suite = unittest.TestSuite([loader.loadTestsFromTestCase(LargeRegistry),
+                                loader.loadTestsFromTestCase(TerminatedDuringTheStart)])
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
