@@ -116,12 +116,9 @@ void TMeasurement::EstimateIndex(double x, double first, double last, int& index
                 }
                 return;
             }
-            // In the gap before the next segment: from that segment's first
-            // point the walk comes down to the last point not above x (from
-            // N - 2 when that first point is the last: N - 1 is never walked).
+            // In the gap before the next segment: that segment's first point.
             if (k + 1 < segments && stop < x && x < range_.GetSegmentStart(k + 1)) {
-                index = std::min(base + points, n - 2);
-                final = false;
+                index = base + points;
                 return;
             }
             base += points;
@@ -160,6 +157,16 @@ int TMeasurement::IndexOfStimulus(double x) const
     }
     if (NearlyEqual(StimulusAt(i), x))
         return i;
+    while (i > 0 && StimulusAt(i) > x)
+        --i;
+    return i;
+}
+
+int TMeasurement::IndexNotAbove(double x) const
+{
+    int i = IndexOfStimulus(x);
+    // Above x only in a gap between segments: down to the point before it
+    // (Group Delay, whose stimuli are midpoints, may take one step more).
     while (i > 0 && StimulusAt(i) > x)
         --i;
     return i;
@@ -209,7 +216,7 @@ double TMeasurement::RelativeToStimulus(double r) const
 double TMeasurement::ValueAtStimulus(double x) const
 {
     const int n = static_cast<int>(displayData_.size());
-    const int a = IndexOfStimulus(x);
+    const int a = IndexNotAbove(x);
     const int b = a < n - 1 ? a + 1 : a;
     const double sa = StimulusAt(a);
     const double sb = StimulusAt(b);
@@ -225,7 +232,7 @@ TComplex TMeasurement::ComplexAtStimulus(double x) const
     if (!IsComplexFormat(settings_.TraceFormat))
         return {ValueAtStimulus(x), 0.0};
     const int n = static_cast<int>(displayData_.size());
-    const int a = IndexOfStimulus(x);
+    const int a = IndexNotAbove(x);
     const int b = a < n - 1 ? a + 1 : a;
     const double sa = StimulusAt(a);
     const double sb = StimulusAt(b);
