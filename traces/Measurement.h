@@ -551,6 +551,7 @@ private:
     // The last point whose stimulus is not above x (0 below the sweep), in
     // a gap between segments too: where a range ends or a value is read.
     int IndexNotAbove(double x) const;
+    int PointAtStimulus(double x, bool notAbove) const;
 
     IRangeView& view_;
     TRange& range_;

@@ -131,7 +131,11 @@ void TMeasurement::EstimateIndex(double x, double first, double last, int& index
     }
 }
 
-int TMeasurement::IndexOfStimulus(double x) const
+int TMeasurement::IndexOfStimulus(double x) const { return PointAtStimulus(x, false); }
+
+int TMeasurement::IndexNotAbove(double x) const { return PointAtStimulus(x, true); }
+
+int TMeasurement::PointAtStimulus(double x, bool notAbove) const
 {
     const int n = static_cast<int>(displayData_.size());
     if (n < 2 || std::isnan(x))
@@ -145,10 +149,18 @@ int TMeasurement::IndexOfStimulus(double x) const
     int i = 0;
     bool final = false;
     EstimateIndex(x, first, last, i, final);
+    // Only these two answers can stand above x: a gap between segments
+    // answers the point after it (in Group Delay, whose stimuli are
+    // midpoints, the point before that may stand above x too).
+    const auto held = [&](int k) {
+        while (notAbove && k > 0 && StimulusAt(k) > x)
+            --k;
+        return k;
+    };
     if (final)
-        return std::clamp(i, 0, n - 1);
+        return held(std::clamp(i, 0, n - 1));
     if (i < 0 || i > n - 2)
-        return n - 1;
+        return held(n - 1);
     // The estimate corrected by a short walk; upward it stops at n - 2.
     if (StimulusAt(i) < x) {
         while (i < n - 2 && StimulusAt(i + 1) <= x)
@@ -157,16 +169,6 @@ int TMeasurement::IndexOfStimulus(double x) const
     }
     if (NearlyEqual(StimulusAt(i), x))
         return i;
-    while (i > 0 && StimulusAt(i) > x)
-        --i;
-    return i;
-}
-
-int TMeasurement::IndexNotAbove(double x) const
-{
-    int i = IndexOfStimulus(x);
-    // Above x only in a gap between segments: down to the point before it
-    // (Group Delay, whose stimuli are midpoints, may take one step more).
     while (i > 0 && StimulusAt(i) > x)
         --i;
     return i;
