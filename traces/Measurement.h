@@ -370,14 +370,16 @@ public:
     double FrequencyAxisValue(int i, int n, double frequency, double next) const;
     double ValueAt(int i) const;
     TComplex ComplexAt(int i) const;
-    // The last point whose stimulus is not above x (0 below the sweep).
+    // The last point whose stimulus is not above x (0 below the sweep); in
+    // a gap between segments the first point after the gap.
     int IndexOfStimulus(double x) const;
     // Position along the stimulus axis, 0 at the first point and 1 at the
     // last (logarithmic in a LOG sweep), and back; both clamp to the sweep.
     double StimulusToRelative(double x) const;
     double RelativeToStimulus(double r) const;
-    // The displayed value at x, linear between the two points around it
-    // (held at the ends); Phase folded into (-180, 180].
+    // The displayed value at x, linear between the two points around it,
+    // also across a gap between segments (held at the ends); Phase folded
+    // into (-180, 180].
     double ValueAtStimulus(double x) const;
     // The same for the complex value, magnitude and phase interpolated.
     TComplex ComplexAtStimulus(double x) const;
@@ -553,6 +555,10 @@ private:
     void Changed();
     void SetSwitch(bool TTraceSettings::*field, bool on);
     void EstimateIndex(double x, double first, double last, int& index, bool& final) const;
+    // The last point whose stimulus is not above x (0 below the sweep), in
+    // a gap between segments too: where a range ends or a value is read.
+    int IndexNotAbove(double x) const;
+    int PointAtStimulus(double x, bool notAbove) const;
 
     IRangeView& view_;
     TRange& range_;

@@ -144,7 +144,7 @@ void TMeasurement::AnalysisAllPeaks()
     // the point at or below it); the next point when rounding fell short.
     const auto beyond = [&](double found, int i) {
         const double next = found + kPeakStep;
-        return IndexOfStimulus(RelativeToStimulus(next)) >= i ? next : StimulusToRelative(StimulusAt(i + 1));
+        return IndexNotAbove(RelativeToStimulus(next)) >= i ? next : StimulusToRelative(StimulusAt(i + 1));
     };
     if (polarity != 2) {
         double p = 0.0, found = 0.0;

@@ -117,12 +117,9 @@ void TMeasurement::EstimateIndex(double x, double first, double last, int& index
                 }
                 return;
             }
-            // In the gap before the next segment: from that segment's first
-            // point the walk comes down to the last point not above x (from
-            // N - 2 when that first point is the last: N - 1 is never walked).
+            // In the gap before the next segment: that segment's first point.
             if (k + 1 < segments && stop < x && x < range_.GetSegmentStart(k + 1)) {
-                index = std::min(base + points, n - 2);
-                final = false;
+                index = base + points;
                 return;
             }
             base += points;
@@ -135,7 +132,11 @@ void TMeasurement::EstimateIndex(double x, double first, double last, int& index
     }
 }
 
-int TMeasurement::IndexOfStimulus(double x) const
+int TMeasurement::IndexOfStimulus(double x) const { return PointAtStimulus(x, false); }
+
+int TMeasurement::IndexNotAbove(double x) const { return PointAtStimulus(x, true); }
+
+int TMeasurement::PointAtStimulus(double x, bool notAbove) const
 {
     const int n = static_cast<int>(displayData_.size());
     if (n < 2 || std::isnan(x))
@@ -149,10 +150,18 @@ int TMeasurement::IndexOfStimulus(double x) const
     int i = 0;
     bool final = false;
     EstimateIndex(x, first, last, i, final);
+    // Only these two answers can stand above x: a gap between segments
+    // answers the point after it (in Group Delay, whose stimuli are
+    // midpoints, the point before that may stand above x too).
+    const auto held = [&](int k) {
+        while (notAbove && k > 0 && StimulusAt(k) > x)
+            --k;
+        return k;
+    };
     if (final)
-        return std::clamp(i, 0, n - 1);
+        return held(std::clamp(i, 0, n - 1));
     if (i < 0 || i > n - 2)
-        return n - 1;
+        return held(n - 1);
     // The estimate corrected by a short walk; upward it stops at n - 2.
     if (StimulusAt(i) < x) {
         while (i < n - 2 && StimulusAt(i + 1) <= x)
@@ -210,7 +219,7 @@ double TMeasurement::RelativeToStimulus(double r) const
 double TMeasurement::ValueAtStimulus(double x) const
 {
     const int n = static_cast<int>(displayData_.size());
-    const int a = IndexOfStimulus(x);
+    const int a = IndexNotAbove(x);
     const int b = a < n - 1 ? a + 1 : a;
     const double sa = StimulusAt(a);
     const double sb = StimulusAt(b);
@@ -226,7 +235,7 @@ TComplex TMeasurement::ComplexAtStimulus(double x) const
     if (!IsComplexFormat(settings_.TraceFormat))
         return {ValueAtStimulus(x), 0.0};
     const int n = static_cast<int>(displayData_.size());
-    const int a = IndexOfStimulus(x);
+    const int a = IndexNotAbove(x);
     const int b = a < n - 1 ? a + 1 : a;
     const double sa = StimulusAt(a);
     const double sb = StimulusAt(b);

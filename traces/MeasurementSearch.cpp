@@ -30,7 +30,8 @@ bool TMeasurement::SearchMaxMin(bool isMax, double& r, double start, double stop
     const int n = static_cast<int>(displayData_.size());
     if (n == 0 || !(start < stop) || NearlyEqual(start, stop))
         return false;
-    const int last = IndexOfStimulus(stop);
+    // A range from a gap between segments starts after it; one into a gap ends before it.
+    const int last = IndexNotAbove(stop);
     int best = IndexOfStimulus(start);
     for (int i = best + 1; i <= last; ++i) {
         const double v = ValueAt(i);
@@ -47,7 +48,9 @@ bool TMeasurement::FindTargetRight(int transition, double x, double start, doubl
     const double x0 = std::max(x, start);
     double p = ValueAtStimulus(x0);
     int previous = -1; // the point p belongs to; -1 for x0 itself
-    int i = IndexOfStimulus(x0);
+    // From x0 in a gap between segments the first point read is the one
+    // after it; a stop in a gap reads the value there instead of that point.
+    int i = IndexNotAbove(x0);
     const int e = IndexOfStimulus(stop);
     // Stimuli are dear: only the crossing's two are read. An empty or
     // one-point trace gives e = 0 and ends at once.
@@ -70,8 +73,8 @@ bool TMeasurement::FindTargetLeft(int transition, double x, double start, double
     const double x0 = std::min(x, stop);
     double p = ValueAtStimulus(x0);
     int previous = -1;
-    const int e = IndexOfStimulus(start);
-    for (int i = IndexOfStimulus(x0); i >= e; --i) {
+    const int e = IndexNotAbove(start);
+    for (int i = IndexNotAbove(x0); i >= e; --i) {
         const double c = i > e ? ValueAt(i) : ValueAtStimulus(start);
         if ((Rising(transition) && c < level && level <= p) || (Falling(transition) && c > level && level >= p)) {
             const double px = previous < 0 ? x0 : StimulusAt(previous);
@@ -142,8 +145,8 @@ bool TMeasurement::FindPeakRight(bool isMax, double r, double start, double stop
     if (n < 3 || !(start < stop) || NearlyEqual(start, stop))
         return false;
     const int s = isMax ? 1 : -1;
-    const int e = IndexOfStimulus(std::max(RelativeToStimulus(r), start));
-    const int limit = std::min(n - 1, IndexOfStimulus(stop));
+    const int e = IndexNotAbove(std::max(RelativeToStimulus(r), start));
+    const int limit = std::min(n - 1, IndexNotAbove(stop));
     for (int g = NextExtremumRight(e + 1, s); g < limit; g = NextExtremumRight(g + 1, s))
         if (StandsOut(*this, g, s, excursion)) {
             result = StimulusToRelative(StimulusAt(g));
@@ -161,8 +164,8 @@ bool TMeasurement::FindPeakLeft(bool isMax, double r, double start, double stop,
     if (n < 3 || !(start < stop) || NearlyEqual(start, stop))
         return false;
     const int s = isMax ? 1 : -1;
-    const int e = IndexOfStimulus(std::min(RelativeToStimulus(r), stop));
-    const int limit = IndexOfStimulus(start);
+    const int e = IndexNotAbove(std::min(RelativeToStimulus(r), stop));
+    const int limit = IndexNotAbove(start);
     for (int g = NextExtremumLeft(e, s); g > limit; g = NextExtremumLeft(g - 1, s))
         if (StandsOut(*this, g, s, excursion)) {
             result = StimulusToRelative(StimulusAt(g));
@@ -378,7 +381,8 @@ bool TMeasurement::SearchNotchBandwidth(double& low, double& high, double& refer
 namespace {
 
 // Smallest and largest value of a band: both ends interpolated, and the
-// points from the one at or below a up to, not including, the one at or below b.
+// points from the one at or below a up to, not including, the one at or below b;
+// of a band from or into a gap between segments, the points inside the band.
 template <typename Trace>
 void BandExtremes(const Trace& t, double a, double b, double& lo, double& hi)
 {
@@ -473,15 +477,9 @@ bool TMeasurement::CalcStatistics(double start, double stop, bool withStdDev, TS
     const double d1 = ValueAtStimulus(lo);
     const double d2 = ValueAtStimulus(hi);
     StartAtEnds(out, d1, lo, d2, hi);
-    int i1 = IndexOfStimulus(lo);
-    int i2 = IndexOfStimulus(hi);
-    if (settings_.TraceFormat == kFormatGroupDelay) {
-        if (i1 > 0 && StimulusAt(i1) > lo)
-            --i1;
-        if (i2 > 0 && StimulusAt(i2) > hi)
-            --i2;
-        i2 = std::min(i2, n - 1);
-    }
+    // Also in Group Delay, whose stimuli are midpoints, and from a gap between segments.
+    const int i1 = IndexNotAbove(lo);
+    const int i2 = IndexNotAbove(hi);
     // An end standing on a point is that point's value: only the points
     // strictly between the ends join them.
     SampleFigures(
@@ -519,7 +517,7 @@ TMeasurement::TFlatness TMeasurement::CalcFlatness(double start, double stop) co
     const double lo = std::max(start, StimulusAt(0));
     const double hi = std::min(stop, StimulusAt(n - 1));
     const int i = IndexOfStimulus(lo);
-    const int l = IndexOfStimulus(hi);
+    const int l = IndexNotAbove(hi);
     TFlatness out;
     if (i >= l) {
         out.LineStart = out.LineEnd = out.FarValue = ValueAt(l);

@@ -164,6 +164,28 @@ TEST_F(LimitCommandsTest, ReportsOfEveryPointAndOfTheFailingOnes)
     EXPECT_EQ(all[4 * 51 + 1], 1);
 }
 
+TEST_F(LimitCommandsTest, AReportFromOrIntoAGapBetweenSegmentsCoversThePointsInsideTheLine)
+{
+    // Points 0..10 over 100..150 MHz and 11..21 over 250..300.
+    RangeParam params;
+    TSegments segments;
+    Range(0).GetParams(params, segments);
+    params.SweepMode = kSweepSegm;
+    Range(0).ApplyParams(false, {{100.0, 150.0, 11}, {250.0, 300.0, 11}}, params);
+    ASSERT_EQ(Range(0).PointCount(), 22);
+    Measure([](int) { return 0.1; });
+    // An upper line from the gap on and a lower one into it; each leaves out its end point.
+    ExpectSet(kLimit, "DATA", std::vector<double>{2, 1, 2e8, 3e8, -10, -10, 2, 1e8, 2e8, -30, -30});
+    const std::vector<double> all = Numbers(kLimit + std::string("/REPort"), "ALL");
+    ASSERT_EQ(all.size(), 4u * 22);
+    for (size_t k = 0; k < 22; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(all[4 * k + 1], k < 21 ? 1 : -1);
+        EXPECT_EQ(all[4 * k + 2], k >= 11 && k < 21 ? -10 : 0);
+        EXPECT_EQ(all[4 * k + 3], k <= 10 ? -30 : 0);
+    }
+}
+
 TEST_F(LimitCommandsTest, SwitchesAndOffsets)
 {
     const std::string offset = kLimit + std::string("/OFFSet");

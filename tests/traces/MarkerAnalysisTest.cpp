@@ -165,6 +165,66 @@ TEST(MarkerAnalysisTest, FilterLossRippleAndRejection)
     EXPECT_DOUBLE_EQ(f.Rejection, -30.0 + 3.0);
 }
 
+// Points 0..10 over 100..200 MHz and 11..21 over 300..400: a gap of 100 MHz.
+const TSegments kGap = {{100.0, 200.0, 11}, {300.0, 400.0, 11}};
+
+TEST(MarkerAnalysisTest, ARangeFromAGapStartsAfterItAndOneIntoAGapEndsBeforeIt)
+{
+    // A dip at 200 MHz, the last point before the gap: 250 MHz reads -2.5.
+    std::vector<double> dip(22, 0.0);
+    dip[10] = -5.0;
+    struct Case {
+        const char* name;
+        double a, b; // the two markers' stimuli
+        double mean, peakToPeak;
+        double slope, plus, minus, gain;
+        double loss, ripple;
+    };
+    const Case cases[] = {
+        // 250 and 400 MHz read -2.5 and 0, the ten points strictly between them 0.
+        {"from a gap", 250.0, 400.0, -2.5 / 12, 2.5, 0.0, 0.0, 0.0, -2.5, -2.5, 2.5},
+        // 100 and 250 MHz read 0 and -2.5, the ten points strictly between them 0 but the dip.
+        {"into a gap", 100.0, 250.0, -7.5 / 12, 5.0, -5.0, 4.5, 0.0, 0.0, -5.0, 5.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkerTrace t(kGap, dip);
+        TMarkerList& list = t.List();
+        PlaceMarkers(t, {c.a, c.b});
+        list.SetStatistics(true);
+        list.SetStatRange(true);
+        list.SetFlatness(true);
+        list.SetRFFilterStats(true);
+        ASSERT_TRUE(list.StatRange && list.Flatness && list.RFFilterStats);
+        list.UpdateMarkers();
+        EXPECT_NEAR(list.Mean, c.mean, 1e-12);
+        EXPECT_NEAR(list.PeakToPeak, c.peakToPeak, 1e-12);
+        EXPECT_NEAR(list.Slope, c.slope, 1e-12);
+        EXPECT_NEAR(list.PlusDeviation, c.plus, 1e-12);
+        EXPECT_NEAR(list.MinusDeviation, c.minus, 1e-12);
+        EXPECT_NEAR(list.Gain, c.gain, 1e-12);
+        const TMarkerList::TFilterFigures f = list.FilterFigures();
+        EXPECT_NEAR(f.Loss, c.loss, 1e-12);
+        EXPECT_NEAR(f.PeakToPeak, c.ripple, 1e-12);
+    }
+
+    // A band pass round a marker in the gap: 250 MHz reads -5, its edges at
+    // -8 lie between 190 and 200 MHz and between 250 and 300 MHz (in the gap).
+    std::vector<double> peak(22);
+    for (int i = 0; i < 22; ++i)
+        peak[static_cast<size_t>(i)] = -10.0 * std::abs(i - 10);
+    MarkerTrace t(kGap, peak);
+    TMarkerList& list = t.List();
+    list.SetBandwidthSearch(true);
+    list.SetBandwidthRef(1);
+    t.AddMarker().SetArgument(250.0);
+    const TMarkerList::TBandwidthFigures f = list.BandwidthFigures();
+    ASSERT_TRUE(f.Found);
+    EXPECT_NEAR(f.Loss, -5.0, 1e-12);
+    EXPECT_NEAR(f.Low, 192.0, 1e-9);
+    EXPECT_NEAR(f.High, 280.0, 1e-9);
+}
+
 TEST(MarkerAnalysisTest, RangeAnalysesNeedTheirMarkers)
 {
     MarkerTrace t({0, 1, 2});

@@ -98,6 +98,48 @@ TEST(MarkerSearchTest, EveryKindMovesTheMarkerOrLeavesIt)
     }
 }
 
+// Points 0..10 over 100..200 MHz and 11..21 over 300..400: a gap of 100 MHz.
+const TSegments kGap = {{100.0, 200.0, 11}, {300.0, 400.0, 11}};
+// -i at point i; a peak at 150 MHz and one at 300, the first point after the gap.
+const std::vector<double> kFalling = {0, -1, -2, -3, -4, -5, -6, -7, -8, -9, -10, -11, -12, -13, -14, -15, -16, -17,
+    -18, -19, -20, -21};
+const std::vector<double> kPeaksAcross = {0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+TEST(MarkerSearchTest, ARangeFromAGapStartsAfterItAndOneIntoAGapEndsBeforeIt)
+{
+    struct Case {
+        const char* name;
+        const std::vector<double>* values;
+        int kind;
+        double from; // the marker's stimulus
+        std::optional<std::pair<double, double>> range;
+        double target;
+        double expected; // its stimulus afterwards
+    };
+    const Case cases[] = {
+        {"max from a gap", &kFalling, kSearchMax, 150.0, {{250.0, 400.0}}, 0.0, 300.0},
+        {"min into a gap", &kFalling, kSearchMin, 150.0, {{100.0, 250.0}}, 0.0, 200.0},
+        {"target right into a gap", &kFalling, kSearchTargetRight, 100.0, {{100.0, 250.0}}, -9.5, 195.0},
+        {"target left into a gap", &kFalling, kSearchTargetLeft, 400.0, {{250.0, 400.0}}, -10.8, 280.0},
+        {"peak right from a marker in a gap", &kPeaksAcross, kSearchPeakRight, 250.0, {}, 0.0, 300.0},
+        {"peak left from a marker in a gap", &kPeaksAcross, kSearchPeakLeft, 250.0, {}, 0.0, 150.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkerTrace t(kGap, *c.values);
+        TMarker& marker = t.AddMarker();
+        marker.SetArgument(c.from);
+        if (c.range) {
+            marker.SetSearchStart(c.range->first);
+            marker.SetSearchStop(c.range->second);
+            marker.SetSearchRangeOn(true);
+        }
+        marker.SetTargetValue(c.target);
+        EXPECT_TRUE(marker.SetSearchAndRun(c.kind));
+        EXPECT_NEAR(marker.Argument, c.expected, 1e-9);
+    }
+}
+
 // Plans only the first `keep` points of a sweep: a range can end up with fewer than two.
 class FewPointsPlanner : public TPlainPointPlanner {
 public:

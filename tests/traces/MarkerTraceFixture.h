@@ -6,6 +6,7 @@
 #include "traces/MarkerList.h"
 #include "traces/Measurement.h"
 
+#include <utility>
 #include <vector>
 
 namespace zl::test {
@@ -16,6 +17,14 @@ class MarkerTrace {
 public:
     explicit MarkerTrace(const std::vector<double>& values, double start = 100.0, double stop = 200.0)
         : channel(kSweepLin, start, stop, static_cast<int>(values.size()))
+    {
+        TraceParts = &realParts;
+        trace = &channel.Add(kMeasS11, kFormatReal);
+        Show(values);
+    }
+    // The same over a segment sweep, one value per point.
+    MarkerTrace(TSegments segments, const std::vector<double>& values)
+        : channel(kSweepSegm, 0.0, 0.0, 0, std::move(segments))
     {
         TraceParts = &realParts;
         trace = &channel.Add(kMeasS11, kFormatReal);

@@ -40,12 +40,12 @@ TEST(QueriesTest, IndexOfAStimulusInEachSweepType)
     ExpectIndexes(log.Add(), {{99.99, 1}, {100.0, 2}, {10.0, 1}, {999.0, 2}, {1000.0, 3}, {0.5, 0}});
 
     TraceChannel segm(kSweepSegm, 0, 0, 0, {{10.0, 20.0, 11}, {30.0, 40.0, 11}});
-    ExpectIndexes(segm.Add(), {{25.0, 10}, {20.0, 10}, {30.0, 11}, {15.5, 5}, {36.0, 17}, {5.0, 0}, {45.0, 21},
+    ExpectIndexes(segm.Add(), {{25.0, 11}, {20.0, 10}, {30.0, 11}, {15.5, 5}, {36.0, 17}, {5.0, 0}, {45.0, 21},
                                   {40.0, 21}});
 
     // A segment of one frequency answers its first point for it.
     TraceChannel cw(kSweepSegm, 0, 0, 0, {{10.0, 20.0, 11}, {25.0, 25.0, 3}, {30.0, 40.0, 11}});
-    ExpectIndexes(cw.Add(), {{25.0, 11}, {24.0, 10}, {26.0, 13}});
+    ExpectIndexes(cw.Add(), {{25.0, 11}, {24.0, 11}, {26.0, 14}});
 
     TraceChannel pow(kSweepPow, -20.0, 0.0, 21);
     ExpectIndexes(pow.Add(), {{-10.0, 10}, {-9.5, 10}, {-30.0, 0}, {0.0, 20}});
@@ -54,39 +54,51 @@ TEST(QueriesTest, IndexOfAStimulusInEachSweepType)
 TEST(QueriesTest, AStimulusInAGapBetweenSegmentsLiesBetweenTheirNeighbouringPoints)
 {
     // Points 0..50 over 100..400 MHz, 51..151 over 500..800, 152..202 over 900..1200.
+    // Magnitude f / 1000 at f / 10 degrees: linear in both between any two points.
     TraceChannel channel(kSweepSegm, 0, 0, 0, {{100.0, 400.0, 51}, {500.0, 800.0, 101}, {900.0, 1200.0, 51}});
-    channel.SetS([](int, double f) { return TComplex(f / 1000.0, 0.0); });
-    TMeasurement& trace = channel.Add(kMeasS11, kFormatReal);
+    channel.SetS([](int, double f) { return std::polar(f / 1000.0, f / 10.0 * std::numbers::pi / 180.0); });
+    TMeasurement& trace = channel.Add(kMeasS11, kFormatSmithLin);
     trace.Recalculate();
+    // The index in a gap is the first point after it; the values read between the points around it.
     const struct {
         double x;
         int index;
-        double value;
+        double at; // the stimulus whose value x reads
     } cases[] = {
-        {420.0, 50, 0.42},        {499.999, 50, 0.499999}, {850.0, 151, 0.85},  // in a gap
-        {400.0, 50, 0.4},         {500.0, 51, 0.5},        {800.0, 151, 0.8},   // on a segment's ends
-        {900.0, 152, 0.9},        {650.5, 101, 0.6505},                         // inside a segment
-        {100.0, 0, 0.1},          {50.0, 0, 0.1},                               // first, below it
-        {1200.0, 202, 1.2},       {1300.0, 202, 1.2},                           // last, above it
+        {420.0, 51, 420.0},   {499.999, 51, 499.999}, {850.0, 152, 850.0}, // in a gap
+        {400.0, 50, 400.0},   {500.0, 51, 500.0},     {800.0, 151, 800.0}, // on a segment's ends
+        {900.0, 152, 900.0},  {650.5, 101, 650.5},                         // inside a segment
+        {100.0, 0, 100.0},    {50.0, 0, 100.0},                            // first, below it
+        {1200.0, 202, 1200.0}, {1300.0, 202, 1200.0},                      // last, above it
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);
         EXPECT_EQ(trace.IndexOfStimulus(c.x), c.index);
-        EXPECT_NEAR(trace.ValueAtStimulus(c.x), c.value, 1e-9);
+        const TComplex expected = std::polar(c.at / 1000.0, c.at / 10.0 * std::numbers::pi / 180.0);
+        EXPECT_NEAR(std::abs(trace.ComplexAtStimulus(c.x) - expected), 0.0, 1e-9);
+        trace.SetTraceFormat(kFormatLinMag);
+        EXPECT_NEAR(trace.ValueAtStimulus(c.x), c.at / 1000.0, 1e-9);
+        trace.SetTraceFormat(kFormatSmithLin);
     }
 
     // Statistics from a gap on count the next segment's first point.
+    trace.SetTraceFormat(kFormatLinMag);
     TMeasurement::TStatistics s;
     ASSERT_TRUE(trace.CalcStatistics(420.0, 506.0, false, s));
     EXPECT_NEAR(s.Mean, (0.42 + 0.5 + 0.503 + 0.506) / 4.0, 1e-12);
 
-    // Group delay stands between the points: the walk goes below the gap.
+    // Group delay stands between the points: 397 MHz for point 49, 450 for
+    // point 50 (across the gap), 501.5 for point 51.
+    channel.SetS([](int, double f) { return std::polar(1.0, -f * f / 2e4); });
     trace.SetTraceFormat(kFormatGroupDelay);
-    EXPECT_EQ(trace.IndexOfStimulus(420.0), 49); // 397 MHz; point 50 stands at 450
+    ASSERT_NE(trace.ValueAt(49), trace.ValueAt(50));
+    EXPECT_EQ(trace.IndexOfStimulus(420.0), 51);
+    EXPECT_NEAR(trace.ValueAtStimulus(420.0),
+        trace.ValueAt(49) + (420.0 - 397.0) / (450.0 - 397.0) * (trace.ValueAt(50) - trace.ValueAt(49)), 1e-9);
 
     // A last segment of one point after a gap.
     TraceChannel single(kSweepSegm, 0, 0, 0, {{100.0, 400.0, 51}, {500.0, 500.0, 1}});
-    ExpectIndexes(single.Add(), {{450.0, 50}, {500.0, 51}});
+    ExpectIndexes(single.Add(), {{450.0, 51}, {500.0, 51}});
 }
 
 TEST(QueriesTest, RelativePositionAlongEachSweepType)

@@ -247,6 +247,42 @@ class MarkerCommands(unittest.TestCase):
             sense.SWEep.TYPE = "LIN"
             self.wait_for_data()
 
+    def test_a_search_domain_from_or_into_a_gap_between_segments_keeps_to_its_side(self):
+        self.calc.PARameter(1).DEFine = "S21"
+        self.selected.FORMat = "MLOG"
+        self.wait_for_data()
+        sense = self.zl.SCPI.SENSe(1)
+        seq = self.zl.SCPI.TRIGger.SEQuence
+        sense.SEGMent.DATA = [5, 0, 0, 0, 0, 0, 2, 600e6, 750e6, 51, 1000e6, 1200e6, 101]
+        sense.SWEep.TYPE = "SEGM"
+        try:
+            seq.SOURce = "bus"
+            self.zl.SCPI.INITiate(1).CONTinuous = False
+            self.zl.SCPI.INITiate(1).IMMediate()
+            seq.SINGle()
+            frequencies = numpy.asarray(sense.FREQuency.DATA, dtype=float)
+            values = numpy.asarray(self.selected.DATA.FDATa, dtype=float)[0::2]
+            marker = self.selected.MARKer(1)
+            marker.STATe = True
+            domain = marker.FUNCtion.DOMain
+            for start, stop in ((800e6, 1200e6), (600e6, 900e6)):
+                domain.STARt = start
+                domain.STOP = stop
+                domain.STATe = True
+                inside = numpy.flatnonzero((frequencies >= start) & (frequencies <= stop))
+                for kind, pick in (("MAX", numpy.argmax), ("MIN", numpy.argmin)):
+                    with self.subTest(start=start, stop=stop, kind=kind):
+                        marker.FUNCtion.TYPE = kind
+                        marker.FUNCtion.EXECute()
+                        expected = frequencies[inside[pick(values[inside])]]
+                        self.assertAlmostEqual(marker.X, expected, delta=1.0)
+        finally:
+            self.zl.SCPI.INITiate(1).CONTinuous = True
+            seq.SOURce = "INT"
+            sense.SWEep.TYPE = "LIN"
+            self.calc.PARameter(1).DEFine = "S11"
+            self.wait_for_data()
+
     def test_statistics_of_a_held_sweep_count_each_point_once(self):
         self.wait_for_data()
         seq = self.zl.SCPI.TRIGger.SEQuence
