@@ -8,7 +8,8 @@ refusal check included, at 1601 and 10001 points through each benchmark
 program given (say, one built before a change and one after), then times
 scikit-rf's solves of the same number of points: OnePort.run (a least-squares
 solve per point) and TwoPortOnePath.run, the closest to our one-path
-calibration (it solves both ports' one-port terms, then the thru's). Prints
+calibration (it solves both ports' one-port terms, then the thru's); our
+one-path solve is set beside OnePort.run too, the stricter measure. Prints
 each figure, the ratio of scikit-rf's time to ours, and the refusal check
 alone where the program measures it. Needs Debian's python3-scikit-rf.
 """
@@ -110,8 +111,9 @@ def main():
             for program, best in figures:
                 if (name, n) in best:
                     ms = best[(name, n)]
+                    also = f", {skrf['OnePort'] / ms:.1f}x OnePort's" if solve != "OnePort" else ""
                     print(f"    {name} ({program}): {ms:.3f} ms, {ms / n * 1e6:.0f} ns a point, "
-                          f"scikit-rf / ours {skrf[solve] / ms:.1f}x")
+                          f"scikit-rf / ours {skrf[solve] / ms:.1f}x{also}")
         for program, best in figures:
             if (CHECK, n) in best and ("BM_OnePortTerms", n) in best:
                 check, solve = best[(CHECK, n)], best[("BM_OnePortTerms", n)]
