@@ -1,4 +1,5 @@
-// Error terms of a one-port and a one-path two-port calibration, the
+// Error terms of a one-port and a one-path two-port calibration and the
+// check that refuses standards too alike to solve, the
 // correction of a whole pass with the factory and the user set, and a
 // 10001-point ".cal" file saved and read; a 10001-point standard stored.
 #include "acquisition/Device.h"
@@ -7,11 +8,14 @@
 #include "calibration/CalKits.h"
 #include "calibration/CalKitsModule.h"
 #include "calibration/CalibratorModule.h"
+#include "calibration/ErrorTermSolvers.h"
+#include "calibration/StandardResponses.h"
 #include "tests/model/SweepRange.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -69,6 +73,36 @@ void BM_OnePortTerms(benchmark::State& state) { Terms(state, CalMethod::Solt1); 
 void BM_OnePathTwoPortTerms(benchmark::State& state) { Terms(state, CalMethod::OnePath); }
 BENCHMARK(BM_OnePortTerms)->Arg(1601)->Arg(10001)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OnePathTwoPortTerms)->Arg(1601)->Arg(10001)->Unit(benchmark::kMillisecond);
+
+// The refusal check of the one-port solve alone, on the same standards with
+// their actual responses worked out beforehand, as the solve shares them.
+void BM_ThreeStandardsCondition(benchmark::State& state)
+{
+    Environment();
+    const int points = static_cast<int>(state.range(0));
+    FOwned<TRange> sweep = Sweep(points);
+    TCalibr set;
+    StoreStandards(set, *sweep);
+    const TKitResponses actual(*CalKitsModule->CurrentKit());
+    struct Point {
+        ActualReflections a;
+        TComplex mL, mO, mS;
+    };
+    std::vector<Point> rows;
+    for (int i = 0; i < points; ++i) {
+        auto reading = [&](int type) { return set.Standards[type][0]->Point(i)->SParam[0]; };
+        const double hz = sweep->Point(i)->Frequency * 1e6;
+        rows.push_back({{actual.Short(hz), actual.Open(hz), actual.Load(hz)},
+                        reading(CalStdType::Load),
+                        reading(CalStdType::Open),
+                        reading(CalStdType::Short)});
+    }
+    for (auto _ : state)
+        for (const Point& p : rows)
+            benchmark::DoNotOptimize(ThreeStandardsCondition(p.a, p.mL, p.mO, p.mS));
+    state.counters["per_point"] = PerPoint(points);
+}
+BENCHMARK(BM_ThreeStandardsCondition)->Arg(1601)->Arg(10001)->Unit(benchmark::kMillisecond);
 
 // A calibrator with a factory one-path calibration on the 432-point grid
 // and a user one-path calibration of 10001 points.

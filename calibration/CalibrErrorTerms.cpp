@@ -7,13 +7,20 @@
 #include "calibration/CalKit.h"
 #include "calibration/CalKitsModule.h"
 #include "calibration/ErrorTermSolvers.h"
+#include "calibration/StandardResponses.h"
 #include "model/ReceiverIndices.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace zl {
 
 namespace {
+
+constexpr double kHzPerMHz = 1e6;
 
 size_t Index(int i) { return static_cast<size_t>(i); }
 
@@ -26,6 +33,19 @@ bool ReferenceReceiverPresent()
 
 // Point i of a standard's sweep, or null.
 const TFPoint* StdPoint(const FOwned<TRange>& sweep, int i) { return sweep ? sweep->Point(i) : nullptr; }
+
+// Points `first` to `first` + kBlock - 1 (below `count`) of a standard's
+// sweep, null where it lacks one, fetched together ahead of their use: side
+// by side their reads from memory overlap, where one at a time each would
+// wait between the solve's calculations.
+constexpr int kBlock = 64;
+using PointBlock = std::array<const TFPoint*, kBlock>;
+
+void FetchBlock(const FOwned<TRange>& sweep, int first, int count, PointBlock& block)
+{
+    for (int i = first; i < std::min(count, first + kBlock); ++i)
+        block[Index(i - first)] = StdPoint(sweep, i);
+}
 
 bool ReflectionFinite(const TCalPoint& p, int port)
 {
@@ -159,9 +179,21 @@ std::optional<CalRefusal> TCalibr::ComputeErrorTerms(int r, int t, int method, b
             if (port >= 0)
                 methods[Index(port)] = CalMethod::None;
     }
+    // The standards' actual responses, each computed once a point for the
+    // check and the solve alike.
+    std::optional<TKitResponses> actual;
+    if (kit)
+        actual.emplace(*kit);
     FOwned<TCalRange> terms;
-    auto refused = [&terms](CalRefusal::Reason reason, int i) {
-        return CalRefusal{reason, terms->CalPoint(i)->Frequency};
+    std::vector<TCalPoint*> points; // the terms' points, looked up once for both passes
+    auto makeTerms = [&terms, &points](const TRange& sweep) {
+        terms = CreateOwned<TCalRange>(nullptr, sweep);
+        points.resize(static_cast<size_t>(terms->PointCount()));
+        for (size_t i = 0; i < points.size(); ++i)
+            points[i] = terms->CalPoint(static_cast<int>(i));
+    };
+    auto refused = [&points](CalRefusal::Reason reason, int i) {
+        return CalRefusal{reason, points[Index(i)]->Frequency};
     };
     const uint8_t reflection = rp >= 0 ? methods[Index(rp)] : CalMethod::None;
 
@@ -171,23 +203,26 @@ std::optional<CalRefusal> TCalibr::ComputeErrorTerms(int r, int t, int method, b
         const FOwned<TRange>& sweep = Standards[Index(open ? CalStdType::Open : CalStdType::Short)][Index(rp)];
         const FOwned<TRange>& load = Standards[Index(CalStdType::Load)][Index(rp)];
         const bool withLoad = held(CalStdType::Load, rp);
-        terms = CreateOwned<TCalRange>(nullptr, *sweep);
+        makeTerms(*sweep);
         for (int i = 0; i < terms->PointCount(); ++i) {
             const TFPoint* m = sweep->Point(i);
-            TCalPoint* p = terms->CalPoint(i);
+            TCalPoint* p = points[Index(i)];
             const TComplex measured = m->SParam[Index(rp)];
             ReflectionTerms e;
             if (ideal) {
                 e.ER = measured;
-            } else if (const TFPoint* l = withLoad ? StdPoint(load, i) : nullptr) {
-                const TComplex mL = l->SParam[Index(rp)];
-                if (Alike(open ? OpenLoadCondition(*kit, mL, measured, m->Frequency)
-                               : ShortLoadCondition(*kit, mL, measured, m->Frequency)))
-                    return refused(CalRefusal::Reason::Alike, i);
-                e = open ? SolveOpenLoad(*kit, mL, measured, m->Frequency)
-                         : SolveShortLoad(*kit, mL, measured, m->Frequency);
             } else {
-                e.ER = open ? SolveOpen(*kit, measured, m->Frequency) : SolveShort(*kit, measured, m->Frequency);
+                const double hz = m->Frequency * kHzPerMHz;
+                const TComplex a = open ? actual->Open(hz) : actual->Short(hz);
+                if (const TFPoint* l = withLoad ? StdPoint(load, i) : nullptr) {
+                    const TComplex mL = l->SParam[Index(rp)];
+                    const TComplex L = actual->Load(hz);
+                    if (Alike(WithLoadCondition(mL, L, measured, a)))
+                        return refused(CalRefusal::Reason::Alike, i);
+                    e = SolveWithLoad(mL, L, measured, a);
+                } else {
+                    e.ER = measured / a;
+                }
             }
             p->SetDirectivity(rp, e.ED);
             p->SetReflectionTracking(rp, e.ER);
@@ -200,19 +235,29 @@ std::optional<CalRefusal> TCalibr::ComputeErrorTerms(int r, int t, int method, b
         const FOwned<TRange>& shortSweep = Standards[Index(CalStdType::Short)][Index(rp)];
         const FOwned<TRange>& openSweep = Standards[Index(CalStdType::Open)][Index(rp)];
         const FOwned<TRange>& loadSweep = Standards[Index(CalStdType::Load)][Index(rp)];
-        terms = CreateOwned<TCalRange>(nullptr, *shortSweep);
-        for (int i = 0; i < terms->PointCount(); ++i) {
-            const TFPoint* s = StdPoint(shortSweep, i);
-            const TFPoint* o = StdPoint(openSweep, i);
-            const TFPoint* l = StdPoint(loadSweep, i);
+        makeTerms(*shortSweep);
+        const int count = terms->PointCount();
+        PointBlock shortPoints, openPoints, loadPoints;
+        for (int i = 0; i < count; ++i) {
+            const size_t k = Index(i % kBlock);
+            if (k == 0) {
+                FetchBlock(shortSweep, i, count, shortPoints);
+                FetchBlock(openSweep, i, count, openPoints);
+                FetchBlock(loadSweep, i, count, loadPoints);
+            }
+            const TFPoint* s = shortPoints[k];
+            const TFPoint* o = openPoints[k];
+            const TFPoint* l = loadPoints[k];
             // A point missing from one of the sweeps cannot be solved.
             if (!s || !o || !l)
                 return refused(CalRefusal::Reason::NotFinite, i);
             const TComplex mL = l->SParam[Index(rp)], mO = o->SParam[Index(rp)], mS = s->SParam[Index(rp)];
-            if (Alike(ThreeStandardsCondition(*kit, mL, mO, mS, s->Frequency)))
+            const double hz = s->Frequency * kHzPerMHz;
+            const ActualReflections a{actual->Short(hz), actual->Open(hz), actual->Load(hz)};
+            if (Alike(ThreeStandardsCondition(a, mL, mO, mS)))
                 return refused(CalRefusal::Reason::Alike, i);
-            const ReflectionTerms e = SolveThreeStandards(*kit, mL, mO, mS, s->Frequency);
-            TCalPoint* p = terms->CalPoint(i);
+            const ReflectionTerms e = SolveThreeStandards(a, mL, mO, mS);
+            TCalPoint* p = points[Index(i)];
             p->SetReflectionTracking(rp, e.ER);
             p->SetDirectivity(rp, e.ED);
             p->SetSourceMatch(rp, e.ES);
@@ -226,18 +271,23 @@ std::optional<CalRefusal> TCalibr::ComputeErrorTerms(int r, int t, int method, b
     if (transmission == CalMethod::RespT || transmission == CalMethod::OnePath) {
         const FOwned<TRange>& thru = Standards[Index(CalStdType::Thru)][Index(tp)];
         if (!terms)
-            terms = CreateOwned<TCalRange>(nullptr, *thru);
-        for (int i = 0; i < terms->PointCount(); ++i) {
-            const TFPoint* m = thru->Point(i);
-            TCalPoint* p = terms->CalPoint(i);
+            makeTerms(*thru);
+        const int count = terms->PointCount();
+        PointBlock thruPoints;
+        for (int i = 0; i < count; ++i) {
+            if (i % kBlock == 0)
+                FetchBlock(thru, i, count, thruPoints);
+            const TFPoint* m = thruPoints[Index(i % kBlock)];
+            TCalPoint* p = points[Index(i)];
             TComplex et(NAN, NAN); // a point missing from the Thru's sweep
             if (m && transmission == CalMethod::RespT) {
-                et = ideal ? m->SParam[Index(tp)] : SolveThru(*kit, m->SParam[Index(tp)], m->Frequency);
+                et = ideal ? m->SParam[Index(tp)] : m->SParam[Index(tp)] / actual->Thru(m->Frequency * kHzPerMHz);
                 p->SetAbsNormB(tp, std::abs(m->AbsValue[Index(tp)]));
             } else if (m) {
                 const ReflectionTerms e{p->ReflectionTracking[Index(rp)], p->Directivity[Index(rp)],
                                         p->SourceMatch[Index(rp)]};
-                et = SolveThruOnePath(*kit, e, m->SParam[Index(tp)], m->SParam[Index(rp)], m->Frequency);
+                et = SolveThruOnePath(actual->Thru(m->Frequency * kHzPerMHz), e, m->SParam[Index(tp)],
+                                      m->SParam[Index(rp)]);
             }
             p->SetTransmissionTracking(tp, et);
             if (!TransmissionFinite(*p, tp))

@@ -6,22 +6,12 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <utility>
 
 namespace zl {
 
 namespace {
 
 constexpr double kHzPerMHz = 1e6;
-
-// ER and ED from the Load and one other standard (measured m, actual a).
-ReflectionTerms SolveWithLoad(const TComplex& mL, const TComplex& L, const TComplex& m, const TComplex& a)
-{
-    ReflectionTerms t;
-    t.ER = (m - mL) / (a - L);
-    t.ED = mL - t.ER * L;
-    return t;
-}
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
@@ -35,23 +25,72 @@ double Apart(const TComplex& x, const TComplex& y)
     return gap > 0.0 ? size / gap : kInfinity;
 }
 
-double WithLoadCondition(const TComplex& mL, const TComplex& L, const TComplex& m, const TComplex& a)
+// The Frobenius condition number of the 3x3 system whose row i is
+// 1, x[i], g[i]: the norm of the matrix times that of its inverse, the
+// adjugate over the determinant. Each row's cofactors come from the other
+// two rows. A finite value times 1 is that value, so the products by the
+// ones are left out unless `MultiplyOnes`; the sums come out the same to
+// the bit while every entry and cofactor is finite. Where one is not, the
+// products make NaNs of infinities, and those decide between an infinite
+// and a NaN condition.
+using Rows = std::array<TComplex, 3>;
+
+template <bool MultiplyOnes>
+double AdjugateCondition(const Rows& x, const Rows& g)
 {
-    if (!Finite(mL) || !Finite(m))
-        return NAN;
-    return std::max(Apart(m, mL), Apart(a, L));
+    const TComplex one(1.0);
+    double norm = 0.0, adjugate = 0.0;
+    // Row i and its cofactors from the rows r0 and r1.
+    auto row = [&](size_t i, size_t r0, size_t r1) {
+        const Rows c = MultiplyOnes
+                           ? Rows{x[r0] * g[r1] - g[r0] * x[r1], g[r0] * one - one * g[r1], one * x[r1] - x[r0] * one}
+                           : Rows{x[r0] * g[r1] - g[r0] * x[r1], g[r0] - g[r1], x[r1] - x[r0]};
+        norm += 1.0;
+        norm += std::norm(x[i]);
+        norm += std::norm(g[i]);
+        for (const TComplex& z : c)
+            adjugate += std::norm(z);
+        return c;
+    };
+    const Rows c = row(0, 1, 2);
+    row(1, 2, 0);
+    row(2, 0, 1);
+    const TComplex det = (MultiplyOnes ? TComplex() + one * c[0] : c[0]) + x[0] * c[1] + g[0] * c[2];
+    const double d = std::abs(det);
+    return d > 0.0 ? std::sqrt(norm * adjugate) / d : kInfinity;
+}
+
+// The largest of |a|, |b| and |c| as std::abs gives them, with std::abs
+// worked out only where the squared size comes near the largest one's: a
+// size whose square falls short by a part in 2^40 has an std::abs below the
+// largest's, the roundings of both being parts in 2^52. Squares beyond
+// 2^+-900 may have lost that precision; then all three are worked out.
+double LargestAbs(const TComplex& a, const TComplex& b, const TComplex& c)
+{
+    const std::array<const TComplex*, 3> z{&a, &b, &c};
+    const std::array<double, 3> squares{std::norm(a), std::norm(b), std::norm(c)};
+    const double top = std::max({squares[0], squares[1], squares[2]});
+    const bool precise = top > 0x1p-900 && top < 0x1p900;
+    double largest = 0.0;
+    for (size_t i = 0; i < 3; ++i)
+        if (!precise || squares[i] >= top * (1.0 - 0x1p-40))
+            largest = std::max(largest, std::abs(*z[i]));
+    return largest;
+}
+
+ActualReflections ActualAt(const TCalKit& kit, double mhz)
+{
+    const TKitResponses actual(kit);
+    const double hz = mhz * kHzPerMHz;
+    return {actual.Short(hz), actual.Open(hz), actual.Load(hz)};
 }
 
 } // namespace
 
-ReflectionTerms SolveThreeStandards(const TCalKit& kit, const TComplex& mL, const TComplex& mO, const TComplex& mS,
-                                    double mhz)
+ReflectionTerms SolveThreeStandards(const ActualReflections& actual, const TComplex& mL, const TComplex& mO,
+                                    const TComplex& mS)
 {
-    const double hz = mhz * kHzPerMHz;
-    const TComplex S = ShortResponse(kit, hz);
-    const TComplex O = OpenResponse(kit, hz);
-    const TComplex L = LoadResponse(kit, hz);
-
+    const auto& [S, O, L] = actual;
     ReflectionTerms t;
     t.ED = (S * O * mL * (mO - mS) + L * S * mO * (mS - mL) + L * O * mS * (mL - mO)) /
            (S * O * (mO - mS) + L * S * (mS - mL) + L * O * (mL - mO));
@@ -60,63 +99,53 @@ ReflectionTerms SolveThreeStandards(const TCalKit& kit, const TComplex& mL, cons
     return t;
 }
 
-double ThreeStandardsCondition(const TCalKit& kit, const TComplex& mL, const TComplex& mO, const TComplex& mS,
-                               double mhz)
+ReflectionTerms SolveThreeStandards(const TCalKit& kit, const TComplex& mL, const TComplex& mO, const TComplex& mS,
+                                    double mhz)
+{
+    return SolveThreeStandards(ActualAt(kit, mhz), mL, mO, mS);
+}
+
+double ThreeStandardsCondition(const ActualReflections& actual, const TComplex& mL, const TComplex& mO,
+                               const TComplex& mS)
 {
     if (!Finite(mL) || !Finite(mO) || !Finite(mS))
         return NAN;
-    const double scale = std::max({std::abs(mL), std::abs(mO), std::abs(mS)});
+    const double scale = LargestAbs(mL, mO, mS);
     if (scale == 0.0)
         return kInfinity;
-    const double hz = mhz * kHzPerMHz;
-    const std::array<std::pair<TComplex, TComplex>, 3> standards{
-        {{LoadResponse(kit, hz), mL}, {OpenResponse(kit, hz), mO}, {ShortResponse(kit, hz), mS}}};
-    std::array<std::array<TComplex, 3>, 3> a;
-    for (size_t i = 0; i < 3; ++i) {
-        const auto& [actual, measured] = standards[i];
-        a[i] = {TComplex(1.0), actual * measured / scale, -actual};
-    }
-    // The inverse is the adjugate over the determinant.
-    auto cofactor = [&a](size_t i, size_t j) {
-        const size_t r0 = (i + 1) % 3, r1 = (i + 2) % 3, c0 = (j + 1) % 3, c1 = (j + 2) % 3;
-        return a[r0][c0] * a[r1][c1] - a[r0][c1] * a[r1][c0];
-    };
-    TComplex det;
-    double norm = 0.0, adjugate = 0.0;
-    for (size_t i = 0; i < 3; ++i)
-        for (size_t j = 0; j < 3; ++j) {
-            const TComplex c = cofactor(i, j);
-            if (i == 0)
-                det += a[0][j] * c;
-            norm += std::norm(a[i][j]);
-            adjugate += std::norm(c);
-        }
-    const double d = std::abs(det);
-    return d > 0.0 ? std::sqrt(norm * adjugate) / d : kInfinity;
+    const Rows x{actual.L * mL / scale, actual.O * mO / scale, actual.S * mS / scale};
+    const Rows g{-actual.L, -actual.O, -actual.S};
+    // A finite condition comes only from finite entries and cofactors; an
+    // infinite or NaN one is settled with the products by 1 made.
+    const double condition = AdjugateCondition<false>(x, g);
+    return std::isfinite(condition) ? condition : AdjugateCondition<true>(x, g);
 }
 
-double OpenLoadCondition(const TCalKit& kit, const TComplex& mL, const TComplex& mO, double mhz)
+double WithLoadCondition(const TComplex& mL, const TComplex& L, const TComplex& m, const TComplex& a)
 {
-    const double hz = mhz * kHzPerMHz;
-    return WithLoadCondition(mL, LoadResponse(kit, hz), mO, OpenResponse(kit, hz));
+    if (!Finite(mL) || !Finite(m))
+        return NAN;
+    return std::max(Apart(m, mL), Apart(a, L));
 }
 
-double ShortLoadCondition(const TCalKit& kit, const TComplex& mL, const TComplex& mS, double mhz)
+ReflectionTerms SolveWithLoad(const TComplex& mL, const TComplex& L, const TComplex& m, const TComplex& a)
 {
-    const double hz = mhz * kHzPerMHz;
-    return WithLoadCondition(mL, LoadResponse(kit, hz), mS, ShortResponse(kit, hz));
+    ReflectionTerms t;
+    t.ER = (m - mL) / (a - L);
+    t.ED = mL - t.ER * L;
+    return t;
 }
 
 ReflectionTerms SolveOpenLoad(const TCalKit& kit, const TComplex& mL, const TComplex& mO, double mhz)
 {
-    const double hz = mhz * kHzPerMHz;
-    return SolveWithLoad(mL, LoadResponse(kit, hz), mO, OpenResponse(kit, hz));
+    const ActualReflections a = ActualAt(kit, mhz);
+    return SolveWithLoad(mL, a.L, mO, a.O);
 }
 
 ReflectionTerms SolveShortLoad(const TCalKit& kit, const TComplex& mL, const TComplex& mS, double mhz)
 {
-    const double hz = mhz * kHzPerMHz;
-    return SolveWithLoad(mL, LoadResponse(kit, hz), mS, ShortResponse(kit, hz));
+    const ActualReflections a = ActualAt(kit, mhz);
+    return SolveWithLoad(mL, a.L, mS, a.S);
 }
 
 TComplex SolveOpen(const TCalKit& kit, const TComplex& mO, double mhz)
@@ -134,11 +163,15 @@ TComplex SolveThru(const TCalKit& kit, const TComplex& mT, double mhz)
     return mT / ThruResponse(kit, mhz * kHzPerMHz);
 }
 
+TComplex SolveThruOnePath(const TComplex& T, const ReflectionTerms& r, const TComplex& s21, const TComplex& s11)
+{
+    return s21 / (T * (1.0 + r.ES * (s11 - r.ED) / r.ER));
+}
+
 TComplex SolveThruOnePath(const TCalKit& kit, const ReflectionTerms& r, const TComplex& s21, const TComplex& s11,
                           double mhz)
 {
-    const TComplex T = ThruResponse(kit, mhz * kHzPerMHz);
-    return s21 / (T * (1.0 + r.ES * (s11 - r.ED) / r.ER));
+    return SolveThruOnePath(ThruResponse(kit, mhz * kHzPerMHz), r, s21, s11);
 }
 
 } // namespace zl

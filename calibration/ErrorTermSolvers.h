@@ -14,13 +14,23 @@ struct ReflectionTerms {
     TComplex ES; // source match
 };
 
+// What the kit's Short, Open and Load reflect at one frequency.
+struct ActualReflections {
+    TComplex S;
+    TComplex O;
+    TComplex L;
+};
+
 // The solvers of the error model at one calibration point: measured values
-// in, the actual standards taken from `kit` at `mhz` (MHz). They do not
-// guard against degenerate standards; their caller checks the conditions
-// below and the results.
+// in, with the actual standards (from `kit` at `mhz`, MHz, or given). They
+// do not guard against degenerate standards; their caller checks the
+// conditions below and the results.
+ReflectionTerms SolveThreeStandards(const ActualReflections& actual, const TComplex& mL, const TComplex& mO,
+                                    const TComplex& mS);
 ReflectionTerms SolveThreeStandards(const TCalKit& kit, const TComplex& mL, const TComplex& mO, const TComplex& mS,
                                     double mhz);
-// ER and ED; ES is 0.
+// ER and ED from the Load and one other standard (measured m, actual a); ES is 0.
+ReflectionTerms SolveWithLoad(const TComplex& mL, const TComplex& L, const TComplex& m, const TComplex& a);
 ReflectionTerms SolveOpenLoad(const TCalKit& kit, const TComplex& mL, const TComplex& mO, double mhz);
 ReflectionTerms SolveShortLoad(const TCalKit& kit, const TComplex& mL, const TComplex& mS, double mhz);
 // ER alone.
@@ -29,7 +39,10 @@ TComplex SolveShort(const TCalKit& kit, const TComplex& mS, double mhz);
 // ET from the Thru's transmission.
 TComplex SolveThru(const TCalKit& kit, const TComplex& mT, double mhz);
 // ET with the source match of the reflection port taken out of the Thru's
-// transmission `s21`, using the reflection `s11` measured with it.
+// transmission `s21`, using the reflection `s11` measured with it (actual
+// transmission T).
+TComplex SolveThruOnePath(const TComplex& T, const ReflectionTerms& reflection, const TComplex& s21,
+                          const TComplex& s11);
 TComplex SolveThruOnePath(const TCalKit& kit, const ReflectionTerms& reflection, const TComplex& s21,
                           const TComplex& s11, double mhz);
 
@@ -46,15 +59,14 @@ TComplex SolveThruOnePath(const TCalKit& kit, const ReflectionTerms& reflection,
 // separates Open, Short and Load.
 inline constexpr double kMaxStandardsCondition = 1e4;
 
-// The condition number (Frobenius norm) of that system at `mhz`, with the
-// readings scaled to the largest of them: infinite when it is singular
-// (readings or actual standards alike), NaN when a reading is not finite.
-double ThreeStandardsCondition(const TCalKit& kit, const TComplex& mL, const TComplex& mO, const TComplex& mS,
-                               double mhz);
-// The same measure for ER and ED from the Load and one other standard: the
-// larger of |x| + |y| over |x - y| for the two readings and for the two
-// actual standards.
-double OpenLoadCondition(const TCalKit& kit, const TComplex& mL, const TComplex& mO, double mhz);
-double ShortLoadCondition(const TCalKit& kit, const TComplex& mL, const TComplex& mS, double mhz);
+// The condition number (Frobenius norm) of that system, with the readings
+// scaled to the largest of them: infinite when it is singular (readings or
+// actual standards alike), NaN when a reading is not finite.
+double ThreeStandardsCondition(const ActualReflections& actual, const TComplex& mL, const TComplex& mO,
+                               const TComplex& mS);
+// The same measure for ER and ED from the Load and one other standard
+// (measured m, actual a): the larger of |x| + |y| over |x - y| for the two
+// readings and for the two actual standards.
+double WithLoadCondition(const TComplex& mL, const TComplex& L, const TComplex& m, const TComplex& a);
 
 } // namespace zl

@@ -225,6 +225,52 @@ TEST_F(CalibrTest, OnePathTermsRecoverTheErrorBox)
     EXPECT_EQ(set.CalTime, 45000.0);
 }
 
+TEST_F(CalibrTest, EveryMethodRecoversTheErrorBoxItModels)
+{
+    struct Case {
+        const char* what;
+        int method;
+        std::vector<Slot> held;
+        bool sourceMatch; // the box has one: only the full one-port solves it
+        bool directivity; // the box has one: a response needs a Load to solve it
+    } cases[] = {
+        {"open response with a Load", CalMethod::RespO, {kOpen, kLoad}, false, true},
+        {"short response with a Load", CalMethod::RespS, {kShort, kLoad}, false, true},
+        {"open response", CalMethod::RespO, {kOpen}, false, false},
+        {"short response", CalMethod::RespS, {kShort}, false, false},
+        {"thru response", CalMethod::RespT, {kThru}, true, true},
+        {"full one-port", CalMethod::Solt1, {kShort, kOpen, kLoad}, true, true},
+        {"one-path two-port", CalMethod::OnePath, {kShort, kOpen, kLoad, kThru}, true, true},
+    };
+    // Kit 4's Load and Thru are ideal lines of no length, kit 6's have loss.
+    for (int kit : {4, 6}) {
+        module.Kits->SetCurrentKit(kit);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "kit " << kit << ", " << c.what);
+            test::ErrorBox plain;
+            box.ES = c.sourceMatch ? plain.ES : [](double) { return TComplex(); };
+            box.ED = c.directivity ? plain.ED : [](double) { return TComplex(); };
+            TCalibr s;
+            for (const Slot& slot : c.held)
+                Store(s, slot.first, slot.second, *sweep);
+            ASSERT_EQ(s.ComputeErrorTerms(0, 1, c.method, false), std::nullopt);
+            ASSERT_TRUE(s.ErrorTerms);
+            const bool reflection = c.method != CalMethod::RespT;
+            const bool transmission = c.method == CalMethod::RespT || c.method == CalMethod::OnePath;
+            for (int i = 0; i < s.ErrorTerms->PointCount(); ++i) {
+                const TCalPoint* p = s.ErrorTerms->CalPoint(i);
+                const double f = p->Frequency;
+                SCOPED_TRACE(f);
+                ExpectComplexNear(p->ReflectionTracking[0], reflection ? box.ER(f) : TComplex(), 1e-12);
+                EXPECT_LE(std::abs(p->Directivity[0] - (reflection ? box.ED(f) : TComplex())), 1e-10);
+                EXPECT_LE(std::abs(p->SourceMatch[0] - (c.method >= CalMethod::Solt1 ? box.ES(f) : TComplex())),
+                          1e-10);
+                ExpectComplexNear(p->TransmissionTracking[1], transmission ? box.ET(f) : TComplex(), 1e-12);
+            }
+        }
+    }
+}
+
 TEST_F(CalibrTest, IdealMeasurementsGiveIdealTerms)
 {
     const ReflectionTerms t = SolveThreeStandards(Kit(0), TComplex(0, 0), TComplex(1, 0), TComplex(-1, 0), 500.0);

@@ -112,6 +112,33 @@ TEST_F(StandardResponsesTest, BuiltInStandardsAtOneGigahertzMatchTheImpedanceTra
     EXPECT_NEAR(std::arg(open3) * 180 / std::numbers::pi, -7.17086 - 29.5884, 1e-4);
 }
 
+// The responses a solve asks for a whole sweep work out once what holds
+// still with frequency; standards that hold still in some parts and turn in
+// others still answer each frequency as their model says, and as the
+// responses asked one at a time do.
+TEST_F(StandardResponsesTest, ResponsesForASweepFollowEachStandardsModel)
+{
+    TCalKit& kit = Kit(11);
+    kit.Standard(kKitShort)->SetL(0, 20e-12);  // an inductance without a line
+    kit.Standard(kKitOpen)->SetC(1, 3e-26);    // a capacitance growing with frequency, without a line
+    kit.Standard(kKitLoad)->SetOffset(0, 40e-12); // a lossless line of 75 ohm
+    kit.Standard(kKitLoad)->SetOffset(1, 75.0);
+    kit.Standard(kKitThru)->SetOffset(0, 30e-12); // a lossless matched line
+    const TKitResponses sweep(kit);
+    for (double hz : {0.3e6, 10e6, 433.3e6, 1.3e9}) {
+        SCOPED_TRACE(hz);
+        const double omega = 2 * std::numbers::pi * hz;
+        ExpectClose(sweep.Short(hz), ViaImpedance(hz, TComplex(0, omega * 20e-12), false, 0, 50, 0, 50));
+        ExpectClose(sweep.Open(hz), ViaImpedance(hz, 1.0 / TComplex(0, omega * 3e-26 * hz), false, 0, 50, 0, 50));
+        ExpectClose(sweep.Load(hz), ViaImpedance(hz, 50.0, false, 40e-12, 75, 0, 50));
+        ExpectClose(sweep.Thru(hz), std::polar(1.0, -omega * 30e-12));
+        EXPECT_EQ(sweep.Short(hz), ShortResponse(kit, hz));
+        EXPECT_EQ(sweep.Open(hz), OpenResponse(kit, hz));
+        EXPECT_EQ(sweep.Load(hz), LoadResponse(kit, hz));
+        EXPECT_EQ(sweep.Thru(hz), ThruResponse(kit, hz));
+    }
+}
+
 TEST_F(StandardResponsesTest, DataStandardAnswersFromItsNetwork)
 {
     TCalStd& s = UseData(11, kKitShort, "short.s1p", "# MHz S MA R 50\n100 1 180\n300 0.5 90\n");
