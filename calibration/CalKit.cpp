@@ -113,11 +113,15 @@ void TCalKit::LoadKit(const std::string& fileName)
     const std::string path = KitFileName(fileName);
     if (!FileExists(path))
         return;
-    TFastIni ini(path);
+    ReadKitFile(TFastIni(path));
+    NotifyChange(this);
+}
+
+void TCalKit::ReadKitFile(const TFastIni& ini)
+{
     RequireFileKind(ini, {"CalKit", kSections[0], kSections[1], kSections[2], kSections[3]},
                     PickText("is not a calibration kit", "не является калибровочным набором"));
     ReadFromIni(ini);
-    NotifyChange(this);
 }
 
 void TCalKit::NotifyChange(TFObject* sender)

@@ -8,6 +8,7 @@ namespace zl {
 
 class TCalStd;
 class TCustomIniFile;
+class TFastIni;
 
 // Positions of the standards in a kit (not the calibrator's CalStdType).
 constexpr int kKitShort = 0;
@@ -46,6 +47,9 @@ public:
     void WriteToIni(TCustomIniFile& ini) const;
     // A missing name keeps the current one. No event.
     void ReadFromIni(const TCustomIniFile& ini);
+    // ReadFromIni of a kit file's store; one without a kit's sections throws
+    // FileKindError and changes nothing. No event.
+    void ReadKitFile(const TFastIni& ini);
 
     // A kit file by name: without folder in "CalKit", without extension
     // with ".dat". SaveKit replaces the file (no event); LoadKit reads an

@@ -161,10 +161,11 @@ void TCalKitsModule::LoadAllKits()
         if (!FileExists(path))
             continue;
         try {
-            TFastIni ini(path);
-            Kits->Kit(i)->ReadFromIni(ini);
+            Kits->Kit(i)->ReadKitFile(TFastIni(path));
         } catch (const FileError&) {
-            // An unreadable file leaves the built-in kit.
+            // The user's file, whatever it holds, outlives this run.
+            if (static_cast<size_t>(i) < fileNotRead_.size())
+                fileNotRead_[static_cast<size_t>(i)] = true;
         }
     }
 }
@@ -178,6 +179,8 @@ void TCalKitsModule::SaveAllKits()
         const TCalKit* kit = Kits->Kit(i);
         const std::string path = KitFilePath(i);
         if (kit->IsDefault()) {
+            if (static_cast<size_t>(i) < fileNotRead_.size() && fileNotRead_[static_cast<size_t>(i)])
+                continue;
             try {
                 RemoveFile(path);
             } catch (const FileError&) {

@@ -3,6 +3,7 @@
 #include "model/Events.h"
 #include "model/FObject.h"
 
+#include <array>
 #include <string>
 
 namespace zl {
@@ -56,13 +57,19 @@ public:
     void RestoreCurrentKit();
 
     // Kit n (0-based) of the list to and from "CalKit/CalKitNN.dat" with
-    // NN = n + 1; the folder is created when missing. No events.
+    // NN = n + 1; the folder is created when missing. No events. A file that
+    // cannot be read or holds no kit leaves the built-in kit, and the file
+    // is not removed while that kit stays unchanged.
     void LoadAllKits();
     // Every kit is tried; the first failed write is thrown afterwards.
     void SaveAllKits();
     static std::string KitFilePath(int index);
 
     void NotifyChange(TFObject* sender);
+
+private:
+    // Kits whose file the start could not take.
+    std::array<bool, kBuiltInKitCount> fileNotRead_{};
 };
 
 // The application's kit store; set by start-up, not owned.

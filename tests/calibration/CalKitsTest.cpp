@@ -122,6 +122,31 @@ TEST_F(CalKitsTest, UserFilesOverlayTheBuiltInKitsWithoutTouchingTheSystemImpeda
     EXPECT_EQ(next.SystemZ0, 60.0);
 }
 
+TEST_F(CalKitsTest, AKitFileTheStartCannotTakeIsLeftAsItIsUnlessItsKitIsChanged)
+{
+    // Random bytes, another kind of settings file, something that is no file.
+    std::string noise(3000, '\0');
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<char>((i * 7919u + 13u) % 251u);
+    test::WriteText(TCalKitsModule::KitFilePath(2), noise);
+    test::WriteText(TCalKitsModule::KitFilePath(3), "[LimitLineData]\r\nSegmentCount=1\r\n");
+    MakeFolders(TCalKitsModule::KitFilePath(4));
+    test::WriteText(TCalKitsModule::KitFilePath(5), "[LimitLineData]\r\nSegmentCount=1\r\n");
+
+    TCalKitsModule next;
+    next.DataModuleCreate();
+    for (int i : {2, 3, 4, 5})
+        EXPECT_TRUE(next.Kits->Kit(i)->IsDefault()) << i;
+    next.Kits->Kit(5)->SetName("Mine");
+    next.DataModuleDestroy();
+
+    EXPECT_EQ(test::ReadText(TCalKitsModule::KitFilePath(2)), noise);
+    EXPECT_EQ(test::ReadText(TCalKitsModule::KitFilePath(3)), "[LimitLineData]\r\nSegmentCount=1\r\n");
+    EXPECT_TRUE(PathExists(TCalKitsModule::KitFilePath(4)));
+    // A kit the user changed is written as any other.
+    EXPECT_EQ(TFastIni(TCalKitsModule::KitFilePath(5)).ReadString("CalKit", "Name", ""), "Mine");
+}
+
 TEST_F(CalKitsTest, KitTenDependsOnServiceModeAndItsFileOverwritesEitherForm)
 {
     Std(10, kKitShort).SetOffset(0, 1e-12);
