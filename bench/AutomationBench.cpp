@@ -12,6 +12,7 @@
 #include "acquisition/Scanner.h"
 #include "acquisition/ScannerModule.h"
 #include "bench/BenchDir.h"
+#include "bench/PrivateBus.h"
 #include "model/Range.h"
 #include "tests/ui/AppHarness.h"
 #include "traces/MeasMode.h"
@@ -38,9 +39,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -380,19 +379,5 @@ int main(int argc, char** argv)
     ::setenv("XDG_RUNTIME_DIR", (scratch.path + "runtime").c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("ZL_BENCH_PRIVATE_BUS", "1", 1);
-    std::string self(4096, '\0');
-    const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
-    self.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    std::vector<char*> args{const_cast<char*>("dbus-run-session"), const_cast<char*>("--"), self.data()};
-    args.insert(args.end(), argv + 1, argv + argc);
-    args.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::execvp(args[0], args.data());
-        std::perror("dbus-run-session");
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    return zl::bench::RerunOnPrivateBus(argc, argv);
 }
