@@ -76,9 +76,14 @@ def start_demo_program(cls, program, prefix, prepare=None, launcher=()):
     cls.log = open(os.path.join(cls.scratch, "program.log"), "w")
     cls.app = subprocess.Popen([*launcher, *wrapper, program, "DemoMode", "English"], env=env, stdout=cls.log,
                                stderr=subprocess.STDOUT)
-    cls.bus = dbus.SessionBus()
-    wait_for("the program's bus name", lambda: name_owner(cls.bus), 60)
-    cls.zl = zl2650.connect(cls.bus)
+    try:
+        cls.bus = dbus.SessionBus()
+        wait_for("the program's bus name", lambda: name_owner(cls.bus), 60)
+        cls.zl = zl2650.connect(cls.bus)
+    except BaseException:
+        # tearDownClass does not run after a failed setUpClass: the program must not outlive it.
+        stop_demo_program(cls)
+        raise
 
 
 def stop_demo_program(cls):
@@ -182,7 +187,8 @@ class RunningProgram(unittest.TestCase):
 
         before = files()
         try:
-            ended = subprocess.run([PROGRAM, "-Automation"], env=env, capture_output=True, text=True, timeout=60)
+            # Promptly: the bound leaves room for a start on a loaded machine.
+            ended = subprocess.run([PROGRAM, "-Automation"], env=env, capture_output=True, text=True, timeout=20)
         except subprocess.TimeoutExpired:
             self.fail("the copy started for automation kept running with the name taken")
         self.assertIn("a copy started for automation ends", ended.stderr)
