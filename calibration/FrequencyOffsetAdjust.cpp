@@ -30,8 +30,9 @@ void TCalibratorModule::FrequencyOffsetAdjust(TRange& range)
     RangeParam p;
     TSegments segments;
     range.GetParams(p, segments);
-    // Never while another procedure or a client's single sweep holds the sweep.
-    if (!p.FOMState || !p.FOMAdjust || fomAdjustBusy_ || TSweepHold::Held())
+    // Never while a procedure (this one too, from inside its wait) or a
+    // client's single sweep holds the sweep.
+    if (!p.FOMState || !p.FOMAdjust || TSweepHold::Held())
         return;
     const TServiceHost host(Host);
     if (!host)

@@ -12,6 +12,7 @@
 #include "platform/ManualLoop.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnv.h"
+#include "tests/ui/qt/ShownMainWindow.h"
 #include "traces/LimitLine.h"
 #include "traces/MainWindowServices.h"
 #include "traces/Marker.h"
@@ -53,12 +54,7 @@ public:
         MainWindowServices = &frm;
         kits.DataModuleCreate();
         CalKitsModule = &kits;
-        window = std::make_unique<TMainWindow>(frm);
-        frm.AttachView(window.get());
-        frm.FormCreate();
-        window->show();
-        loop.PumpFor(TMainFrm::kDelayCreateViewMs);
-        QApplication::processEvents();
+        window = test::ShowMainWindow(frm, loop);
         window->activateWindow();
     }
     ~Window()
