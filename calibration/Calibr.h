@@ -101,7 +101,8 @@ public:
     void NormalizeReadings(int a, TComplex& readingA, int b, TComplex& readingB, int c, TComplex& readingR,
                            const TNormTerms& n) const;
 
-    // The calibration stream (see CalStream.h).
+    // The calibration stream (see CalStream.h), with the sweep settings of
+    // the terms it carries.
     std::vector<uint8_t> WriteCalStream() const;
     // Takes a stream that comes from outside; a refused one changes nothing.
     CalReadResult ReadCalStream(std::span<const uint8_t> stream);

@@ -25,8 +25,15 @@ std::vector<uint8_t> TCalibr::WriteCalStream() const
     CalStreamContent c;
     c.DateText = DateTimeText(CalTime);
     c.KitName = KitName;
-    c.Params = Params;
-    c.Segments = Segments;
+    // The terms' own sweep: a collection started at other settings has
+    // moved Params on while these terms stay in force until its Apply, and
+    // a reader rebuilds the points the terms belong to from what is written.
+    if (ErrorTerms) {
+        ErrorTerms->GetParams(c.Params, c.Segments);
+    } else {
+        c.Params = Params;
+        c.Segments = Segments;
+    }
     for (size_t port = 0; port < kCalPorts; ++port) {
         c.Method[port] = Method[port];
         c.ReferenceOk[port] = ReferenceOk[port];

@@ -230,7 +230,9 @@ public:
     // limits, and every field is replaced, the user calibration included.
     // A file too large to load throws FileTooLargeError, one that holds
     // none of a state file's sections FileKindError; neither changes anything.
-    void RecallState(const std::string& fileName);
+    // True when the recall took the user calibration from the file (save
+    // type 1 or a Last.cfg), whether or not the file held one.
+    bool RecallState(const std::string& fileName);
     // 0 and 2 store 0, 1 and 3 store 1, anything else nothing.
     void SetSaveType(int type);
     // "STAT" or "CST".
@@ -344,8 +346,9 @@ private:
     void RestartSweep();
     void ApplyModeTrimming();
     void ShowAutoSave();
-    // The recall of a state file read from `path`.
-    void ApplyState(const TFastIni& ini, const std::string& path);
+    // The recall of a state file read from `path`; true when it took the
+    // user calibration from it.
+    bool ApplyState(const TFastIni& ini, const std::string& path);
     // An autosave file the start could not read, and why: kept aside, and
     // told once the delayed start-up has run to its end.
     void KeepAutoSaveAside(const std::string& path, const std::string& reason);

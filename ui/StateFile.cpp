@@ -90,6 +90,15 @@ FileDialogRequest StateFolderRequest(bool calibration)
     return request;
 }
 
+// After a recall meant to bring a calibration: one that leaves none in
+// force says so, as the trace alone would not.
+void TellWhenNoCorrection(UiServices& ui, const std::string& path)
+{
+    if (CalibratorModule && !CalibratorModule->GetUserCalibration().ErrorTerms)
+        ui.Inform(Pick("The file ", "Файл ") + path +
+                  Pick(" brings no calibration correction.", " не содержит калибровочной коррекции."));
+}
+
 } // namespace
 
 // --- Save type ---------------------------------------------------------------
@@ -173,17 +182,17 @@ void TMainFrm::SaveState(const std::string& fileName)
     ini.UpdateFile();
 }
 
-void TMainFrm::RecallState(const std::string& fileName)
+bool TMainFrm::RecallState(const std::string& fileName)
 {
     const std::string path = DataFilePath(fileName, "State", ".cfg", false);
     if (!FileExists(path))
-        return;
+        return false;
     const TFastIni ini(path);
     RequireStateFile(ini);
-    ApplyState(ini, path);
+    return ApplyState(ini, path);
 }
 
-void TMainFrm::ApplyState(const TFastIni& ini, const std::string& path)
+bool TMainFrm::ApplyState(const TFastIni& ini, const std::string& path)
 {
     // The main window's own values have no setter; each is kept to what
     // its key could have set.
@@ -215,11 +224,12 @@ void TMainFrm::ApplyState(const TFastIni& ini, const std::string& path)
         if (TRangeView* channel = Views[static_cast<size_t>(i)])
             channel->LoadFromIni(ini, ChannelSection(i));
 
+    const bool withCalibration = CalibratorModule && (SaveType == 1 || IsAutoSaveFile(path));
     if (CalibratorModule) {
         CalibratorModule->SetUserCorrectionOff(ini.ReadBool(kMainSection, "DisableUserCal", false));
         // A recall never keeps the calibration that was in use.
         CalibratorModule->ClearUserCalibration();
-        if (SaveType == 1 || IsAutoSaveFile(path)) {
+        if (withCalibration) {
             std::vector<uint8_t> stream;
             ini.ReadBinaryStream(kMainSection, "CalibrationData", stream);
             // A damaged stream is refused whole and leaves the set empty.
@@ -261,6 +271,7 @@ void TMainFrm::ApplyState(const TFastIni& ini, const std::string& path)
     UpdateDisplayButtons();
     UpdateSystemButtons();
     UpdateCalibrationButtons();
+    return withCalibration;
 }
 
 // --- Preset ------------------------------------------------------------------
@@ -377,14 +388,17 @@ void TMainFrm::RecallStateDialog()
         return;
     if (TScanner* scanner = Scanner())
         scanner->StopSweep();
+    bool withCalibration = false;
     try {
-        RecallState(*name);
+        withCalibration = RecallState(*name);
     } catch (...) {
         // The sweep goes on whatever went wrong; the window shows the error.
         RestartSweep();
         throw;
     }
     RestartSweep();
+    if (withCalibration)
+        TellWhenNoCorrection(*Ui, *name);
 }
 
 void TMainFrm::RecallAutoSave()
@@ -442,8 +456,10 @@ void TMainFrm::btRecallCalibrationClick()
     if (!Ui || !CalibratorModule)
         return;
     const FileDialogRequest request = StateFolderRequest(true);
-    if (const auto name = Ui->OpenFile(request))
+    if (const auto name = Ui->OpenFile(request)) {
         CalibratorModule->LoadUserCalibration(*name);
+        TellWhenNoCorrection(*Ui, *name);
+    }
 }
 
 void TMainFrm::btAutoSaveClick()

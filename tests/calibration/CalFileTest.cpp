@@ -113,6 +113,45 @@ TEST_F(CalFileTest, SegmentSweepBringsItsTableBack)
     ExpectSameTerms(*back.ErrorTerms, *set.ErrorTerms);
 }
 
+TEST_F(CalFileTest, TermsLeftInForceByAStandardAtOtherSettingsTravelWithTheirOwnSweep)
+{
+    // A new collection started on another sweep drops the standards and the
+    // methods, not the terms: they go on correcting until the next Apply.
+    FOwned<TRange> segments = Sweep();
+    RangeParam p;
+    TSegments s;
+    segments->GetParams(p, s);
+    p.SweepMode = kSweepSegm;
+    s = {Segment{10, 100, 11, 300, 0, -10}, Segment{200, 400, 21, 1000, 0, -10}};
+    segments->ApplyParams(false, s, p);
+    const struct Case {
+        const char* what;
+        int method;
+        FOwned<TRange> next;
+    } cases[] = {
+        {"response open, then more points", CalMethod::RespO, Sweep(41)},
+        {"response thru, then another span", CalMethod::RespT, Sweep(21, 300.0, 700.0)},
+        {"one-path, then a segment sweep", CalMethod::OnePath, std::move(segments)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TCalibr original;
+        Calibrate(original, *Sweep(), c.method);
+        ASSERT_TRUE(original.ErrorTerms);
+        Store(original, CalStdType::Open, 0, *c.next);
+        original.ClearMeasuredStandards();
+        ASSERT_TRUE(original.ErrorTerms);
+        ASSERT_FALSE(original.ErrorTerms->SameParams(original.Segments, original.Params));
+
+        TCalibr back;
+        EXPECT_EQ(back.ReadCalStream(original.WriteCalStream()), CalReadResult::Loaded);
+        ASSERT_TRUE(back.ErrorTerms);
+        ExpectSameTerms(*back.ErrorTerms, *original.ErrorTerms);
+        EXPECT_TRUE(original.ErrorTerms->SameParams(back.Segments, back.Params));
+        EXPECT_EQ(back.Method, original.Method);
+    }
+}
+
 TEST_F(CalFileTest, RefusedStreamsLeaveTheSetAsItWas)
 {
     FOwned<TRange> sweep = Sweep();

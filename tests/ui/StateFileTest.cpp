@@ -3,11 +3,14 @@
 #include "calibration/CalKit.h"
 #include "calibration/CalKitsModule.h"
 #include "calibration/CalStd.h"
+#include "calibration/CalStream.h"
 #include "calibration/CalibratorModule.h"
+#include "display/LangModule.h"
 #include "display/ViewProperties.h"
 #include "model/FastIni.h"
 #include "model/ModeFlags.h"
 #include "model/Range.h"
+#include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 #include "platform/ExceptionGuard.h"
 #include "platform/FakeUiServices.h"
@@ -262,6 +265,68 @@ TEST_F(StateFileTest, TheCalibrationGoesWithSaveTypeOneOrAnyFileNamedLastCfg)
 
     // A folder that does not exist fails loudly.
     EXPECT_THROW(Frm().SaveState(home.Root() + "missing/state"), FileError);
+}
+
+TEST_F(StateFileTest, ARecallKeyWhoseFileBringsNoCorrectionSaysSo)
+{
+    Start();
+    Calibrate();
+    Frm().SetSaveType(1);
+    Frm().SaveState("good");
+    ASSERT_TRUE(UserCal().SaveToFile(StateFolder() + "good.cal"));
+    // Terms whose header names a sweep they do not fit, as an earlier
+    // program wrote them after a collection at other settings.
+    CalStreamContent content;
+    ASSERT_EQ(DecodeCalStream(UserCal().WriteCalStream(), content), CalStreamStatus::Accepted);
+    content.Params.NPoints = 401;
+    const std::vector<uint8_t> unfit = EncodeCalStream(content);
+    WriteFileAtomic(StateFolder() + "unfit.cal", std::string(unfit.begin(), unfit.end()));
+    Frm().SaveState("unfit");
+    {
+        TFastIni ini(StateFolder() + "unfit.cfg");
+        ini.WriteBinaryStream("Network analyzer", "CalibrationData", unfit);
+        ini.UpdateFile();
+    }
+    Frm().SetSaveType(0);
+    Frm().SaveState("plain");
+
+    const struct {
+        const char* file;
+        const char* key;
+        bool english;
+        const char* told; // nothing when the file brings its correction
+    } cases[] = {
+        {"good.cal", "btRecallCalibrationClick", true, nullptr},
+        {"good.cfg", "btStateCalibrationRecallClick", true, nullptr},
+        {"unfit.cal", "btRecallCalibrationClick", true, " brings no calibration correction."},
+        {"unfit.cfg", "btStateCalibrationRecallClick", true, " brings no calibration correction."},
+        {"plain.cfg", "btStateCalibrationRecallClick", true, " brings no calibration correction."},
+        {"unfit.cal", "btRecallCalibrationClick", false, " не содержит калибровочной коррекции."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Calibrate();
+        LangModule->UseEnglish = c.english;
+        ui.shown.clear();
+        const std::string path = StateFolder() + c.file;
+        ui.fileAnswers.push_back(path);
+        const TKeySender sender{"", 0};
+        Frm().KeyHandlers().Click(c.key)(&sender);
+        LangModule->UseEnglish = true;
+
+        std::vector<std::string> told;
+        for (const auto& shown : ui.shown)
+            if (shown.kind != "open")
+                told.push_back(shown.kind + ": " + shown.text);
+        if (c.told) {
+            EXPECT_FALSE(UserCal().ErrorTerms);
+            const std::string file = c.english ? "inform: The file " : "inform: Файл ";
+            EXPECT_EQ(told, std::vector<std::string>{file + path + c.told});
+        } else {
+            EXPECT_TRUE(UserCal().ErrorTerms);
+            EXPECT_EQ(told, std::vector<std::string>{});
+        }
+    }
 }
 
 TEST_F(StateFileTest, ATwoChannelSetUpWithSegmentsTracesAndMemoriesComesBackWhole)
