@@ -437,10 +437,6 @@ bool Store(T& field, T value)
     return true;
 }
 
-// Marker numbers of the range analyses stay marker numbers (15 the
-// reference), as a state file reads them back.
-bool StoreMarkerNumber(int& field, int number) { return Store(field, std::clamp(number, 0, kReferenceMarker)); }
-
 } // namespace
 
 void TMarkerList::SetStatistics(bool on)
@@ -457,7 +453,7 @@ void TMarkerList::SetStatRange(bool on)
 
 void TMarkerList::SetStatStart(int number)
 {
-    if (!StoreMarkerNumber(StatStart, number))
+    if (!Store(StatStart, number))
         return;
     CheckRanges();
     Changed();
@@ -465,7 +461,7 @@ void TMarkerList::SetStatStart(int number)
 
 void TMarkerList::SetStatStop(int number)
 {
-    if (!StoreMarkerNumber(StatStop, number))
+    if (!Store(StatStop, number))
         return;
     CheckRanges();
     Changed();
@@ -479,7 +475,7 @@ void TMarkerList::SetFlatness(bool on)
 
 void TMarkerList::SetFlatnessStart(int number)
 {
-    if (!StoreMarkerNumber(FlatnessStart, number))
+    if (!Store(FlatnessStart, number))
         return;
     CheckRanges();
     Changed();
@@ -487,7 +483,7 @@ void TMarkerList::SetFlatnessStart(int number)
 
 void TMarkerList::SetFlatnessStop(int number)
 {
-    if (!StoreMarkerNumber(FlatnessStop, number))
+    if (!Store(FlatnessStop, number))
         return;
     CheckRanges();
     Changed();
@@ -527,7 +523,7 @@ void TMarkerList::SetRFFilterStats(bool on)
 
 void TMarkerList::SetPassbandStart(int number)
 {
-    if (!StoreMarkerNumber(PassbandStart, number))
+    if (!Store(PassbandStart, number))
         return;
     RFFilterStats = PassbandValid();
     Changed();
@@ -535,7 +531,7 @@ void TMarkerList::SetPassbandStart(int number)
 
 void TMarkerList::SetPassbandStop(int number)
 {
-    if (!StoreMarkerNumber(PassbandStop, number))
+    if (!Store(PassbandStop, number))
         return;
     RFFilterStats = PassbandValid();
     Changed();
@@ -543,13 +539,13 @@ void TMarkerList::SetPassbandStop(int number)
 
 void TMarkerList::SetStopbandStart(int number)
 {
-    if (StoreMarkerNumber(StopbandStart, number))
+    if (Store(StopbandStart, number))
         Changed();
 }
 
 void TMarkerList::SetStopbandStop(int number)
 {
-    if (StoreMarkerNumber(StopbandStop, number))
+    if (Store(StopbandStop, number))
         Changed();
 }
 

@@ -37,7 +37,9 @@ public:
     // The marker table on the plot; the plot lays out right and bottom.
     TRect TableRect;
 
-    // Analysis settings and results.
+    // Analysis settings and results. The marker numbers are kept as given,
+    // also those that name no marker; a range stays off while one of its
+    // markers is not on.
     bool Statistics = false;
     bool StatRange = false;
     int StatStart = 0;
@@ -164,7 +166,8 @@ public:
 
     // The markers' keys inside the trace's state section: the list's keys
     // there, each marker in section + "Marker" + number. Reading repairs
-    // what does not fit (numbers, codes, non-finite values) and raises nothing.
+    // what does not fit (counts, codes, non-finite values), keeps the
+    // analyses' marker numbers as written and raises nothing.
     virtual void WriteMarkers(TCustomIniFile& ini, const std::string& section) const;
     virtual void ReadMarkers(const TCustomIniFile& ini, const std::string& section);
 

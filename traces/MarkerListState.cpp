@@ -109,9 +109,8 @@ void TMarkerList::ReadMarkers(const TCustomIniFile& ini, const std::string& sect
     TableRect.Right = TableRect.Left;
     TableRect.Bottom = TableRect.Top;
 
-    auto number = [&](const char* key, int fallback) {
-        return ReadCode(ini, section, key, fallback, 0, kReferenceMarker);
-    };
+    // As the setters keep them; the ranges are checked below.
+    auto number = [&](const char* key, int fallback) { return ini.ReadInteger(section, key, fallback); };
     Statistics = ini.ReadBool(section, "Statistics", false);
     StatRange = ini.ReadBool(section, "StatRange", false);
     StatStart = number("StatStart", 0);

@@ -319,7 +319,8 @@ public:
     // Recalculate.
     void RecalculateAll();
     // The range's CurrentPoint while sweeping; with the time domain on only
-    // its first stage (the rest waits for the end of the pass).
+    // its first stage (the rest waits for the end of the pass). Group Delay
+    // takes point 0 again with point 1, whose step it repeats.
     void UpdateCurrentPoint();
     // End of a pass: the time domain over all points, markers, limit tests.
     void FinishSweep();

@@ -135,6 +135,13 @@ void TMeasurement::UpdateCurrentPoint()
         return;
     timeData_[static_cast<size_t>(i)] = data_[static_cast<size_t>(i)];
     FormatPoint(i);
+    // The group delay of point 0 repeats the step to point 1: formatted on
+    // its own arrival it pairs this pass's point 0 with the last pass's
+    // point 1.
+    if (i == 1 && settings_.TraceFormat == kFormatGroupDelay) {
+        FormatPoint(0);
+        SmoothPoint(0);
+    }
     SmoothPoint(i);
 }
 

@@ -351,5 +351,28 @@ TEST_F(MarkerCommandsTest, StatisticsBetweenMarkersAndTheLastFigures)
     EXPECT_FALSE(Value<bool>(kStatistics, "STATe"));
 }
 
+TEST_F(MarkerCommandsTest, StatisticsMarkersReadBackAsGivenAndKeepTheRangeOffWithoutTheirMarkers)
+{
+    ExpectSet(Marker(3), "STATe", true);  // markers 0..2; 3 is off
+    ExpectSet(Marker(16), "STATe", true); // and the reference marker, 15
+    ExpectSet(kStatistics, "STATe", true);
+    const std::string domain = kStatistics + "/DOMain";
+    const std::string range = domain + "/MARKer";
+    for (const char* end : {"STARt", "STOP"})
+        for (const double number : {3.0, 16.0, 20.0, -3.0}) {
+            SCOPED_TRACE(std::string(end) + " " + std::to_string(number));
+            ExpectSet(range, "STARt", 0.0);
+            ExpectSet(range, "STOP", 1.0);
+            ExpectSet(domain, "STATe", true);
+            ASSERT_TRUE(Value<bool>(domain, "STATe"));
+            ExpectSet(range, end, number);
+            EXPECT_EQ(Value<double>(range, end), number);
+            EXPECT_FALSE(Value<bool>(domain, "STATe"));
+            ExpectSet(domain, "STATe", true);
+            EXPECT_FALSE(Value<bool>(domain, "STATe"));
+            EXPECT_EQ(Numbers(kStatistics, "DATA").size(), 3u);
+        }
+}
+
 } // namespace
 } // namespace zl::test

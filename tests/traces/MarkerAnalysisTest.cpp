@@ -292,5 +292,89 @@ TEST(MarkerAnalysisTest, RangeAnalysesNeedTheirMarkers)
     EXPECT_EQ(list.GetBandwidthRefText(), "MARK");
 }
 
+TEST(MarkerAnalysisTest, AMarkerNumberIsKeptAsGivenAndItsRangeIsOffWhileNoSuchMarkerIsOn)
+{
+    // Markers 0, 1, 2 and the reference marker 15; marker 3 is off.
+    MarkerTrace t({1, 2, 6, 3, 5});
+    TMarkerList& list = t.List();
+    PlaceMarkers(t, {110.0, 190.0, 125.0});
+    list.SetEnableReference(true);
+    list.SetStatistics(true);
+
+    using Setter = void (TMarkerList::*)(int);
+    struct Range {
+        const char* name;
+        Setter setStart, setStop;
+        int TMarkerList::*start;
+        int TMarkerList::*stop;
+        int validStart, validStop;
+        void (*switchOn)(TMarkerList&);
+        bool (*inUse)(const TMarkerList&);
+    };
+    const Range ranges[] = {
+        {"statistics", &TMarkerList::SetStatStart, &TMarkerList::SetStatStop, &TMarkerList::StatStart,
+            &TMarkerList::StatStop, 0, 1, [](TMarkerList& l) { l.SetStatRange(true); },
+            [](const TMarkerList& l) { return l.StatRange; }},
+        {"flatness", &TMarkerList::SetFlatnessStart, &TMarkerList::SetFlatnessStop, &TMarkerList::FlatnessStart,
+            &TMarkerList::FlatnessStop, 0, 1, [](TMarkerList& l) { l.SetFlatness(true); },
+            [](const TMarkerList& l) { return l.Flatness; }},
+        {"passband", &TMarkerList::SetPassbandStart, &TMarkerList::SetPassbandStop, &TMarkerList::PassbandStart,
+            &TMarkerList::PassbandStop, 0, 1, [](TMarkerList& l) { l.SetRFFilterStats(true); },
+            [](const TMarkerList& l) { return l.RFFilterStats; }},
+        // The stop band has no switch of its own: it counts while both its markers are on.
+        {"stopband", &TMarkerList::SetStopbandStart, &TMarkerList::SetStopbandStop, &TMarkerList::StopbandStart,
+            &TMarkerList::StopbandStop, 2, 0, [](TMarkerList& l) { l.SetRFFilterStats(true); },
+            [](const TMarkerList& l) { return l.FilterFigures().WithStopband; }},
+    };
+    for (const Range& r : ranges)
+        for (const bool atStart : {true, false})
+            for (const int number : {3, 16, 20, -3}) {
+                SCOPED_TRACE(std::string(r.name) + (atStart ? " start " : " stop ") + std::to_string(number));
+                (list.*r.setStart)(r.validStart);
+                (list.*r.setStop)(r.validStop);
+                list.SetPassbandStart(0);
+                list.SetPassbandStop(1);
+                r.switchOn(list);
+                ASSERT_TRUE(r.inUse(list));
+
+                (list.*(atStart ? r.setStart : r.setStop))(number);
+                EXPECT_EQ(list.*(atStart ? r.start : r.stop), number);
+                EXPECT_FALSE(r.inUse(list));
+                r.switchOn(list);
+                EXPECT_FALSE(r.inUse(list));
+                // Every reader of the numbers copes with them.
+                list.UpdateMarkers();
+                list.FilterFigures();
+            }
+
+    // Marker 3 switched on later: each range waits for its switch.
+    for (const Range& r : ranges) {
+        (list.*r.setStart)(3);
+        (list.*r.setStop)(1);
+    }
+    list.SetRFFilterStats(true);
+    EXPECT_FALSE(list.RFFilterStats);
+    t.AddMarker().SetArgument(150.0);
+    EXPECT_FALSE(list.StatRange);
+    EXPECT_FALSE(list.Flatness);
+    EXPECT_FALSE(list.RFFilterStats);
+    for (const Range& r : ranges) {
+        SCOPED_TRACE(r.name);
+        r.switchOn(list);
+        EXPECT_TRUE(r.inUse(list));
+    }
+    // Between marker 3 at 150 MHz and marker 1 at 190 MHz: 6, 3 and 4.2.
+    list.UpdateMarkers();
+    EXPECT_NEAR(list.Mean, (6.0 + 3.0 + 4.2) / 3.0, 1e-12);
+    EXPECT_NEAR(list.Gain, 6.0, 1e-12);
+    EXPECT_NEAR(list.FilterFigures().PassWidth, 40.0, 1e-12);
+    // And gone again.
+    list.DeleteActiveMarker();
+    for (const Range& r : ranges) {
+        SCOPED_TRACE(r.name);
+        EXPECT_FALSE(r.inUse(list));
+    }
+}
+
 } // namespace
 } // namespace zl

@@ -475,21 +475,18 @@ TEST(MarkerListTest, AnalysisMarkerNumbersComeBackFromAFileAsTheyWereSet)
         {"PassbandStart", &TMarkerList::SetPassbandStart}, {"PassbandStop", &TMarkerList::SetPassbandStop},
         {"StopbandStart", &TMarkerList::SetStopbandStart}, {"StopbandStop", &TMarkerList::SetStopbandStop},
     };
-    const struct {
-        int set, kept;
-    } numbers[] = {
-        {std::numeric_limits<int>::min(), 0}, {-1, 0}, {7, 7}, {16, 15}, {std::numeric_limits<int>::max(), 15},
-    };
+    // Also the numbers that name no marker.
+    const int numbers[] = {std::numeric_limits<int>::min(), -1, 7, 16, std::numeric_limits<int>::max()};
     MarkerChannel c;
     TMarkerList& list = c.Add();
     TMarkerList& copy = c.Add();
     for (const auto& field : fields)
-        for (const auto& n : numbers) {
-            SCOPED_TRACE(std::string(field.key) + " " + std::to_string(n.set));
-            (list.*field.set)(n.set);
+        for (const int n : numbers) {
+            SCOPED_TRACE(std::string(field.key) + " " + std::to_string(n));
+            (list.*field.set)(n);
             TFastIni ini;
             list.WriteMarkers(ini, "S");
-            EXPECT_EQ(ini.ReadInteger("S", field.key, -100), n.kept);
+            EXPECT_EQ(ini.ReadInteger("S", field.key, -100), n);
             copy.ReadMarkers(ini, "S");
             TFastIni again;
             copy.WriteMarkers(again, "S");
@@ -533,8 +530,8 @@ TEST(MarkerListTest, AHostileSectionLoadsToAValidList)
     EXPECT_EQ(list.ActiveMarker, 15);
     EXPECT_EQ(list.TableRect.Left, 32767);
     EXPECT_EQ(list.TableRect.Top, -32767);
-    EXPECT_EQ(list.StatStop, 1); // a number no marker can have
-    EXPECT_TRUE(list.StatRange);   // markers 3 and 1 exist
+    EXPECT_EQ(list.StatStop, 40); // a number no marker can have
+    EXPECT_FALSE(list.StatRange);
     EXPECT_TRUE(list.RFFilterStats);
     EXPECT_EQ(list.BandwidthType, 0);
     EXPECT_EQ(list.BandwidthValue, -3.0);

@@ -1,6 +1,7 @@
 #include "calibration/CalKitsModule.h"
 #include "model/FastIni.h"
 #include "platform/Errors.h"
+#include "tests/traces/MarkerTraceFixture.h"
 #include "tests/traces/TraceChannel.h"
 #include "traces/PointStages.h"
 #include "traces/Smoother.h"
@@ -329,6 +330,36 @@ TEST(PipelineTest, AWholePassPointByPointEqualsARecomputation)
     trace.Recalculate();
     for (size_t i = 0; i < swept.size(); ++i)
         ExpectNear(swept[i], trace.DisplayData()[i], 1e-12);
+}
+
+TEST(PipelineTest, GroupDelaysFirstPointRepeatsTheSecondOfTheSamePass)
+{
+    // A delay of 5 ns, then of 12 ns, over 1 MHz steps; with smoothing each
+    // point averages one neighbour each side.
+    for (const bool smoothing : {false, true}) {
+        SCOPED_TRACE(smoothing ? "smoothed" : "plain");
+        test::MarkerTrace t(std::vector<double>(101, 0.5));
+        TMeasurement& trace = *t.trace;
+        trace.SetTraceFormat(kFormatGroupDelay);
+        trace.SetSmoAperture(1.0);
+        trace.SetSmoothing(smoothing);
+        TMarker& first = t.AddMarker();
+        first.SetArgument(trace.StimulusAt(0));
+        for (const double tau : {5e-9, 12e-9}) {
+            SCOPED_TRACE(tau);
+            t.channel.SetS([&](int, double f) { return std::polar(0.5, -2.0 * kPi * f * 1e6 * tau); });
+            for (int i = 0; i < t.channel.Points(); ++i) {
+                t.channel.Range().CurrentPoint = i;
+                t.channel.view.PointArrived();
+            }
+            t.channel.view.SweepEnded();
+            EXPECT_NEAR(trace.FormattedData()[1].real(), tau * 1e9, 1e-9);
+            EXPECT_EQ(trace.FormattedData()[0], trace.FormattedData()[1]);
+            EXPECT_NEAR(trace.ValueAt(0), tau * 1e9, 1e-9);
+            EXPECT_NEAR(trace.FormattedDataAt(0).real(), tau, 1e-18);
+            EXPECT_NEAR(first.Value, tau * 1e9, 1e-9); // the marker on the first point
+        }
+    }
 }
 
 TEST(PipelineTest, ARangeThatChangedUnseenStillFitsTheVectors)

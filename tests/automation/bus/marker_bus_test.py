@@ -203,11 +203,27 @@ class MarkerCommands(unittest.TestCase):
         statistics.DOMain.STATe = True
         self.assertTrue(statistics.DOMain.STATe)
 
+    def test_a_statistics_marker_that_is_not_on_keeps_the_range_off(self):
+        self.selected.MARKer(2).STATe = True
+        self.selected.MARKer(16).STATe = True
+        domain = self.selected.MSTatistics.DOMain
+        for number in (2, 16, 20, -3):
+            with self.subTest(number=number):
+                domain.MARKer.STARt = 0
+                domain.MARKer.STOP = 15
+                domain.STATe = True
+                self.assertTrue(domain.STATe)
+                domain.MARKer.STOP = number
+                self.assertEqual(domain.MARKer.STOP, number)
+                self.assertFalse(domain.STATe)
+                domain.STATe = True
+                self.assertFalse(domain.STATe)
+
     def test_statistics_domain_comes_back_from_a_state_file_as_it_was_set(self):
         domain = self.selected.MSTatistics.DOMain.MARKer
         memory = self.zl.SCPI.MMEMory
-        # Marker numbers 0..15 (15 the reference marker), truncated toward zero.
-        cases = [(1e308, -1e308, 15, 0), (-1e308, 1e308, 0, 15), (2.9, 14.99, 2, 14), (16, -1, 15, 0)]
+        # Truncated toward zero and kept, also where they name no marker.
+        cases = [(1e308, -1e308, 2147483647, -2147483648), (2.9, 14.99, 2, 14), (16, -1, 16, -1), (20, -3, 20, -3)]
         for start, stop, kept_start, kept_stop in cases:
             with self.subTest(start=start, stop=stop):
                 domain.STARt = start

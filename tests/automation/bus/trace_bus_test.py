@@ -157,6 +157,36 @@ class TraceCommands(unittest.TestCase):
         numpy.testing.assert_array_equal(complex_points(self.selected.DATA.SMEMory), memory)
         self.selected.FORMat = "MLOG"
 
+    def test_group_delay_first_point_repeats_the_second_of_each_single_sweep(self):
+        self.calc.PARameter(1).COUNt = 1
+        self.calc.PARameter(1).DEFine = "S21"
+        self.selected.FORMat = "GDEL"
+        self.wait_for_data()
+        wait_for("the instrument", lambda: self.zl.Ready, 60)
+        seq = self.zl.SCPI.TRIGger.SEQuence
+        initiate = self.zl.SCPI.INITiate(1)
+        marker = self.selected.MARKer(1)
+        marker.STATe = True
+        marker.X = 0  # held at the first point
+        seq.SOURce = "bus"
+        try:
+            passes = []
+            for _ in range(2):
+                initiate.CONTinuous = False  # hold, also after the last single sweep
+                initiate.IMMediate()
+                seq.SINGle()
+                delays = numpy.asarray(self.selected.DATA.FDATa, dtype=float)[0::2]
+                self.assertEqual(delays[0], delays[1])
+                self.assertAlmostEqual(marker.Y[0], delays[0], delta=1e-18)
+                passes.append(delays)
+            self.assertFalse(numpy.array_equal(passes[0], passes[1]))  # each pass measured anew
+        finally:
+            initiate.CONTinuous = True
+            seq.SOURce = "INT"
+            marker.STATe = False
+            self.calc.PARameter(1).DEFine = "S11"
+            self.selected.FORMat = "MLOG"
+
 
 if __name__ == "__main__":
     PROGRAM = os.path.abspath(sys.argv.pop(1))
