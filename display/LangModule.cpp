@@ -5,12 +5,19 @@
 #include "platform/Folders.h"
 #include "platform/Registry.h"
 #include "platform/ResourceFile.h"
+#include "platform/TextLanguage.h"
 
 #include <exception>
 
 namespace zl {
 
 TLangModule* LangModule = nullptr;
+
+TLangModule::TLangModule()
+{
+    // Asks whichever module LangModule points at when a text is built.
+    SetPlatformTextLanguage(&UseEnglishTexts);
+}
 
 TLangModule::~TLangModule() { DataModuleDestroy(); }
 

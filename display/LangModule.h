@@ -15,7 +15,8 @@ class TResourceFile;
 // English and translated through the table carried as resource "English".
 class TLangModule {
 public:
-    TLangModule() = default;
+    // Gives the platform's own texts the language of the module in use.
+    TLangModule();
     TLangModule(const TLangModule&) = delete;
     TLangModule& operator=(const TLangModule&) = delete;
     // Removes the fonts when DataModuleCreate installed them.

@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
+#include "platform/TextLanguage.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -111,9 +112,12 @@ Buffer ReadBounded(const std::string& path, size_t maxBytes)
         throw FileError(path, ErrnoText("Cannot open file"));
     if (!S_ISREG(st.st_mode))
         throw FileError(path, "Not a file");
-    const std::string tooLarge = "File too large to load (larger than " + FormatInt(int64_t(maxBytes >> 20)) + " MB)";
+    auto tooLarge = [maxBytes] {
+        return PlatformText("File too large to load (larger than ", "Файл слишком велик для загрузки (больше ") +
+               FormatInt(int64_t(maxBytes >> 20)) + PlatformText(" MB)", " МБ)");
+    };
     if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxBytes)
-        throw FileTooLargeError(path, tooLarge);
+        throw FileTooLargeError(path, tooLarge());
     // Read straight into place; one byte more than the size tells a file
     // that grew while it is read.
     Buffer data;
@@ -132,7 +136,7 @@ Buffer ReadBounded(const std::string& path, size_t maxBytes)
             break;
         got += static_cast<size_t>(n);
         if (got > maxBytes)
-            throw FileTooLargeError(path, tooLarge);
+            throw FileTooLargeError(path, tooLarge());
     }
     data.resize(got);
     return data;

@@ -23,11 +23,17 @@ public:
     explicit ConvertError(const std::string& text) : std::runtime_error(text) {}
 };
 
+// The message of a file failure: the reason, ": " and the path. With the
+// Russian interface a reason of the file layer ("Cannot write file
+// (Permission denied)") takes its Russian twin, the system's cause in
+// brackets kept as the system gives it; other reasons come worded already.
+std::string FileFailureText(const std::string& path, const std::string& reason);
+
 // A file that could not be opened, read or written; the message names the path.
 class FileError : public std::runtime_error {
 public:
     FileError(const std::string& path, const std::string& reason)
-        : std::runtime_error(reason + ": " + path), path_(path) {}
+        : std::runtime_error(FileFailureText(path, reason)), path_(path) {}
     const std::string& path() const noexcept { return path_; }
 
 protected:

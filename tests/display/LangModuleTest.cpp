@@ -1,12 +1,15 @@
 #include "display/FontInstaller.h"
 #include "display/LangModule.h"
 #include "model/IniRegistry.h"
+#include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -121,6 +124,76 @@ TEST(LangModuleTest, DestroyingTheModuleRemovesItsFonts)
     FontInstaller = nullptr;
     ASSERT_EQ(fonts.calls.size(), 6u);
     EXPECT_EQ(fonts.calls[3], "remove KavelTahoma as Kavel Tahoma");
+}
+
+// The file layer's failures reach boxes and the bus whole: the reason in the
+// interface's language (the system's cause in brackets as the system gives
+// it), then the path. The English text stays as it was.
+TEST(LangModuleTest, TheFileLayersFailuresSpeakTheInterfaceLanguage)
+{
+    TLangModule russian;
+    russian.UseEnglish = false;
+    struct Case {
+        const char* english;
+        const char* russian;
+    };
+    const Case cases[] = {
+        {"Cannot write file (Permission denied)", "Не удаётся записать файл (Permission denied)"},
+        {"Cannot create file (No such file or directory)", "Не удаётся создать файл (No such file or directory)"},
+        {"Cannot flush file (Input/output error)", "Не удаётся сбросить файл на диск (Input/output error)"},
+        {"Cannot close file (Input/output error)", "Не удаётся закрыть файл (Input/output error)"},
+        {"Cannot replace file (Is a directory)", "Не удаётся заменить файл (Is a directory)"},
+        {"Cannot open file (Permission denied)", "Не удаётся открыть файл (Permission denied)"},
+        {"Cannot read file (Is a directory)", "Не удаётся прочитать файл (Is a directory)"},
+        {"Cannot delete file (Read-only file system)", "Не удаётся удалить файл (Read-only file system)"},
+        {"Cannot create folder (Not a directory)", "Не удаётся создать папку (Not a directory)"},
+        {"Not a file", "Это не файл"},
+        // Texts of other layers are theirs to word: a look-alike and a
+        // reason that is Russian already pass unchanged.
+        {"Cannot write filesystem", "Cannot write filesystem"},
+        {"Файл калибровки повреждён или недопустим", "Файл калибровки повреждён или недопустим"},
+    };
+    const std::string path = "/data/State/a.cfg";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.english);
+        LangModule = &russian;
+        EXPECT_EQ(std::string(FileError(path, c.english).what()), std::string(c.russian) + ": " + path);
+        LangModule = nullptr;
+        EXPECT_EQ(std::string(FileError(path, c.english).what()), std::string(c.english) + ": " + path);
+    }
+
+    // As the file layer throws them.
+    test::TempDir dir;
+    const std::string missing = dir.File("missing.cfg");
+    const std::string large = dir.File("large.cfg");
+    WriteFileAtomic(large, std::string((size_t{1} << 20) + 1, 'x'));
+    const std::string noEntry = std::strerror(ENOENT);
+    const struct {
+        TLangModule* language;
+        std::string open, tooLarge;
+    } languages[] = {
+        {nullptr, "Cannot open file (" + noEntry + "): " + missing,
+         "File too large to load (larger than 1 MB): " + large},
+        {&russian, "Не удаётся открыть файл (" + noEntry + "): " + missing,
+         "Файл слишком велик для загрузки (больше 1 МБ): " + large},
+    };
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.open);
+        LangModule = l.language;
+        try {
+            ReadFileBytes(missing);
+            ADD_FAILURE() << "read a missing file";
+        } catch (const FileError& e) {
+            EXPECT_EQ(std::string(e.what()), l.open);
+        }
+        try {
+            ReadBoundedFile(large, size_t{1} << 20);
+            ADD_FAILURE() << "read a file past its bound";
+        } catch (const FileTooLargeError& e) {
+            EXPECT_EQ(std::string(e.what()), l.tooLarge);
+        }
+    }
+    LangModule = nullptr;
 }
 
 } // namespace

@@ -22,6 +22,7 @@ namespace {
 
 constexpr const char* kEditNames[] = {"edLeftMargin", "edRightMargin", "edTopMargin", "edBottomMargin"};
 constexpr const char* kEditLabels[] = {"Left:", "Right:", "Top:", "Bottom:"};
+constexpr const char* kLabelNames[] = {"lbLeftMargin", "lbRightMargin", "lbTopMargin", "lbBottomMargin"};
 
 } // namespace
 
@@ -34,8 +35,11 @@ TPageSetupFrm::TPageSetupFrm(IPrinter& printer, QWidget* parent) : QDialog(paren
     auto* root = new QVBoxLayout(this);
 
     auto* printerBox = new QGroupBox(" Printer ", this);
+    printerBox->setObjectName("gbPrinter");
     auto* printerRow = new QHBoxLayout(printerBox);
-    printerRow->addWidget(new QLabel("Name:", printerBox));
+    auto* nameLabel = new QLabel("Name:", printerBox);
+    nameLabel->setObjectName("lbPrinterName");
+    printerRow->addWidget(nameLabel);
     printerName_ = new QLabel(printerBox);
     printerName_->setObjectName("stPrinterName");
     printerName_->setMinimumWidth(220);
@@ -47,6 +51,7 @@ TPageSetupFrm::TPageSetupFrm(IPrinter& printer, QWidget* parent) : QDialog(paren
 
     auto* middle = new QHBoxLayout;
     auto* orientationBox = new QGroupBox(" Orientation ", this);
+    orientationBox->setObjectName("gbOrientation");
     auto* orientation = new QVBoxLayout(orientationBox);
     portrait_ = new QRadioButton("Portrait", orientationBox);
     portrait_->setObjectName("rbPortrait");
@@ -58,12 +63,15 @@ TPageSetupFrm::TPageSetupFrm(IPrinter& printer, QWidget* parent) : QDialog(paren
     middle->addWidget(orientationBox);
 
     auto* marginBox = new QGroupBox(" Margins (mm)", this);
+    marginBox->setObjectName("gbMargins");
     auto* margins = new QGridLayout(marginBox);
     for (int i = 0; i < 4; ++i) {
         auto* edit = new QLineEdit("10", marginBox);
         edit->setObjectName(kEditNames[i]);
         edit->setMaximumWidth(60);
-        margins->addWidget(new QLabel(kEditLabels[i], marginBox), i / 2, (i % 2) * 2);
+        auto* label = new QLabel(kEditLabels[i], marginBox);
+        label->setObjectName(kLabelNames[i]);
+        margins->addWidget(label, i / 2, (i % 2) * 2);
         margins->addWidget(edit, i / 2, (i % 2) * 2 + 1);
         edits_[static_cast<size_t>(i)] = edit;
         checked_[static_cast<size_t>(i)] = edit->text();
@@ -108,7 +116,7 @@ void TPageSetupFrm::Update()
 {
     (printer_.Landscape() ? landscape_ : portrait_)->setChecked(true);
     const std::string name = printer_.Name();
-    printerName_->setText(name.empty() ? QString("(none)") : QString::fromStdString(name));
+    printerName_->setText(QString::fromUtf8(name.empty() ? PickText("(none)", "(нет)") : name.c_str()));
     CheckMargins();
 }
 

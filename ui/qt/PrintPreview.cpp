@@ -229,10 +229,11 @@ void TPreviewer::PaintPage(QWidget& box)
 void TPreviewer::PrintAction()
 {
     if (picture_.isNull() || picture_.width() <= 0 || picture_.height() <= 0)
-        throw std::runtime_error("There is no picture to print");
+        throw std::runtime_error(PickText("There is no picture to print", "Нет изображения для печати"));
     const auto place = PrintPicturePlace(printer_.Caps(), pageSetup_.Margins(), picture_.width(), picture_.height());
     if (!place)
-        throw std::runtime_error("The margins leave no room on the page for the picture");
+        throw std::runtime_error(PickText("The margins leave no room on the page for the picture",
+                                          "Поля не оставляют на странице места для изображения"));
     printer_.PrintPage(picture_, *place);
 }
 

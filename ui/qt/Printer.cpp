@@ -1,5 +1,7 @@
 #include "ui/qt/Printer.h"
 
+#include "display/LangModule.h"
+
 #include <QPainter>
 #include <QPageLayout>
 #include <QPrintDialog>
@@ -69,10 +71,12 @@ void TQtPrinter::SetOutputFile(const QString& pdfFile)
 void TQtPrinter::PrintPage(const QImage& picture, const PixelRect& place)
 {
     if (!Usable())
-        throw std::runtime_error("There is no printer: choose one, or a PDF file, in Page Setup");
+        throw std::runtime_error(PickText("There is no printer: choose one, or a PDF file, in Page Setup",
+                                          "Нет принтера: выберите принтер или файл PDF в окне «Параметры страницы»"));
     QPainter painter;
     if (!painter.begin(printer_.get()))
-        throw std::runtime_error("The printer " + Name() + " cannot start a page");
+        throw std::runtime_error(PickText("The printer ", "Принтер ") + Name() +
+                                 PickText(" cannot start a page", " не может начать страницу"));
     painter.drawImage(QRect(place.left, place.top, place.width, place.height), picture);
     painter.end();
 }

@@ -14,6 +14,7 @@
 #include "model/FastIni.h"
 #include "platform/AtomicFile.h"
 #include "platform/Errors.h"
+#include "platform/ExceptionGuard.h"
 #include "platform/FakeUiServices.h"
 #include "platform/Folders.h"
 #include "platform/ManualLoop.h"
@@ -30,17 +31,26 @@
 #include "ui/qt/QtPrintOutlets.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <QImage>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -53,7 +63,7 @@ namespace {
 // the paper's corner; it records the pages it prints.
 class FakePrinter final : public IPrinter {
 public:
-    std::string Name() const override { return "Fake"; }
+    std::string Name() const override { return name; }
     PrinterCaps Caps() const override
     {
         return landscape ? PrinterCaps{6600, 4800, 297, 210, 600, 600, 150, 100}
@@ -71,6 +81,7 @@ public:
         QSize picture;
         PixelRect place;
     };
+    std::string name = "Fake";
     bool landscape = false;
     int dialogs = 0;
     std::vector<Page> pages;
@@ -91,6 +102,61 @@ std::string SettingsText(const TViewProperties& view)
 }
 
 bool IsGrey(QRgb c) { return qRed(c) == qGreen(c) && qGreen(c) == qBlue(c); }
+
+// The Russian interface with the program's own table.
+struct RussianLanguage {
+    RussianLanguage()
+    {
+        lang.UseEnglish = false;
+        TResourceFile table("English");
+        lang.LoadTable(table);
+    }
+    TLangModule lang;
+};
+
+// Collects what reaches the error box while it lives.
+struct ToldErrors {
+    ToldErrors() { SetExceptionReporter([this](const std::string& text) { texts.push_back(text); }); }
+    ~ToldErrors() { SetExceptionReporter({}); }
+    std::vector<std::string> texts;
+};
+
+// While it lives, no file of this process grows past `bytes`: a write
+// beyond fails with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = SIG_DFL;
+};
+
+// The text a control shows: a button's or label's text, a group's title.
+QString TextOf(const QWidget* widget)
+{
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text();
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text();
+    if (const auto* group = qobject_cast<const QGroupBox*>(widget))
+        return group->title();
+    return QString();
+}
 
 class PrintTest : public testing::Test {
 protected:
@@ -451,8 +517,8 @@ TEST_F(PrintTest, TheGlyphButtonsAreNamedByTheirHintsInTheInterfaceLanguage)
         const char* russian;
     } names[] = {
         {"btPrint", "Print", "Печать"},
-        {"btPageSetup", "Page Setup", "Page Setup"}, // no translation in the table
-        {"btCopy", "Copy to Clipboard", "Copy to Clipboard"},
+        {"btPageSetup", "Page Setup", "Параметры страницы"},
+        {"btCopy", "Copy to Clipboard", "Копировать в буфер обмена"},
     };
     for (TLangModule* language : {&lang, &russian}) {
         LangModule = language;
@@ -523,6 +589,130 @@ TEST_F(PrintTest, PageSetupHoldsMarginsToTheMinimaOfTheirAxisAndSetsTheOrientati
     EXPECT_EQ(pageSetup.MarginEdit(0)->text(), "6");
     pageSetup.reject();
     EXPECT_TRUE(printer.landscape); // cancel keeps what was clicked
+}
+
+// The Russian interface: every text of the preview and the page setup is
+// Russian and fits its control as laid out; a missing printer's name too.
+TEST_F(PrintTest, TheRussianPreviewAndPageSetupShowRussianTextsThatFit)
+{
+    RussianLanguage russian;
+    LangModule = &russian.lang;
+    printer.name.clear();
+    TPageSetupFrm setup(printer);
+    TPreviewer preview(printer, setup, &ui);
+    frm.PrintTime = true;
+    preview.SetPicture(Render());
+    preview.resize(900, 700);
+    preview.show();
+    preview.SelectZoom(kZoomFullPage);
+    setup.show();
+    QApplication::processEvents();
+    const std::string out = OutputFolder(scratch);
+    preview.grab().save(QString::fromStdString(out + "print-preview-russian.png"));
+    setup.grab().save(QString::fromStdString(out + "page-setup-russian.png"));
+
+    EXPECT_EQ(preview.windowTitle(), "Предварительный просмотр");
+    EXPECT_EQ(setup.windowTitle(), "Параметры страницы");
+    const struct {
+        const QWidget* form;
+        const char* name;
+        const char* text;
+    } texts[] = {
+        {&preview, "btClose", "Закрыть"},
+        {&setup, "gbPrinter", " Принтер "},
+        {&setup, "lbPrinterName", "Имя:"},
+        {&setup, "stPrinterName", "(нет)"},
+        {&setup, "btPrinter", "Настройка..."},
+        {&setup, "gbOrientation", " Ориентация "},
+        {&setup, "rbPortrait", "Книжная"},
+        {&setup, "rbLandscape", "Альбомная"},
+        {&setup, "gbMargins", " Поля (мм)"},
+        {&setup, "lbLeftMargin", "Левое:"},
+        {&setup, "lbRightMargin", "Правое:"},
+        {&setup, "lbTopMargin", "Верхнее:"},
+        {&setup, "lbBottomMargin", "Нижнее:"},
+        {&setup, "btApply", "Применить"},
+        {&setup, "btCancel", "Отмена"},
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.name);
+        const auto* widget = t.form->findChild<QWidget*>(t.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(TextOf(widget), QString::fromUtf8(t.text));
+        // A group's title needs its minimum; a control the room its text asks.
+        const int needed = qobject_cast<const QGroupBox*>(widget) ? widget->minimumSizeHint().width()
+                                                                   : widget->sizeHint().width();
+        EXPECT_GE(widget->width(), needed) << TextOf(widget).toStdString();
+    }
+    const auto* zoom = preview.findChild<QComboBox*>("cbScale");
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(zoom->itemText(kZoomFullPage), "Страница целиком");
+    EXPECT_GE(zoom->width(), zoom->sizeHint().width());
+    setup.reject();
+    preview.hide();
+    LangModule = &lang;
+}
+
+// Printing with neither a printer nor a PDF file chosen tells the user so,
+// in the interface's language.
+TEST_F(PrintTest, PrintingWithoutAPrinterIsToldInTheInterfaceLanguage)
+{
+    RussianLanguage russian;
+    TQtPrinter none;
+    none.Printer().setPrinterName(QString());
+    ASSERT_TRUE(none.Name().empty());
+    QImage picture(10, 10, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    const struct {
+        TLangModule* language;
+        const char* text;
+    } cases[] = {
+        {&lang, "There is no printer: choose one, or a PDF file, in Page Setup"},
+        {&russian.lang, "Нет принтера: выберите принтер или файл PDF в окне «Параметры страницы»"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        LangModule = c.language;
+        TPageSetupFrm setup(none);
+        TPreviewer preview(none, setup, &ui);
+        preview.SetPicture(picture);
+        ToldErrors told;
+        preview.findChild<QPushButton*>("btPrint")->click();
+        EXPECT_EQ(told.texts, std::vector<std::string>{c.text});
+    }
+    LangModule = &lang;
+}
+
+// Print "Windows" writes its picture through the file layer: when the write
+// fails, the box names the cause and the file in the interface's language,
+// the English text as it always was; the shell is not asked.
+TEST_F(PrintTest, APictureTheShellKeyCannotWriteIsToldInTheInterfaceLanguage)
+{
+    RussianLanguage russian;
+    const std::string path = DataSubfolder("Image", true) + "temp.png";
+    const std::string cause = std::strerror(EFBIG);
+    const struct {
+        TLangModule* language;
+        std::string text;
+    } cases[] = {
+        {&lang, "Cannot write file (" + cause + "): " + path},
+        {&russian.lang, "Не удаётся записать файл (" + cause + "): " + path},
+    };
+    window->ShowPage("bbPrint");
+    QApplication::processEvents();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        LangModule = c.language;
+        ToldErrors told;
+        {
+            const FileSizeLimit oneByte(1);
+            QTest::mouseClick(window->Key("btPrintWithShell"), Qt::LeftButton);
+        }
+        EXPECT_EQ(told.texts, std::vector<std::string>{c.text});
+    }
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    LangModule = &lang;
 }
 
 } // namespace
