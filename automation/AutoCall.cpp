@@ -1,6 +1,7 @@
 #include "automation/AutoCall.h"
 
 #include "automation/MainWindowChannels.h"
+#include "calibration/SweepHold.h"
 #include "traces/RangeView.h"
 
 #include <utility>
@@ -17,6 +18,12 @@ TReplyFn TCall::Defer()
 {
     deferred_ = true;
     return std::exchange(reply_, nullptr);
+}
+
+void RefuseWhileHeld()
+{
+    if (TSweepHold::Borrowed())
+        throw SweepInUse(*TSweepHold::Holder());
 }
 
 } // namespace zl

@@ -68,4 +68,8 @@ private:
     std::function<void()> giveUp_;
 };
 
+// For members that refuse some of their arguments while a procedure holds
+// the sweep: throws SweepInUse, naming the holder, while one does.
+void RefuseWhileHeld();
+
 } // namespace zl

@@ -183,10 +183,10 @@ void TAutomationServer::Invoke(const TNodeRef& ref, const TMemberDef& member, co
                                 BusInterfaceName(table_.At(ref.Node)) + "." + member.Name + " is not available yet"));
         return;
     }
-    // A procedure that borrows the sweep measures with it: nothing may
-    // restart or reconfigure it meanwhile, but reads still answer, and the
-    // member that ends the procedure runs. The refusal names the procedure.
-    if (member.Kind != TMemberKind::Get && !member.EndsProcedure && TSweepHold::Borrowed()) {
+    // A procedure that borrows the sweep measures with it: what would
+    // restart or reconfigure it, or start another, is refused meanwhile,
+    // naming the procedure; everything else runs (see THoldRule).
+    if (member.Hold == THoldRule::Refused && TSweepHold::Borrowed()) {
         reply(TAutoReply::FromException(std::make_exception_ptr(SweepInUse(*TSweepHold::Holder()))));
         return;
     }

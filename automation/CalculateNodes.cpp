@@ -19,9 +19,12 @@ void AddCalculateNodes(TNodeTable& t)
     t.Node("CALCulate").Child("PARameter", Trace).Child("SELected").Child("FSIMulator");
     t.Node("CALCulate:PARameter")
         .Property("COUNt", Int32, GetCount, PutCount)
+        .RefusedWhileHeld()
         .Property("DEFine", Text, GetDefine, PutDefine)
+        .RefusedWhileHeld()
         .Method("SELect", Select)
-        .Property("SPORt", Int32, GetSourcePort, PutSourcePort);
+        .Property("SPORt", Int32, GetSourcePort, PutSourcePort)
+        .RefusedWhileHeld();
 
     t.Node("CALCulate:SELected")
         .Property("FORMat", Text, GetFormat, PutFormat)
@@ -62,6 +65,7 @@ void AddCalculateNodes(TNodeTable& t)
         .Child("IMPulse")
         .Property("KBESsel", Double, GetBeta, PutBeta)
         .Method("LPFRequency", SetLowPassFrequencies)
+        .RefusedWhileHeld()
         .Property("SPAN", Double, GetTransformSpan, PutTransformSpan)
         .Property("STARt", Double, GetTransformStart, PutTransformStart)
         .Property("STATe", Bool, GetTransformState, PutTransformState)
@@ -122,6 +126,7 @@ void AddCalculateNodes(TNodeTable& t)
         .Get("Y", Numbers, GetY)
         .Child("FUNCtion")
         .Put("SET_", Text, PutSet)
+        .RefusesSomeWhileHeld()
         .Property("COUNt", Int32, GetMarkerCount, PutMarkerCount);
     t.Node("CALCulate:SELected:MARKer:REFerence").Property("STATe", Bool, GetReferenceState, PutReferenceState);
     t.Node("CALCulate:SELected:MARKer:FUNCtion")

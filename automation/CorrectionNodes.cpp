@@ -10,6 +10,7 @@
 #include "calibration/CalibrationHost.h"
 #include "calibration/CalibratorModule.h"
 #include "calibration/SweepHold.h"
+#include "calibration/WaitSweep.h"
 #include "model/CalRange.h"
 #include "model/ReceiverIndices.h"
 #include "model/TextRoutines.h"
@@ -137,23 +138,30 @@ struct AcquireRun {
     bool measuring = false;
 };
 
+// A measurement that did not complete stored nothing: an error, not a
+// standard silently left unmeasured. A cancelled or given-up one says so.
+void RequireMeasured(TSweepEnd end)
+{
+    if (end == TSweepEnd::Completed)
+        return;
+    const std::string reason = SweepEndText(end, true);
+    throw reason.empty() ? ScpiError(kErrExecution) : ExecutionError(reason);
+}
+
 // Measures over the active channel's sweep once the call has returned, so
 // the bus is not held inside the progress window's loop; the client gets
-// its answer when the measurement ended (also when it was cancelled). The
-// sweep is claimed at the call, in the order the calls came: a second
-// procedure asked for before this one has begun is refused at once, and
-// never starts inside this one's wait. ABORt, or the caller leaving the
-// bus, gives the measurement up, also before it has begun: nothing is
-// stored, and the sweep is the user's again.
+// its answer when the measurement ended. The sweep is claimed at the call,
+// in the order the calls came: a second procedure asked for before this one
+// has begun is refused at once, and never starts inside this one's wait.
+// ABORt, or the caller leaving the bus, gives the measurement up, also
+// before it has begun; so does Esc in the progress window: nothing is
+// stored, the answer says why, and the sweep is the user's again.
 TAutoValue Acquire(TCall& c, int t0, int t1)
 {
     TCalibratorModule& cal = RequireCalibrator();
     MainLoop* loop = cal.Host ? cal.Host->Loop() : nullptr;
-    // A sweep that could not complete (no link, a link still settling) is
-    // an error, not a standard silently left unmeasured.
     if (!loop) {
-        if (!cal.Calibrate(t0, t1, false))
-            throw ScpiError(kErrExecution);
+        RequireMeasured(cal.MeasureStandards(t0, t1, false));
         return {};
     }
     auto run = std::make_shared<AcquireRun>();
@@ -170,7 +178,7 @@ TAutoValue Acquire(TCall& c, int t0, int t1)
             // nothing run in between.
             run->claim.reset();
             if (givenUp)
-                throw ScpiError(kErrExecution);
+                RequireMeasured(TSweepEnd::GivenUp);
             if (!CalibratorModule)
                 throw ScpiError(0);
             run->measuring = true;
@@ -178,8 +186,7 @@ TAutoValue Acquire(TCall& c, int t0, int t1)
                 AcquireRun& run;
                 ~Measured() { run.measuring = false; }
             } measured{*run};
-            if (!CalibratorModule->Calibrate(t0, t1, false))
-                throw ScpiError(kErrExecution);
+            RequireMeasured(CalibratorModule->MeasureStandards(t0, t1, false));
             reply(TAutoReply::Empty());
         } catch (...) {
             reply(TAutoReply::FromException(std::current_exception()));
@@ -461,8 +468,10 @@ void AddCorrectionNodes(TNodeTable& t)
 
     t.Node("SENSe:CORRection")
         .Property("STATe", Bool, GetState, PutState)
+        .RefusedWhileHeld()
         .Child("COLLect")
         .Method("CLEar", Clear)
+        .RefusedWhileHeld()
         .Child("COEFficient")
         .Child("EXTension")
         .Child("IMPedance")
@@ -474,29 +483,40 @@ void AddCorrectionNodes(TNodeTable& t)
         .Child("CKIT")
         .Child("METHod")
         .Method("CLEar", CollectClear)
+        .RefusedWhileHeld()
         .Method("SAVE", Save)
+        .RefusedWhileHeld()
         .Child("DATA");
     // Each accepted standard is measured with sweeps of its own.
     t.Node("SENSe:CORRection:COLLect:ACQuire")
         .Put("ISOLation", Numbers, IgnoreNumbers)
         .Put("LOAD", Int32, AcquireReflection<CalStdType::Load>)
         .Deferred()
+        .RefusedWhileHeld()
         .Put("OPEN", Int32, AcquireReflection<CalStdType::Open>)
         .Deferred()
+        .RefusedWhileHeld()
         .Put("SHORt", Int32, AcquireReflection<CalStdType::Short>)
         .Deferred()
+        .RefusedWhileHeld()
         .Put("THRU", IntPair, AcquireThru)
-        .Deferred();
+        .Deferred()
+        .RefusedWhileHeld();
     t.Node("SENSe:CORRection:COLLect:METHod")
         .Child("RESPonse")
         .Put("ERESponse", IntPair, MethodEResponse)
+        .RefusedWhileHeld()
         .Put("SOLT1", Int32, MethodSolt1)
+        .RefusedWhileHeld()
         .Put("SOLT2", Numbers, IgnoreNumbers)
         .Get("TYPE", Text, MethodType);
     t.Node("SENSe:CORRection:COLLect:METHod:RESPonse")
         .Put("OPEN", Int32, ResponseOpen)
+        .RefusedWhileHeld()
         .Put("SHORt", Int32, ResponseShort)
-        .Put("THRU", IntPair, CollectResponseThru);
+        .RefusedWhileHeld()
+        .Put("THRU", IntPair, CollectResponseThru)
+        .RefusedWhileHeld();
     t.Node("SENSe:CORRection:COLLect:DATA")
         .Property("ISOLation", Numbers, portPair, NoNumbers, IgnoreNumbers)
         .Property("LOAD", Numbers, port, DataPort1, DataPort1)
@@ -511,16 +531,22 @@ void AddCorrectionNodes(TNodeTable& t)
     t.Node("SENSe:CORRection:COEFficient")
         .Property("DATA", Numbers, term, GetCoefficientData, PutCoefficientData)
         .Child("METHod")
-        .Method("SAVE", Save);
+        .Method("SAVE", Save)
+        .RefusedWhileHeld();
     t.Node("SENSe:CORRection:COEFficient:METHod")
         .Put("ERESponse", IntPair, MethodEResponse)
+        .RefusedWhileHeld()
         .Child("RESPonse")
         .Put("SOLT1", Int32, MethodSolt1)
+        .RefusedWhileHeld()
         .Put("SOLT2", Numbers, IgnoreNumbers);
     t.Node("SENSe:CORRection:COEFficient:METHod:RESPonse")
         .Put("OPEN", Int32, ResponseOpen)
+        .RefusedWhileHeld()
         .Put("SHORt", Int32, ResponseShort)
-        .Put("THRU", IntPair, CoefficientResponseThru);
+        .RefusedWhileHeld()
+        .Put("THRU", IntPair, CoefficientResponseThru)
+        .RefusedWhileHeld();
 
     t.Node("SENSe:CORRection:EXTension").Child("PORT", AnyPort).Property("STATe", Bool, False, Nothing);
     t.Node("SENSe:CORRection:EXTension:PORT")
@@ -534,13 +560,21 @@ void AddCorrectionNodes(TNodeTable& t)
     t.Node("SENSe:CORRection:RECeiver:COLLect").Put("ACQuire", Int32, Nothing);
 
     t.Node("SENSe:CORRection:IMPedance").Child("INPut");
-    t.Node("SENSe:CORRection:IMPedance:INPut").Property("MAGNitude", Double, GetSystemZ0, PutSystemZ0);
+    // The kit and the system impedance decide what the measured standards
+    // stand for (the impedance also enters the channels' fixture simulation):
+    // they wait for a procedure to end, as the calibration does.
+    t.Node("SENSe:CORRection:IMPedance:INPut")
+        .Property("MAGNitude", Double, GetSystemZ0, PutSystemZ0)
+        .RefusedWhileHeld();
 
     t.Node("SENSe:CORRection:COLLect:CKIT")
         .Child("ORDer")
         .Property("LABel", Text, GetKitLabel, PutKitLabel)
+        .RefusedWhileHeld()
         .Method("RESet", ResetKit)
+        .RefusedWhileHeld()
         .Property("SELect", Int32, GetKitSelect, PutKitSelect)
+        .RefusedWhileHeld()
         .Child("STAN", Standard);
     const std::vector<TArg> kitPort{{"Cpt", Int32}};
     const std::vector<TArg> kitPorts{{"Cpt_m", Int32}, {"Cpt_n", Int32}};
@@ -552,18 +586,30 @@ void AddCorrectionNodes(TNodeTable& t)
     t.Node("SENSe:CORRection:COLLect:CKIT:STAN")
         .Property("ARBitrary", Double, ZeroDouble, Nothing)
         .Property("C0", Double, GetC<0>, PutC<0>)
+        .RefusedWhileHeld()
         .Property("C1", Double, GetC<1>, PutC<1>)
+        .RefusedWhileHeld()
         .Property("C2", Double, GetC<2>, PutC<2>)
+        .RefusedWhileHeld()
         .Property("C3", Double, GetC<3>, PutC<3>)
+        .RefusedWhileHeld()
         .Property("Delay", Double, GetOffset<0>, PutOffset<0>)
+        .RefusedWhileHeld()
         .Property("L0", Double, GetL<0>, PutL<0>)
+        .RefusedWhileHeld()
         .Property("L1", Double, GetL<1>, PutL<1>)
+        .RefusedWhileHeld()
         .Property("L2", Double, GetL<2>, PutL<2>)
+        .RefusedWhileHeld()
         .Property("L3", Double, GetL<3>, PutL<3>)
+        .RefusedWhileHeld()
         .Property("LABel", Text, GetStdLabel, PutStdLabel)
+        .RefusedWhileHeld()
         .Property("LOSS", Double, GetOffset<2>, PutOffset<2>)
+        .RefusedWhileHeld()
         .Property("TYPE", Text, GetStdType, Nothing)
-        .Property("Z0", Double, GetOffset<1>, PutOffset<1>);
+        .Property("Z0", Double, GetOffset<1>, PutOffset<1>)
+        .RefusedWhileHeld();
 
     // Declared only: no getter hands them out.
     t.DeclaredNode("SENSe:CORRection:COLLect:ECAL")

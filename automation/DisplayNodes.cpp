@@ -268,6 +268,7 @@ void AddDisplayNodes(TNodeTable& t)
 
     t.Node("DISPlay")
         .Property("SPLit", Int32, GetSplit, PutSplit)
+        .RefusedWhileHeld()
         .Child("WINDow", Channel)
         .Property("ENABle", Bool, GetEnable, Ignore)
         .Child("UPDate")

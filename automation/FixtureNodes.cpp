@@ -60,19 +60,33 @@ void AddFixtureSimulatorNodes(TNodeTable& t)
 
     t.Node("CALCulate:FSIMulator").Child("SENDed");
     t.Node("CALCulate:FSIMulator:SENDed").Child("DEEMbed").Child("PMCircuit").Child("ZCONversion");
+    // Each setter changes a channel's sweep settings, which a standard's
+    // measurement copies, and rebuilds its points: refused while a procedure
+    // holds the sweep.
     t.Node("CALCulate:FSIMulator:SENDed:DEEMbed").Child("PORT", Port);
     t.Node("CALCulate:FSIMulator:SENDed:DEEMbed:PORT")
         .Child("USER")
-        .Property("STATe", Bool, GetDeembState, PutDeembState);
-    t.Node("CALCulate:FSIMulator:SENDed:DEEMbed:PORT:USER").Property("FILename", Text, GetDeembFile, PutDeembFile);
+        .Property("STATe", Bool, GetDeembState, PutDeembState)
+        .RefusedWhileHeld();
+    t.Node("CALCulate:FSIMulator:SENDed:DEEMbed:PORT:USER")
+        .Property("FILename", Text, GetDeembFile, PutDeembFile)
+        .RefusedWhileHeld();
     t.Node("CALCulate:FSIMulator:SENDed:PMCircuit").Child("PORT", Port);
-    t.Node("CALCulate:FSIMulator:SENDed:PMCircuit:PORT").Child("USER").Property("STATe", Bool, GetEmbState, PutEmbState);
-    t.Node("CALCulate:FSIMulator:SENDed:PMCircuit:PORT:USER").Property("FILename", Text, GetEmbFile, PutEmbFile);
+    t.Node("CALCulate:FSIMulator:SENDed:PMCircuit:PORT")
+        .Child("USER")
+        .Property("STATe", Bool, GetEmbState, PutEmbState)
+        .RefusedWhileHeld();
+    t.Node("CALCulate:FSIMulator:SENDed:PMCircuit:PORT:USER")
+        .Property("FILename", Text, GetEmbFile, PutEmbFile)
+        .RefusedWhileHeld();
     t.Node("CALCulate:FSIMulator:SENDed:ZCONversion")
         .Property("STATe", Bool, GetZConvState, PutZConvState)
+        .RefusedWhileHeld()
         .Child("PORT", Port);
     t.Node("CALCulate:FSIMulator:SENDed:ZCONversion:PORT").Child("Z0");
-    t.Node("CALCulate:FSIMulator:SENDed:ZCONversion:PORT:Z0").Property("R", Double, GetZ0, PutZ0);
+    t.Node("CALCulate:FSIMulator:SENDed:ZCONversion:PORT:Z0")
+        .Property("R", Double, GetZ0, PutZ0)
+        .RefusedWhileHeld();
 }
 
 } // namespace zl

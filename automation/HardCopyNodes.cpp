@@ -5,6 +5,7 @@
 #include "automation/AutomationTable.h"
 #include "automation/MainWindowChannels.h"
 #include "automation/ScannerAccess.h"
+#include "calibration/SweepHold.h"
 
 namespace zl {
 
@@ -52,8 +53,12 @@ TAutoValue Reset(TCall& c)
 }
 
 // The software trigger counts only with the bus source, and never fails.
+// While a procedure holds the sweep it is the procedure's, not the client's
+// to trigger: nothing happens.
 TAutoValue SoftwareTrigger(TCall&)
 {
+    if (TSweepHold::Borrowed())
+        return {};
     if (TScanner* scanner = FindScanner(); scanner && scanner->TriggerSource() == kTriggerBus)
         scanner->Trigger();
     return {};
@@ -76,6 +81,7 @@ void AddHardCopyNodes(TNodeTable& t)
     t.Node("IEEE4882")
         .Get("IDN", Text, GetIdentification)
         .Method("RST", Reset)
+        .RefusedWhileHeld()
         .Method("TRG", SoftwareTrigger)
         .Method("WAI", Nothing)
         .Method("CLS", Nothing);

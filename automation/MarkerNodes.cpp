@@ -143,9 +143,15 @@ TAutoValue GetY(TCall& c)
                                marker.ComplexValue.imag()};
 }
 
+// The reference level may follow a marker while a procedure holds the
+// sweep; the channel's stimulus may not.
 TAutoValue PutSet(TCall& c)
 {
-    Addressed(c).MarkerToByText(ReadText(c.Value()));
+    TMarker& marker = Addressed(c);
+    const std::string text = ReadText(c.Value());
+    if (marker.MovesSweepByText(text))
+        RefuseWhileHeld();
+    marker.MarkerToByText(text);
     return {};
 }
 

@@ -222,12 +222,15 @@ void AddMemoryNodes(TNodeTable& t)
         .Put("MDIRectory", Text, MakeFolder);
     t.Node("MMEMory:LOAD")
         .Put("STATe", Text, LoadState)
+        .RefusedWhileHeld()
         .Child("CHANnel")
         .Put("LIMit", Text, LoadLimit)
         .Put("PLOSs", Text, Nothing, {{"Pt", Int32}})
         .Put("RLIMit", Text, LoadRipple)
         .Put("SEGMent", Text, LoadSegments)
-        .Put("CKIT", Text, LoadKit, {{"Ck", Int32}});
+        .RefusedWhileHeld()
+        .Put("CKIT", Text, LoadKit, {{"Ck", Int32}})
+        .RefusedWhileHeld();
     t.Node("MMEMory:LOAD:CHANnel").Put("STATe", Text, Nothing);
     t.Node("MMEMory:STORe")
         .Put("STATe", Text, StoreState)

@@ -75,12 +75,12 @@ TNodeBuilder& TNodeBuilder::Add(TMemberDef member)
 
 TNodeBuilder& TNodeBuilder::Get(std::string name, TAutoType type, TMemberFn fn, std::vector<TArg> args)
 {
-    return Add({std::move(name), TMemberKind::Get, type, std::move(args), fn, false});
+    return Add({std::move(name), TMemberKind::Get, type, std::move(args), fn});
 }
 
 TNodeBuilder& TNodeBuilder::Put(std::string name, TAutoType type, TMemberFn fn, std::vector<TArg> args)
 {
-    return Add({std::move(name), TMemberKind::Put, type, std::move(args), fn, false});
+    return Add({std::move(name), TMemberKind::Put, type, std::move(args), fn});
 }
 
 TNodeBuilder& TNodeBuilder::Property(std::string name, TAutoType type, TMemberFn get, TMemberFn put)
@@ -97,7 +97,7 @@ TNodeBuilder& TNodeBuilder::Property(std::string name, TAutoType type, std::vect
 
 TNodeBuilder& TNodeBuilder::Method(std::string name, TMemberFn fn, std::vector<TArg> args)
 {
-    return Add({std::move(name), TMemberKind::Method, TAutoType::Int32, std::move(args), fn, false});
+    return Add({std::move(name), TMemberKind::Method, TAutoType::Int32, std::move(args), fn});
 }
 
 TNodeBuilder& TNodeBuilder::Deferred()
@@ -108,11 +108,12 @@ TNodeBuilder& TNodeBuilder::Deferred()
     return *this;
 }
 
-TNodeBuilder& TNodeBuilder::EndsProcedure()
+TNodeBuilder& TNodeBuilder::Hold(THoldRule rule)
 {
-    if (Def().Members.empty())
-        throw std::logic_error("EndsProcedure without a member in " + Def().Interface);
-    Def().Members.back().EndsProcedure = true;
+    // A read always answers: the rule is a setter's or a method's.
+    if (Def().Members.empty() || Def().Members.back().Kind == TMemberKind::Get)
+        throw std::logic_error("A hold rule without a setter or method in " + Def().Interface);
+    Def().Members.back().Hold = rule;
     return *this;
 }
 

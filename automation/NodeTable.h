@@ -36,6 +36,26 @@ std::string_view SuffixName(TSuffixRule rule);
 
 enum class TMemberKind : uint8_t { Get, Put, Method };
 
+// What a setter or method does while a procedure (a standard measurement, a
+// service procedure) holds the sweep. Getters always answer.
+enum class THoldRule : uint8_t {
+    // Changes nothing the held sweep measures or stands for: runs as at any
+    // other time (display, markers, limits, files, prints, members that do
+    // nothing).
+    Runs,
+    // Would change the held sweep or what its result stands for (a
+    // channel's stimulus and sweep settings, the trigger, the traces a
+    // channel measures, the correction, the calibration and its kit), or
+    // start another sweep or procedure (preset, state recall, a standard):
+    // refused with error 200 naming the holder.
+    Refused,
+    // Refuses by itself, naming the holder, only the arguments that would
+    // change the held sweep.
+    RefusesSome,
+    // Ends the procedure (ABORt).
+    EndsProcedure,
+};
+
 // An argument a member takes before the value (a property's extra
 // arguments, a method's parameters).
 struct TArg {
@@ -59,9 +79,8 @@ struct TMemberDef {
     TMemberFn Fn = nullptr;
     // The member answers later (it waits for a sweep): see TCall::Defer.
     bool Deferred = false;
-    // A setter or method that runs even while a procedure holds the sweep
-    // (every other one is refused then): it ends the procedure.
-    bool EndsProcedure = false;
+    // While a procedure holds the sweep.
+    THoldRule Hold = THoldRule::Runs;
 };
 
 // A child getter: the keyword, its index rule and the child's node.
@@ -130,12 +149,16 @@ public:
     TNodeBuilder& Method(std::string name, TMemberFn fn = nullptr, std::vector<TArg> args = {});
     // The member added last answers with a delayed reply.
     TNodeBuilder& Deferred();
-    // The member added last runs while a procedure holds the sweep.
-    TNodeBuilder& EndsProcedure();
+    // The rule of the setter or method added last while a procedure holds
+    // the sweep (see THoldRule; Runs unless said).
+    TNodeBuilder& RefusedWhileHeld() { return Hold(THoldRule::Refused); }
+    TNodeBuilder& RefusesSomeWhileHeld() { return Hold(THoldRule::RefusesSome); }
+    TNodeBuilder& EndsProcedure() { return Hold(THoldRule::EndsProcedure); }
 
 private:
     TNodeDef& Def();
     TNodeBuilder& Add(TMemberDef member);
+    TNodeBuilder& Hold(THoldRule rule);
 
     TNodeTable& table_;
     int node_;

@@ -1,10 +1,14 @@
 #include "automation/AutoCall.h"
 #include "automation/AutoErrors.h"
 #include "automation/AutomationTable.h"
+#include "automation/MainWindowChannels.h"
 #include "automation/ScannerAccess.h"
 #include "acquisition/Scanner.h"
+#include "calibration/SweepHold.h"
 #include "model/Range.h"
 #include "platform/Saturate.h"
+#include "traces/RangeView.h"
+#include "ui/ChannelLayout.h"
 
 #include <vector>
 
@@ -176,11 +180,18 @@ TAutoValue PutResolution(TCall& c)
     return {};
 }
 
-TAutoValue ClearAveraging(TCall&)
+TAutoValue ClearAveraging(TCall& c)
 {
-    // Every channel starts averaging again, not only this one.
-    if (TScanner* scanner = FindScanner())
+    // Every channel starts averaging again, not only this one. A procedure
+    // that holds the sweep keeps its own average: restarting it would start
+    // its sweep over. The channels' ranges are parked meanwhile, and start
+    // again when the sweep is theirs.
+    if (TSweepHold::Borrowed()) {
+        for (int channel = 0; channel < kChannelSlots; ++channel)
+            c.Channels().GetView(channel).Range().SetAverageCount(0);
+    } else if (TScanner* scanner = FindScanner()) {
         scanner->ClearAveraging();
+    }
     return {};
 }
 TAutoValue GetAverageCount(TCall& c) { return Int(c.Range().Params().AverageFactor); }
@@ -221,23 +232,32 @@ void AddSenseNodes(TNodeTable& t)
     t.Node("SENSe:AVERage")
         .Method("CLEar", ClearAveraging)
         .Property("COUNt", Int32, GetAverageCount, PutAverageCount)
-        .Property("STATe", Bool, GetAverageState, PutAverageState);
-    t.Node("SENSe:BANDwidth").Property("RESolution", Double, GetResolution, PutResolution);
+        .RefusedWhileHeld()
+        .Property("STATe", Bool, GetAverageState, PutAverageState)
+        .RefusedWhileHeld();
+    t.Node("SENSe:BANDwidth").Property("RESolution", Double, GetResolution, PutResolution).RefusedWhileHeld();
     t.Node("SENSe:FREQuency")
         .Property("CENTer", Double, GetCenter, PutHz<&TRange::SetCenterFrequency>)
+        .RefusedWhileHeld()
         .Property("CW", Double, GetCW, PutHz<&TRange::SetCWFrequency>)
+        .RefusedWhileHeld()
         .Get("DATA", Numbers, GetFrequencyData)
         .Property("SPAN", Double, GetSpan, PutHz<&TRange::SetSpanFrequency>)
+        .RefusedWhileHeld()
         .Property("STARt", Double, GetStart, PutHz<&TRange::SetStartFrequency>)
-        .Property("STOP", Double, GetStop, PutHz<&TRange::SetStopFrequency>);
-    t.Node("SENSe:ROSCillator").Property("SOURce", Text, GetRefOscSource, PutRefOscSource);
-    t.Node("SENSe:SEGMent").Property("DATA", Numbers, GetSegmentData, PutSegmentData);
+        .RefusedWhileHeld()
+        .Property("STOP", Double, GetStop, PutHz<&TRange::SetStopFrequency>)
+        .RefusedWhileHeld();
+    t.Node("SENSe:ROSCillator").Property("SOURce", Text, GetRefOscSource, PutRefOscSource).RefusedWhileHeld();
+    t.Node("SENSe:SEGMent").Property("DATA", Numbers, GetSegmentData, PutSegmentData).RefusedWhileHeld();
     t.Node("SENSe:SWEep")
         .Property("POINts", Int32, GetPoints, PutPoints)
+        .RefusedWhileHeld()
         .Property("TYPE", Text, GetSweepType, PutSweepType)
+        .RefusedWhileHeld()
         .Child("TIME")
         .Child("POINt");
-    t.Node("SENSe:SWEep:POINt").Property("TIME", Double, GetPointTime, PutPointTime);
+    t.Node("SENSe:SWEep:POINt").Property("TIME", Double, GetPointTime, PutPointTime).RefusedWhileHeld();
     // No members: the node exists so that the path can be formed.
     t.Node("SENSe:SWEep:TIME");
 

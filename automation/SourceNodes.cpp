@@ -71,19 +71,26 @@ void AddSourceNodes(TNodeTable& t)
     t.Node("SOURce").Child("POWer");
     t.Node("SOURce:POWer")
         .Property("CENTer", Double, GetComputed<&TRange::GetCenterPower>, PutLevel<&TRange::SetCenterPower>)
+        .RefusedWhileHeld()
         .Child("LEVel")
         .Property("SPAN", Double, GetComputed<&TRange::GetSpanPower>, PutLevel<&TRange::SetSpanPower>)
+        .RefusedWhileHeld()
         .Property("STARt", Double, GetParam<&RangeParam::MinPower>, PutLevel<&TRange::SetStartPower>)
+        .RefusedWhileHeld()
         .Property("STOP", Double, GetParam<&RangeParam::MaxPower>, PutLevel<&TRange::SetStopPower>)
+        .RefusedWhileHeld()
         .Child("PORT", Port);
     t.Node("SOURce:POWer:LEVel").Child("IMMediate").Child("SLOPe");
     t.Node("SOURce:POWer:LEVel:IMMediate")
-        .Property("AMPLitude", Double, GetParam<&RangeParam::OutputPower>, PutLevel<&TRange::SetOutputPower>);
+        .Property("AMPLitude", Double, GetParam<&RangeParam::OutputPower>, PutLevel<&TRange::SetOutputPower>)
+        .RefusedWhileHeld();
     t.Node("SOURce:POWer:LEVel:SLOPe")
-        .Property("DATA", Double, GetParam<&RangeParam::PowerSlope>, PutLevel<&TRange::SetPowerSlope>);
+        .Property("DATA", Double, GetParam<&RangeParam::PowerSlope>, PutLevel<&TRange::SetPowerSlope>)
+        .RefusedWhileHeld();
     t.Node("SOURce:POWer:PORT").Child("CORRection");
     t.Node("SOURce:POWer:PORT:CORRection")
         .Property("STATe", Bool, GetCorrectionState, PutCorrectionState)
+        .RefusedWhileHeld()
         .Child("COLLect")
         .Property("DATA", Numbers, GetCorrectionData, AcceptNumbers);
     t.Node("SOURce:POWer:PORT:CORRection:COLLect").Method("ACQuire", Accept);

@@ -151,6 +151,7 @@ void AddSystemNodes(TNodeTable& t)
 
     t.Node("SYSTem")
         .Method("PRESet", Preset)
+        .RefusedWhileHeld()
         .Method("LOCal", Nothing)
         .Method("REMote", Nothing)
         .Method("RWLock", Nothing)
@@ -161,7 +162,7 @@ void AddSystemNodes(TNodeTable& t)
     t.Node("SYSTem:BEEPer").Child("COMPlete").Child("WARNing");
     t.Node("SYSTem:BEEPer:COMPlete").Method("IMMediate", Nothing).Property("STATe", Bool, Off, Nothing);
     t.Node("SYSTem:BEEPer:WARNing").Method("IMMediate", Nothing).Property("STATe", Bool, Off, Nothing);
-    t.Node("SYSTem:CORRection").Property("STATe", Bool, GetCorrection, PutCorrection);
+    t.Node("SYSTem:CORRection").Property("STATe", Bool, GetCorrection, PutCorrection).RefusedWhileHeld();
 
     t.Node("STATus").Method("PRESet", Nothing).Child("OPERation").Child("QUEStionable");
     AddOperationRegisters(t.Node("STATus:OPERation"));

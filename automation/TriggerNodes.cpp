@@ -84,14 +84,21 @@ void AddTriggerNodes(TNodeTable& t)
 {
     using enum TAutoType;
 
-    t.Node("INITiate").Property("CONTinuous", Bool, GetContinuous, PutContinuous).Method("IMMediate", Initiate);
+    t.Node("INITiate")
+        .Property("CONTinuous", Bool, GetContinuous, PutContinuous)
+        .RefusedWhileHeld()
+        .Method("IMMediate", Initiate)
+        .RefusedWhileHeld();
     t.Node("TRIGger").Child("SEQuence");
     t.Node("TRIGger:SEQuence")
         .Property("SOURce", Text, GetSource, PutSource)
+        .RefusedWhileHeld()
         .Method("IMMediate", TriggerNow)
+        .RefusedWhileHeld()
         .Method("SINGle", TriggerAndWait)
-        .Deferred();
-    t.Node("OUTPut").Property("STATe", Bool, GetOutput, PutOutput);
+        .Deferred()
+        .RefusedWhileHeld();
+    t.Node("OUTPut").Property("STATe", Bool, GetOutput, PutOutput).RefusedWhileHeld();
 }
 
 } // namespace zl

@@ -201,7 +201,7 @@ CalReadResult TCalibratorModule::LoadUserCalibration(const std::string& fileName
     return result;
 }
 
-bool TCalibratorModule::Calibrate(int t0, int t1, bool factory)
+TSweepEnd TCalibratorModule::MeasureStandards(int t0, int t1, bool factory)
 {
     // Held from before the selection, which the run reads after its wait,
     // to after the sweep is the user's again.
@@ -212,7 +212,7 @@ bool TCalibratorModule::Calibrate(int t0, int t1, bool factory)
     if (CanMeasureStandard(t1, 1))
         SelectedStandards[Index(t1)][1] = true;
     FactoryRun = factory;
-    bool measured = false;
+    TSweepEnd end = TSweepEnd::NotStarted;
     if (factory) {
         const int kit = CalKitsModule && CalKitsModule->Kits ? CalKitsModule->Kits->CurrentKitIndex : -1;
         if (kit != kFactoryKitIndex) {
@@ -221,7 +221,7 @@ bool TCalibratorModule::Calibrate(int t0, int t1, bool factory)
                 "", "We recommend using \"Agil. 85032B -M-\" calibration kit.\nContinue the calibration?",
                 MessageIcon::Question, {MessageButton::Yes, MessageButton::No}};
             if (!ui || ui->ShowMessage(advice) != MessageButton::Yes)
-                return false;
+                return TSweepEnd::NotStarted;
         }
         // The factory standards are measured without the factory correction.
         systemCorrectionOff_ = true;
@@ -229,12 +229,12 @@ bool TCalibratorModule::Calibrate(int t0, int t1, bool factory)
             bool& flag;
             ~Restore() { flag = false; }
         } restore{systemCorrectionOff_};
-        measured = RunCalibration(hold);
+        end = RunCalibration(hold);
     } else {
-        measured = RunCalibration(hold);
+        end = RunCalibration(hold);
     }
     Changed();
-    return measured;
+    return end;
 }
 
 RangeParam TCalibratorModule::CalibrationParams(const RangeParam& active) const
@@ -253,7 +253,7 @@ RangeParam TCalibratorModule::CalibrationParams(const RangeParam& active) const
     return p;
 }
 
-bool TCalibratorModule::RunCalibration(const TSweepHold& hold)
+TSweepEnd TCalibratorModule::RunCalibration(const TSweepHold& hold)
 {
     TRange* active = Host ? Host->ActiveRange() : nullptr;
     TScanner* scanner = Host ? Host->Scanner() : nullptr;
@@ -262,7 +262,7 @@ bool TCalibratorModule::RunCalibration(const TSweepHold& hold)
     // The check switches the synthesizer to the mirror IF in turn: a
     // standard planned meanwhile would be measured at the wrong IF.
     if (!active || !scanner || !wait || !loop || StartupCheckRunning())
-        return false;
+        return TSweepEnd::NotStarted;
     RangeParam params;
     TSegments segments;
     active->GetParams(params, segments);
@@ -276,8 +276,9 @@ bool TCalibratorModule::RunCalibration(const TSweepHold& hold)
         ~KitSaver() { module.SaveKitNumber(); }
     } kitSaver{*this};
     TRange& range = borrow.AddRange(segments, params);
-    if (!TWaitSweep(*scanner, *wait, *loop).Execute(PickText("Calibration", "Калибровка")))
-        return false;
+    if (const TSweepEnd end = TWaitSweep(*scanner, *wait, *loop).Run(PickText("Calibration", "Калибровка"));
+        end != TSweepEnd::Completed)
+        return end;
     // One time for every standard of the run.
     const TDateTime now = NowDateTime();
     for (int type = 0; type < CalStdType::Count; ++type)
@@ -286,7 +287,7 @@ bool TCalibratorModule::RunCalibration(const TSweepHold& hold)
                 target.StoreStandard(type, port, now, range);
                 target.SetStandardMeasured(type, port, true);
             }
-    return true;
+    return TSweepEnd::Completed;
 }
 
 void TCalibratorModule::SaveKitNumber()

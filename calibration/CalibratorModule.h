@@ -3,6 +3,7 @@
 #include "calibration/CalTypes.h"
 #include "calibration/Calibr.h"
 #include "calibration/PowerTable.h"
+#include "calibration/WaitSweep.h"
 #include "acquisition/PowerCorrection.h"
 #include "acquisition/ScannerCalibrator.h"
 #include "model/CalibratorServices.h"
@@ -87,12 +88,15 @@ public:
     // end. False when nothing was measured (declined, the start-up check
     // holds the sweep, or the sweep did not complete). SweepInUse, with
     // nothing changed, while another procedure or a client holds the sweep.
-    bool Calibrate(int t0, int t1, bool factory);
+    bool Calibrate(int t0, int t1, bool factory) { return MeasureStandards(t0, t1, factory) == TSweepEnd::Completed; }
+    // The same, telling how the measurement ended (NotStarted also for a
+    // declined factory run).
+    TSweepEnd MeasureStandards(int t0, int t1, bool factory);
     // One calibration sweep and the storing of the selected standards, under
-    // the hold the caller took; false when it did not complete (Esc, given
-    // up, lost link, nothing to sweep) or did not start (the start-up check
-    // holds the sweep).
-    bool RunCalibration(const TSweepHold& hold);
+    // the hold the caller took: Completed, or how it did not complete (Esc,
+    // given up, lost link, nothing to sweep) or did not start (the start-up
+    // check holds the sweep).
+    TSweepEnd RunCalibration(const TSweepHold& hold);
     // The settings of a calibration sweep: those of the active channel,
     // with the fixed service sweep of a factory run.
     RangeParam CalibrationParams(const RangeParam& active) const;

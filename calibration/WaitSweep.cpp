@@ -32,13 +32,24 @@ int TWaitSweep::EnabledProgress(const TScanner& scanner)
     return SumEnabled(scanner, [](const TRange& range) { return range.CurrentPoint; });
 }
 
-bool TWaitSweep::Execute(const std::string& caption)
+std::string SweepEndText(TSweepEnd end, bool english)
 {
-    // Without a link, or inside the wait of one settling, the sweep could
-    // never end: nothing is shown and nothing is measured. A procedure given
-    // up sweeps no more.
-    if (!scanner_.Connected() || scanner_.Settling() || TSweepHold::GivenUp())
-        return false;
+    switch (end) {
+    case TSweepEnd::Cancelled: return english ? "The measurement was cancelled" : "Измерение отменено";
+    case TSweepEnd::GivenUp: return english ? "The measurement was aborted" : "Измерение прервано";
+    default: return {};
+    }
+}
+
+TSweepEnd TWaitSweep::Run(const std::string& caption)
+{
+    // A procedure given up sweeps no more. Without a link, or inside the
+    // wait of one settling, the sweep could never end: nothing is shown and
+    // nothing is measured.
+    if (TSweepHold::GivenUp())
+        return TSweepEnd::GivenUp;
+    if (!scanner_.Connected() || scanner_.Settling())
+        return TSweepEnd::NotStarted;
     const int maximum = EnabledPoints(scanner_);
     wait_.SetProgress(0, maximum);
     // The subscriber stays installed after this call until the caller
@@ -65,7 +76,7 @@ bool TWaitSweep::Execute(const std::string& caption)
     };
     if (!scanner_.StartScanItem(0)) {
         loop_.StopTimer(watch);
-        return false;
+        return TSweepEnd::NotStarted;
     }
     ModalResult result = ModalResult::Abort;
     try {
@@ -75,7 +86,13 @@ bool TWaitSweep::Execute(const std::string& caption)
         throw;
     }
     loop_.StopTimer(watch);
-    return result == ModalResult::Ok;
+    switch (result) {
+    case ModalResult::Ok: return TSweepEnd::Completed;
+    // The watch ends a given-up wait as Esc ends it.
+    case ModalResult::Cancel: return TSweepHold::GivenUp() ? TSweepEnd::GivenUp : TSweepEnd::Cancelled;
+    case ModalResult::Abort: break;
+    }
+    return TSweepEnd::Interrupted;
 }
 
 } // namespace zl

@@ -303,6 +303,12 @@ void TMarker::MarkerToByText(std::string_view text)
         MarkerToReferenceLevel();
 }
 
+bool TMarker::MovesSweepByText(std::string_view text) const
+{
+    return !trace_->ShowsTimeAxis() &&
+           (StartsWithKeyword(text, "STAR") || StartsWithKeyword(text, "STOP") || StartsWithKeyword(text, "CENT"));
+}
+
 void TMarker::StepStimulusValue(double& value, int rate) const
 {
     RoundToStep(value, rate, 0.001);

@@ -121,6 +121,8 @@ public:
     // "STAR", "STOP", "CENT", "RLEV" at the start of the text, any case;
     // other texts do nothing.
     void MarkerToByText(std::string_view text);
+    // MarkerToByText would change the channel's sweep (not a time axis).
+    bool MovesSweepByText(std::string_view text) const;
 
     // ---- Editor callbacks ----------------------------------------------------------
     double GetStimulusValue() const { return Argument; }

@@ -331,8 +331,9 @@ TEST_F(CalibrationDemoTest, ARefusedSystemCalibrationWritesNothingToTheInstrumen
 }
 
 // ABORt always answers. During the measurement of a standard it ends it:
-// the ACQuire answers an error and stores nothing, and ABORt answers once
-// the sweep is the user's again, so the setter after it is taken.
+// the ACQuire answers an error that says so and stores nothing, and ABORt
+// answers once the sweep is the user's again, so the setter after it is
+// taken.
 TEST_F(CalibrationDemoTest, AbortEndsAStandardMeasurementAndSettersAreTakenAfterIt)
 {
     Channel().SetIFBandwidth(10); // a pass of seconds
@@ -354,6 +355,7 @@ TEST_F(CalibrationDemoTest, AbortEndsAStandardMeasurementAndSettersAreTakenAfter
     EXPECT_FALSE(procedureAtAbortAnswer);
     EXPECT_TRUE(abort->Ok()) << abort->errorName << ": " << abort->errorText;
     EXPECT_EQ(acquire->errorName, BusErrorName(kErrExecution));
+    EXPECT_EQ(acquire->errorText, "Execution error. The measurement was aborted");
     EXPECT_FALSE(CalibratorModule->GetUserCalibration().IsStandardMeasured(CalStdType::Open, 0));
     EXPECT_EQ(wait.captions.size(), 1u);
 
@@ -365,6 +367,78 @@ TEST_F(CalibrationDemoTest, AbortEndsAStandardMeasurementAndSettersAreTakenAfter
     EXPECT_TRUE(put->Ok()) << put->errorName << ": " << put->errorText;
     EXPECT_EQ(Channel().Params().MinFrequency, 10.0);
     EXPECT_EQ(Scanner().ScanList().at(0).Range, &Channel());
+}
+
+// Esc in the progress window ends a standard measured for a client: its
+// ACQuire answers that the measurement was cancelled (not a success that
+// would report a standard never measured) and stores nothing.
+TEST_F(CalibrationDemoTest, CancelInTheProgressWindowEndsAStandardMeasurementSayingSo)
+{
+    Channel().SetIFBandwidth(10); // a pass of seconds
+    const std::string root(TAutomationServer::kRootPath);
+    std::optional<TAutoReply> acquire;
+    wait.onNextExecute = [this] { wait.End(ModalResult::Cancel); };
+    server.Handle({root + "/SCPI/SENSe1/CORRection/COLLect/ACQuire", "", "OPEN", {int64_t{1}}, ":1.7"},
+                  [&](TAutoReply r) { acquire = std::move(r); });
+    ASSERT_TRUE(loop.PumpUntil([&] { return acquire && !TSweepHold::Held(); }, 60000));
+    EXPECT_EQ(acquire->errorName, BusErrorName(kErrExecution));
+    EXPECT_EQ(acquire->errorText, "Execution error. The measurement was cancelled");
+    EXPECT_FALSE(CalibratorModule->GetUserCalibration().IsStandardMeasured(CalStdType::Open, 0));
+    EXPECT_EQ(wait.captions.size(), 1u);
+    EXPECT_EQ(Scanner().ScanList().at(0).Range, &Channel());
+}
+
+// While a standard is measured, what does not change its sweep runs: the
+// client's averaging restart leaves the standard's own average alone (a
+// restart would start its sweep over), the software trigger does nothing,
+// the display changes. The standard is stored.
+TEST_F(CalibrationDemoTest, WhileAStandardIsMeasuredWhatLeavesItsSweepAloneRuns)
+{
+    Channel().SetAverageFactor(3);
+    Channel().SetAverageEnabled(true); // the standard takes three passes
+    Scanner().SetTriggerSource(kTriggerBus);
+    const std::string root(TAutomationServer::kRootPath);
+    auto request = [&](const std::string& below, const std::string& interface, const std::string& member,
+                       std::vector<TAutoValue> args) {
+        TAutoReply answer = TAutoReply::Error("none", "no reply");
+        server.Handle({root + below, interface, member, std::move(args)},
+                      [&](TAutoReply r) { answer = std::move(r); });
+        return answer;
+    };
+    auto call = [&](const std::string& below, const std::string& member) { return request(below, "", member, {}); };
+    auto set = [&](const std::string& below, const std::string& property, TAutoValue value) {
+        return request(below, "org.freedesktop.DBus.Properties", "Set", {std::string(), property, std::move(value)});
+    };
+    std::vector<std::pair<std::string, TAutoReply>> answers;
+    std::optional<int> passesBefore, passesAfter;
+    TimerId watch = 0;
+    wait.onNextExecute = [&] {
+        watch = loop.StartTimer(20, true, [&] {
+            TRange* own = Scanner().ScanList().empty() ? nullptr : Scanner().ScanList().at(0).Range;
+            if (passesBefore || !own || own == &Channel() || own->AverageCount() < 1)
+                return;
+            passesBefore = own->AverageCount();
+            answers.emplace_back("AVERage:CLEar", call("/SCPI/SENSe1/AVERage", "CLEar"));
+            passesAfter = own->AverageCount();
+            answers.emplace_back("TRG", call("/SCPI/IEEE4882", "TRG"));
+            answers.emplace_back("FORMat", set("/SCPI/CALCulate1/SELected", "FORMat", std::string("PHASe")));
+            answers.emplace_back("TITLe", set("/SCPI/DISPlay/WINDow1/TITLe", "DATA", std::string("open")));
+        });
+    };
+    std::optional<TAutoReply> acquire;
+    server.Handle({root + "/SCPI/SENSe1/CORRection/COLLect/ACQuire", "", "OPEN", {int64_t{1}}},
+                  [&](TAutoReply r) { acquire = std::move(r); });
+    ASSERT_TRUE(loop.PumpUntil([&] { return acquire && !TSweepHold::Held(); }, 120000));
+    loop.StopTimer(watch);
+    EXPECT_TRUE(acquire->Ok()) << acquire->errorName << ": " << acquire->errorText;
+    EXPECT_TRUE(CalibratorModule->GetUserCalibration().IsStandardMeasured(CalStdType::Open, 0));
+    ASSERT_TRUE(passesBefore && passesAfter);
+    EXPECT_EQ(*passesAfter, *passesBefore);
+    ASSERT_EQ(answers.size(), 4u);
+    for (const auto& [what, answer] : answers)
+        EXPECT_TRUE(answer.Ok()) << what << " " << answer.errorName << ": " << answer.errorText;
+    EXPECT_EQ(MainFrm->ActiveView()->MeasCaption(), "open");
+    Scanner().SetTriggerSource(kTriggerInternal);
 }
 
 // A client that left the bus while a standard was measured for it kept the
@@ -394,6 +468,7 @@ TEST_F(CalibrationDemoTest, ACallerThatLeavesGivesItsStandardMeasurementUp)
         ASSERT_TRUE(loop.PumpUntil([&] { return acquire && !TSweepHold::Borrowed(); }, 60000));
         EXPECT_EQ(heldWhenLeft, duringMeasurement);
         EXPECT_EQ(acquire->errorName, BusErrorName(kErrExecution));
+        EXPECT_EQ(acquire->errorText, "Execution error. The measurement was aborted");
         EXPECT_FALSE(CalibratorModule->GetUserCalibration().IsStandardMeasured(CalStdType::Open, 0));
         EXPECT_EQ(wait.captions.size(), measurementsBefore + (duringMeasurement ? 1 : 0));
 

@@ -205,15 +205,29 @@ TEST_F(HardCopyTriggerTest, ALostLinkOrTheShutdownEndsTheWait)
     server.SetChannels(channels.get());
 }
 
-TEST_F(HardCopyTriggerTest, WhileASweepIsBorrowedOnlyReadsAnswer)
+// A procedure's sweep, armed under the bus trigger: what would reset,
+// initiate, trigger or switch it is refused; the common commands that do
+// nothing succeed, *TRG among them, which leaves the procedure's sweep alone.
+TEST_F(HardCopyTriggerTest, WhileASweepIsBorrowedWhatWouldChangeItIsRefused)
 {
     ConnectHeld(kTriggerBus);
     TSweepBorrow borrow(Scanner(), SweepHolder::StandardMeasurement);
+    RangeParam params;
+    TSegments segments;
+    Range(0).GetParams(params, segments);
+    TRange& own = borrow.AddRange(segments, params);
+    Scanner().StartSweep(0);
+    ASSERT_EQ(Scanner().Sweeping(), kSweepArmed);
     const std::string refusal = "Execution error. The sweep is in use by a standard measurement";
     for (const auto& [node, method] : {std::pair{"SCPI/IEEE4882", "RST"}, std::pair{"SCPI/INITiate1", "IMMediate"},
-                                       std::pair{kSequence, "SINGle"}})
+                                       std::pair{kSequence, "IMMediate"}, std::pair{kSequence, "SINGle"}})
         ExpectError(Call(node, method), BusErrorName(kErrExecution), refusal);
     ExpectError(Set("SCPI/OUTPut", "STATe", false), BusErrorName(kErrExecution), refusal);
+    ExpectError(Set(kSequence, "SOURce", std::string("INT")), BusErrorName(kErrExecution), refusal);
+    for (const char* nothing : {"TRG", "WAI", "CLS"})
+        EXPECT_TRUE(Call("SCPI/IEEE4882", nothing).Ok()) << nothing;
+    EXPECT_EQ(Scanner().Sweeping(), kSweepArmed);
+    EXPECT_EQ(Scanner().ScanList().at(0).Range, &own);
     EXPECT_EQ(channels->presets, 0);
     EXPECT_EQ(Value<std::string>(kSequence, "SOURce"), "BUS");
 }

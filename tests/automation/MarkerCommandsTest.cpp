@@ -1,3 +1,4 @@
+#include "calibration/SweepBorrow.h"
 #include "model/Range.h"
 #include "tests/automation/AutomationFixture.h"
 #include "traces/Marker.h"
@@ -163,6 +164,33 @@ TEST_F(MarkerCommandsTest, XYAndSetMoveAndReadTheAddressedMarker)
     ExpectSet(Marker(1), "COUPle", true);
     EXPECT_TRUE(Traces().MarkerCouple());
     EXPECT_TRUE(Value<bool>(Marker(3), "COUPle"));
+}
+
+// While a procedure holds the sweep a marker may still set the reference
+// level, or a time-domain window, but not the channel's stimulus.
+TEST_F(MarkerCommandsTest, WhileAProcedureHoldsTheSweepSetLeavesTheStimulusAlone)
+{
+    ExpectSet(Marker(1), "STATe", true);
+    ExpectSet(Marker(1), "X", 700e6);
+    const TSweepBorrow borrow(*scannerModule.Scanner, SweepHolder::StandardMeasurement);
+    const RangeParam before = Range(0).Params();
+    for (const char* stimulus : {"STARt", "stop", "CENTer"})
+        ExpectError(Call(Marker(1), "SET_", {std::string(stimulus)}), BusErrorName(kErrExecution),
+                    "Execution error. The sweep is in use by a standard measurement");
+    EXPECT_EQ(Range(0).Params().MinFrequency, before.MinFrequency);
+    EXPECT_EQ(Range(0).Params().MaxFrequency, before.MaxFrequency);
+
+    const double level = Active().GetRefValue();
+    EXPECT_TRUE(Call(Marker(1), "SET_", {std::string("RLEVel")}).Ok());
+    EXPECT_NE(Active().GetRefValue(), level);
+    EXPECT_TRUE(Call(Marker(1), "SET_", {std::string("middle")}).Ok());
+
+    ExpectSet(std::string(kSelected) + "/TRANsform/TIME", "STATe", true);
+    ASSERT_TRUE(Active().ShowsTimeAxis());
+    ExpectSet(Marker(1), "STATe", true); // the transform took the markers away
+    const TAutoReply window = Call(Marker(1), "SET_", {std::string("STARt")});
+    EXPECT_TRUE(window.Ok()) << window.errorName << ": " << window.errorText;
+    EXPECT_EQ(Range(0).Params().MinFrequency, before.MinFrequency);
 }
 
 TEST_F(MarkerCommandsTest, WithoutAnyMarkerMarkerMembersAnswerMarkerNotActive)

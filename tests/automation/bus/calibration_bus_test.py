@@ -155,7 +155,7 @@ class Calibration(unittest.TestCase):
             self.zl.SCPI.ABORt()
             out, err = measuring.communicate(timeout=60)
             self.assertNotEqual(measuring.returncode, 0, out)
-            self.assertIn("org.zl2650.Error.SCPI200", err)
+            self.assertIn("org.zl2650.Error.SCPI200: Execution error. The measurement was aborted", err)
             # The sweep is the user's again and nothing was stored.
             sense.FREQuency.STARt = 2e6
             self.assertEqual(sense.FREQuency.STARt, 2e6)
@@ -168,10 +168,11 @@ class Calibration(unittest.TestCase):
             sense.FREQuency.STARt = 3e5
 
     def measuring_a_standard(self):
-        """While a standard is measured the program refuses every change;
-        SOLT2 changes nothing at any other time."""
+        """While a standard is measured the program refuses a change of the
+        calibration; the response open method, selected already, changes
+        nothing at any other time."""
         try:
-            self.corr.COLLect.METHod.SOLT2([1])
+            self.corr.COLLect.METHod.RESPonse.OPEN(1)
             return False
         except zl2650.ScpiError as error:
             return error.number == 200
