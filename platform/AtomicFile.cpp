@@ -20,10 +20,24 @@ std::string ErrnoText(const char* what)
     return std::string(what) + " (" + std::strerror(errno) + ")";
 }
 
+// Whether a link is followed: as the kernel follows links in shared
+// folders, only ours or the folder owner's. One that someone else put in a
+// folder they may write is replaced like any file there, so that it cannot
+// aim our writes at a file of the user's.
+bool MayFollow(const std::string& link, const struct stat& st)
+{
+    if (st.st_uid == ::geteuid())
+        return true;
+    const size_t slash = link.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : link.substr(0, slash + 1);
+    struct stat dir{};
+    return ::stat(folder.c_str(), &dir) == 0 && dir.st_uid == st.st_uid;
+}
+
 // The file a write to `path` lands on: each link followed to the end, a
-// relative one from the folder it stands in. `exists` tells whether
-// something stands there (`st` then describes it); a link that names
-// nothing leads to the name it holds.
+// relative one from the folder it stands in. `exists` tells whether a file
+// stands there (`st` then describes it); a link that names nothing leads to
+// the name it holds.
 std::string FileAtEndOfLinks(const std::string& path, struct stat& st, bool& exists)
 {
     std::string at = path;
@@ -31,6 +45,10 @@ std::string FileAtEndOfLinks(const std::string& path, struct stat& st, bool& exi
         exists = ::lstat(at.c_str(), &st) == 0;
         if (!exists || !S_ISLNK(st.st_mode))
             return at;
+        if (!MayFollow(at, st)) {
+            exists = false;
+            return at;
+        }
         if (links == 40) {
             errno = ELOOP;
             throw FileError(path, ErrnoText("Cannot create file"));

@@ -246,6 +246,42 @@ TEST(AtomicFileTest, ALinkIsWrittenThroughToTheFileAtItsEndAndStays)
     }
 }
 
+// Someone who may write into a shared folder could plant a link there and
+// aim the user's next save at a file of the user's. A link is followed only
+// where the kernel follows one in such a folder: ours, or the folder
+// owner's; another is replaced as before. Planting another user's link
+// needs root.
+TEST(AtomicFileTest, ALinkSomeoneElsePutInTheFolderIsReplacedNotFollowed)
+{
+    const uid_t other = ::geteuid() + 4242;
+    struct Case {
+        const char* name;
+        bool folderIsTheirs;
+        bool followed;
+    } cases[] = {{"in our folder", false, false}, {"in their own folder", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        std::filesystem::create_directories(dir.File("shared"));
+        const std::string victim = dir.File("victim.txt");
+        const std::string path = dir.File("shared/temp.png");
+        test::WriteText(victim, "keep me");
+        ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
+        if (::lchown(path.c_str(), other, static_cast<gid_t>(-1)) != 0)
+            GTEST_SKIP() << "only root plants another user's link";
+        if (c.folderIsTheirs) {
+            ASSERT_EQ(::chown(dir.File("shared").c_str(), other, static_cast<gid_t>(-1)), 0);
+        }
+
+        WriteFileAtomic(path, "picture");
+
+        EXPECT_EQ(std::filesystem::is_symlink(path), c.followed);
+        EXPECT_EQ(test::ReadText(victim), c.followed ? "picture" : "keep me");
+        EXPECT_EQ(test::ReadText(path), "picture");
+        EXPECT_EQ(Listing(dir.File("shared")), std::set<std::string>{"temp.png"});
+    }
+}
+
 // Run without the right to pass over file modes (as a user, or as root in
 // tests), a file of mode 444 was replaced, since a rename asks only the
 // folder. A file that could not be written in place is now refused with the
