@@ -21,6 +21,53 @@ std::string ErrnoText(const char* what)
     return std::string(what) + " (" + std::strerror(errno) + ")";
 }
 
+// Whether a link is followed: as the kernel follows links in shared
+// folders, only ours or the folder owner's. One that someone else put in a
+// folder they may write is replaced like any file there, so that it cannot
+// aim our writes at a file of the user's.
+bool MayFollow(const std::string& link, const struct stat& st)
+{
+    if (st.st_uid == ::geteuid())
+        return true;
+    const size_t slash = link.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : link.substr(0, slash + 1);
+    struct stat dir{};
+    return ::stat(folder.c_str(), &dir) == 0 && dir.st_uid == st.st_uid;
+}
+
+// The file a write to `path` lands on: each link followed to the end, a
+// relative one from the folder it stands in. `exists` tells whether a file
+// stands there (`st` then describes it); a link that names nothing leads to
+// the name it holds.
+std::string FileAtEndOfLinks(const std::string& path, struct stat& st, bool& exists)
+{
+    std::string at = path;
+    for (int links = 0;; ++links) {
+        exists = ::lstat(at.c_str(), &st) == 0;
+        if (!exists || !S_ISLNK(st.st_mode))
+            return at;
+        if (!MayFollow(at, st)) {
+            exists = false;
+            return at;
+        }
+        if (links == 40) {
+            errno = ELOOP;
+            throw FileError(path, ErrnoText("Cannot create file"));
+        }
+        std::string text(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        ssize_t n;
+        while ((n = ::readlink(at.c_str(), text.data(), text.size())) >= static_cast<ssize_t>(text.size()))
+            text.resize(text.size() * 2);
+        if (n <= 0)
+            throw FileError(path, ErrnoText("Cannot create file"));
+        text.resize(static_cast<size_t>(n));
+        if (text.front() == '/')
+            at = std::move(text);
+        else
+            at = at.substr(0, at.rfind('/') + 1) + text;
+    }
+}
+
 void WriteAll(int fd, std::string_view bytes, const std::string& path)
 {
     const char* p = bytes.data();
@@ -41,17 +88,32 @@ void WriteAll(int fd, std::string_view bytes, const std::string& path)
 
 AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path)
 {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    struct stat old{};
+    bool exists = false;
+    target_ = FileAtEndOfLinks(path, old, exists);
+    // A rename asks only the folder: a file that could not be written in
+    // place (read-only to us; root may pass over that) is refused here.
+    if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+        throw FileError(path, ErrnoText("Cannot write file"));
+    const size_t slash = target_.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : target_.substr(0, slash);
+    const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     temporary_ = folder + "/." + name + ".XXXXXX";
     fd_ = ::mkstemp(temporary_.data());
     if (fd_ < 0)
         throw FileError(path, ErrnoText("Cannot create file"));
-    // mkstemp makes the file private; give it the usual mode.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);
+    // mkstemp makes the file private: it takes the old file's mode and
+    // group (the group where we may give it; the mode after it, as a chown
+    // may clear bits), a new one the usual mode.
+    if (exists && S_ISREG(old.st_mode)) {
+        const int grouped = ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid);
+        static_cast<void>(grouped);
+        ::fchmod(fd_, old.st_mode & 0777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd_, 0666 & ~mask);
+    }
 }
 
 AtomicFileWriter::~AtomicFileWriter()
@@ -82,7 +144,7 @@ void AtomicFileWriter::Commit()
     fd_ = -1;
     if (::close(fd) != 0)
         throw FileError(path_, ErrnoText("Cannot close file"));
-    if (::rename(temporary_.c_str(), path_.c_str()) != 0)
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
         throw FileError(path_, ErrnoText("Cannot replace file"));
     committed_ = true;
 }

@@ -12,7 +12,10 @@ namespace zl {
 // Every file the program writes goes through here: the bytes go to a
 // temporary file in the same folder, are flushed, and the temporary file is
 // renamed over the target. A failure throws FileError and leaves the old
-// file as it was.
+// file as it was. A file that is there keeps its mode and group; a link of
+// ours (or of the folder's owner) is written through to the file at its
+// end, which is replaced beside itself, and stays; a file the program could
+// not write in place is not replaced.
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
 
 // The same for a file made piece by piece: the pieces go through a buffer
@@ -39,6 +42,7 @@ private:
     void WriteThrough(std::string_view bytes);
 
     std::string path_;
+    std::string target_; // the file at the end of the links
     std::string temporary_;
     int fd_ = -1;
     bool committed_ = false;

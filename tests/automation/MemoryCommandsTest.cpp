@@ -246,13 +246,12 @@ TEST_F(MemoryCommandsTest, FolderCopyAndDelete)
     WriteText(Data() + "a.txt", "first");
     ExpectOk(Call(kMemory, "COPY", {std::string("a.txt"), std::string("Made/b.txt")}));
     EXPECT_EQ(ReadText(Data() + "Made/b.txt"), "first");
-    // A link at the target is replaced, not followed.
+    // A link at the target inside the data folder is written through and stays.
     WriteText(Data() + "keep.txt", "kept");
     ASSERT_EQ(::symlink((Data() + "keep.txt").c_str(), (Data() + "link.txt").c_str()), 0);
     ExpectOk(Call(kMemory, "COPY", {std::string("a.txt"), std::string("link.txt")}));
-    EXPECT_EQ(ReadText(Data() + "keep.txt"), "kept");
-    EXPECT_FALSE(fs::is_symlink(Data() + "link.txt"));
-    EXPECT_EQ(ReadText(Data() + "link.txt"), "first");
+    EXPECT_EQ(ReadText(Data() + "keep.txt"), "first");
+    EXPECT_TRUE(fs::is_symlink(Data() + "link.txt"));
     // A missing source or an unwritable target is not examined.
     ExpectOk(Call(kMemory, "COPY", {std::string("none.txt"), std::string("c.txt")}));
     EXPECT_FALSE(PathExists(Data() + "c.txt"));

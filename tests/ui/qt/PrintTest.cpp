@@ -55,6 +55,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unistd.h>
 
 namespace zl {
 namespace {
@@ -292,7 +293,12 @@ TEST_F(PrintTest, TheShellGetsTempPngByItsAbsolutePathAndAPlantedLinkIsReplaced)
     const std::string folder = DataSubfolder("Image", true);
     const std::string victim = scratch.File("victim.txt");
     WriteFileAtomic(victim, "keep me");
+    // Planted by another user (only root can make one here); the user's own
+    // link would be written through.
     std::filesystem::create_symlink(victim, folder + "temp.png");
+    const bool planted = ::lchown((folder + "temp.png").c_str(), ::geteuid() + 4242, static_cast<gid_t>(-1)) == 0;
+    if (!planted)
+        std::filesystem::remove(folder + "temp.png");
 
     frm.PrintWithShell();
     const std::string path = folder + "temp.png";
