@@ -122,8 +122,9 @@ Opener Plot(std::function<void(Window&)> open)
 
 // A number typed with or without a prefix letter means what an engineer
 // means: the letter counts in the value's own unit (hertz, seconds, metres),
-// whatever unit the key shows; plain numbers keep the key's unit, and keys
-// without such a unit (points) keep the letter as a bare factor.
+// whatever unit the key shows, and a distance shown in feet takes it as a
+// prefix of the foot; plain numbers keep the key's unit, and keys without
+// such a unit (points) keep the letter as a bare factor.
 TEST(ValueEntryUnits, ALetterCountsInTheValuesOwnUnit)
 {
     const auto noSetup = [](Window&) {};
@@ -139,6 +140,19 @@ TEST(ValueEntryUnits, ALetterCountsInTheValuesOwnUnit)
     };
     const auto metres = [](Window& w) { w.frm.SetDistanceUnit(1); };
     const auto feet = [](Window& w) { w.frm.SetDistanceUnit(2); };
+    // Stimuli of the trace read as distances in feet.
+    const auto feetAxis = [](Window& w) {
+        w.frm.SetDistanceUnit(2);
+        w.Trace().SetEnableTransform(true);
+    };
+    const auto feetAxisMarker = [feetAxis](Window& w) {
+        feetAxis(w);
+        w.Trace().Markers()->AddMarker();
+    };
+    const auto feetAxisLimitRow = [feetAxis](Window& w) {
+        feetAxis(w);
+        w.Trace().LimitLine()->InsertSegment(0);
+    };
     const auto marker = [](Window& w) { w.Trace().Markers()->AddMarker(); };
     const auto limitRow = [](Window& w) {
         w.Trace().LimitLine()->InsertSegment(0);
@@ -203,8 +217,29 @@ TEST(ValueEntryUnits, ALetterCountsInTheValuesOwnUnit)
          [](Window& w) { return w.Trace().GetTransformStopDisplay(); }, 3},
         {"time-domain Stop 300m (milli) in metres", metres, Key("btTDStop"), "300m",
          [](Window& w) { return w.Trace().GetTransformStopDisplay(); }, 0.3},
-        {"time-domain Stop 3048m (milli) in feet", feet, Key("btTDStop"), "3048m",
-         [](Window& w) { return w.Trace().GetTransformStopDisplay(); }, 10},
+        {"time-domain Stop 5000m (milli) in feet", feet, Key("btTDStop"), "5000m",
+         [](Window& w) { return w.Trace().GetTransformStopDisplay(); }, 5},
+        {"time-domain Start -2500m in feet", feet, Key("btTDStart"), "-2500m",
+         [](Window& w) { return w.Trace().GetTransformStartDisplay(); }, -2.5},
+        {"time-domain Stop 12 ft", feet, Key("btTDStop"), "12",
+         [](Window& w) { return w.Trace().GetTransformStopDisplay(); }, 12},
+        {"gate Stop 5000m in feet", feet, Key("btGatingStop"), "5000m",
+         [](Window& w) { return w.Trace().GetGatingStopDisplay(); }, 5},
+        {"plot time Stop 5000m in feet", feetAxis, Plot([](Window& w) { w.Plot().Plane().EditTimeRight(); }), "5000m",
+         [](Window& w) { return w.Trace().GetTransformStopDisplay(); }, 5},
+        {"plot time Start -5000m in feet", feetAxis, Plot([](Window& w) { w.Plot().Plane().EditTimeLeft(); }), "-5000m",
+         [](Window& w) { return w.Trace().GetTransformStartDisplay(); }, -5},
+        {"marker 5000m in feet", feetAxisMarker, Plot([](Window& w) {
+             TMeasurement& t = w.Trace();
+             w.Plot().Plane().EditMarkerStimulus(t, *t.Markers()->GetActiveMarker());
+         }),
+         "5000m", [](Window& w) { return w.Trace().Markers()->GetActiveMarker()->GetArgument(); }, 5},
+        {"search start 5000m in feet", feetAxisMarker, Key("btSearchStart"), "5000m",
+         [](Window& w) { return w.Trace().Markers()->GetActiveMarker()->SearchStart; }, 5},
+        {"limit Begin Stimulus 5000m in feet", feetAxisLimitRow, Cell("bbLimitEdit", Limits, 0, 0), "5000m",
+         [](Window& w) { return w.Trace().LimitLine()->GetBegArgument(0); }, 5},
+        {"limit stimulus offset 5000m in feet", feetAxis, Key("btLimitStimulusOfs"), "5000m",
+         [](Window& w) { return w.Trace().LimitLine()->RelativeArgument(); }, 5},
         {"gate Stop 10n", noSetup, Key("btGatingStop"), "10n",
          [](Window& w) { return w.Trace().GetGatingStopDisplay(); }, 10},
         {"impulse width 2n", noSetup, Key("btImpulseWidth"), "2n",
