@@ -5,6 +5,7 @@
 #include "display/ViewProperties.h"
 #include "display/qt/DrawingPlaneWidget.h"
 #include "display/qt/InplacedEdit.h"
+#include "display/qt/InplacedTurn.h"
 #include "display/qt/KavButtonBar.h"
 #include "display/qt/KavEditButton.h"
 #include "display/qt/RangeViewFrame.h"
@@ -294,6 +295,57 @@ TEST(ValueEntryUnits, ALetterCountsInTheValuesOwnUnit)
             QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents();
         EXPECT_NEAR(c.read(w), c.expected, 1e-9 * std::max(1.0, std::abs(c.expected)));
+    }
+}
+
+// Enter pressed after a letter has applied the value, as an engineer
+// confirms an entry, ends that entry: no editor opens again to catch what is
+// typed next. The keys after it do what they do with no editor open (Down
+// moves to the next key or row), and the next Enter presses the key or opens
+// the cell as ever.
+TEST(ValueEntryUnits, EnterAfterALetterOpensNoEditor)
+{
+    const struct Case {
+        const char* what;
+        Opener open;
+        std::function<double(Window&)> read;
+        // The editor that Down and Enter open next.
+        std::function<TInplacedEdit*(Window&)> next;
+    } cases[] = {
+        {"Stimulus > Start", Key("btStart"), [](Window& w) { return w.Range().Params().MinFrequency; },
+         [](Window& w) { return qobject_cast<TKavEditButton*>(w.window->Key("btStop"))->Editor(); }},
+        {"segment Start", Cell("bbSegmEdit", Segments, 0, 0), [](Window& w) { return w.Range().GetSegmentStart(0); },
+         [](Window& w) { return Segments(w)->Editor(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window w;
+        QApplication::processEvents();
+        TInplacedEdit* editor = c.open(w);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, "5M");
+        QApplication::processEvents();
+        ASSERT_EQ(InplacedTurn::Current(), nullptr);
+        EXPECT_DOUBLE_EQ(c.read(w), 5);
+
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(InplacedTurn::Current(), nullptr);
+        // In an editor opened again on 5, Down would step the value.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QApplication::processEvents();
+        EXPECT_EQ(InplacedTurn::Current(), nullptr);
+        EXPECT_DOUBLE_EQ(c.read(w), 5);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        TInplacedEdit* next = c.next(w);
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(InplacedTurn::Current(), next);
+        QTest::keyClick(next, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_DOUBLE_EQ(c.read(w), 5);
     }
 }
 
