@@ -19,8 +19,9 @@ using TOnSelect = std::function<void(int index)>;
 // The size of the callbacks' unit in its physical base unit (hertz,
 // seconds, metres): 1e6 for a frequency in MHz, 1e-9 for a time in ns. A
 // prefix letter typed after a number counts in that base unit, so "5M" is
-// 5 MHz whatever unit the value is kept in. No callback, or 0: the value has
-// no such unit (dB, degrees, counts) and a letter is a bare factor.
+// 5 MHz whatever unit the value is kept in. A distance in feet is its own
+// base unit (1): "5000m" there is 5 ft. No callback, or 0: the value has no
+// such unit (dB, degrees, counts) and a letter is a bare factor.
 using TOnGetUnitFactor = std::function<double()>;
 
 // Unit factors of the values the keys and cells edit.

@@ -388,10 +388,12 @@ public:
     std::string GetStimulusUnit() const;
     std::string GetResponseUnit() const;
     // One stimulus unit in hertz, seconds or metres (1e6 for MHz; 1 for the
-    // dBm of a power sweep), the unit a prefix letter typed after a stimulus
-    // counts in. A response's is ResponseSIFactor.
+    // dBm of a power sweep and for a distance in feet, which a letter
+    // prefixes), the unit a prefix letter typed after a stimulus counts in.
+    // A response's is ResponseSIFactor.
     double StimulusUnitFactor() const;
-    // One unit of the time-domain values (ns, m or ft) in seconds or metres.
+    // The unit a prefix letter counts in for the time-domain values: 1e-9 for
+    // ns (a letter counts in seconds), 1 for m and for ft (it prefixes those).
     double TimeDisplayUnitFactor() const;
 
     // The scale of the current format.

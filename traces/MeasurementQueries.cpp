@@ -263,7 +263,7 @@ std::string TMeasurement::GetStimulusUnit() const
 
 double TMeasurement::StimulusUnitFactor() const
 {
-    // The files keep a distance in feet as shown; a typed letter counts in metres.
+    // The files keep a distance in feet as shown, and a typed letter prefixes the foot.
     if (range_.Params().SweepMode != kSweepPow && ShowsTimeAxis())
         return TimeDisplayUnitFactor();
     return StimulusSIFactor();

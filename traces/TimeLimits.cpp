@@ -43,9 +43,9 @@ double TimeDisplayUnitFactor(int metricSystem)
 {
     switch (static_cast<MetricSystem>(metricSystem)) {
     case MetricSystem::Metric:
-        return 1.0;
     case MetricSystem::Imperial:
-        return kFoot;
+        // A letter prefixes the unit shown: 5000m in feet is 5 ft, not 5 m.
+        return 1.0;
     default:
         return 1e-9;
     }

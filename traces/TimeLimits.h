@@ -21,7 +21,8 @@ struct TTimeDisplayUnit {
 };
 
 double TimeToDisplay(double seconds, int metricSystem, double velocityFactor);
-// One display unit in its base unit: 1e-9 s for ns, 1 m, 0.3048 m for a foot.
+// The unit a prefix letter typed after a display value counts in: seconds
+// for ns (1e-9), the metre and the foot themselves (1).
 double TimeDisplayUnitFactor(int metricSystem);
 double TimeFromDisplay(double value, int metricSystem, double velocityFactor);
 

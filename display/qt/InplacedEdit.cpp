@@ -4,6 +4,7 @@
 #include "display/NumberInput.h"
 #include "display/qt/InplacedTurn.h"
 #include "display/qt/KavGlyphs.h"
+#include "display/qt/LetterEntryEnd.h"
 #include "display/qt/LbSpeedButton.h"
 #include "display/qt/QtColor.h"
 #include "model/ColorRoutines.h"
@@ -355,6 +356,9 @@ void TInplacedEdit::TypeCharacter(QKeyEvent* event, char32_t ch)
             throw;
         }
         Close(false);
+        // Where the focus went back, also in a window that is not the active
+        // one; the window itself when it went nowhere.
+        EndLetterEntryWithNextEnter(window()->focusWidget() ? window()->focusWidget() : window());
         break;
     }
 }

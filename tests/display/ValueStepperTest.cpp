@@ -111,9 +111,10 @@ TEST(ValueStepperTest, ValueTexts)
     LangModule = saved;
 }
 
-// A value kept in a unit of its own (MHz, ns, feet) takes a prefix letter
-// in its base unit (hertz, seconds, metres): "5M" on a MHz key is 5 MHz, not
-// 5e6 MHz. Without a base unit the letter is a bare factor.
+// A value kept in a unit of its own (MHz, ns) takes a prefix letter in its
+// base unit (hertz, seconds): "5M" on a MHz key is 5 MHz, not 5e6 MHz; a
+// unit that is no power of ten of its base (0.3048 m) too. Without a base
+// unit the letter is a bare factor.
 TEST(ValueStepperTest, PrefixLettersCountInTheValuesBaseUnit)
 {
     const struct Case {
@@ -133,7 +134,7 @@ TEST(ValueStepperTest, PrefixLettersCountInTheValuesBaseUnit)
         {"-2u on ns", 1e-9, false, "-2", U'u', -2000},
         {"30p on ps", 1e-12, false, "30", U'p', 30},
         {"5m on ms", 1e-3, false, "5", U'm', 5},
-        {"3048m on feet", 0.3048, false, "3048", U'm', 10},
+        {"3048m on a unit of 0.3048", 0.3048, false, "3048", U'm', 10},
         {"25m without a unit", 0, false, "25", U'm', 0.025},
         {"1k points", 0, false, "1", U'k', 1000},
     };

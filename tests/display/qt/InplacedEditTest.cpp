@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -181,6 +182,50 @@ TEST_F(InplacedEditTest, ABarePrefixAppliesNothing)
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_TRUE(setting.applied.empty());
     EXPECT_TRUE(Closed());
+}
+
+// Counts the Enter presses that reach a widget.
+struct EnterPresses : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return)
+            ++count;
+        return false;
+    }
+};
+
+// People confirm a letter's entry with Enter, as any other. That Enter,
+// pressed next where the focus went back, ends the entry and reaches nothing
+// (on a value key it would open the editor again). After any other key or a
+// click, and from the second Enter on, Enter is Enter again.
+TEST_F(InplacedEditTest, TheEnterRightAfterALetterEndsItsEntry)
+{
+    const struct Case {
+        const char* what;
+        std::function<void(InplacedEditTest&)> between;
+        int reaching; // of the two Enters pressed then
+    } cases[] = {
+        {"Enter at once", [](InplacedEditTest&) {}, 1},
+        {"Down first", [](InplacedEditTest& t) { QTest::keyClick(t.before, Qt::Key_Down); }, 2},
+        {"a click first", [](InplacedEditTest& t) { QTest::mouseClick(t.area, Qt::LeftButton); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EnterPresses enters;
+        before->installEventFilter(&enters);
+        setting = FakeSetting();
+        OpenValueEditor(setting.Editing());
+        Type(editor, "5k");
+        ASSERT_EQ(setting.applied, (std::vector<double>{5000}));
+        ASSERT_TRUE(before->hasFocus());
+        c.between(*this);
+        QTest::keyClick(before, Qt::Key_Return);
+        QTest::keyClick(before, Qt::Key_Return);
+        EXPECT_EQ(enters.count, c.reaching);
+        before->removeEventFilter(&enters);
+        Settle();
+    }
 }
 
 TEST_F(InplacedEditTest, EnterAppliesEscapeDoesNotSignAndPointRules)

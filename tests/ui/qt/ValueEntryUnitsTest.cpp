@@ -5,6 +5,7 @@
 #include "display/ViewProperties.h"
 #include "display/qt/DrawingPlaneWidget.h"
 #include "display/qt/InplacedEdit.h"
+#include "display/qt/InplacedTurn.h"
 #include "display/qt/KavButtonBar.h"
 #include "display/qt/KavEditButton.h"
 #include "display/qt/RangeViewFrame.h"
@@ -122,8 +123,9 @@ Opener Plot(std::function<void(Window&)> open)
 
 // A number typed with or without a prefix letter means what an engineer
 // means: the letter counts in the value's own unit (hertz, seconds, metres),
-// whatever unit the key shows; plain numbers keep the key's unit, and keys
-// without such a unit (points) keep the letter as a bare factor.
+// whatever unit the key shows, and a distance shown in feet takes it as a
+// prefix of the foot; plain numbers keep the key's unit, and keys without
+// such a unit (points) keep the letter as a bare factor.
 TEST(ValueEntryUnits, ALetterCountsInTheValuesOwnUnit)
 {
     const auto noSetup = [](Window&) {};
@@ -139,6 +141,19 @@ TEST(ValueEntryUnits, ALetterCountsInTheValuesOwnUnit)
     };
     const auto metres = [](Window& w) { w.frm.SetDistanceUnit(1); };
     const auto feet = [](Window& w) { w.frm.SetDistanceUnit(2); };
+    // Stimuli of the trace read as distances in feet.
+    const auto feetAxis = [](Window& w) {
+        w.frm.SetDistanceUnit(2);
+        w.Trace().SetEnableTransform(true);
+    };
+    const auto feetAxisMarker = [feetAxis](Window& w) {
+        feetAxis(w);
+        w.Trace().Markers()->AddMarker();
+    };
+    const auto feetAxisLimitRow = [feetAxis](Window& w) {
+        feetAxis(w);
+        w.Trace().LimitLine()->InsertSegment(0);
+    };
     const auto marker = [](Window& w) { w.Trace().Markers()->AddMarker(); };
     const auto limitRow = [](Window& w) {
         w.Trace().LimitLine()->InsertSegment(0);
@@ -203,8 +218,29 @@ TEST(ValueEntryUnits, ALetterCountsInTheValuesOwnUnit)
          [](Window& w) { return w.Trace().GetTransformStopDisplay(); }, 3},
         {"time-domain Stop 300m (milli) in metres", metres, Key("btTDStop"), "300m",
          [](Window& w) { return w.Trace().GetTransformStopDisplay(); }, 0.3},
-        {"time-domain Stop 3048m (milli) in feet", feet, Key("btTDStop"), "3048m",
-         [](Window& w) { return w.Trace().GetTransformStopDisplay(); }, 10},
+        {"time-domain Stop 5000m (milli) in feet", feet, Key("btTDStop"), "5000m",
+         [](Window& w) { return w.Trace().GetTransformStopDisplay(); }, 5},
+        {"time-domain Start -2500m in feet", feet, Key("btTDStart"), "-2500m",
+         [](Window& w) { return w.Trace().GetTransformStartDisplay(); }, -2.5},
+        {"time-domain Stop 12 ft", feet, Key("btTDStop"), "12",
+         [](Window& w) { return w.Trace().GetTransformStopDisplay(); }, 12},
+        {"gate Stop 5000m in feet", feet, Key("btGatingStop"), "5000m",
+         [](Window& w) { return w.Trace().GetGatingStopDisplay(); }, 5},
+        {"plot time Stop 5000m in feet", feetAxis, Plot([](Window& w) { w.Plot().Plane().EditTimeRight(); }), "5000m",
+         [](Window& w) { return w.Trace().GetTransformStopDisplay(); }, 5},
+        {"plot time Start -5000m in feet", feetAxis, Plot([](Window& w) { w.Plot().Plane().EditTimeLeft(); }), "-5000m",
+         [](Window& w) { return w.Trace().GetTransformStartDisplay(); }, -5},
+        {"marker 5000m in feet", feetAxisMarker, Plot([](Window& w) {
+             TMeasurement& t = w.Trace();
+             w.Plot().Plane().EditMarkerStimulus(t, *t.Markers()->GetActiveMarker());
+         }),
+         "5000m", [](Window& w) { return w.Trace().Markers()->GetActiveMarker()->GetArgument(); }, 5},
+        {"search start 5000m in feet", feetAxisMarker, Key("btSearchStart"), "5000m",
+         [](Window& w) { return w.Trace().Markers()->GetActiveMarker()->SearchStart; }, 5},
+        {"limit Begin Stimulus 5000m in feet", feetAxisLimitRow, Cell("bbLimitEdit", Limits, 0, 0), "5000m",
+         [](Window& w) { return w.Trace().LimitLine()->GetBegArgument(0); }, 5},
+        {"limit stimulus offset 5000m in feet", feetAxis, Key("btLimitStimulusOfs"), "5000m",
+         [](Window& w) { return w.Trace().LimitLine()->RelativeArgument(); }, 5},
         {"gate Stop 10n", noSetup, Key("btGatingStop"), "10n",
          [](Window& w) { return w.Trace().GetGatingStopDisplay(); }, 10},
         {"impulse width 2n", noSetup, Key("btImpulseWidth"), "2n",
@@ -259,6 +295,57 @@ TEST(ValueEntryUnits, ALetterCountsInTheValuesOwnUnit)
             QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents();
         EXPECT_NEAR(c.read(w), c.expected, 1e-9 * std::max(1.0, std::abs(c.expected)));
+    }
+}
+
+// Enter pressed after a letter has applied the value, as an engineer
+// confirms an entry, ends that entry: no editor opens again to catch what is
+// typed next. The keys after it do what they do with no editor open (Down
+// moves to the next key or row), and the next Enter presses the key or opens
+// the cell as ever.
+TEST(ValueEntryUnits, EnterAfterALetterOpensNoEditor)
+{
+    const struct Case {
+        const char* what;
+        Opener open;
+        std::function<double(Window&)> read;
+        // The editor that Down and Enter open next.
+        std::function<TInplacedEdit*(Window&)> next;
+    } cases[] = {
+        {"Stimulus > Start", Key("btStart"), [](Window& w) { return w.Range().Params().MinFrequency; },
+         [](Window& w) { return qobject_cast<TKavEditButton*>(w.window->Key("btStop"))->Editor(); }},
+        {"segment Start", Cell("bbSegmEdit", Segments, 0, 0), [](Window& w) { return w.Range().GetSegmentStart(0); },
+         [](Window& w) { return Segments(w)->Editor(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window w;
+        QApplication::processEvents();
+        TInplacedEdit* editor = c.open(w);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, "5M");
+        QApplication::processEvents();
+        ASSERT_EQ(InplacedTurn::Current(), nullptr);
+        EXPECT_DOUBLE_EQ(c.read(w), 5);
+
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(InplacedTurn::Current(), nullptr);
+        // In an editor opened again on 5, Down would step the value.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QApplication::processEvents();
+        EXPECT_EQ(InplacedTurn::Current(), nullptr);
+        EXPECT_DOUBLE_EQ(c.read(w), 5);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        TInplacedEdit* next = c.next(w);
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(InplacedTurn::Current(), next);
+        QTest::keyClick(next, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_DOUBLE_EQ(c.read(w), 5);
     }
 }
 
