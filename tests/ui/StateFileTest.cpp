@@ -15,6 +15,7 @@
 #include "platform/ProgramClock.h"
 #include "tests/support/TestEnv.h"
 #include "tests/ui/AppHarness.h"
+#include "traces/LimitLine.h"
 #include "traces/Marker.h"
 #include "traces/MarkerList.h"
 #include "traces/MeasMode.h"
@@ -22,6 +23,7 @@
 #include "traces/Measurement.h"
 #include "traces/MemoryList.h"
 #include "traces/RangeView.h"
+#include "traces/RippleLine.h"
 #include "traces/TraceFormat.h"
 #include "ui/keys/SoftKeyTable.h"
 
@@ -365,7 +367,7 @@ TEST_F(StateFileTest, AHostileFileEndsInValidValues)
                     "[RangeView0]\r\nCountMeasurement=1000000000\r\nActiveMeasurement=-7\r\nDivisions=0\r\n"
                     "[RangeView0Measurement0]\r\nMeasMode=99\r\nTraceFormat=1000\r\nTraceCount=1000000000\r\n"
                     "CountMarker=1000000000\r\nActiveMarker=12345\r\nEnableReference=1\r\nBoundsLeft=2000000000\r\n"
-                    "StatRange=1\r\nStatStart=15\r\nStatStop=15\r\n"
+                    "StatRange=1\r\nStatStart=15\r\nStatStop=15\r\nSegmentCount=2000000000\r\nRippleSegmentCount=1\r\n"
                     "[RangeView0Measurement0Marker0]\r\nTag=99\r\nRelativeX=nan\r\nMarkerSearch=300\r\n"
                     "[RangeView0Measurement0MemoryTrace0]\r\nNPoints=2000000000\r\nRawData=0102\r\n"
                     "[ViewProperties]\r\nDataWidth=0\r\nValueDigits=-3\r\n[Font]\r\nSize=100000\r\n");
@@ -408,6 +410,14 @@ TEST_F(StateFileTest, AHostileFileEndsInValidValues)
     EXPECT_EQ(markers.GetMarker(0)->MarkerSearch, kSearchMax);
     EXPECT_LE(markers.TableRect.Left, 32767);
     EXPECT_FALSE(markers.StatRange);
+    // The trace's tables: as many rows as counted, up to the bound, each
+    // without keys of its own off.
+    const TLimitLine& limit = *traces.GetMeasurement(0)->LimitLine();
+    ASSERT_EQ(limit.SegmentCount(), kMaxLimitSegments);
+    EXPECT_EQ(limit.GetLimitType(kMaxLimitSegments - 1), kLimitOff);
+    const TRippleLine& ripple = *traces.GetMeasurement(0)->RippleLine();
+    ASSERT_EQ(ripple.SegmentCount(), 1);
+    EXPECT_EQ(ripple.GetRippleType(0), kRippleOff);
 }
 
 TEST_F(StateFileTest, MarkersComeBackWithTheState)
