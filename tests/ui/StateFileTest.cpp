@@ -34,9 +34,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <random>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -378,7 +380,7 @@ TEST_F(StateFileTest, AHostileFileEndsInValidValues)
 
     EXPECT_EQ(Frm().VelocityFactor, 1.0);
     EXPECT_EQ(Frm().CableLoss, 0.0);
-    EXPECT_EQ(Frm().DistanceUnit, 0);
+    EXPECT_EQ(Frm().DistanceUnit, 263 & 0xFF); // as read, in its 8 bits
     EXPECT_EQ(Frm().TouchType, 0);
     EXPECT_EQ(Frm().TouchFormat, 0);
     EXPECT_EQ(Frm().ChannelLayout, 0);
@@ -418,6 +420,48 @@ TEST_F(StateFileTest, AHostileFileEndsInValidValues)
     const TRippleLine& ripple = *traces.GetMeasurement(0)->RippleLine();
     ASSERT_EQ(ripple.SegmentCount(), 1);
     EXPECT_EQ(ripple.GetRippleType(0), kRippleOff);
+}
+
+TEST_F(StateFileTest, ADistanceUnitOutsideTheKeysComesBackAsReadAndTheTimeKeysKeepTheirTexts)
+{
+    Start();
+    TMeasurement& trace = *Channel(0).Measurements().GetActiveMeasurement();
+    trace.SetEnableTransform(true);
+    trace.SetTransformStart(-100e-9);
+    trace.SetGatingStop(20e-9);
+    Frm().SetDistanceUnit(2);
+    const char* keys[] = {"btTDStart", "btTDStop", "btTDCenter", "btTDSpan",
+                          "btGatingStart", "btGatingStop", "btGatingCenter", "btGatingSpan"};
+    std::map<std::string, std::string> feet;
+    for (const char* key : keys)
+        feet[key] = view.keySubCaptions[key];
+    ASSERT_NE(feet["btTDStart"].find(" ft"), std::string::npos);
+    Frm().SaveState("unit");
+    const std::string saved = StateText("unit.cfg");
+    const size_t at = saved.find("MetricSystem=2\r\n");
+    ASSERT_NE(at, std::string::npos);
+
+    // Only 8 bits are stored.
+    for (const auto& [text, unit] : {std::pair{"3", 3}, std::pair{"259", 3}, std::pair{"-1", 255}}) {
+        SCOPED_TRACE(text);
+        std::string edited = saved;
+        edited.replace(at, 14, std::string("MetricSystem=") + text);
+        test::WriteText(StateFolder() + "edited.cfg", edited);
+        Frm().RecallState("edited");
+        EXPECT_EQ(Frm().DistanceUnit, unit);
+        for (const char* key : keys)
+            EXPECT_EQ(view.keySubCaptions[key], feet[key]) << key;
+
+        // Such a unit shows times as nanoseconds, and every value in seconds
+        // stays the value it is.
+        const TMeasurement& t = *Channel(0).Measurements().GetActiveMeasurement();
+        EXPECT_NEAR(t.GetTransformStartDisplay(), -100.0, 1e-9);
+        EXPECT_EQ(t.GetStimulusUnit(), "ns");
+        EXPECT_NEAR(t.StimulusToSI(t.StimulusAt(0)), t.Settings().TransformStart, 1e-18);
+        EXPECT_NEAR(t.StimulusFromSI(20e-9), t.GetGatingStopDisplay(), 1e-9);
+        Frm().SaveState("again");
+        EXPECT_NE(StateText("again.cfg").find("MetricSystem=" + std::to_string(unit) + "\r\n"), std::string::npos);
+    }
 }
 
 TEST_F(StateFileTest, MarkersComeBackWithTheState)
