@@ -2,7 +2,10 @@
 // 100 segments, as the end of every pass runs them while the tests are on;
 // the table refresh of both grids at 100 segments (every cell's text, more
 // than a grid on screen asks for); and a DATA-like replacement of the whole
-// limit and ripple tables in one batch each (one test and one change event).
+// limit and ripple tables in one batch each (one test and one change event);
+// and the read of both tables from keys whose counts are 2,000,000,000 with
+// one row each, filled to the bound with default rows, then tested.
+#include "model/FastIni.h"
 #include "tests/model/SweepRange.h"
 #include "traces/FakeRangeView.h"
 #include "traces/LimitLine.h"
@@ -128,5 +131,23 @@ void BM_ReplaceTable(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReplaceTable)->Name("ReplaceTables/100segments")->Unit(benchmark::kMillisecond);
+
+void BM_ReadHostileCounts(benchmark::State& state)
+{
+    Channel c;
+    zl::TFastIni ini;
+    ini.SetText("[T]\nSegmentCount=2000000000\nBegArgument0=100\nEndArgument0=200\nLimitType0=2\n"
+                "RippleSegmentCount=2000000000\nRippleBegArgument0=100\nRippleEndArgument0=200\nRippleType0=1\n");
+    zl::TLimitLine& limit = *c.trace->LimitLine();
+    zl::TRippleLine& ripple = *c.trace->RippleLine();
+    for (auto _ : state) {
+        limit.ReadLimitLine(ini, "T");
+        ripple.ReadRippleLine(ini, "T");
+        limit.TestLimitLine();
+        ripple.TestRippleLine();
+    }
+    state.counters["rows"] = static_cast<double>(limit.SegmentCount() + ripple.SegmentCount());
+}
+BENCHMARK(BM_ReadHostileCounts)->Name("ReadTables/hostileCounts")->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,7 +4,9 @@
 //   Save         SaveState of the whole set-up with the calibration;
 //   Recall       RecallState of that file (every range rebuilt, every trace
 //                recomputed, the calibration read back);
-//   RecallHostile a damaged file with huge counts, zero dividers and NaN.
+//   RecallHostile a damaged file with huge counts, zero dividers and NaN
+//                (every table's count at 2,000,000,000 without a row: each
+//                table filled to its bound with default rows).
 // The "bytes" counter is the file's size.
 #include "bench/BenchApp.h"
 #include "calibration/CalibratorModule.h"
@@ -100,7 +102,8 @@ void BM_RecallHostileState(benchmark::State& state)
                 "FOMDivider0=0\r\nCommonIFBW=0\r\nMinFrequency=nan\r\n";
         text += "[RangeView" + n + "]\r\nCountMeasurement=1000000000\r\n";
         for (int t = 0; t < 8; ++t)
-            text += "[RangeView" + n + "Measurement" + std::to_string(t) + "]\r\nTraceCount=1000000000\r\n";
+            text += "[RangeView" + n + "Measurement" + std::to_string(t) + "]\r\nTraceCount=1000000000\r\n"
+                    "LimitTest=1\r\nSegmentCount=2000000000\r\nRippleTest=1\r\nRippleSegmentCount=2000000000\r\n";
     }
     WriteFileAtomic(DataSubfolder("State", true) + "hostile.cfg", text);
     for (auto _ : state)

@@ -161,8 +161,14 @@ void TCalStd::ReadFromIni(const TCustomIniFile& ini, const std::string& section)
     values_.OffsetLoss = ini.ReadFloat(section, "OffsetLoss", values_.OffsetLoss);
     const bool wanted = ini.ReadBool(section, "UseDatabaseStd", false);
     touchstoneFile_ = ini.ReadString(section, "TouchstoneFile", "");
-    if (!touchstoneFile_.empty())
-        network_ = ReadNetwork(touchstoneFile_);
+    if (!touchstoneFile_.empty()) {
+        // A file the reader refuses gives no data, as a missing one does.
+        try {
+            network_ = ReadNetwork(touchstoneFile_);
+        } catch (const TouchstoneError&) {
+            network_.Clear();
+        }
+    }
     useDatabaseStd_ = wanted && network_.HasData() && !touchstoneFile_.empty();
 }
 

@@ -53,7 +53,8 @@ public:
     // A new path is loaded: ".s1p" (any case) as one-port data into S21 for
     // a standard named "Thru", into S11 otherwise; any other extension as
     // two-port data. A file that gives a network is stored with it; one
-    // that gives none changes nothing and answers false. The path in use is
+    // that gives none changes nothing and answers false, one the reader
+    // refuses changes nothing and throws TouchstoneError. The path in use is
     // read again only while it gave no network. The flag is not
     // re-evaluated.
     bool SetTouchstoneFile(const std::string& path);

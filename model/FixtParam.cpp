@@ -43,24 +43,44 @@ public:
         if (end < text_.size() && !line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         pos_ = end + 1;
+        ++number_;
         return true;
     }
+
+    // The number of the line Next gave last, from 1.
+    int Number() const { return number_; }
 
 private:
     std::string_view text_;
     size_t pos_ = 0;
+    int number_ = 0;
 };
 
+// A line longer than a file may hold, by its number.
+struct LongLine {
+    int number;
+};
+
+// Characters, not bytes: a UTF-8 continuation byte is part of the one before.
+size_t Characters(std::string_view line)
+{
+    size_t count = 0;
+    for (char c : line)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
 // The next line that is neither empty nor a comment ('!' first; nothing is
-// trimmed). An overlong line ends the reading: cutting it could make a
-// different number of it.
+// trimmed). A comment may be of any length; any other line longer than the
+// bound throws LongLine: cutting it could make a different number of it.
 bool ReadDataLine(LineReader& in, std::string_view& line)
 {
     while (in.Next(line)) {
-        if (line.size() > kMaxLineLength)
-            return false;
-        if (!line.empty() && line.front() != '!')
-            return true;
+        if (line.empty() || line.front() == '!')
+            continue;
+        if (line.size() > kMaxLineLength && Characters(line) > kMaxLineLength)
+            throw LongLine{in.Number()};
+        return true;
     }
     return false;
 }
@@ -174,7 +194,18 @@ void TFixtParam::Load(const std::string& fileName, int parameter)
     const std::optional<std::string> bytes = ReadRegularFile(path, kMaxFileBytes);
     if (!bytes)
         return;
-    std::string_view text = *bytes;
+    try {
+        Read(*bytes, parameter);
+    } catch (const LongLine& line) {
+        // No network is made of the lines before it.
+        Clear();
+        throw TouchstoneError(path, "Line " + std::to_string(line.number) + " is longer than " +
+                                        std::to_string(kMaxLineLength) + " characters");
+    }
+}
+
+void TFixtParam::Read(std::string_view text, int parameter)
+{
     if (text.starts_with(kByteOrderMark))
         text.remove_prefix(kByteOrderMark.size());
 

@@ -1,16 +1,31 @@
 #pragma once
 
 #include "model/Complex.h"
+#include "platform/Errors.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zl {
 
+// A Touchstone file its reader refuses whole; `reason` says why, without
+// the file's name ("Line 12 is longer than 639 characters").
+class TouchstoneError : public FileError {
+public:
+    TouchstoneError(const std::string& path, const std::string& reason) : FileError(path, reason), reason_(reason) {}
+    const std::string& reason() const noexcept { return reason_; }
+
+private:
+    std::string reason_;
+};
+
 // A network read from a Touchstone file: its frequencies (MHz, in file
 // order) and its four S-parameters, one value a frequency each. A network
-// "holds data" when it has a frequency. The readers report nothing: a file
-// that is missing or not accepted leaves the network empty.
+// "holds data" when it has a frequency. A file that is missing or not
+// accepted leaves the network empty, silently; one with a line longer than
+// 639 characters that is not a comment leaves it empty and throws
+// TouchstoneError.
 class TFixtParam {
 public:
     std::vector<double> Frequencies;
@@ -33,6 +48,7 @@ public:
 
 private:
     void Load(const std::string& fileName, int parameter);
+    void Read(std::string_view text, int parameter);
 };
 
 } // namespace zl

@@ -25,8 +25,9 @@ struct TFixtNetworkFile : TFixtParam {
 };
 
 // Reads `fileName` (FixtureFilePath completes it); null for an empty name or
-// a file without a usable network. `previous` is kept when it was read from
-// the same name and the file has not changed since.
+// a file without a usable network, TouchstoneError for a file the reader
+// refuses. `previous` is kept when it was read from the same name and the
+// file has not changed since.
 std::shared_ptr<const TFixtNetworkFile> ReadFixtureNetwork(const std::string& fileName,
                                                            const std::shared_ptr<const TFixtNetworkFile>& previous);
 

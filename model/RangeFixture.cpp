@@ -18,6 +18,18 @@ namespace {
 bool IsPort(int port) { return port == 0 || port == 1; }
 size_t Slot(int port) { return static_cast<size_t>(port); }
 
+// A file an applied set names that the reader refuses leaves the port
+// without a network, as a missing one does; the set is taken all the same.
+std::shared_ptr<const TFixtNetworkFile> ReadNamedNetwork(const std::string& fileName,
+                                                         const std::shared_ptr<const TFixtNetworkFile>& previous)
+{
+    try {
+        return ReadFixtureNetwork(fileName, previous);
+    } catch (const TouchstoneError&) {
+        return nullptr;
+    }
+}
+
 } // namespace
 
 void TRange::LoadNetworks()
@@ -25,8 +37,8 @@ void TRange::LoadNetworks()
     for (size_t port = 0; port < 2; ++port) {
         deembRange_[port].reset();
         embRange_[port].reset();
-        deembNetwork_[port] = ReadFixtureNetwork(params_.DeembFile[port], deembNetwork_[port]);
-        embNetwork_[port] = ReadFixtureNetwork(params_.EmbFile[port], embNetwork_[port]);
+        deembNetwork_[port] = ReadNamedNetwork(params_.DeembFile[port], deembNetwork_[port]);
+        embNetwork_[port] = ReadNamedNetwork(params_.EmbFile[port], embNetwork_[port]);
     }
 }
 
@@ -117,7 +129,8 @@ void TRange::LoadNetworkFile(int port, const std::string& fileName, bool embeddi
 {
     if (!IsPort(port))
         return;
-    // Asked for by name: read even when the file looks unchanged.
+    // Asked for by name: read even when the file looks unchanged. A file the
+    // reader refuses throws before anything changes.
     std::shared_ptr<const TFixtNetworkFile> read = ReadFixtureNetwork(fileName, nullptr);
     const bool has = IsUsableNetwork(read.get());
     if (!has && !fileName.empty())

@@ -1,10 +1,10 @@
 #include "model/SegmentKeys.h"
 
 #include "model/CustomIniFile.h"
-#include "model/IniContents.h"
 #include "model/RangeParam.h"
 #include "platform/Saturate.h"
 
+#include <algorithm>
 
 namespace zl {
 
@@ -27,11 +27,9 @@ TSegments ReadSegmentKeys(const TCustomIniFile& ini, const std::string& section,
 {
     const Segment fallback = DefaultSegment(lowerLimit);
     // Every segment has a point at least, so a table of more segments than
-    // a sweep has points cannot be swept; a damaged count stops there, and
-    // at the segments the file holds.
-    const int count = HeldRowCount(ini, section, ini.ReadInteger(section, "SegmentCount", 0), kMaxPoints,
-                                   {"SegmentStart", "SegmentStop", "SegmentPoints", "SegmentIFBW", "SegmentDelay",
-                                    "SegmentOutPower"});
+    // a sweep has points cannot be swept; a damaged count stops there. A
+    // segment without keys of its own is the default segment.
+    const int count = std::min(ini.ReadInteger(section, "SegmentCount", 0), kMaxPoints);
     if (count <= 0)
         return {fallback};
     TSegments segments;

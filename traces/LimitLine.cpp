@@ -1,7 +1,6 @@
 #include "traces/LimitLine.h"
 
 #include "model/CustomIniFile.h"
-#include "model/IniContents.h"
 #include "traces/Measurement.h"
 
 #include <algorithm>
@@ -228,8 +227,9 @@ void TLimitLine::ReadLimitLine(const TCustomIniFile& ini, const std::string& sec
     segments_.clear();
     relativeArgument_ = FiniteOr0(ini.ReadFloat(section, "RelativeArgument", 0.0));
     relativeValue_ = FiniteOr0(ini.ReadFloat(section, "RelativeValue", 0.0));
-    const int count = HeldRowCount(ini, section, ini.ReadInteger(section, "SegmentCount", 0), kMaxLimitSegments,
-                                   {"BegArgument", "EndArgument", "BegValue", "EndValue", "LimitType"});
+    // A damaged count stops at the table's bound; a row without keys of its
+    // own reads zeros and off.
+    const int count = std::clamp(ini.ReadInteger(section, "SegmentCount", 0), 0, kMaxLimitSegments);
     segments_.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const std::string n = std::to_string(i);

@@ -11,6 +11,7 @@
 #include "traces/Measurement.h"
 #include "traces/RangeView.h"
 #include "traces/RippleLine.h"
+#include "traces/TimeLimits.h"
 
 #include <cstring>
 #include <memory>
@@ -124,8 +125,11 @@ double TMeasurement::StimulusSIFactor() const
 {
     if (range_.Params().SweepMode == kSweepPow)
         return 1.0;
-    if (ShowsTimeAxis())
-        return view_.TimeDisplayUnit().MetricSystem == 0 ? 1e-9 : 1.0;
+    if (ShowsTimeAxis()) {
+        // Distances are their own SI values; any other unit shows ns.
+        const auto unit = static_cast<MetricSystem>(view_.TimeDisplayUnit().MetricSystem);
+        return unit == MetricSystem::Metric || unit == MetricSystem::Imperial ? 1.0 : 1e-9;
+    }
     return 1e6;
 }
 

@@ -1,7 +1,6 @@
 #include "traces/RippleLine.h"
 
 #include "model/CustomIniFile.h"
-#include "model/IniContents.h"
 #include "traces/Measurement.h"
 
 #include <algorithm>
@@ -157,8 +156,9 @@ void TRippleLine::WriteRippleLine(TCustomIniFile& ini, const std::string& sectio
 void TRippleLine::ReadRippleLine(const TCustomIniFile& ini, const std::string& section)
 {
     segments_.clear();
-    const int count = HeldRowCount(ini, section, ini.ReadInteger(section, "RippleSegmentCount", 0), kMaxLimitSegments,
-                                   {"RippleBegArgument", "RippleEndArgument", "RippleLimit", "RippleType"});
+    // A damaged count stops at the table's bound; a row without keys of its
+    // own reads zeros and off.
+    const int count = std::clamp(ini.ReadInteger(section, "RippleSegmentCount", 0), 0, kMaxLimitSegments);
     segments_.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const std::string n = std::to_string(i);

@@ -205,7 +205,7 @@ public:
     int S1PPort = 0;
     double VelocityFactor = 1.0;
     double CableLoss = 0.0;
-    int DistanceUnit = 0; // 0 time in ns, 1 metres, 2 feet
+    int DistanceUnit = 0; // 0 time in ns, 1 metres, 2 feet (a state may hold another: ns)
     int PrintColor = 2;
     bool PrintInverted = true;
     bool PrintTime = true;

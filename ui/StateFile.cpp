@@ -198,7 +198,9 @@ bool TMainFrm::ApplyState(const TFastIni& ini, const std::string& path)
     // its key could have set.
     VelocityFactor = std::clamp(ini.ReadFloat(kScannerSection, "VelocityFactor", 1.0), 0.001, 1.0);
     CableLoss = ini.ReadFloat(kScannerSection, "CableLoss", 0.0);
-    DistanceUnit = ReadCode(ini, kScannerSection, "MetricSystem", 2, 0);
+    // As read, in its 8 bits: a unit the keys do not offer shows times in ns
+    // and leaves the time keys' texts as they were.
+    DistanceUnit = ini.ReadInteger(kScannerSection, "MetricSystem", 0) & 0xFF;
     TouchType = ReadCode(ini, kMainSection, "TouchType", 1, 0);
     S1PPort = 0;
     TouchFormat = ReadCode(ini, kMainSection, "TouchFormat", 2, 0);

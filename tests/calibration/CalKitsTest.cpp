@@ -3,6 +3,7 @@
 #include "display/LangModule.h"
 #include "model/FastIni.h"
 #include "model/ModeFlags.h"
+#include "model/FixtParam.h"
 #include "platform/Folders.h"
 #include "tests/calibration/KitsFixture.h"
 
@@ -331,6 +332,42 @@ TEST_F(CalKitsTest, DataFlagNeedsLoadedDataAndTheFileRuleFollowsTheName)
     EXPECT_FALSE(thru.UseDatabaseStd());
     EXPECT_TRUE(thru.TouchstoneFile().empty());
     EXPECT_TRUE(thru.Network().HasData()); // the data stay
+}
+
+TEST_F(CalKitsTest, ALongCommentIsSkippedAndALongDataLineKeepsTheStandardsData)
+{
+    test::TempDir dir;
+    const std::string noted = dir.File("noted.s1p");
+    const std::string wide = dir.File("wide.s1p");
+    test::WriteText(noted, "# MHz S RI R 50\n100 -1 0\n200 -1 0\n!" + std::string(699, 'n') + "\n700 -1 0\n");
+    test::WriteText(wide, "# MHz S RI R 50\n100 1 0\n200 1 0" + std::string(693, ' ') + "\n700 1 0\n");
+
+    TCalStd& shortStd = Std(0, kKitShort);
+    ASSERT_TRUE(shortStd.SetTouchstoneFile(noted));
+    EXPECT_EQ(shortStd.Network().Frequencies, (std::vector<double>{100, 200, 700}));
+    shortStd.SetUseDatabaseStd(true);
+
+    senders.clear();
+    try {
+        shortStd.SetTouchstoneFile(wide);
+        ADD_FAILURE() << "read";
+    } catch (const TouchstoneError& e) {
+        EXPECT_EQ(e.path(), wide);
+        EXPECT_EQ(e.reason(), "Line 3 is longer than 639 characters");
+    }
+    EXPECT_EQ(shortStd.TouchstoneFile(), noted);
+    EXPECT_EQ(shortStd.Network().Frequencies, (std::vector<double>{100, 200, 700}));
+    EXPECT_TRUE(shortStd.UseDatabaseStd());
+    EXPECT_TRUE(senders.empty());
+
+    // A kit file naming it loads no data, as for a file that is not there:
+    // the standard answers from its model.
+    TFastIni named;
+    named.WriteString("Short", "TouchstoneFile", wide);
+    named.WriteBool("Short", "UseDatabaseStd", true);
+    EXPECT_NO_THROW(shortStd.ReadFromIni(named, "Short"));
+    EXPECT_FALSE(shortStd.Network().HasData());
+    EXPECT_FALSE(shortStd.UseDatabaseStd());
 }
 
 TEST_F(CalKitsTest, KitFileRoundTripWithDataStandardsAndMissingKeys)

@@ -1,5 +1,6 @@
 #include "model/FixtParam.h"
 
+#include "platform/Errors.h"
 #include "platform/Folders.h"
 #include "platform/NumberText.h"
 #include "tests/support/TestEnv.h"
@@ -107,12 +108,47 @@ TEST_F(FixtParamTest, DataLinesAreFilteredByCountAndRepeatedFrequency)
     EXPECT_EQ(net.S11[2], TComplex(4, 0));
 }
 
-TEST_F(FixtParamTest, OverlongLineEndsTheReading)
+TEST_F(FixtParamTest, ACommentOfAnyLengthIsSkippedAndALongerLineRefusesTheFile)
 {
-    const std::string path =
-        Write("e.s1p", "# MHz S RI R 50\n100 1 0\n200 1 0" + std::string(700, ' ') + "\n300 1 0\n");
-    net.LoadTouchstone1Port(path, 11);
-    EXPECT_EQ(net.Frequencies, (std::vector<double>{100}));
+    // Characters, not bytes: each of these letters takes two.
+    std::string letters;
+    for (int i = 0; i < 620; ++i)
+        letters += "\xD0\xB6";
+    const std::string head = "# MHz S RI R 50\n100 1 0\n";
+    const struct {
+        const char* name;
+        std::string text;
+        int refusedLine; // 0: read whole
+    } cases[] = {
+        {"long comment between data lines", head + "!" + std::string(699, 'x') + "\n200 1 0\n300 1 0\n", 0},
+        {"data line of 639 characters", head + "200 1 0" + std::string(632, ' ') + "\n300 1 0\n", 0},
+        {"a note of 620 letters", head + "200 1 0 !" + letters + "\n300 1 0\n", 0},
+        {"data line of 640 characters", head + "200 1 0" + std::string(633, ' ') + "\n300 1 0\n", 3},
+        {"data line of 700 characters", head + "200 1 0\n300 1 0" + std::string(693, ' ') + "\n", 4},
+        {"long option line", "# MHz S RI R 50" + std::string(700, ' ') + "\n100 1 0\n", 1},
+        {"an endless data line", head + "200 1 0\n" + std::string(1 << 20, '7'), 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        net.LoadTouchstone1Port(Write("full.s1p", "# MHz S RI R 50\n1 1 0\n"), 11);
+        ASSERT_TRUE(net.HasData());
+        const std::string path = Write("case.s1p", c.text);
+        if (c.refusedLine == 0) {
+            net.LoadTouchstone1Port(path, 11);
+            EXPECT_EQ(net.Frequencies, (std::vector<double>{100, 200, 300}));
+            continue;
+        }
+        // Refused with its line; nothing of the lines before it stays.
+        try {
+            net.LoadTouchstone1Port(path, 11);
+            ADD_FAILURE() << "read";
+        } catch (const TouchstoneError& e) {
+            EXPECT_EQ(e.path(), path);
+            EXPECT_EQ(e.reason(), "Line " + std::to_string(c.refusedLine) + " is longer than 639 characters");
+        }
+        EXPECT_FALSE(net.HasData());
+        EXPECT_TRUE(net.S11.empty() && net.S21.empty() && net.S12.empty() && net.S22.empty());
+    }
 }
 
 TEST_F(FixtParamTest, FailedLoadLeavesTheNetworkEmpty)
@@ -169,7 +205,7 @@ TEST_F(FixtParamTest, OutsideFilesNeverGiveMoreThanFiniteValuesFromARegularFile)
         {"NUL bytes", "# MHz S RI R 50\n1 1 0\n2 \0 0\n3\0 1 0\n4 1 0\n"s, 3},
         {"nan and overflow", "# MHz S DB R 50\n1 nan 0\n2 1e400 0\n3 1e300 0\n4 0 inf\n5 1 0\n", 1},
         {"garbage", "# MHz S RI R 50\n\x01\xff\x80 1 2\n\xc3\x28\n1 1 0\n", 1},
-        {"an endless line", "# MHz S RI R 50\n1 1 0\n" + std::string(1 << 20, '7'), 1},
+        {"an endless comment", "# MHz S RI R 50\n1 1 0\n!" + std::string(1 << 20, '7'), 1},
         {"no line end at all", "# MHz S RI R 50", 0},
     };
     for (const Case& c : cases) {

@@ -196,6 +196,78 @@ TEST_F(FixtureSimTest, SwitchesAndLoadsRaiseTheirEventsAndAPortWithoutNetworkSta
     EXPECT_FALSE(range->GetEmbedding(0));
 }
 
+// `text` with `line` put in before its line number `at` (from 1).
+std::string WithLineAt(const std::string& text, int at, const std::string& line)
+{
+    size_t pos = 0;
+    for (int n = 1; n < at; ++n)
+        pos = text.find('\n', pos) + 1;
+    return text.substr(0, pos) + line + text.substr(pos);
+}
+
+TEST_F(FixtureSimTest, ALongCommentIsSkippedAndALongDataLineLeavesThePortAsItWas)
+{
+    // A pad with a note of 700 characters after its second frequency, and a
+    // thru whose third frequency's line runs to 700 characters.
+    const std::string pad = Network("pad.s2p", test::MatchedPad(6));
+    test::WriteText(pad, WithLineAt(test::ReadText(pad), 4, "!" + std::string(699, 'n') + "\n"));
+    const std::string thru = Network("thru.s2p", test::Thru());
+    std::string text = test::ReadText(thru);
+    const size_t third = text.find("700 ");
+    const size_t end = text.find('\n', third);
+    text.insert(end, std::string(700 - (end - third), ' '));
+    test::WriteText(thru, text);
+
+    range->SetEnabled(true);
+    const struct {
+        const char* name;
+        void (TRange::*load)(int, const std::string&);
+        void (TRange::*set)(int, bool);
+        const TFixtParam* (TRange::*network)(int) const;
+        bool (TRange::*on)(int) const;
+    } ports[] = {
+        {"de-embedding", &TRange::LoadDeembeddingFile, &TRange::SetDeembedding, &TRange::DeembeddingNetwork,
+         &TRange::GetDeembedding},
+        {"embedding", &TRange::LoadEmbeddingFile, &TRange::SetEmbedding, &TRange::EmbeddingNetwork,
+         &TRange::GetEmbedding},
+    };
+    RangeEventLog log(*range);
+    for (const auto& p : ports) {
+        SCOPED_TRACE(p.name);
+        TRange& r = *range;
+        (r.*p.load)(1, pad);
+        (r.*p.set)(1, true);
+        const TFixtParam* kept = (r.*p.network)(1);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->Frequencies, (std::vector<double>{50.0, 300.0, 700.0, 1000.0}));
+
+        log.Take();
+        try {
+            (r.*p.load)(1, thru);
+            ADD_FAILURE() << "read";
+        } catch (const TouchstoneError& e) {
+            EXPECT_EQ(e.path(), thru);
+            EXPECT_EQ(e.reason(), "Line 4 is longer than 639 characters");
+        }
+        EXPECT_EQ((r.*p.network)(1), kept);
+        EXPECT_TRUE((r.*p.on)(1));
+        EXPECT_TRUE(log.Take().empty());
+    }
+    EXPECT_EQ(range->Params().DeembFile[1], pad);
+    EXPECT_EQ(range->Params().EmbFile[1], pad);
+
+    // A set that names the file, as a state does, leaves that port without
+    // a network, as it does for a file that is not there.
+    RangeParam p;
+    TSegments s;
+    range->GetParams(p, s);
+    p.EmbFile[0] = thru;
+    p.EmbEnabled[0] = true;
+    EXPECT_NO_THROW(range->ApplyParams(false, s, p));
+    EXPECT_EQ(range->EmbeddingNetwork(0), nullptr);
+    EXPECT_NE(range->EmbeddingNetwork(1), nullptr);
+}
+
 TEST_F(FixtureSimTest, FrequencyOffsetModeGoesOnFirstThenEachFixtureOffWithItsOwnEvents)
 {
     const std::string pad = Network("pad.s2p", test::MatchedPad(6));

@@ -131,15 +131,18 @@ TEST(RangeKeysTest, SegmentKeysTakeTheDefaultSegmentsValuesWhereMissing)
     EXPECT_EQ(ReadSegmentKeys(ini, "S", 0.3),
         (TSegments{{5.0, 6.0, 2, 1000, 0.0, -10.0}, {0.3, 900.0, 7, 10000, 0.5, -3.0}}));
 
-    // A count is held to the segments the file holds, and one that no sweep
-    // could hold stops at the most points a sweep has.
-    ini.SetText("[S]\nSegmentCount=2000000000\nSegmentStop1=900\n");
+    // Segments without keys of their own are default segments, up to the
+    // count; a count no sweep could hold stops at the most points a sweep has.
+    ini.SetText("[S]\nSegmentCount=3\nSegmentStop1=900\n");
     EXPECT_EQ(ReadSegmentKeys(ini, "S", 0.3),
-        (TSegments{DefaultSegment(0.3), {0.3, 900.0, 2, 10000, 0.0, -10.0}}));
+        (TSegments{DefaultSegment(0.3), {0.3, 900.0, 2, 10000, 0.0, -10.0}, DefaultSegment(0.3)}));
     ini.SetText("[S]\nSegmentCount=2000000000\nSegmentPoints10000=3\nSegmentPoints10001=3\n");
-    EXPECT_EQ(ReadSegmentKeys(ini, "S", 0.3).size(), static_cast<size_t>(kMaxPoints));
+    const TSegments bounded = ReadSegmentKeys(ini, "S", 0.3);
+    ASSERT_EQ(bounded.size(), static_cast<size_t>(kMaxPoints));
+    EXPECT_EQ(bounded[9999], DefaultSegment(0.3));
+    EXPECT_EQ(bounded[10000].Points, 3);
     for (const char* text : {"[S]\nSegmentCount=0\n", "[S]\nSegmentCount=-4\n", "[S]\n",
-                             "[S]\nSegmentCount=2000000000\n", "[S]\nSegmentCount=3\nSegmentStart=1\n"}) {
+                             "[S]\nSegmentCount=1\nSegmentStart=1\n"}) {
         ini.SetText(text);
         EXPECT_EQ(ReadSegmentKeys(ini, "S", 0.5), TSegments{DefaultSegment(0.5)}) << text;
     }

@@ -39,6 +39,8 @@ TEST(AnalysisFunctionTest, SIConversionsFollowTheShownAxisAndFormat)
         {"time", kSweepLin, kFormatLogMag, true, 0, 5.0, 5e-9, 2.0, 2.0},
         {"distance", kSweepLin, kFormatLogMag, true, 1, 3.0, 3.0, 2.0, 2.0},
         {"feet", kSweepLin, kFormatLinMag, true, 2, 3.0, 3.0, 2.0, 2.0},
+        // A unit only a state file can hold shows times in ns.
+        {"unit outside the keys", kSweepLin, kFormatLogMag, true, 3, 5.0, 5e-9, 2.0, 2.0},
         // The transform stays on, but a phase trace shows frequencies.
         {"phase with transform", kSweepLin, kFormatPhase, true, 0, 100.0, 100e6, 2.0, 2.0},
         {"group delay", kSweepLin, kFormatGroupDelay, false, 0, 100.0, 100e6, 2.0, 2e-9},

@@ -190,8 +190,8 @@ TEST(LimitLineTest, TheTableTravelsInOrderedKeysAndHostileTablesLoadSafely)
     hostile.WriteInteger("H", "LimitType0", 7);
     hostile.WriteFloat("H", "BegArgument1", 300);
     copy.ReadLimitLine(hostile, "H");
-    // The count is held to the rows the file holds...
-    EXPECT_EQ(copy.SegmentCount(), 2);
+    // The count stops at the table's bound; rows without keys read 0, off.
+    EXPECT_EQ(copy.SegmentCount(), kMaxLimitSegments);
     EXPECT_EQ(copy.RelativeValue(), 0);
     EXPECT_EQ(copy.GetBegArgument(0), 0);
     EXPECT_EQ(copy.GetEndArgument(0), 120);
@@ -199,18 +199,15 @@ TEST(LimitLineTest, TheTableTravelsInOrderedKeysAndHostileTablesLoadSafely)
     // A begin above its end stays as read; missing keys read 0.
     EXPECT_EQ(copy.GetBegArgument(1), 300);
     EXPECT_EQ(copy.GetEndArgument(1), 0);
-    // ...a row without keys before the last one held takes the defaults...
-    hostile.WriteString("H", "LimitType3", "x");
-    copy.ReadLimitLine(hostile, "H");
-    ASSERT_EQ(copy.SegmentCount(), 4);
     EXPECT_EQ(copy.GetEndArgument(2), 0);
-    EXPECT_EQ(copy.GetLimitType(3), kLimitOff);
-    // ...and to the table's bound.
+    EXPECT_EQ(copy.GetLimitType(2), kLimitOff);
+    EXPECT_EQ(copy.GetBegValue(kMaxLimitSegments - 1), 0);
+    // Rows past the table's bound are not taken.
     hostile.WriteFloat("H", "EndValue" + std::to_string(kMaxLimitSegments - 1), 1.0);
     hostile.WriteFloat("H", "EndValue" + std::to_string(kMaxLimitSegments), 1.0);
     copy.ReadLimitLine(hostile, "H");
-    EXPECT_EQ(copy.SegmentCount(), kMaxLimitSegments);
-    EXPECT_EQ(copy.GetBegValue(kMaxLimitSegments - 1), 0);
+    ASSERT_EQ(copy.SegmentCount(), kMaxLimitSegments);
+    EXPECT_EQ(copy.GetEndValue(kMaxLimitSegments - 1), 1.0);
     copy.TestLimitLine();
     EXPECT_TRUE(copy.LimitLinePassed());
 }

@@ -130,15 +130,14 @@ TEST(RippleLineTest, TheTableTravelsInOrderedKeysWithoutItsResults)
     EXPECT_FALSE(copy.Segments()[0].Tested);
     EXPECT_EQ(copy.GetRippleMean(0), 0);
 
-    // A count is held to the rows the file holds; missing keys of a row read 0.
+    // Rows without keys of their own are there, each value 0 and off.
     TFastIni sparse;
-    sparse.WriteInteger("S", "RippleSegmentCount", 2);
-    copy.ReadRippleLine(sparse, "S");
-    EXPECT_EQ(copy.SegmentCount(), 0);
-    sparse.WriteFloat("S", "RippleBegArgument0", 120);
+    sparse.WriteInteger("S", "RippleSegmentCount", 1);
     copy.ReadRippleLine(sparse, "S");
     ASSERT_EQ(copy.SegmentCount(), 1);
+    EXPECT_EQ(copy.GetRippleBegArgument(0), 0);
     EXPECT_EQ(copy.GetRippleEndArgument(0), 0);
+    EXPECT_EQ(copy.GetRippleLimit(0), 0);
     EXPECT_EQ(copy.GetRippleType(0), kRippleOff);
 
     TFastIni hostile;
@@ -150,15 +149,18 @@ TEST(RippleLineTest, TheTableTravelsInOrderedKeysWithoutItsResults)
     hostile.WriteInteger("H", "RippleType1", 2);
     hostile.WriteString("H", "RippleLimit0", "-inf");
     copy.ReadRippleLine(hostile, "H");
-    EXPECT_EQ(copy.SegmentCount(), 2);
+    // The count stops at the table's bound.
+    EXPECT_EQ(copy.SegmentCount(), kMaxLimitSegments);
     EXPECT_EQ(copy.GetRippleType(0), kRippleOn);
     EXPECT_EQ(copy.GetRippleType(1), kRippleOff);
     EXPECT_EQ(copy.GetRippleLimit(0), 0);
+    EXPECT_EQ(copy.GetRippleType(kMaxLimitSegments - 1), kRippleOff);
     // Rows past the table's bound are not taken.
     hostile.WriteFloat("H", "RippleLimit" + std::to_string(kMaxLimitSegments - 1), 1.0);
     hostile.WriteFloat("H", "RippleLimit" + std::to_string(kMaxLimitSegments), 1.0);
     copy.ReadRippleLine(hostile, "H");
-    EXPECT_EQ(copy.SegmentCount(), kMaxLimitSegments);
+    ASSERT_EQ(copy.SegmentCount(), kMaxLimitSegments);
+    EXPECT_EQ(copy.GetRippleLimit(kMaxLimitSegments - 1), 1.0);
 }
 
 } // namespace

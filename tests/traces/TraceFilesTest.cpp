@@ -4,6 +4,8 @@
 #include "platform/Folders.h"
 #include "tests/support/TestEnv.h"
 #include "tests/traces/TraceChannel.h"
+#include "traces/LimitLine.h"
+#include "traces/RippleLine.h"
 #include "traces/TracePartsFactory.h"
 
 #include <gtest/gtest.h>
@@ -302,6 +304,119 @@ TEST_F(LimitFilesTest, MissingFilesChangeNothingAndSwitchesReadAsTheStoresBoolea
     EXPECT_THROW(trace.LoadLimitFile("other"), FileError);
     EXPECT_TRUE(trace.Settings().ShowFailSign);
     EXPECT_TRUE(view.changes.empty());
+}
+
+// The three tables a file of rows can replace: a range's segments, a
+// trace's limit and ripple lines.
+enum class Table { Segments, Limit, Ripple };
+
+class TableCountTest : public LimitFilesTest {
+protected:
+    int Rows(Table table) const
+    {
+        switch (table) {
+        case Table::Segments: return view.Range().GetSegmentCount();
+        case Table::Limit: return trace.LimitLine()->SegmentCount();
+        case Table::Ripple: return trace.RippleLine()->SegmentCount();
+        }
+        return -1;
+    }
+
+    void Load(Table table, const std::string& path)
+    {
+        switch (table) {
+        case Table::Segments: view.Range().LoadSegmentFile(path); break;
+        case Table::Limit: trace.LoadLimitFile(path); break;
+        case Table::Ripple: trace.LoadRippleFile(path); break;
+        }
+    }
+
+    double Begin(Table table, int i) const
+    {
+        switch (table) {
+        case Table::Segments: return view.Range().GetSegmentStart(i);
+        case Table::Limit: return trace.LimitLine()->GetBegArgument(i);
+        case Table::Ripple: return trace.RippleLine()->GetRippleBegArgument(i);
+        }
+        return NAN;
+    }
+
+    // A row that the file has no keys for: the default segment (placed at
+    // the stop of the segment before it, where the range orders it), or a
+    // limit or ripple row of zeros that is off.
+    bool IsDefaultRow(Table table, int i) const
+    {
+        switch (table) {
+        case Table::Segments: {
+            const TRange& r = view.Range();
+            const double at = i == 0 ? TRange::GetLowerFrequencyLimit() : r.GetSegmentStop(i - 1);
+            return r.GetSegmentStart(i) == at && r.GetSegmentStop(i) == at && r.GetSegmentIFBW(i) == 10000 &&
+                   r.GetSegmentDelay(i) == 0.0 && r.GetSegmentPower(i) == -10.0;
+        }
+        case Table::Limit: {
+            const TLimitLine& l = *trace.LimitLine();
+            return l.GetBegArgument(i) == 0.0 && l.GetEndArgument(i) == 0.0 && l.GetBegValue(i) == 0.0 &&
+                   l.GetEndValue(i) == 0.0 && l.GetLimitType(i) == kLimitOff;
+        }
+        case Table::Ripple: {
+            const TRippleLine& l = *trace.RippleLine();
+            return l.GetRippleBegArgument(i) == 0.0 && l.GetRippleEndArgument(i) == 0.0 &&
+                   l.GetRippleLimit(i) == 0.0 && l.GetRippleType(i) == kRippleOff;
+        }
+        }
+        return false;
+    }
+};
+
+TEST_F(TableCountTest, ACountAboveTheRowsHeldGivesDefaultRowsUpToTheTablesBound)
+{
+    const std::string segments = "[SegmentSweepData]\r\nSegmentCount=";
+    const std::string limit = "[LimitLineData]\r\nSegmentCount=";
+    const std::string ripple = "[RippleLineData]\r\nRippleSegmentCount=";
+    const std::string segment0 = "SegmentStart0=100\r\nSegmentStop0=200\r\nSegmentPoints0=11\r\n";
+    const std::string limit0 = "BegArgument0=100\r\nEndArgument0=200\r\nBegValue0=-3\r\nLimitType0=2\r\n";
+    const std::string ripple0 = "RippleBegArgument0=100\r\nRippleEndArgument0=200\r\nRippleType0=1\r\n";
+    struct Case {
+        Table table;
+        std::string text;
+        int rows;       // -1: refused as a file of another kind
+        bool givenRow0; // row 0 has keys of its own (begin stimulus 100)
+    } cases[] = {
+        {Table::Segments, segments + "2\r\n" + segment0, 2, true},
+        {Table::Segments, segments + "1\r\n", 1, false},
+        {Table::Segments, segments + "2000000000\r\n", kMaxPoints, false},
+        {Table::Limit, limit + "2\r\n" + limit0, 2, true},
+        {Table::Limit, limit + "1\r\n", 1, false},
+        {Table::Limit, limit + "2000000000\r\n" + limit0, kMaxLimitSegments, true},
+        {Table::Ripple, ripple + "2\r\n" + ripple0, 2, true},
+        {Table::Ripple, ripple + "1\r\n", 1, false},
+        {Table::Ripple, ripple + "2000000000\r\n" + ripple0, kMaxLimitSegments, true},
+        // Each reader takes its own kind of file only, whatever its counts.
+        {Table::Segments, limit + "2\r\n" + limit0, -1, false},
+        {Table::Limit, ripple + "2\r\n" + ripple0, -1, false},
+        {Table::Ripple, segments + "2\r\n" + segment0, -1, false},
+    };
+    MakeFolders(home.Root() + "tables");
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string path = home.Root() + "tables/" + std::to_string(n++) + ".txt";
+        test::WriteText(path, c.text);
+        if (c.rows < 0) {
+            const int before = Rows(c.table);
+            EXPECT_THROW(Load(c.table, path), FileKindError);
+            EXPECT_EQ(Rows(c.table), before);
+            continue;
+        }
+        Load(c.table, path);
+        EXPECT_EQ(Rows(c.table), c.rows);
+        if (Rows(c.table) != c.rows)
+            continue;
+        if (c.givenRow0)
+            EXPECT_EQ(Begin(c.table, 0), 100.0);
+        for (int i = c.givenRow0 ? 1 : 0; i < c.rows; ++i)
+            ASSERT_TRUE(IsDefaultRow(c.table, i)) << "row " << i;
+    }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "platform/ProgramClock.h"
 #include "tests/support/TestEnv.h"
 #include "tests/ui/AppHarness.h"
+#include "traces/LimitLine.h"
 #include "traces/Marker.h"
 #include "traces/MarkerList.h"
 #include "traces/MeasMode.h"
@@ -25,6 +26,7 @@
 #include "traces/Measurement.h"
 #include "traces/MemoryList.h"
 #include "traces/RangeView.h"
+#include "traces/RippleLine.h"
 #include "traces/TraceFormat.h"
 #include "ui/keys/SoftKeyTable.h"
 
@@ -35,9 +37,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <random>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -430,7 +434,7 @@ TEST_F(StateFileTest, AHostileFileEndsInValidValues)
                     "[RangeView0]\r\nCountMeasurement=1000000000\r\nActiveMeasurement=-7\r\nDivisions=0\r\n"
                     "[RangeView0Measurement0]\r\nMeasMode=99\r\nTraceFormat=1000\r\nTraceCount=1000000000\r\n"
                     "CountMarker=1000000000\r\nActiveMarker=12345\r\nEnableReference=1\r\nBoundsLeft=2000000000\r\n"
-                    "StatRange=1\r\nStatStart=15\r\nStatStop=15\r\n"
+                    "StatRange=1\r\nStatStart=15\r\nStatStop=15\r\nSegmentCount=2000000000\r\nRippleSegmentCount=1\r\n"
                     "[RangeView0Measurement0Marker0]\r\nTag=99\r\nRelativeX=nan\r\nMarkerSearch=300\r\n"
                     "[RangeView0Measurement0MemoryTrace0]\r\nNPoints=2000000000\r\nRawData=0102\r\n"
                     "[ViewProperties]\r\nDataWidth=0\r\nValueDigits=-3\r\n[Font]\r\nSize=100000\r\n");
@@ -441,7 +445,7 @@ TEST_F(StateFileTest, AHostileFileEndsInValidValues)
 
     EXPECT_EQ(Frm().VelocityFactor, 1.0);
     EXPECT_EQ(Frm().CableLoss, 0.0);
-    EXPECT_EQ(Frm().DistanceUnit, 0);
+    EXPECT_EQ(Frm().DistanceUnit, 263 & 0xFF); // as read, in its 8 bits
     EXPECT_EQ(Frm().TouchType, 0);
     EXPECT_EQ(Frm().TouchFormat, 0);
     EXPECT_EQ(Frm().ChannelLayout, 0);
@@ -473,6 +477,56 @@ TEST_F(StateFileTest, AHostileFileEndsInValidValues)
     EXPECT_EQ(markers.GetMarker(0)->MarkerSearch, kSearchMax);
     EXPECT_LE(markers.TableRect.Left, 32767);
     EXPECT_FALSE(markers.StatRange);
+    // The trace's tables: as many rows as counted, up to the bound, each
+    // without keys of its own off.
+    const TLimitLine& limit = *traces.GetMeasurement(0)->LimitLine();
+    ASSERT_EQ(limit.SegmentCount(), kMaxLimitSegments);
+    EXPECT_EQ(limit.GetLimitType(kMaxLimitSegments - 1), kLimitOff);
+    const TRippleLine& ripple = *traces.GetMeasurement(0)->RippleLine();
+    ASSERT_EQ(ripple.SegmentCount(), 1);
+    EXPECT_EQ(ripple.GetRippleType(0), kRippleOff);
+}
+
+TEST_F(StateFileTest, ADistanceUnitOutsideTheKeysComesBackAsReadAndTheTimeKeysKeepTheirTexts)
+{
+    Start();
+    TMeasurement& trace = *Channel(0).Measurements().GetActiveMeasurement();
+    trace.SetEnableTransform(true);
+    trace.SetTransformStart(-100e-9);
+    trace.SetGatingStop(20e-9);
+    Frm().SetDistanceUnit(2);
+    const char* keys[] = {"btTDStart", "btTDStop", "btTDCenter", "btTDSpan",
+                          "btGatingStart", "btGatingStop", "btGatingCenter", "btGatingSpan"};
+    std::map<std::string, std::string> feet;
+    for (const char* key : keys)
+        feet[key] = view.keySubCaptions[key];
+    ASSERT_NE(feet["btTDStart"].find(" ft"), std::string::npos);
+    Frm().SaveState("unit");
+    const std::string saved = StateText("unit.cfg");
+    const size_t at = saved.find("MetricSystem=2\r\n");
+    ASSERT_NE(at, std::string::npos);
+
+    // Only 8 bits are stored.
+    for (const auto& [text, unit] : {std::pair{"3", 3}, std::pair{"259", 3}, std::pair{"-1", 255}}) {
+        SCOPED_TRACE(text);
+        std::string edited = saved;
+        edited.replace(at, 14, std::string("MetricSystem=") + text);
+        test::WriteText(StateFolder() + "edited.cfg", edited);
+        Frm().RecallState("edited");
+        EXPECT_EQ(Frm().DistanceUnit, unit);
+        for (const char* key : keys)
+            EXPECT_EQ(view.keySubCaptions[key], feet[key]) << key;
+
+        // Such a unit shows times as nanoseconds, and every value in seconds
+        // stays the value it is.
+        const TMeasurement& t = *Channel(0).Measurements().GetActiveMeasurement();
+        EXPECT_NEAR(t.GetTransformStartDisplay(), -100.0, 1e-9);
+        EXPECT_EQ(t.GetStimulusUnit(), "ns");
+        EXPECT_NEAR(t.StimulusToSI(t.StimulusAt(0)), t.Settings().TransformStart, 1e-18);
+        EXPECT_NEAR(t.StimulusFromSI(20e-9), t.GetGatingStopDisplay(), 1e-9);
+        Frm().SaveState("again");
+        EXPECT_NE(StateText("again.cfg").find("MetricSystem=" + std::to_string(unit) + "\r\n"), std::string::npos);
+    }
 }
 
 TEST_F(StateFileTest, MarkersComeBackWithTheState)

@@ -4,6 +4,7 @@
 #include "calibration/CalKits.h"
 #include "calibration/CalKitsModule.h"
 #include "calibration/CalStd.h"
+#include "model/FixtParam.h"
 #include "platform/Folders.h"
 #include "platform/NumberText.h"
 #include "platform/UiServices.h"
@@ -154,6 +155,8 @@ void TCalKitKeys::ChooseTouchstoneFile()
     try {
         if (s->SetTouchstoneFile(*name))
             return;
+    } catch (const TouchstoneError& e) {
+        failure = e.reason(); // the name is told once
     } catch (const std::exception& e) {
         failure = e.what();
     }

@@ -1,5 +1,6 @@
 #include "ui/keys/FixtureKeys.h"
 
+#include "model/FixtParam.h"
 #include "model/Numeric.h"
 #include "model/PhysicalConstants.h"
 #include "model/Range.h"
@@ -163,6 +164,10 @@ void TFixtureKeys::ChooseNetworkFile(int port, bool embedding)
             range->LoadEmbeddingFile(port, *name);
         else
             range->LoadDeembeddingFile(port, *name);
+    } catch (const TouchstoneError& e) {
+        // The port keeps the network it had; the reader says why it refused.
+        ui->Error(Pick("Cannot read the Touchstone file ", "Невозможно прочитать файл Touchstone ") + e.path() + ": " +
+                  e.reason());
     } catch (const FileError& e) {
         // The port keeps the network it had; the user learns which file
         // failed, in the interface's language (the bus tells it in English).

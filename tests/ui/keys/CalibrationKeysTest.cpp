@@ -380,6 +380,12 @@ TEST_F(CalibrationKeysTest, TouchstoneFileOfTheShownStandard)
     // Over it, the standard keeps its file, its data and their use.
     for (const std::string& file : {broken, bytes})
         refuse(file, "short.s1p");
+    // A line too long for the reader is told with the reader's reason.
+    const std::string wide = files.File("wide.s1p");
+    test::WriteText(wide, "# MHz S RI R 50\n100 -1 0" + std::string(700, ' ') + "\n");
+    refuse(wide, "short.s1p");
+    EXPECT_EQ(ui.shown.back().text,
+              "Cannot read the Touchstone file " + wide + ": Line 2 is longer than 639 characters");
     EXPECT_EQ(s.TouchstoneFile(), good);
     EXPECT_EQ(s.Network().Frequencies, (std::vector<double>{100, 1300}));
     EXPECT_TRUE(s.UseDatabaseStd());

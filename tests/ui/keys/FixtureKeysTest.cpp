@@ -172,33 +172,41 @@ TEST_F(FixtureKeysTest, AFileWithoutANetworkIsReportedByNameAndTheOldNetworkStay
 {
     const std::string pad = home.DataFolder() + "pad.s2p";
     const std::string garbage = home.DataFolder() + "garbage.s2p";
+    const std::string wide = home.DataFolder() + "wide.s2p";
     test::WriteNetwork(pad, {100, 1000}, test::MatchedPad(3));
     {
         std::ofstream out(garbage);
         out << "# MHz S RI R 50\nno numbers here\n";
     }
+    test::WriteText(wide, "# MHz S RI R 50\n100 0 0 1 0 1 0 0 0" + std::string(700, ' ') + "\n");
+    const std::string tooLong = ": Line 2 is longer than 639 characters";
     const struct {
         const char* key;
         bool english;
-        const char* told;
+        const std::string& file;
+        std::string told;
     } cases[] = {
-        {"btDeembPortFileClick", true, "No two-port network in the file: "},
-        {"btEmbPortFileClick", false, "В файле нет двухпортовой цепи: "},
+        {"btDeembPortFileClick", true, garbage, "No two-port network in the file: " + garbage},
+        {"btEmbPortFileClick", false, garbage, "В файле нет двухпортовой цепи: " + garbage},
+        // The reader's own reason.
+        {"btDeembPortFileClick", true, wide, "Cannot read the Touchstone file " + wide + tooLong},
+        {"btEmbPortFileClick", false, wide, "Невозможно прочитать файл Touchstone " + wide + tooLong},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.key);
+        SCOPED_TRACE(c.told);
         test::ScopedLanguage language(c.english);
         const bool embedding = c.key[2] == 'E';
         ui.fileAnswers.push_back(pad);
         Click(c.key, 0);
-        Click(embedding ? "btEmbPort1OnClick" : "btDeembPort1OnClick");
+        if (!(embedding ? P().EmbEnabled[0] : P().DeembEnabled[0]))
+            Click(embedding ? "btEmbPort1OnClick" : "btDeembPort1OnClick");
         ui.shown.clear();
 
-        ui.fileAnswers.push_back(garbage);
+        ui.fileAnswers.push_back(c.file);
         Click(c.key, 0);
         ASSERT_EQ(ui.shown.size(), 2u); // the file dialog, then the message
         EXPECT_EQ(ui.shown[1].kind, "error");
-        EXPECT_EQ(ui.shown[1].text, c.told + garbage);
+        EXPECT_EQ(ui.shown[1].text, c.told);
         EXPECT_EQ(embedding ? P().EmbFile[0] : P().DeembFile[0], pad);
         EXPECT_TRUE(embedding ? P().EmbEnabled[0] : P().DeembEnabled[0]);
     }
