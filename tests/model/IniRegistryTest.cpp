@@ -126,38 +126,54 @@ std::string Parting(const std::string& got, const std::string& expected)
            expected.substr(from, 80) + "\"";
 }
 
+// Another program may date a file ahead of the clock (a copy from a machine
+// whose clock runs ahead): its modification time a year from now.
+void DateAYearAhead(const std::string& path)
+{
+    timespec times[2] = {{0, UTIME_OMIT}, {}};
+    ::clock_gettime(CLOCK_REALTIME, &times[1]);
+    times[1].tv_sec += 365 * 24 * 3600;
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
 // The start reads four values from the user's file, and each standard
 // measurement writes the kit number back: a large file is read once for all
-// of them, and a value it already holds is not written again.
+// of them, and a value it already holds is not written again, also when the
+// file is dated ahead of the clock.
 TEST(IniRegistryTest, AnUnchangedFileIsReadOnceAndAValueItHoldsIsNotWrittenAgain)
 {
-    for (const bool keysInProgramSection : {true, false}) {
-        SCOPED_TRACE(keysInProgramSection ? "keys in the program's section" : "keys in a section of their own");
-        test::TempDir dir;
-        const std::string user = dir.File("registry.ini");
-        const std::string text = LargeRegistry(keysInProgramSection);
-        test::WriteText(user, text);
-        const ino_t inode = InodeOf(user);
-        LetSettle(user);
-        const auto before = BytesReadSoFar();
-        if (!before)
-            GTEST_SKIP() << "no /proc/self/io here";
+    for (const bool ahead : {false, true})
+        for (const bool keysInProgramSection : {true, false}) {
+            SCOPED_TRACE(std::string(keysInProgramSection ? "keys in the program's section"
+                                                          : "keys in a section of their own") +
+                         (ahead ? ", dated a year ahead" : ""));
+            test::TempDir dir;
+            const std::string user = dir.File("registry.ini");
+            const std::string text = LargeRegistry(keysInProgramSection);
+            test::WriteText(user, text);
+            if (ahead)
+                DateAYearAhead(user);
+            const ino_t inode = InodeOf(user);
+            LetSettle(user);
+            const auto before = BytesReadSoFar();
+            if (!before)
+                GTEST_SKIP() << "no /proc/self/io here";
 
-        IniRegistry registry(dir.File("machine.ini"), user);
-        EXPECT_EQ(registry.ReadString(kMachine, kKey, "Language"), std::nullopt);
-        EXPECT_EQ(registry.ReadString(kUser, kKey, "Language"), "RU");
-        for (const char* name : {"VisaLibrary", "PowerSensorLibrary"}) {
-            EXPECT_EQ(registry.ReadString(kUser, kKey, name), std::nullopt);
-            EXPECT_EQ(registry.ReadString(kMachine, kKey, name), std::nullopt);
+            IniRegistry registry(dir.File("machine.ini"), user);
+            EXPECT_EQ(registry.ReadString(kMachine, kKey, "Language"), std::nullopt);
+            EXPECT_EQ(registry.ReadString(kUser, kKey, "Language"), "RU");
+            for (const char* name : {"VisaLibrary", "PowerSensorLibrary"}) {
+                EXPECT_EQ(registry.ReadString(kUser, kKey, name), std::nullopt);
+                EXPECT_EQ(registry.ReadString(kMachine, kKey, name), std::nullopt);
+            }
+            EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "5");
+            registry.WriteString(kUser, kKey, "CalKitNumber", "5");
+            registry.WriteString(kUser, kKey, "CalKitNumber", "5");
+
+            EXPECT_LT(*BytesReadSoFar() - *before, text.size() * 3 / 2);
+            EXPECT_EQ(InodeOf(user), inode);
+            EXPECT_EQ(Parting(test::ReadText(user), text), "");
         }
-        EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "5");
-        registry.WriteString(kUser, kKey, "CalKitNumber", "5");
-        registry.WriteString(kUser, kKey, "CalKitNumber", "5");
-
-        EXPECT_LT(*BytesReadSoFar() - *before, text.size() * 3 / 2);
-        EXPECT_EQ(InodeOf(user), inode);
-        EXPECT_EQ(Parting(test::ReadText(user), text), "");
-    }
 }
 
 // Another program changes the file after the registry read it; the next
@@ -210,26 +226,30 @@ TEST(IniRegistryTest, AFileChangedByAnotherProgramIsReadAnewAndAWriteKeepsTheCha
         return text.substr(at + 13, text.find('\r', at) - at - 13);
     };
     for (const Case& c : cases)
-        for (const bool thenWrite : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (thenWrite ? ", then a write" : ", then a read"));
-            test::TempDir dir;
-            const std::string user = dir.File("registry.ini");
-            test::WriteText(user, initial);
-            LetSettle(user);
-            IniRegistry registry(dir.File("machine.ini"), user);
-            ASSERT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "5");
-            c.change(user);
-            if (!thenWrite) {
+        for (const bool thenWrite : {false, true})
+            for (const bool ahead : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (thenWrite ? ", then a write" : ", then a read") +
+                             (ahead ? ", dated a year ahead" : ""));
+                test::TempDir dir;
+                const std::string user = dir.File("registry.ini");
+                test::WriteText(user, initial);
+                if (ahead)
+                    DateAYearAhead(user);
+                LetSettle(user);
+                IniRegistry registry(dir.File("machine.ini"), user);
+                ASSERT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "5");
+                c.change(user);
+                if (!thenWrite) {
+                    EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), kitIn(c.changed));
+                    continue;
+                }
+                registry.WriteString(kUser, kKey, "Language", "RU");
+                const std::string expected = c.changed.empty()
+                                                 ? "[Software\\zl2650]\r\nLanguage=RU\r\n\r\n"
+                                                 : c.changed.substr(0, c.changed.size() - 2) + "Language=RU\r\n\r\n";
+                EXPECT_EQ(test::ReadText(user), expected);
                 EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), kitIn(c.changed));
-                continue;
             }
-            registry.WriteString(kUser, kKey, "Language", "RU");
-            const std::string expected = c.changed.empty()
-                                             ? "[Software\\zl2650]\r\nLanguage=RU\r\n\r\n"
-                                             : c.changed.substr(0, c.changed.size() - 2) + "Language=RU\r\n\r\n";
-            EXPECT_EQ(test::ReadText(user), expected);
-            EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), kitIn(c.changed));
-        }
 }
 
 // A write of the kit number into a large file: every line of the file stays
