@@ -48,7 +48,7 @@ TEST(IniRegistryTest, UnreadableHiveReadsAsMissing)
 }
 
 // A registry.ini saved by an editor that puts a byte-order mark first lost
-// its first section at the program's next write.
+// its first section at the program's next write; the mark stays too.
 TEST(IniRegistryTest, AByteOrderMarkKeepsTheFirstSectionAcrossAWrite)
 {
     test::FreshHome home;
@@ -58,7 +58,8 @@ TEST(IniRegistryTest, AByteOrderMarkKeepsTheFirstSectionAcrossAWrite)
     IniRegistry registry;
     EXPECT_EQ(registry.ReadString(RegistryHive::CurrentUser, "\\Software\\zl2650", "Language"), "RU");
     registry.WriteString(RegistryHive::CurrentUser, "\\Software\\zl2650", "CalKitNumber", "3");
-    EXPECT_EQ(test::ReadText(path), "[Software\\zl2650]\r\nLanguage=RU\r\nCalKitNumber=3\r\n\r\n[Other]\r\nx=1\r\n\r\n");
+    EXPECT_EQ(test::ReadText(path),
+              "\xEF\xBB\xBF[Software\\zl2650]\r\nLanguage=RU\r\nCalKitNumber=3\r\n\r\n[Other]\r\nx=1\r\n");
 }
 
 // Until the file lies there as a user's does, its last change older than
@@ -253,27 +254,27 @@ TEST(IniRegistryTest, AFileChangedByAnotherProgramIsReadAnewAndAWriteKeepsTheCha
 }
 
 // A write of the kit number into a large file: every line of the file stays
-// in its place but the kit number's own, which leaves every line of its name
-// behind and ends its section; names that only begin or end like it stay.
+// in its place, the kit number's own too, where only the value changes: the
+// last line of its name, which a read finds; names that only begin or end
+// like it stay.
 TEST(IniRegistryTest, EveryLineOfALargeFileSurvivesAWrite)
 {
-    const std::string around = "CalKitNumber=5\r\nCalKitNumberOld=3\r\nXCalKitNumber=1\r\na line without a name\r\n"
-                               "CalKitNumber=6\r\n=empty name\r\n";
-    const std::string left = "CalKitNumberOld=3\r\nXCalKitNumber=1\r\na line without a name\r\n=empty name\r\n";
+    auto around = [](const std::string& value) {
+        return "CalKitNumber=5\r\nCalKitNumberOld=3\r\nXCalKitNumber=1\r\na line without a name\r\n"
+               "CalKitNumber=" + value + "\r\n=empty name\r\n";
+    };
     for (const bool keysInProgramSection : {true, false})
         for (const std::string value : {"7", "123456789"}) {
             SCOPED_TRACE(std::string(keysInProgramSection ? "keys in the program's section" : "keys of their own") +
                          ", value " + value);
             test::TempDir dir;
             const std::string user = dir.File("registry.ini");
-            test::WriteText(user, LargeRegistry(keysInProgramSection, around));
+            test::WriteText(user, LargeRegistry(keysInProgramSection, around("6")));
             LetSettle(user);
             IniRegistry registry(dir.File("machine.ini"), user);
             ASSERT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "6");
             registry.WriteString(kUser, kKey, "CalKitNumber", value);
-            EXPECT_EQ(Parting(test::ReadText(user),
-                              LargeRegistry(keysInProgramSection, left + "CalKitNumber=" + value + "\r\n")),
-                      "");
+            EXPECT_EQ(Parting(test::ReadText(user), LargeRegistry(keysInProgramSection, around(value))), "");
             EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), value);
             EXPECT_EQ(registry.ReadString(kUser, kKey, "XCalKitNumber"), "1");
         }
