@@ -112,15 +112,15 @@ std::vector<std::string_view> RawLines(std::string_view text)
 }
 
 // A value set as the registry sets it, in a section and under a key chosen
-// by the input's first bytes: one the text holds or a new one.
+// by the input's last bytes: one the text holds or a new one.
 void SpliceInPlace(const zl::TFastIni& ini, std::string_view text, const uint8_t* data, size_t size)
 {
-    const uint8_t op = size > 0 ? data[0] : 0;
+    const uint8_t op = size > 0 ? data[size - 1] : 0;
     std::vector<std::string> sections, names;
     ini.ReadSections(sections);
     const std::string section = sections.empty() || op % 4 == 3 ? "New" : sections[(op / 4) % sections.size()];
     ini.ReadSection(section, names);
-    const std::string key = names.empty() || op % 8 >= 6 ? "k" : names[(size > 1 ? data[1] : 0) % names.size()];
+    const std::string key = names.empty() || op % 8 >= 6 ? "k" : names[(size > 1 ? data[size - 2] : 0) % names.size()];
     const bool broken = op % 16 >= 12;
     const std::string value = broken ? "v\r\nw" : "v", read = broken ? "v  w" : "v";
 

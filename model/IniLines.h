@@ -8,7 +8,8 @@ namespace zl {
 
 // How the settings store reads a file, line by line. The store's load and
 // the edit of one value in a file that keeps every other line share it, so
-// that an edit finds the lines a read finds.
+// that an edit finds the lines a read finds. A break is CR LF, LF or CR
+// wherever it stands, so a line's ends can be found from any of its bytes.
 
 // The UTF-8 byte-order mark some editors begin a file with is no part of
 // its first line: its length, or 0.
