@@ -1,7 +1,8 @@
 // The registry stand-in with a large registry.ini, as the program meets it.
 // The file holds the kit number ("CalKitNumber=5") and 1.9e7 other keys,
 // 256 MB, either in the program's own section or in a section of their own,
-// then one more section; beside it, no file at all. Timed: the reads the
+// then one more section; the first shape again dated a year ahead of the
+// clock (as another program may leave it); beside them, no file at all. Timed: the reads the
 // start makes and the kit number write of a standard measurement, in
 // process; and over a private session bus (the benchmark runs itself again
 // under dbus-run-session), the demo program's start until its bus name
@@ -25,6 +26,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -36,7 +39,7 @@ namespace {
 
 using namespace zl;
 
-enum Shape { kNoFile, kKeysInProgramSection, kKeysOfTheirOwn };
+enum Shape { kNoFile, kKeysInProgramSection, kKeysOfTheirOwn, kDatedAhead };
 constexpr int kKeys = 19'000'000;
 constexpr const char* kKeyPath = "\\Software\\zl2650";
 
@@ -45,6 +48,7 @@ const char* ShapeName(int shape)
     switch (shape) {
     case kNoFile: return "no file";
     case kKeysInProgramSection: return "256 MB, keys in [Software\\zl2650]";
+    case kDatedAhead: return "256 MB, keys in [Software\\zl2650], dated a year ahead";
     default: return "256 MB, keys in a section of their own";
     }
 }
@@ -67,6 +71,12 @@ std::string ShapeFile(int shape)
         std::fprintf(f, "Key%07d=1\r\n", k);
     std::fputs("\r\n[Last]\r\nx=1\r\n", f);
     std::fclose(f);
+    if (shape == kDatedAhead) {
+        timespec times[2] = {{0, UTIME_OMIT}, {}};
+        ::clock_gettime(CLOCK_REALTIME, &times[1]);
+        times[1].tv_sec += 365 * 24 * 3600;
+        ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+    }
     return path;
 }
 
@@ -108,7 +118,7 @@ void BM_StartReads(benchmark::State& state)
     }
     state.SetLabel(ShapeName(shape));
 }
-BENCHMARK(BM_StartReads)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_StartReads)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 // After the start's reads, the kit number written as each standard
 // measurement does: the value the file holds (range(1) = 1) or a new one.
@@ -129,7 +139,7 @@ void BM_KitNumberWrite(benchmark::State& state)
     state.SetLabel(std::string(ShapeName(shape)) + (same ? ", the value it holds" : ", a new value"));
 }
 BENCHMARK(BM_KitNumberWrite)
-    ->ArgsProduct({{1, 2}, {1, 0}})
+    ->ArgsProduct({{1, 2, 3}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
     ->UseRealTime();
@@ -233,7 +243,7 @@ void BM_StartToBusName(benchmark::State& state)
     }
     state.SetLabel(ShapeName(shape));
 }
-BENCHMARK(BM_StartToBusName)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+BENCHMARK(BM_StartToBusName)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 
 // An open measured for a response calibration, once the instrument is ready.
 void BM_StandardMeasurementOverTheBus(benchmark::State& state)
@@ -255,7 +265,7 @@ void BM_StandardMeasurementOverTheBus(benchmark::State& state)
     state.SetLabel(ShapeName(shape));
 }
 BENCHMARK(BM_StandardMeasurementOverTheBus)
-    ->DenseRange(0, 2)
+    ->DenseRange(0, 3)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();

@@ -1,9 +1,12 @@
 // The INI store: any text read, every section and key looked up (also as
 // the registry looks), the text it writes back read the same way again, and
 // a few edits after the load, each of which leaves every other section as
-// it was.
+// it was. The registry's edit of a file: the value set is read back, every
+// other value and every other line of the file stay as they were.
 #include "fuzz/FuzzSupport.h"
 #include "model/FastIni.h"
+#include "model/IniLines.h"
+#include "model/IniValueEdit.h"
 
 #include <algorithm>
 #include <map>
@@ -21,6 +24,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         ini.WriteBool("RangeView0Range", "FOMState", true);
         ini.WriteBinaryStream("Calibration", "Data", std::vector<uint8_t>{1, 2, 3, 250, 0, 7});
         ini.UpdateFile();
+        // A registry file as people edit it.
+        std::ofstream(folder + "registry.ini", std::ios::binary)
+            << "\xEF\xBB\xBF; comment\r\nOrphan=1\r\n[Software\\zl2650]\r\nLanguage = RU\r\n; note\r\n"
+               "CalKitNumber=5\r\nCalKitNumber=6\r\n[Broken\r\nx=1\n[Last]\ry=2";
     });
     return 0;
 }
@@ -94,6 +101,71 @@ void EditAfterLoad(zl::TFastIni& ini, const uint8_t* data, size_t size)
     }
 }
 
+// The lines of a text without their breaks, as the store breaks them.
+std::vector<std::string_view> RawLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    zl::IniLineBreaker breaker(text.data() + zl::IniByteOrderMark(text), text.data() + text.size());
+    for (std::string_view line; breaker.Next(line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// A value set as the registry sets it, in a section and under a key chosen
+// by the input's last bytes: one the text holds or a new one.
+void SpliceInPlace(const zl::TFastIni& ini, std::string_view text, const uint8_t* data, size_t size)
+{
+    const uint8_t op = size > 0 ? data[size - 1] : 0;
+    std::vector<std::string> sections, names;
+    ini.ReadSections(sections);
+    const std::string section = sections.empty() || op % 4 == 3 ? "New" : sections[(op / 4) % sections.size()];
+    ini.ReadSection(section, names);
+    const std::string key = names.empty() || op % 8 >= 6 ? "k" : names[(size > 1 ? data[size - 2] : 0) % names.size()];
+    const bool broken = op % 16 >= 12;
+    const std::string value = broken ? "v\r\nw" : "v", read = broken ? "v  w" : "v";
+
+    const zl::IniSplice splice = zl::SpliceIniValue(text, section, key, value);
+    if (splice.held != ini.ScanString(section, key))
+        __builtin_trap();
+    if (splice.from > splice.to || splice.to > text.size() || splice.from < zl::IniByteOrderMark(text))
+        __builtin_trap();
+    const std::string_view gone = text.substr(splice.from, splice.to - splice.from);
+    if (gone.find_first_of("\r\n") != std::string_view::npos)
+        __builtin_trap();
+    const std::string edited =
+        std::string(text.substr(0, splice.from)) + splice.bytes + std::string(text.substr(splice.to));
+
+    zl::TFastIni after;
+    after.SetText(edited);
+    if (after.ScanString(section, key) != read || after.ReadString(section, key, "") != read)
+        __builtin_trap();
+    if (OtherSections(after, section) != OtherSections(ini, section))
+        __builtin_trap();
+    // In its section, the lines of other names stay as they were, in order.
+    auto others = [&](const zl::TFastIni& store) {
+        std::vector<std::string> lines;
+        store.ReadSectionValues(section, lines);
+        std::erase_if(lines, [&](const std::string& line) { return line.substr(0, line.find('=')) == key; });
+        return lines;
+    };
+    if (others(after) != others(ini))
+        __builtin_trap();
+
+    // Every line of the file but the key's own stays, byte for byte: the
+    // lines the edit adds come at one place, or the one line of the key
+    // changes.
+    const auto before = RawLines(text), now = RawLines(edited);
+    size_t head = 0, tail = 0;
+    while (head < before.size() && head < now.size() && before[head] == now[head])
+        ++head;
+    while (tail + head < before.size() && tail + head < now.size() &&
+           before[before.size() - 1 - tail] == now[now.size() - 1 - tail])
+        ++tail;
+    const size_t changed = before.size() - head - tail;
+    if (changed > 1 || now.size() - head - tail > 4 || (changed == 1 && now.size() != before.size()))
+        __builtin_trap();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -118,6 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // What the store writes it reads back unchanged.
     ReadsBackTheSame(ini);
+    SpliceInPlace(ini, std::string_view(reinterpret_cast<const char*>(data), size), data, size);
     EditAfterLoad(ini, data, size);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "model/FastIni.h"
 
+#include "model/IniLines.h"
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 
@@ -14,16 +15,6 @@ namespace {
 // A section whose lines take more bytes than this gets a table of its keys
 // on its first read; a read in a shorter one looks through the lines.
 constexpr uint32_t kScannedBytes = 512;
-
-std::string_view Trim(std::string_view s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 32)
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32)
-        --e;
-    return s.substr(b, e - b);
-}
 
 // The text before the first '=' of a line; nothing for a line without one.
 bool NameOfLine(std::string_view line, std::string_view& name)
@@ -88,47 +79,35 @@ void TFastIni::Adopt(LargeBuffer text)
     Clear();
     text_ = std::move(text);
     char* const base = text_.data();
-    const char* const end = base + text_.size();
-    const char* read = base;
-    // The UTF-8 byte-order mark some editors begin a file with is no part
-    // of its first line.
-    if (text_.size() >= 3 && std::memcmp(base, "\xEF\xBB\xBF", 3) == 0)
-        read += 3;
-    const char* lf = nullptr; // the next LF at or after `read`, or `end`
+    const std::string_view whole(base, text_.size());
+    IniLineBreaker lines(base + IniByteOrderMark(whole), base + whole.size());
     size_t write = 0;
     auto put = [&](std::string_view bytes) {
         std::memmove(base + write, bytes.data(), bytes.size());
         write += bytes.size();
     };
-    while (read < end) {
-        if (!lf || lf < read) {
-            lf = Find(read, end, '\n');
-            if (!lf)
-                lf = end;
-        }
-        const char* cr = Find(read, lf, '\r');
-        const char* stop = cr ? cr : lf;
-        std::string_view line = Trim({read, static_cast<size_t>(stop - read)});
-        read = stop + (stop == end ? 0 : 1);
-        if (cr && read == lf)
-            ++read; // CR LF is one break
-        if (line.empty() || line[0] == ';')
+    std::string_view raw, name, value;
+    while (lines.Next(raw)) {
+        const std::string_view line = IniTrim(raw);
+        switch (ClassifyIniLine(line, name, value)) {
+        case IniLineKind::Skipped:
             continue;
-        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+        case IniLineKind::Header:
             starts_.push_back(static_cast<uint32_t>(write));
-            put(Trim(line.substr(1, line.size() - 2)));
-            base[write++] = '\n';
-            continue;
-        }
-        if (starts_.empty())
-            continue;
-        std::string_view name;
-        if (NameOfLine(line, name)) {
-            put(Trim(name));
+            put(name);
+            break;
+        case IniLineKind::Named:
+            if (starts_.empty())
+                continue;
+            put(name);
             base[write++] = '=';
-            put(Trim(line.substr(name.size() + 1)));
-        } else {
+            put(value);
+            break;
+        case IniLineKind::Bare:
+            if (starts_.empty())
+                continue;
             put(line);
+            break;
         }
         base[write++] = '\n';
     }

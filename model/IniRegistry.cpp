@@ -1,6 +1,8 @@
 #include "model/IniRegistry.h"
 
 #include "model/FastIni.h"
+#include "model/IniValueEdit.h"
+#include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
 
@@ -61,24 +63,40 @@ std::optional<std::string> IniRegistry::ReadString(RegistryHive hive, std::strin
     }
 }
 
+TFastIni* IniRegistry::Kept(Hive& hive)
+{
+    if (!hive.store || !hive.stamp)
+        return nullptr;
+    const auto now = StampOf(hive.path);
+    return now && hive.stamp->SameVersion(*now) ? hive.store.get() : nullptr;
+}
+
 void IniRegistry::WriteString(RegistryHive hive, std::string_view keyPath, std::string_view name,
                               std::string_view value)
 {
     Hive& h = HiveOf(hive);
     const std::string section = SectionOf(keyPath);
-    const std::string key(name);
-    TFastIni* current = Current(h);
-    if (current && current->ScanString(section, key) == value)
+    if (const TFastIni* kept = Kept(h); kept && kept->ScanString(section, std::string(name)) == value)
         return;
-    // The file changes: whatever happens, the next access reads it anew.
-    std::unique_ptr<TFastIni> ini = current ? std::move(h.store) : std::make_unique<TFastIni>(h.path);
+    // Whatever happens, the next access reads the file anew.
     h.store.reset();
     h.stamp.reset();
-    ini->ReplaceKey(section, key, std::string(value));
+    // Other programs and people edit the file too: the one value changes in
+    // the file as it lies now, and every other byte stays.
+    const LargeBuffer text =
+        PathExists(h.path) ? ReadBoundedFileLarge(h.path, TFastIni::kMaxFileBytes) : LargeBuffer();
+    const std::string_view bytes(text.data(), text.size());
+    const IniSplice splice = SpliceIniValue(bytes, section, name, value);
+    if (splice.held == value)
+        return;
     size_t slash = h.path.rfind('/');
     if (slash != std::string::npos)
         MakeFolders(h.path.substr(0, slash));
-    ini->UpdateFile();
+    AtomicFileWriter file(h.path);
+    file.Write(bytes.substr(0, splice.from));
+    file.Write(splice.bytes);
+    file.Write(bytes.substr(splice.to));
+    file.Commit();
 }
 
 } // namespace zl

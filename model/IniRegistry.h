@@ -24,7 +24,9 @@ public:
 
     std::optional<std::string> ReadString(RegistryHive hive, std::string_view keyPath,
                                           std::string_view name) override;
-    // A value the file already holds is not written again.
+    // A value the file already holds is not written again; another changes
+    // in the file where a read finds it, or is added, and every other byte
+    // of the file stays as it is.
     void WriteString(RegistryHive hive, std::string_view keyPath, std::string_view name,
                      std::string_view value) override;
 
@@ -40,6 +42,9 @@ private:
     // The file's store as it is now, or none when there is no file. Throws
     // FileError when it cannot be read.
     TFastIni* Current(Hive& hive);
+    // The store kept of the file while the file stays as it was; none
+    // otherwise, without a read.
+    TFastIni* Kept(Hive& hive);
 
     Hive machine_;
     Hive user_;

@@ -26,9 +26,10 @@ std::optional<FileStamp> StampOf(const std::string& path)
     stamp.changed = Nanoseconds(st.st_ctim);
     const bool wholeSeconds = st.st_mtim.tv_nsec == 0 || st.st_ctim.tv_nsec == 0;
     const auto settle = wholeSeconds ? kCoarseStampSettle : kFineStampSettle;
-    // A time ahead of the clock settles only when the clock has passed it.
-    const int64_t last = stamp.modified > stamp.changed ? stamp.modified : stamp.changed;
-    stamp.settled = Nanoseconds(now) - last >= std::chrono::nanoseconds(settle).count();
+    // Every change sets the change time from the clock, and no program can
+    // set it otherwise: a modification time put ahead of the clock tells
+    // nothing of when the file last changed.
+    stamp.settled = Nanoseconds(now) - stamp.changed >= std::chrono::nanoseconds(settle).count();
     return stamp;
 }
 

@@ -130,6 +130,66 @@ TEST_F(CalibratorModuleTest, CreationSelectsTheRememberedKit)
     EXPECT_EQ(module.SystemZ0, 75.0); // kit 1's Load
 }
 
+// Other programs and people edit registry.ini too: a kit write changes the
+// one line of the kit number, or adds one, and leaves every other byte as
+// it was, whatever the reader makes of the lines around it.
+TEST_F(CalibratorModuleTest, AKitWriteKeepsEveryOtherLineOfTheRegistryFile)
+{
+    struct Case {
+        const char* name;
+        std::string before, after;
+    } cases[] = {
+        {"comments, a line before the first section",
+         "; my comment\r\nOrphan=1\r\n[P]\r\nA=1\r\n; note\r\n\r\n[Last]\r\nx=1\r\n",
+         "; my comment\r\nOrphan=1\r\n[P]\r\nA=1\r\nCalKitNumber=2\r\n; note\r\n\r\n[Last]\r\nx=1\r\n"},
+        {"the value changed in its line",
+         "[P]\n  CalKitNumber =  5\n; CalKitNumber=4\nB = 1 \n",
+         "[P]\n  CalKitNumber =  2\n; CalKitNumber=4\nB = 1 \n"},
+        {"a header without its bracket after a section",
+         "[Other]\r\ny=1\r\n[P\r\nCalKitNumber=9\r\n",
+         "[Other]\r\ny=1\r\n[P\r\nCalKitNumber=9\r\n[P]\r\nCalKitNumber=2\r\n\r\n"},
+        {"a header without its bracket first, no final line break",
+         "[P\nCalKitNumber=9",
+         "[P\nCalKitNumber=9\n[P]\nCalKitNumber=2\n\n"},
+        {"a header without its bracket inside the section",
+         "[P]\r\nA=1\r\n[Q\r\nB=1\r\n\r\n[Last]\r\n",
+         "[P]\r\nA=1\r\n[Q\r\nB=1\r\nCalKitNumber=2\r\n\r\n[Last]\r\n"},
+        {"a key twice: the last is the value",
+         "[P]\r\nCalKitNumber=5\r\nB=1\r\nCalKitNumber=6\r\nC=1\r\n",
+         "[P]\r\nCalKitNumber=5\r\nB=1\r\nCalKitNumber=2\r\nC=1\r\n"},
+        {"a section twice: the last is read",
+         "[P]\r\nCalKitNumber=5\r\n[X]\r\n[P]\r\nB=1\r\n; end\r\n",
+         "[P]\r\nCalKitNumber=5\r\n[X]\r\n[P]\r\nB=1\r\nCalKitNumber=2\r\n; end\r\n"},
+        {"lines without a name are no keys",
+         "[P]\r\nCalKitNumber\r\na line\r\n",
+         "[P]\r\nCalKitNumber=2\r\nCalKitNumber\r\na line\r\n"},
+        {"no final line break, the value last", "[P]\nCalKitNumber=5", "[P]\nCalKitNumber=2"},
+        {"no final line break, a new key", "[P]\nA=1", "[P]\nA=1\nCalKitNumber=2"},
+        {"a byte-order mark", "\xEF\xBB\xBF[P]\r\nA=1\r\n", "\xEF\xBB\xBF[P]\r\nA=1\r\nCalKitNumber=2\r\n"},
+        {"CR alone breaks lines", "[P]\rA=1\r", "[P]\rA=1\rCalKitNumber=2\r"},
+        {"a new section after LF lines", "[X]\nx=1\n", "[X]\nx=1\n[P]\nCalKitNumber=2\n\n"},
+        {"an empty file", "", "[P]\r\nCalKitNumber=2\r\n\r\n"},
+    };
+    // The program's section is named after the executable.
+    const std::string section = TLangModule::RegistryKey().substr(1);
+    auto named = [&](std::string text) {
+        for (size_t at = 0; (at = text.find("[P", at)) != std::string::npos; at += section.size())
+            text.replace(at + 1, 1, section);
+        return text;
+    };
+    const std::string path = UserRegistryPath();
+    MakeFolders(path.substr(0, path.rfind('/')));
+    module.Kits->SetCurrentKit(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteText(path, named(c.before));
+        cal.SaveKitNumber();
+        EXPECT_EQ(test::ReadText(path), named(c.after));
+        EXPECT_EQ(IniRegistry().ReadString(RegistryHive::CurrentUser, TLangModule::RegistryKey(), "CalKitNumber"),
+                  "2");
+    }
+}
+
 TEST_F(CalibratorModuleTest, FactoryFileIsReadAtCreationForModelZeroOnly)
 {
     FOwned<TRange> sweep = Sweep();

@@ -48,7 +48,7 @@ TEST(IniRegistryTest, UnreadableHiveReadsAsMissing)
 }
 
 // A registry.ini saved by an editor that puts a byte-order mark first lost
-// its first section at the program's next write.
+// its first section at the program's next write; the mark stays too.
 TEST(IniRegistryTest, AByteOrderMarkKeepsTheFirstSectionAcrossAWrite)
 {
     test::FreshHome home;
@@ -58,7 +58,8 @@ TEST(IniRegistryTest, AByteOrderMarkKeepsTheFirstSectionAcrossAWrite)
     IniRegistry registry;
     EXPECT_EQ(registry.ReadString(RegistryHive::CurrentUser, "\\Software\\zl2650", "Language"), "RU");
     registry.WriteString(RegistryHive::CurrentUser, "\\Software\\zl2650", "CalKitNumber", "3");
-    EXPECT_EQ(test::ReadText(path), "[Software\\zl2650]\r\nLanguage=RU\r\nCalKitNumber=3\r\n\r\n[Other]\r\nx=1\r\n\r\n");
+    EXPECT_EQ(test::ReadText(path),
+              "\xEF\xBB\xBF[Software\\zl2650]\r\nLanguage=RU\r\nCalKitNumber=3\r\n\r\n[Other]\r\nx=1\r\n");
 }
 
 // Until the file lies there as a user's does, its last change older than
@@ -126,38 +127,54 @@ std::string Parting(const std::string& got, const std::string& expected)
            expected.substr(from, 80) + "\"";
 }
 
+// Another program may date a file ahead of the clock (a copy from a machine
+// whose clock runs ahead): its modification time a year from now.
+void DateAYearAhead(const std::string& path)
+{
+    timespec times[2] = {{0, UTIME_OMIT}, {}};
+    ::clock_gettime(CLOCK_REALTIME, &times[1]);
+    times[1].tv_sec += 365 * 24 * 3600;
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
 // The start reads four values from the user's file, and each standard
 // measurement writes the kit number back: a large file is read once for all
-// of them, and a value it already holds is not written again.
+// of them, and a value it already holds is not written again, also when the
+// file is dated ahead of the clock.
 TEST(IniRegistryTest, AnUnchangedFileIsReadOnceAndAValueItHoldsIsNotWrittenAgain)
 {
-    for (const bool keysInProgramSection : {true, false}) {
-        SCOPED_TRACE(keysInProgramSection ? "keys in the program's section" : "keys in a section of their own");
-        test::TempDir dir;
-        const std::string user = dir.File("registry.ini");
-        const std::string text = LargeRegistry(keysInProgramSection);
-        test::WriteText(user, text);
-        const ino_t inode = InodeOf(user);
-        LetSettle(user);
-        const auto before = BytesReadSoFar();
-        if (!before)
-            GTEST_SKIP() << "no /proc/self/io here";
+    for (const bool ahead : {false, true})
+        for (const bool keysInProgramSection : {true, false}) {
+            SCOPED_TRACE(std::string(keysInProgramSection ? "keys in the program's section"
+                                                          : "keys in a section of their own") +
+                         (ahead ? ", dated a year ahead" : ""));
+            test::TempDir dir;
+            const std::string user = dir.File("registry.ini");
+            const std::string text = LargeRegistry(keysInProgramSection);
+            test::WriteText(user, text);
+            if (ahead)
+                DateAYearAhead(user);
+            const ino_t inode = InodeOf(user);
+            LetSettle(user);
+            const auto before = BytesReadSoFar();
+            if (!before)
+                GTEST_SKIP() << "no /proc/self/io here";
 
-        IniRegistry registry(dir.File("machine.ini"), user);
-        EXPECT_EQ(registry.ReadString(kMachine, kKey, "Language"), std::nullopt);
-        EXPECT_EQ(registry.ReadString(kUser, kKey, "Language"), "RU");
-        for (const char* name : {"VisaLibrary", "PowerSensorLibrary"}) {
-            EXPECT_EQ(registry.ReadString(kUser, kKey, name), std::nullopt);
-            EXPECT_EQ(registry.ReadString(kMachine, kKey, name), std::nullopt);
+            IniRegistry registry(dir.File("machine.ini"), user);
+            EXPECT_EQ(registry.ReadString(kMachine, kKey, "Language"), std::nullopt);
+            EXPECT_EQ(registry.ReadString(kUser, kKey, "Language"), "RU");
+            for (const char* name : {"VisaLibrary", "PowerSensorLibrary"}) {
+                EXPECT_EQ(registry.ReadString(kUser, kKey, name), std::nullopt);
+                EXPECT_EQ(registry.ReadString(kMachine, kKey, name), std::nullopt);
+            }
+            EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "5");
+            registry.WriteString(kUser, kKey, "CalKitNumber", "5");
+            registry.WriteString(kUser, kKey, "CalKitNumber", "5");
+
+            EXPECT_LT(*BytesReadSoFar() - *before, text.size() * 3 / 2);
+            EXPECT_EQ(InodeOf(user), inode);
+            EXPECT_EQ(Parting(test::ReadText(user), text), "");
         }
-        EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "5");
-        registry.WriteString(kUser, kKey, "CalKitNumber", "5");
-        registry.WriteString(kUser, kKey, "CalKitNumber", "5");
-
-        EXPECT_LT(*BytesReadSoFar() - *before, text.size() * 3 / 2);
-        EXPECT_EQ(InodeOf(user), inode);
-        EXPECT_EQ(Parting(test::ReadText(user), text), "");
-    }
 }
 
 // Another program changes the file after the registry read it; the next
@@ -210,50 +227,54 @@ TEST(IniRegistryTest, AFileChangedByAnotherProgramIsReadAnewAndAWriteKeepsTheCha
         return text.substr(at + 13, text.find('\r', at) - at - 13);
     };
     for (const Case& c : cases)
-        for (const bool thenWrite : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (thenWrite ? ", then a write" : ", then a read"));
-            test::TempDir dir;
-            const std::string user = dir.File("registry.ini");
-            test::WriteText(user, initial);
-            LetSettle(user);
-            IniRegistry registry(dir.File("machine.ini"), user);
-            ASSERT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "5");
-            c.change(user);
-            if (!thenWrite) {
+        for (const bool thenWrite : {false, true})
+            for (const bool ahead : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (thenWrite ? ", then a write" : ", then a read") +
+                             (ahead ? ", dated a year ahead" : ""));
+                test::TempDir dir;
+                const std::string user = dir.File("registry.ini");
+                test::WriteText(user, initial);
+                if (ahead)
+                    DateAYearAhead(user);
+                LetSettle(user);
+                IniRegistry registry(dir.File("machine.ini"), user);
+                ASSERT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "5");
+                c.change(user);
+                if (!thenWrite) {
+                    EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), kitIn(c.changed));
+                    continue;
+                }
+                registry.WriteString(kUser, kKey, "Language", "RU");
+                const std::string expected = c.changed.empty()
+                                                 ? "[Software\\zl2650]\r\nLanguage=RU\r\n\r\n"
+                                                 : c.changed.substr(0, c.changed.size() - 2) + "Language=RU\r\n\r\n";
+                EXPECT_EQ(test::ReadText(user), expected);
                 EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), kitIn(c.changed));
-                continue;
             }
-            registry.WriteString(kUser, kKey, "Language", "RU");
-            const std::string expected = c.changed.empty()
-                                             ? "[Software\\zl2650]\r\nLanguage=RU\r\n\r\n"
-                                             : c.changed.substr(0, c.changed.size() - 2) + "Language=RU\r\n\r\n";
-            EXPECT_EQ(test::ReadText(user), expected);
-            EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), kitIn(c.changed));
-        }
 }
 
 // A write of the kit number into a large file: every line of the file stays
-// in its place but the kit number's own, which leaves every line of its name
-// behind and ends its section; names that only begin or end like it stay.
+// in its place, the kit number's own too, where only the value changes: the
+// last line of its name, which a read finds; names that only begin or end
+// like it stay.
 TEST(IniRegistryTest, EveryLineOfALargeFileSurvivesAWrite)
 {
-    const std::string around = "CalKitNumber=5\r\nCalKitNumberOld=3\r\nXCalKitNumber=1\r\na line without a name\r\n"
-                               "CalKitNumber=6\r\n=empty name\r\n";
-    const std::string left = "CalKitNumberOld=3\r\nXCalKitNumber=1\r\na line without a name\r\n=empty name\r\n";
+    auto around = [](const std::string& value) {
+        return "CalKitNumber=5\r\nCalKitNumberOld=3\r\nXCalKitNumber=1\r\na line without a name\r\n"
+               "CalKitNumber=" + value + "\r\n=empty name\r\n";
+    };
     for (const bool keysInProgramSection : {true, false})
         for (const std::string value : {"7", "123456789"}) {
             SCOPED_TRACE(std::string(keysInProgramSection ? "keys in the program's section" : "keys of their own") +
                          ", value " + value);
             test::TempDir dir;
             const std::string user = dir.File("registry.ini");
-            test::WriteText(user, LargeRegistry(keysInProgramSection, around));
+            test::WriteText(user, LargeRegistry(keysInProgramSection, around("6")));
             LetSettle(user);
             IniRegistry registry(dir.File("machine.ini"), user);
             ASSERT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "6");
             registry.WriteString(kUser, kKey, "CalKitNumber", value);
-            EXPECT_EQ(Parting(test::ReadText(user),
-                              LargeRegistry(keysInProgramSection, left + "CalKitNumber=" + value + "\r\n")),
-                      "");
+            EXPECT_EQ(Parting(test::ReadText(user), LargeRegistry(keysInProgramSection, around(value))), "");
             EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), value);
             EXPECT_EQ(registry.ReadString(kUser, kKey, "XCalKitNumber"), "1");
         }

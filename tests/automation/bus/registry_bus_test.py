@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """The running demo program with a large registry.ini: its start reads the
 file once, a standard measured with the kit the file names neither reads
-nor writes it again, and one measured with another kit writes the kit
-number keeping every other line, also one that another program changed
-while the program ran. SIGTERM during the start ends the program.
+nor writes it again, and one measured with another kit changes the kit
+number in its line keeping every other line, also one that another
+program changed while the program ran. SIGTERM during the start ends the program.
 
 usage: registry_bus_test.py <zl2650 executable>
 
@@ -97,8 +97,8 @@ class LargeRegistry(unittest.TestCase):
             self.corr.COLLect.ACQuire.OPEN(1)
             with open(self.path, "rb") as f:
                 written = f.read()
-            expected = changed.replace(b"[Software\\zl2650]\r\nCalKitNumber=5\r\n", b"[Software\\zl2650]\r\n")
-            expected = expected.replace(b"\r\n\r\n[Last]", b"\r\nCalKitNumber=2\r\n\r\n[Last]")
+            expected = changed.replace(b"[Software\\zl2650]\r\nCalKitNumber=5\r\n",
+                                       b"[Software\\zl2650]\r\nCalKitNumber=2\r\n")
             self.assertTrue(written == expected, "the file differs from byte %d on" % next(
                 (i for i, (a, b) in enumerate(zip(written, expected)) if a != b), min(len(written), len(expected))))
         finally:
