@@ -1,5 +1,6 @@
 #include "model/CustomIniFile.h"
 
+#include "model/IniLines.h"
 #include "model/TextRoutines.h"
 #include "platform/DateTimeForms.h"
 #include "platform/NumberText.h"
@@ -9,16 +10,6 @@
 namespace zl {
 
 namespace {
-
-std::string_view TrimControls(std::string_view s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 32)
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32)
-        --e;
-    return s.substr(b, e - b);
-}
 
 bool EqualNoCase(const std::string& a, const std::string& b)
 {
@@ -81,7 +72,7 @@ std::optional<double> ParseIniFloat(std::string_view text)
 {
     if (text.empty())
         return std::nullopt;
-    text = TrimControls(text);
+    text = IniTrim(text);
     if (text.find(',') == std::string_view::npos)
         return TryParseFloat(text);
     std::string point(text);
