@@ -412,8 +412,9 @@ TEST_F(TableCountTest, ACountAboveTheRowsHeldGivesDefaultRowsUpToTheTablesBound)
         EXPECT_EQ(Rows(c.table), c.rows);
         if (Rows(c.table) != c.rows)
             continue;
-        if (c.givenRow0)
+        if (c.givenRow0) {
             EXPECT_EQ(Begin(c.table, 0), 100.0);
+        }
         for (int i = c.givenRow0 ? 1 : 0; i < c.rows; ++i)
             ASSERT_TRUE(IsDefaultRow(c.table, i)) << "row " << i;
     }
