@@ -9,6 +9,13 @@ namespace zl {
 
 namespace {
 
+// memchr over nothing: an empty file's text has no bytes, and may have
+// no address either, which memchr must not be given.
+const void* FindByte(const char* from, char c, size_t length)
+{
+    return length == 0 ? nullptr : std::memchr(from, c, length);
+}
+
 // A break inside a name or value would start a line of its own.
 std::string OneLine(std::string_view text)
 {
@@ -42,11 +49,11 @@ public:
     size_t EndOf(size_t at)
     {
         if (at < lfFrom_ || at > lf_) {
-            const void* lf = std::memchr(text_.data() + at, '\n', text_.size() - at);
+            const void* lf = FindByte(text_.data() + at, '\n', text_.size() - at);
             lfFrom_ = at;
             lf_ = lf ? static_cast<size_t>(static_cast<const char*>(lf) - text_.data()) : text_.size();
         }
-        const void* cr = std::memchr(text_.data() + at, '\r', lf_ - at);
+        const void* cr = FindByte(text_.data() + at, '\r', lf_ - at);
         return cr ? static_cast<size_t>(static_cast<const char*>(cr) - text_.data()) : lf_;
     }
     // The break after a line that ends at `end`.
@@ -97,7 +104,7 @@ IniSplice SpliceIniValue(std::string_view text, std::string_view section, std::s
     size_t headerEnd = 0, sectionEnd = text.size();
     bool sectionFound = false, nextFound = false;
     for (size_t at = lines.Begin(); at < text.size();) {
-        const void* hit = std::memchr(text.data() + at, '[', text.size() - at);
+        const void* hit = FindByte(text.data() + at, '[', text.size() - at);
         if (!hit)
             break;
         at = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
