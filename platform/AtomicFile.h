@@ -12,10 +12,14 @@ namespace zl {
 // Every file the program writes goes through here: the bytes go to a
 // temporary file in the same folder, are flushed, and the temporary file is
 // renamed over the target. A failure throws FileError and leaves the old
-// file as it was. A file that is there keeps its mode and group; a link of
-// ours (or of the folder's owner) is written through to the file at its
-// end, which is replaced beside itself, and stays; a file the program could
-// not write in place is not replaced.
+// file as it was. A file that is there keeps its mode, owner and group
+// (owner and group where the program may give them); a link of ours (or of
+// the folder's owner) is written through to the file at its end, which is
+// replaced beside itself, and stays; a file the program could not write in
+// place is not replaced, nor is anything but a regular file (a device, a
+// FIFO, a socket, a folder), nor a file in a folder that takes no new file.
+// The temporary file's name is never longer than a name the file system
+// takes.
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
 
 // The same for a file made piece by piece: the pieces go through a buffer
@@ -66,6 +70,13 @@ std::optional<std::string> ReadRegularFile(const std::string& path, size_t maxBy
 
 // Removes a file; a missing file is not an error. Throws FileError otherwise.
 void RemoveFile(const std::string& path);
+
+// Where a save would leave no file (an empty settings store, a kit equal to
+// its built-in one), the old file goes by the writer's rules: a link stays,
+// and what it names; a file the program could not write in place, and
+// anything but a regular file, stay and throw FileError. A missing file is
+// not an error.
+void RemoveWrittenFile(const std::string& path);
 
 // Gives a file, folder or anything else a new name in the same file system,
 // never replacing what has that name: false when something has it or the
