@@ -9,12 +9,32 @@
 namespace zl {
 
 namespace {
+
 std::string SectionOf(std::string_view keyPath)
 {
     if (!keyPath.empty() && keyPath.front() == '\\')
         keyPath.remove_prefix(1);
     return std::string(keyPath);
 }
+
+// What a read of a hive's file finds now: the file at the end of the links
+// the writer follows too, and its version.
+struct Found {
+    std::string file;
+    FileStamp stamp;
+};
+
+std::optional<Found> Find(const std::string& path)
+{
+    std::optional<std::string> file = FileToRead(path);
+    if (!file)
+        return std::nullopt;
+    const std::optional<FileStamp> stamp = StampOf(*file);
+    if (!stamp)
+        return std::nullopt;
+    return Found{std::move(*file), *stamp};
+}
+
 } // namespace
 
 IniRegistry::IniRegistry() : IniRegistry(MachineRegistryPath(), UserRegistryPath()) {}
@@ -34,21 +54,21 @@ IniRegistry::Hive& IniRegistry::HiveOf(RegistryHive hive)
 
 TFastIni* IniRegistry::Current(Hive& hive)
 {
-    const auto before = StampOf(hive.path);
+    const std::optional<Found> before = Find(hive.path);
     if (!before) {
         hive.store.reset();
         hive.stamp.reset();
         return nullptr;
     }
-    if (hive.store && hive.stamp && hive.stamp->SameVersion(*before))
+    if (hive.store && hive.stamp && hive.stamp->SameVersion(before->stamp))
         return hive.store.get();
     hive.stamp.reset();
-    hive.store = std::make_unique<TFastIni>(hive.path);
+    hive.store = std::make_unique<TFastIni>(before->file);
     // Kept only when nothing can have changed the file unseen while it was
     // read, nor can in the tick of its last change.
-    const auto after = StampOf(hive.path);
-    if (before->settled && after && after->SameVersion(*before))
-        hive.stamp = before;
+    const auto after = StampOf(before->file);
+    if (before->stamp.settled && after && after->SameVersion(before->stamp))
+        hive.stamp = before->stamp;
     return hive.store.get();
 }
 
@@ -67,8 +87,8 @@ TFastIni* IniRegistry::Kept(Hive& hive)
 {
     if (!hive.store || !hive.stamp)
         return nullptr;
-    const auto now = StampOf(hive.path);
-    return now && hive.stamp->SameVersion(*now) ? hive.store.get() : nullptr;
+    const std::optional<Found> now = Find(hive.path);
+    return now && hive.stamp->SameVersion(now->stamp) ? hive.store.get() : nullptr;
 }
 
 void IniRegistry::WriteString(RegistryHive hive, std::string_view keyPath, std::string_view name,
@@ -82,9 +102,10 @@ void IniRegistry::WriteString(RegistryHive hive, std::string_view keyPath, std::
     h.store.reset();
     h.stamp.reset();
     // Other programs and people edit the file too: the one value changes in
-    // the file as it lies now, and every other byte stays.
-    const LargeBuffer text =
-        PathExists(h.path) ? ReadBoundedFileLarge(h.path, TFastIni::kMaxFileBytes) : LargeBuffer();
+    // the file as it lies now, and every other byte stays. Only a file read
+    // is written out again.
+    const std::optional<Found> read = Find(h.path);
+    const LargeBuffer text = read ? ReadBoundedFileLarge(read->file, TFastIni::kMaxFileBytes) : LargeBuffer();
     const std::string_view bytes(text.data(), text.size());
     const IniSplice splice = SpliceIniValue(bytes, section, name, value);
     if (splice.held == value)

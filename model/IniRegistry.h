@@ -14,7 +14,9 @@ class TFastIni;
 // The registry stand-in: one INI file per hive, the key path without its
 // leading '\' as the section. The store of a file is kept while the file
 // stays as it was, so that reads and writes of a large file do not load it
-// each time; a file that another program changed is read anew.
+// each time; a file that another program changed is read anew. A link
+// that the writer would not write through (another user's) is not read
+// either: it reads as no file.
 class IniRegistry final : public IRegistry {
 public:
     // Paths of the two hives; by default the per-user and machine-wide files.

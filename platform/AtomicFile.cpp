@@ -156,6 +156,16 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes)
     file.Commit();
 }
 
+std::optional<std::string> FileToRead(const std::string& path)
+{
+    struct stat st{};
+    bool exists = false;
+    std::string file = FileAtEndOfLinks(path, st, exists);
+    if (!exists)
+        return std::nullopt;
+    return file;
+}
+
 namespace {
 
 template <typename Buffer>

@@ -49,6 +49,13 @@ private:
     std::string buffer_;
 };
 
+// The file a read of `path` finds by the writer's rule for links: each link
+// followed, where it is ours or the folder owner's, to the file at its end.
+// Nothing where nothing is there or a link is not followed, so that a file
+// the writer would not write through to is not read either. Throws
+// FileError for a loop of links.
+std::optional<std::string> FileToRead(const std::string& path);
+
 // Whole file as bytes. Throws FileError when it cannot be opened or read.
 std::string ReadFileBytes(const std::string& path);
 

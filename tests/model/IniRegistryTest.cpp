@@ -10,11 +10,13 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace zl {
 namespace {
@@ -277,6 +279,90 @@ TEST(IniRegistryTest, EveryLineOfALargeFileSurvivesAWrite)
             EXPECT_EQ(Parting(test::ReadText(user), LargeRegistry(keysInProgramSection, around(value))), "");
             EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), value);
             EXPECT_EQ(registry.ReadString(kUser, kKey, "XCalKitNumber"), "1");
+        }
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Someone who may write into a shared settings folder planted a link named
+// registry.ini to a private file of the user's: the program took that
+// file's values, and its next kit write left every byte of it, readable by
+// all, in a new file in the link's place. A link is read, as it is written
+// through, only when it is ours or the folder owner's; another's reads as no
+// file, and a write puts in its place a new file of the umask's mode that
+// holds the one value. Planting another user's link needs root.
+TEST(IniRegistryTest, ALinkSomeoneElsePutInTheSettingsFolderIsNeitherReadNorCopied)
+{
+    const uid_t other = ::geteuid() + 4242;
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        bool linkIsTheirs;
+        bool folderIsTheirs;
+        bool followed;
+    } cases[] = {
+        {"another's link in a shared sticky folder", 01777, true, false, false},
+        {"another's link in a folder all may write", 0777, true, false, false},
+        {"the folder owner's link", 01777, true, true, true},
+        {"our own link", 01777, false, false, true},
+    };
+    const std::string secret = "[Software\\zl2650]\r\nLanguage=RU\r\nSecret=xyzzy\r\n";
+    auto modeOf = [](const std::string& path) {
+        struct stat st{};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    for (const mode_t mask : {022, 077})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (mask == 022 ? ", umask 022" : ", umask 077"));
+            const mode_t savedMask = ::umask(mask);
+            const struct Restore {
+                mode_t mask;
+                ~Restore() { ::umask(mask); }
+            } restore{savedMask};
+            test::TempDir dir;
+            const std::string folder = dir.File("settings/");
+            ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+            ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+            const std::string mine = dir.File("private.ini");
+            test::WriteText(mine, secret);
+            ASSERT_EQ(::chmod(mine.c_str(), 0600), 0);
+            const std::string user = folder + "registry.ini";
+            ASSERT_EQ(::symlink(mine.c_str(), user.c_str()), 0);
+            if (c.linkIsTheirs && ::lchown(user.c_str(), other, static_cast<gid_t>(-1)) != 0)
+                GTEST_SKIP() << "only root plants another user's link";
+            if (c.folderIsTheirs) {
+                ASSERT_EQ(::chown(folder.c_str(), other, static_cast<gid_t>(-1)), 0);
+            }
+
+            IniRegistry registry(dir.File("machine.ini"), user);
+            EXPECT_EQ(registry.ReadString(kUser, kKey, "Language"),
+                      c.followed ? std::optional<std::string>("RU") : std::nullopt);
+            EXPECT_EQ(registry.ReadString(kUser, kKey, "Secret"),
+                      c.followed ? std::optional<std::string>("xyzzy") : std::nullopt);
+            registry.WriteString(kUser, kKey, "CalKitNumber", "3");
+
+            EXPECT_EQ(std::filesystem::is_symlink(user), c.followed);
+            if (c.followed) {
+                EXPECT_EQ(test::ReadText(mine), secret + "CalKitNumber=3\r\n");
+            } else {
+                EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(user)));
+                EXPECT_EQ(test::ReadText(user), "[Software\\zl2650]\r\nCalKitNumber=3\r\n\r\n");
+                EXPECT_EQ(modeOf(user), 0666u & ~mask);
+                EXPECT_EQ(test::ReadText(mine), secret);
+            }
+            EXPECT_EQ(modeOf(mine), 0600u);
+            EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "3");
+            EXPECT_EQ(registry.ReadString(kUser, kKey, "Secret"),
+                      c.followed ? std::optional<std::string>("xyzzy") : std::nullopt);
+            EXPECT_EQ(Names(folder), std::vector<std::string>{"registry.ini"});
         }
 }
 
