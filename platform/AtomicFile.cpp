@@ -134,7 +134,7 @@ void AtomicFileWriter::WriteThrough(std::string_view bytes)
         WriteAll(fd_, bytes, path_);
 }
 
-void AtomicFileWriter::Commit()
+bool AtomicFileWriter::Commit(const std::function<bool()>& unchanged)
 {
     WriteAll(fd_, buffer_, path_);
     buffer_.clear();
@@ -144,9 +144,12 @@ void AtomicFileWriter::Commit()
     fd_ = -1;
     if (::close(fd) != 0)
         throw FileError(path_, ErrnoText("Cannot close file"));
+    if (unchanged && !unchanged())
+        return false;
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
         throw FileError(path_, ErrnoText("Cannot replace file"));
     committed_ = true;
+    return true;
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view bytes)

@@ -3,6 +3,7 @@
 #include "platform/LargeBuffer.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,7 +36,10 @@ public:
         else
             WriteThrough(bytes);
     }
-    void Commit();
+    // `unchanged`, where given, is asked just before the rename whether the
+    // file to be replaced is still the one the bytes were made from; false
+    // leaves it as it is, drops the temporary file and returns false.
+    bool Commit(const std::function<bool()>& unchanged = nullptr);
 
 private:
     static constexpr size_t kBufferBytes = size_t{1} << 20;

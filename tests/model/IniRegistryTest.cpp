@@ -1,4 +1,5 @@
 #include "model/IniRegistry.h"
+#include "platform/Errors.h"
 #include "platform/FileStamp.h"
 #include "platform/Folders.h"
 #include "tests/support/TestEnv.h"
@@ -364,6 +365,100 @@ TEST(IniRegistryTest, ALinkSomeoneElsePutInTheSettingsFolderIsNeitherReadNorCopi
                       c.followed ? std::optional<std::string>("xyzzy") : std::nullopt);
             EXPECT_EQ(Names(folder), std::vector<std::string>{"registry.ini"});
         }
+}
+
+// Another program changed registry.ini while a kit write was under way (in
+// a large file it takes seconds); the write, made from what it had read,
+// put the old text back. Just before its file replaces the old one, the
+// write checks that the file is still the one it read, and where it is not,
+// sets the one value in the file as it lies then. Each case changes the
+// file at that moment, once; the file read had settled, or had just changed
+// (then even a change in the same tick of the clock is seen).
+TEST(IniRegistryTest, AChangeAnotherProgramMakesDuringAWriteIsKept)
+{
+    enum How { kInPlace, kRenamedOver, kRemoved };
+    struct Case {
+        const char* name;
+        How how;
+        std::string z; // the other program's new value
+    } cases[] = {
+        {"in place, the same size", kInPlace, "9"},
+        {"in place, grown", kInPlace, "12345"},
+        {"renamed over it", kRenamedOver, "9"},
+        {"removed", kRemoved, ""},
+    };
+    auto text = [](const std::string& kit, const std::string& z, bool large) {
+        return "[Software\\zl2650]\r\nCalKitNumber=" + kit + "\r\n\r\n[Other]\r\n" + (large ? Keys(100'000) : "") +
+               "Z=" + z + "\r\n\r\n";
+    };
+    for (const Case& c : cases)
+        for (const bool large : {false, true})
+            for (const bool settled : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) + (large ? ", large" : ", small") +
+                             (settled ? ", settled" : ", just changed"));
+                test::TempDir dir;
+                const std::string user = dir.File("registry.ini");
+                test::WriteText(user, text("5", "1", large));
+                if (settled)
+                    LetSettle(user);
+                int calls = 0;
+                auto change = [&] {
+                    if (++calls > 1)
+                        return;
+                    const std::string changed = text("5", c.z, large);
+                    if (c.how == kInPlace) {
+                        test::WriteText(user, changed);
+                    } else if (c.how == kRenamedOver) {
+                        test::WriteText(user + ".new", changed);
+                        ASSERT_EQ(::rename((user + ".new").c_str(), user.c_str()), 0);
+                    } else {
+                        ASSERT_EQ(::unlink(user.c_str()), 0);
+                    }
+                };
+                IniRegistry registry(dir.File("machine.ini"), user, change);
+                ASSERT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "5");
+
+                registry.WriteString(kUser, kKey, "CalKitNumber", "3");
+
+                EXPECT_EQ(Parting(test::ReadText(user), c.how == kRemoved ? "[Software\\zl2650]\r\nCalKitNumber=3\r\n\r\n"
+                                                                          : text("3", c.z, large)),
+                          "");
+                EXPECT_EQ(registry.ReadString(kUser, "\\Other", "Z"),
+                          c.how == kRemoved ? std::nullopt : std::optional<std::string>(c.z));
+                EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "3");
+                EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"registry.ini"});
+            }
+}
+
+// A file that another program changes again before every attempt ends is
+// not written over: after a few attempts the write is refused with its
+// reason, and the other program's last text stays, with no file of the
+// write's beside it.
+TEST(IniRegistryTest, AWriteOverAFileThatKeepsChangingIsRefusedAndTheChangesStay)
+{
+    test::TempDir dir;
+    const std::string user = dir.File("registry.ini");
+    test::WriteText(user, "[Software\\zl2650]\r\nCalKitNumber=5\r\n\r\n[Other]\r\nZ=0\r\n");
+    int calls = 0;
+    std::string last;
+    IniRegistry registry(dir.File("machine.ini"), user, [&] {
+        ++calls;
+        last = "[Software\\zl2650]\r\nCalKitNumber=5\r\n\r\n[Other]\r\nZ=" + std::to_string(calls) + "\r\n";
+        test::WriteText(user, last);
+    });
+    try {
+        registry.WriteString(kUser, kKey, "CalKitNumber", "3");
+        ADD_FAILURE() << "written over a file that kept changing";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot replace file (changed by another program while it was written): " + user);
+        EXPECT_EQ(e.path(), user);
+    }
+    EXPECT_GT(calls, 1) << "not tried again";
+    EXPECT_EQ(test::ReadText(user), last);
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"registry.ini"});
+    EXPECT_EQ(registry.ReadString(kUser, "\\Other", "Z"), std::to_string(calls));
+    EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "5");
 }
 
 } // namespace
