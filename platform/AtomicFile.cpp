@@ -161,7 +161,7 @@ void AtomicFileWriter::WriteThrough(std::string_view bytes)
         WriteAll(fd_, bytes, path_);
 }
 
-void AtomicFileWriter::Commit()
+bool AtomicFileWriter::Commit(const std::function<bool()>& unchanged)
 {
     WriteAll(fd_, buffer_, path_);
     buffer_.clear();
@@ -171,6 +171,8 @@ void AtomicFileWriter::Commit()
     fd_ = -1;
     if (::close(fd) != 0)
         throw FileError(path_, ErrnoText("Cannot close file"));
+    if (unchanged && !unchanged())
+        return false;
     // Something else may have taken the file's place meanwhile.
     struct stat now{};
     if (::lstat(target_.c_str(), &now) == 0 && !S_ISREG(now.st_mode) && !S_ISLNK(now.st_mode))
@@ -178,6 +180,7 @@ void AtomicFileWriter::Commit()
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
         throw FileError(path_, ErrnoText("Cannot replace file"));
     committed_ = true;
+    return true;
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view bytes)
@@ -185,6 +188,16 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes)
     AtomicFileWriter file(path);
     file.Write(bytes);
     file.Commit();
+}
+
+std::optional<std::string> FileToRead(const std::string& path)
+{
+    struct stat st{};
+    bool exists = false;
+    std::string file = FileAtEndOfLinks(path, st, exists);
+    if (!exists)
+        return std::nullopt;
+    return file;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "platform/LargeBuffer.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,7 +40,10 @@ public:
         else
             WriteThrough(bytes);
     }
-    void Commit();
+    // `unchanged`, where given, is asked just before the rename whether the
+    // file to be replaced is still the one the bytes were made from; false
+    // leaves it as it is, drops the temporary file and returns false.
+    bool Commit(const std::function<bool()>& unchanged = nullptr);
 
 private:
     static constexpr size_t kBufferBytes = size_t{1} << 20;
@@ -52,6 +56,13 @@ private:
     bool committed_ = false;
     std::string buffer_;
 };
+
+// The file a read of `path` finds by the writer's rule for links: each link
+// followed, where it is ours or the folder owner's, to the file at its end.
+// Nothing where nothing is there or a link is not followed, so that a file
+// the writer would not write through to is not read either. Throws
+// FileError for a loop of links.
+std::optional<std::string> FileToRead(const std::string& path);
 
 // Whole file as bytes. Throws FileError when it cannot be opened or read.
 std::string ReadFileBytes(const std::string& path);
