@@ -40,12 +40,13 @@ enum class TMemberKind : uint8_t { Get, Put, Method };
 // service procedure) holds the sweep. Getters always answer.
 enum class THoldRule : uint8_t {
     // Changes nothing the held sweep measures or stands for: runs as at any
-    // other time (display, markers, limits, files, prints, members that do
-    // nothing).
+    // other time (display, markers, limits, files, prints, the kits' values
+    // and names, members that do nothing).
     Runs,
     // Would change the held sweep or what its result stands for (a
     // channel's stimulus and sweep settings, the trigger, the traces a
-    // channel measures, the correction, the calibration and its kit), or
+    // channel measures, the correction, the calibration, the kit in use and
+    // the system impedance), or
     // start another sweep or procedure (preset, state recall, a standard):
     // refused with error 200 naming the holder.
     Refused,
