@@ -1,6 +1,8 @@
 #include "calibration/CalKit.h"
 #include "calibration/CalKits.h"
 #include "calibration/CalKitsModule.h"
+#include "calibration/CalStd.h"
+#include "calibration/SweepBorrow.h"
 #include "model/FastIni.h"
 #include "model/Range.h"
 #include "model/RangeParam.h"
@@ -223,6 +225,26 @@ TEST_F(MemoryCommandsTest, KitNumbersAreTestedBeforeTheName)
     ExpectOk(Call(kLoad, "CKIT", {int64_t{11}, std::string("kit11")}));
     EXPECT_EQ(eleventh.Name, name);
     ExpectScpi(Call(kStore, "CKIT", {int64_t{11}, std::string("../k")}), 257);
+}
+
+// A kit recall changes the kit's values, not the kit in use nor the system
+// impedance: it runs while a standard is measured.
+TEST_F(MemoryCommandsTest, AKitIsRecalledWhileAStandardIsMeasured)
+{
+    TCalKit& current = *CalKitsModule->CurrentKit();
+    const std::string name = current.Name;
+    ExpectOk(Call(kStore, "CKIT", {int64_t{1}, std::string("first")}));
+    current.SetName("Changed");
+    current.Standard(1)->SetC(0, 5e-14);
+    const double z0 = CalKitsModule->SystemZ0;
+    {
+        TSweepBorrow borrow(*MainFrm->Scanner(), SweepHolder::StandardMeasurement);
+        ExpectOk(Call(kLoad, "CKIT", {int64_t{1}, std::string("first")}));
+    }
+    EXPECT_EQ(current.Name, name);
+    EXPECT_DOUBLE_EQ(current.Standard(1)->GetC(0), 0.0);
+    EXPECT_EQ(CalKitsModule->CurrentKit(), &current);
+    EXPECT_DOUBLE_EQ(CalKitsModule->SystemZ0, z0);
 }
 
 TEST_F(MemoryCommandsTest, PortLossAndChannelMembersChangeNothing)
