@@ -105,6 +105,7 @@ public:
     // the terms it carries.
     std::vector<uint8_t> WriteCalStream() const;
     // Takes a stream that comes from outside; a refused one changes nothing.
+    // A stream taken replaces the sweep settings and drops every standard.
     CalReadResult ReadCalStream(std::span<const uint8_t> stream);
     // Writes the stream to the file (name as given) unless it is no more
     // than a bare header: a set without terms on the calibration grid writes

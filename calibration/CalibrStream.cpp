@@ -68,6 +68,9 @@ CalReadResult TCalibr::ReadCalStream(std::span<const uint8_t> stream)
         break;
     }
 
+    // The standards were measured over the sweep the stream replaces: one
+    // measured next would be paired with them point by point.
+    DropAllStandards();
     CalTime = NowDateTime();
     KitName = c.KitName;
     for (size_t port = 0; port < kCalPorts; ++port) {
