@@ -1,5 +1,7 @@
 #include "calibration/Calibr.h"
 
+#include "calibration/SweepGrid.h"
+
 #include <algorithm>
 
 namespace zl {
@@ -38,6 +40,15 @@ void TCalibr::DropAllStandards()
             DropStandard(type, port);
             Measured[Index(type)][Index(port)] = false;
         }
+}
+
+bool TCalibr::HeldOver(const TRange& range) const
+{
+    for (const auto& ports : Standards)
+        for (const FOwned<TRange>& sweep : ports)
+            if (sweep && !SameGrid(*sweep, range))
+                return false;
+    return true;
 }
 
 void TCalibr::ClearMeasuredStandards() { Measured = {}; }
@@ -101,7 +112,8 @@ void TCalibr::StoreStandard(int type, int port, TDateTime time, const TRange& ra
     if (!IsCalSlot(type, port))
         return;
     StandardTime[Index(type)][Index(port)] = time;
-    if (!range.SameParams(Segments, Params)) {
+    // The settings of the calibration grid name no points: the points decide too.
+    if (!range.SameParams(Segments, Params) || !HeldOver(range)) {
         DropAllStandards();
         Method = {};
     }

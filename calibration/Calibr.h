@@ -74,8 +74,9 @@ public:
     void SetCollectionMethod(int port, int method);
 
     // Keeps the readings of a finished calibration sweep as standard
-    // (type, port). A sweep with other settings than the set's drops every
-    // standard held before (the terms stay until the next computation).
+    // (type, port). A sweep with other settings or other points than the
+    // set's drops every standard held before (the terms stay until the next
+    // computation).
     void StoreStandard(int type, int port, TDateTime time, const TRange& range);
 
     // Settles the methods of the reflection port r and the transmission
@@ -83,9 +84,10 @@ public:
     // terms of every calibration point. `method` is a CalMethod code; any
     // other code keeps the methods and recomputes their terms. `ideal`
     // takes measured values as the terms of the response methods. A set
-    // whose two ports end at 0 has no terms. Standards that cannot be told
-    // apart at a point, or a term that comes out infinite or NaN, refuse
-    // the whole computation: the set stays as it was (terms, methods,
+    // whose two ports end at 0 has no terms. Standards the methods keep
+    // that were measured over different points, standards that cannot be
+    // told apart at a point, or a term that comes out infinite or NaN,
+    // refuse the whole computation: the set stays as it was (terms, methods,
     // standards and their measured flags) and the refusal says why and where.
     std::optional<CalRefusal> ComputeErrorTerms(int r, int t, int method, bool ideal);
 
@@ -105,6 +107,7 @@ public:
     // the terms it carries.
     std::vector<uint8_t> WriteCalStream() const;
     // Takes a stream that comes from outside; a refused one changes nothing.
+    // A stream taken replaces the sweep settings and drops every standard.
     CalReadResult ReadCalStream(std::span<const uint8_t> stream);
     // Writes the stream to the file (name as given) unless it is no more
     // than a bare header: a set without terms on the calibration grid writes
@@ -114,6 +117,8 @@ public:
     CalReadResult LoadFromFile(const std::string& fileName);
 
 private:
+    // Every standard held was measured over the points of `range`.
+    bool HeldOver(const TRange& range) const;
     void DropStandard(int type, int port);
     void DropAllStandards();
 };

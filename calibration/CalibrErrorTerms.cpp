@@ -8,6 +8,7 @@
 #include "calibration/CalKitsModule.h"
 #include "calibration/ErrorTermSolvers.h"
 #include "calibration/StandardResponses.h"
+#include "calibration/SweepGrid.h"
 #include "model/ReceiverIndices.h"
 
 #include <algorithm>
@@ -171,6 +172,20 @@ std::optional<CalRefusal> TCalibr::ComputeErrorTerms(int r, int t, int method, b
             (m == CalMethod::OnePath && (rp < 0 || methods[Index(rp)] != CalMethod::OnePath)))
             m = CalMethod::None;
     }
+
+    // Readings are paired by point index: standards of two sweeps would pair
+    // different frequencies, and the terms would belong to neither.
+    const TRange* grid = nullptr;
+    for (int type = 0; type < CalStdType::Count; ++type)
+        for (int port = 0; port < kCalPorts; ++port) {
+            if (!held(type, port))
+                continue;
+            const TRange& sweep = *Standards[Index(type)][Index(port)];
+            if (!grid)
+                grid = &sweep;
+            else if (!SameGrid(*grid, sweep))
+                return CalRefusal{CalRefusal::Reason::MixedSweeps, 0.0};
+        }
 
     const TCalKit* kit = CalKitsModule ? CalKitsModule->CurrentKit() : nullptr;
     if (!kit) {

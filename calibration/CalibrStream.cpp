@@ -2,6 +2,7 @@
 #include "calibration/Calibr.h"
 
 #include "calibration/CalStream.h"
+#include "calibration/SweepGrid.h"
 #include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
@@ -16,7 +17,6 @@ namespace {
 
 // Far above the largest set (10001 points and as many segments).
 constexpr uintmax_t kMaxCalFileSize = 64u << 20;
-constexpr double kStimulusTolerance = 0.00001; // MHz
 
 } // namespace
 
@@ -68,6 +68,9 @@ CalReadResult TCalibr::ReadCalStream(std::span<const uint8_t> stream)
         break;
     }
 
+    // The standards were measured over the sweep the stream replaces: one
+    // measured next would be paired with them point by point.
+    DropAllStandards();
     CalTime = NowDateTime();
     KitName = c.KitName;
     for (size_t port = 0; port < kCalPorts; ++port) {
@@ -101,7 +104,7 @@ CalReadResult TCalibr::ReadCalStream(std::span<const uint8_t> stream)
     for (size_t i = 0; match && i < c.Items.size(); ++i) {
         TCalPoint* p = ErrorTerms->CalPoint(static_cast<int>(i));
         const ExItems& item = c.Items[i];
-        if (!(std::fabs(item.Stimulus - p->Frequency) <= kStimulusTolerance)) {
+        if (!(std::fabs(item.Stimulus - p->Frequency) <= kCalStimulusTolerance)) {
             match = false;
             break;
         }

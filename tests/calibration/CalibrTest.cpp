@@ -83,6 +83,34 @@ TEST_F(CalibrTest, StoringAStandardCopiesItsReadingsAndOtherSettingsStartAfresh)
     EXPECT_EQ(set.EarliestStandardTime(), 45002.0);
 }
 
+TEST_F(CalibrTest, AStandardOverOtherPointsStartsAfreshWhereTheSettingsCompareEqual)
+{
+    // On the calibration grid the settings name no number of points: a
+    // factory run of another model takes it from the channel.
+    FOwned<TRange> grid100 = test::SweepRange(kSweepCalGrid, 0.3, 1300.0, 100);
+    FOwned<TRange> grid200 = test::SweepRange(kSweepCalGrid, 0.3, 1300.0, 200);
+    ASSERT_TRUE(grid200->SameParams(grid100->Segments(), grid100->Params()));
+    ASSERT_EQ(grid100->PointCount(), 100);
+    ASSERT_EQ(grid200->PointCount(), 200);
+
+    Store(CalStdType::Open, 0, *grid100);
+    Store(CalStdType::Thru, 1, *grid100);
+    set.Method = {2, 1};
+    Store(CalStdType::Short, 0, *grid200);
+    EXPECT_FALSE(set.IsStandardStored(CalStdType::Open, 0));
+    EXPECT_FALSE(set.IsStandardStored(CalStdType::Thru, 1));
+    EXPECT_FALSE(set.IsStandardMeasured(CalStdType::Open, 0));
+    EXPECT_EQ(set.Method, (std::array<uint8_t, 2>{0, 0}));
+    ASSERT_TRUE(set.IsStandardStored(CalStdType::Short, 0));
+    EXPECT_EQ(set.Standards[CalStdType::Short][0]->PointCount(), 200);
+
+    // The same standard again over the other points: a copy of those points.
+    Store(CalStdType::Short, 0, *grid100);
+    ASSERT_TRUE(set.IsStandardStored(CalStdType::Short, 0));
+    EXPECT_EQ(set.Standards[CalStdType::Short][0]->PointCount(), 100);
+    EXPECT_EQ(set.Standards[CalStdType::Short][0]->Point(99)->Frequency, grid100->Point(99)->Frequency);
+}
+
 TEST_F(CalibrTest, ClearKeepsTimesSettingsAndTheCollectionChoice)
 {
     StoreAll(set, *sweep);
@@ -429,6 +457,67 @@ TEST_F(CalibrTest, StandardsThatCannotBeToldApartAreRefusedAndTheSetKeepsItsCali
               (CalRefusal{Reason::NotFinite, sweep->Point(0)->Frequency}));
     EXPECT_FALSE(set.ErrorTerms);
     EXPECT_TRUE(set.IsStandardMeasured(CalStdType::Open, 0));
+}
+
+// A sweep like `base` at another source power.
+FOwned<TRange> AtPower(const TRange& base, double dbm)
+{
+    FOwned<TRange> range = CreateOwned<TRange>(nullptr, base);
+    RangeParam p;
+    TSegments s;
+    range->GetParams(p, s);
+    p.OutputPower = dbm;
+    range->ApplyParams(false, s, p);
+    return range;
+}
+
+TEST_F(CalibrTest, StandardsOfTwoSweepsAreRefusedAndTheSetKeepsItsCalibration)
+{
+    FOwned<TRange> grid = test::SweepRange(kSweepCalGrid, 0.3, 1300.0, 100);
+    struct Case {
+        const char* what;
+        int method;
+        const TRange& base;
+        std::vector<Slot> onBase;
+        Slot other; // measured over `over`
+        FOwned<TRange> over;
+    } cases[] = {
+        {"thru response beside an Open of another span", CalMethod::RespT, *sweep, {kOpen}, kThru,
+         Sweep(21, 300.0, 700.0)},
+        {"open response with a Load over more points", CalMethod::RespO, *sweep, {kOpen}, kLoad, Sweep(41)},
+        {"full one-port with a Load over fewer points", CalMethod::Solt1, *sweep, {kShort, kOpen}, kLoad, Sweep(11)},
+        {"one-path two-port with the Thru at another power", CalMethod::OnePath, *sweep, {kShort, kOpen, kLoad},
+         kThru, AtPower(*sweep, -20.0)},
+        {"one-path two-port on the calibration grid, the Short over more points", CalMethod::OnePath, *grid,
+         {kOpen, kLoad, kThru}, kShort, test::SweepRange(kSweepCalGrid, 0.3, 1300.0, 200)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A response calibration in use.
+        TCalibr s;
+        Store(s, CalStdType::Open, 0, c.base);
+        ASSERT_FALSE(s.ComputeErrorTerms(0, 1, CalMethod::RespO, false));
+        const TCalRange* inUse = s.ErrorTerms.get();
+        const TDateTime calTime = s.CalTime;
+        for (const Slot& slot : c.onBase)
+            Store(s, slot.first, slot.second, c.base, 45100.0);
+        // However it came there, a standard of the other sweep beside them.
+        FOwned<TRange> measured = CreateOwned<TRange>(nullptr, *c.over);
+        Measure(*measured, c.other.first, c.other.second);
+        const auto type = static_cast<size_t>(c.other.first), port = static_cast<size_t>(c.other.second);
+        s.Standards[type][port] = std::move(measured);
+        s.Stored[type][port] = s.Measured[type][port] = true;
+        const TCalibr::PerStandard<bool> stored = s.Stored, measuredFlags = s.Measured;
+
+        EXPECT_EQ(s.ComputeErrorTerms(0, 1, c.method, false), (CalRefusal{CalRefusal::Reason::MixedSweeps, 0.0}));
+        EXPECT_EQ(s.ErrorTerms.get(), inUse);
+        EXPECT_EQ(s.Method, (std::array<uint8_t, 2>{CalMethod::RespO, CalMethod::None}));
+        EXPECT_EQ(s.CalTime, calTime);
+        EXPECT_EQ(s.Stored, stored);
+        EXPECT_EQ(s.Measured, measuredFlags);
+    }
+    EXPECT_EQ(CalRefusalText({CalRefusal::Reason::MixedSweeps, 0.0}, true),
+              "Calibration not applied: the standards were measured over different sweeps");
 }
 
 TEST_F(CalibrTest, DistinctStandardsAreSolvedEvenWhenNoisyAndResponsesFromAnyOne)

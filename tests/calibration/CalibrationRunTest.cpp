@@ -1,3 +1,4 @@
+#include "calibration/CalStream.h"
 #include "calibration/CalibrationHost.h"
 #include "calibration/CalibratorModule.h"
 #include "calibration/SweepBorrow.h"
@@ -10,6 +11,8 @@
 #include "tests/acquisition/ScannerFixture.h"
 #include "calibration/CalKits.h"
 #include "calibration/CalKitsModule.h"
+#include "calibration/StandardResponses.h"
+#include "platform/Errors.h"
 #include "tests/support/TestEnv.h"
 
 #include <algorithm>
@@ -64,6 +67,36 @@ protected:
                 during();
             link->Reply(PassReplies(Swept(), [s11](int) { return Values{s11, 0.5, TComplex(1, 0)}; }));
         });
+    }
+
+    // The same with the readings of each point given by `values`.
+    void AnswerSweep(std::function<Values(int)> values)
+    {
+        loop.SingleShot(40, [this, values] { link->Reply(PassReplies(Swept(), values)); });
+    }
+
+    // The channel sweeps `points` points from `lo` to `hi` MHz.
+    void SetChannel(double lo, double hi, int points)
+    {
+        RangeParam p;
+        TSegments s;
+        channel->GetParams(p, s);
+        p.MinFrequency = lo;
+        p.MaxFrequency = hi;
+        p.NPoints = points;
+        channel->ApplyParams(true, s, p);
+    }
+
+    // Nothing held, nothing measured, in any slot.
+    void ExpectNoStandards()
+    {
+        for (int type = 0; type < CalStdType::Count; ++type)
+            for (int port = 0; port < kCalPorts; ++port) {
+                SCOPED_TRACE(testing::Message() << "type " << type << " port " << port);
+                EXPECT_FALSE(User().IsStandardStored(type, port));
+                EXPECT_FALSE(User().Standards[static_cast<size_t>(type)][static_cast<size_t>(port)]);
+                EXPECT_FALSE(User().IsStandardMeasured(type, port));
+            }
     }
 
     // The user's sweep is back as it was before the run.
@@ -304,6 +337,115 @@ TEST_F(CalibrationRunTest, ChangedPointsDropTheStandardsHeldAndTheyOutliveARecon
     EXPECT_FALSE(User().Standards[CalStdType::Short][0]);
     ASSERT_TRUE(User().IsStandardMeasured(CalStdType::Open, 0));
     EXPECT_EQ(User().Standards[CalStdType::Open][0]->PointCount(), 7);
+}
+
+// A file recalled while an Open of another span is held: the Open goes, and
+// the Thru measured next at the file's span is calibrated on its own points.
+TEST_F(CalibrationRunTest, ARecalledCalibrationFileDropsTheStandardsHeld)
+{
+    const std::string good = home.DataFolder() + "thru.cal";
+    const std::string mismatched = home.DataFolder() + "mismatched.cal";
+    // A Thru response over 150 to 250 MHz in 11 points, saved; and the same
+    // file with one point's frequency moved, whose terms fit no sweep.
+    SetChannel(150, 250, 11);
+    AnswerSweep(TComplex(0.1, 0));
+    ASSERT_TRUE(calibrator.Calibrate(-1, CalStdType::Thru, false));
+    ASSERT_FALSE(User().ComputeErrorTerms(0, 1, CalMethod::RespT, false));
+    ASSERT_TRUE(calibrator.SaveUserCalibration(good));
+    CalStreamContent content;
+    ASSERT_EQ(DecodeCalStream(User().WriteCalStream(), content), CalStreamStatus::Accepted);
+    content.Items[4].Stimulus += 1.0;
+    const std::vector<uint8_t> moved = EncodeCalStream(content);
+    test::WriteText(mismatched, std::string(moved.begin(), moved.end()));
+
+    const struct Case {
+        const std::string& path;
+        CalReadResult result;
+    } cases[] = {{good, CalReadResult::Loaded}, {mismatched, CalReadResult::NoMatchingTerms}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        calibrator.ClearUserCalibration();
+        // An Open held over the whole band.
+        SetChannel(0.3, 1300, 5);
+        AnswerSweep(TComplex(0.8, 0.1));
+        ASSERT_TRUE(calibrator.Calibrate(CalStdType::Open, -1, false));
+        ASSERT_TRUE(User().IsStandardStored(CalStdType::Open, 0));
+
+        changes = 0;
+        EXPECT_EQ(calibrator.LoadUserCalibration(c.path), c.result);
+        EXPECT_EQ(changes, 1);
+        ExpectNoStandards();
+        EXPECT_EQ(User().Method, (std::array<uint8_t, 2>{CalMethod::None, CalMethod::RespT}));
+        EXPECT_EQ(User().Params.MinFrequency, 150.0);
+        EXPECT_EQ(User().Params.NPoints, 11);
+
+        // The Thru at the file's span, each point read differently, then
+        // Response (Thru) Apply.
+        SetChannel(150, 250, 11);
+        auto thru = [](int i) { return std::polar(0.3 + 0.01 * i, -0.2 * i); };
+        AnswerSweep([&thru](int i) { return Values{TComplex(0.1, 0), thru(i), TComplex(1, 0)}; });
+        ASSERT_TRUE(calibrator.Calibrate(-1, CalStdType::Thru, false));
+        ASSERT_FALSE(User().ComputeErrorTerms(0, 1, CalMethod::RespT, false));
+
+        EXPECT_EQ(User().Method, (std::array<uint8_t, 2>{CalMethod::None, CalMethod::RespT}));
+        ASSERT_TRUE(User().ErrorTerms);
+        const TCalRange& terms = *User().ErrorTerms;
+        ASSERT_EQ(terms.PointCount(), channel->PointCount());
+        for (int i = 0; i < terms.PointCount(); ++i) {
+            const TCalPoint* p = terms.CalPoint(i);
+            const double mhz = channel->Point(i)->Frequency;
+            SCOPED_TRACE(mhz);
+            EXPECT_EQ(p->Frequency, mhz);
+            const TComplex expected = thru(i) / ThruResponse(*kits.CurrentKit(), mhz * 1e6);
+            EXPECT_LT(std::abs(p->TransmissionTracking[1] - expected), 1e-6 * std::abs(expected));
+            EXPECT_EQ(p->ReflectionTracking[0], TComplex());
+        }
+        ExpectSweepRestored();
+    }
+}
+
+// A file the reader refuses changes nothing: the standards held, their
+// flags and the calibration in force stay.
+TEST_F(CalibrationRunTest, ARefusedCalibrationFileKeepsTheStandardsHeld)
+{
+    const std::string path = home.DataFolder() + "refused.cal";
+    SetChannel(150, 250, 11);
+    AnswerSweep(TComplex(0.1, 0));
+    ASSERT_TRUE(calibrator.Calibrate(-1, CalStdType::Thru, false));
+    ASSERT_FALSE(User().ComputeErrorTerms(0, 1, CalMethod::RespT, false));
+    const std::vector<uint8_t> stream = User().WriteCalStream();
+    const std::string whole(stream.begin(), stream.end());
+    const TCalRange* inForce = User().ErrorTerms.get();
+
+    SetChannel(0.3, 1300, 5);
+    AnswerSweep(TComplex(0.8, 0.1));
+    ASSERT_TRUE(calibrator.Calibrate(CalStdType::Open, -1, false));
+    const TRange* open = User().Standards[CalStdType::Open][0].get();
+    ASSERT_TRUE(open);
+    const std::array<uint8_t, 2> methods = User().Method;
+
+    std::string damaged = whole;
+    damaged[90] ^= 1;
+    const std::pair<const char*, std::string> cases[] = {
+        {"damaged", damaged},
+        {"cut short", whole.substr(0, whole.size() - 3)},
+        {"not a calibration", "[Network analyzer]\nCalibrationData=\n"},
+        {"empty", ""},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        test::WriteText(path, bytes);
+        changes = 0;
+        EXPECT_THROW(calibrator.LoadUserCalibration(path), FileError);
+        EXPECT_EQ(changes, 0);
+        EXPECT_TRUE(User().IsStandardStored(CalStdType::Open, 0));
+        EXPECT_EQ(User().Standards[CalStdType::Open][0].get(), open);
+        EXPECT_TRUE(User().IsStandardMeasured(CalStdType::Open, 0));
+        EXPECT_EQ(User().Params.MinFrequency, 0.3);
+        EXPECT_EQ(User().Params.NPoints, 5);
+        EXPECT_EQ(User().ErrorTerms.get(), inForce);
+        EXPECT_EQ(User().Method, methods);
+    }
 }
 
 TEST_F(CalibrationRunTest, AFactoryRunAdvisesTheKitAndMeasuresWithoutSystemCorrection)
