@@ -532,6 +532,38 @@ TEST_F(CalibrationDemoTest, AKeyThatChangesTheSweepUnderASingleSweepIsTakenAndTh
     Scanner().SetTriggerMode(kTriggerContinuous);
 }
 
+// ABORt answers at once while the oscillator tuning test shows its report:
+// the test has given the sweep back before the box, so nothing waits for
+// the box to close.
+TEST_F(CalibrationDemoTest, AbortAnswersAtOnceWhileTheOscillatorTestsReportIsUp)
+{
+    const std::string root(TAutomationServer::kRootPath);
+    // Esc in the first sweep: the report follows at once.
+    const size_t before = wait.captions.size();
+    const TimerId esc = loop.StartTimer(50, true, [this, before] {
+        if (wait.Running() && wait.captions.size() > before)
+            wait.End(ModalResult::Cancel);
+    });
+    std::optional<TAutoReply> abort;
+    bool answeredInTheBox = false;
+    bool heldInTheBox = true;
+    ui.onMessage = [&](const MessageBoxRequest&) {
+        heldInTheBox = TSweepHold::Held();
+        server.Handle({root + "/SCPI", "", "ABORt", {}}, [&](TAutoReply r) { abort = std::move(r); });
+        answeredInTheBox = abort.has_value();
+    };
+    CalibratorModule->OscillatorTuningTest();
+    loop.StopTimer(esc);
+    ui.onMessage = nullptr;
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "Отчет");
+    EXPECT_FALSE(heldInTheBox);
+    EXPECT_TRUE(answeredInTheBox);
+    ASSERT_TRUE(abort);
+    EXPECT_TRUE(abort->Ok()) << abort->errorName << ": " << abort->errorText;
+    EXPECT_EQ(Scanner().ScanList().at(0).Range, &Channel());
+}
+
 // Two procedures that want the sweep, asked for in one turn of the loop: two
 // clients' calls in one batch, a call and a key, or a call inside the wait
 // of a procedure started from the keys. The first runs to its end; the
