@@ -69,6 +69,9 @@ public:
     uint8_t RefOscSource() const { return refOscSource_; }
     bool RFOff() const { return rfOff_; }
     uint8_t Sweeping() const { return sweeping_; }
+    // Sweeps that ran to their end (the last scan item's last pass), so a
+    // waiter can tell a sweep that ended from one stopped or started over.
+    uint64_t CompletedSweeps() const { return completedSweeps_; }
 
     // Hold stops; single and continuous stop and start at item 0. Modes
     // above 2 change nothing.
@@ -244,6 +247,7 @@ private:
     uint8_t refOscSource_ = 0;
     uint8_t triggerMode_ = kTriggerHold;
     uint8_t sweeping_ = kSweepIdle;
+    uint64_t completedSweeps_ = 0;
     bool rfOff_ = false;
 
     // Counts stops, resyncs and link losses: replies decoded after one of

@@ -232,6 +232,7 @@ void TScanner::FinishBatch(TRange* range, uint64_t epoch, bool stepArrived, bool
         return;
     }
     sweeping_ = kSweepIdle;
+    ++completedSweeps_;
     Raise(OnSweepDone, this);
 }
 

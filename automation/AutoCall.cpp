@@ -22,7 +22,7 @@ TReplyFn TCall::Defer()
 
 void RefuseWhileHeld()
 {
-    if (TSweepHold::Borrowed())
+    if (TSweepHold::Held())
         throw SweepInUse(*TSweepHold::Holder());
 }
 

@@ -37,7 +37,8 @@ std::string_view SuffixName(TSuffixRule rule);
 enum class TMemberKind : uint8_t { Get, Put, Method };
 
 // What a setter or method does while a procedure (a standard measurement, a
-// service procedure) holds the sweep. Getters always answer.
+// service procedure, the spur search) or a client waiting for its single
+// sweep holds the sweep. Getters always answer.
 enum class THoldRule : uint8_t {
     // Changes nothing the held sweep measures or stands for: runs as at any
     // other time (display, markers, limits, files, prints, the kits' values

@@ -47,13 +47,14 @@ void AbortSweep()
         scanner->SetTriggerMode(kTriggerHold);
 }
 
-// Always succeeds. A procedure that holds the sweep (a standard being
-// measured or about to be) is given up, so its call answers an error and
-// stores nothing; the abort applies, and answers, once the sweep is the
-// user's again, so that a setter sent after the answer is taken.
+// Always succeeds. What holds the sweep is given up: a standard being
+// measured (or about to be) answers an error and stores nothing, a client's
+// single sweep answers that it was aborted, a service tool stops. The abort
+// applies, and answers, once the sweep is the user's again, so that a
+// setter sent after the answer is taken.
 TAutoValue Abort(TCall& c)
 {
-    if (!TSweepHold::Borrowed()) {
+    if (!TSweepHold::Held()) {
         AbortSweep();
         return {};
     }

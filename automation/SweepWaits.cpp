@@ -1,6 +1,7 @@
 #include "automation/SweepWaits.h"
 
 #include "acquisition/Scanner.h"
+#include "automation/AutoErrors.h"
 #include "automation/ScannerAccess.h"
 #include "calibration/SweepHold.h"
 #include "platform/Errors.h"
@@ -8,6 +9,7 @@
 
 #include <exception>
 #include <list>
+#include <string>
 #include <utility>
 
 namespace zl {
@@ -17,6 +19,7 @@ namespace {
 struct Waiter {
     MainLoop* loop = nullptr;
     TimerId timer = 0;
+    uint64_t completedBefore = 0;
     std::unique_ptr<TSweepHold> hold;
     TReplyFn reply;
 };
@@ -26,6 +29,19 @@ std::list<Waiter>& Waiters()
 {
     static std::list<Waiter> waiters;
     return waiters;
+}
+
+std::list<Waiter>::iterator Find(const Waiter* key)
+{
+    for (auto w = Waiters().begin(); w != Waiters().end(); ++w)
+        if (&*w == key)
+            return w;
+    return Waiters().end();
+}
+
+TAutoReply Failure(const std::string& reason)
+{
+    return TAutoReply::FromException(std::make_exception_ptr(ExecutionError(reason)));
 }
 
 // Takes the waiter out, and gives the sweep free, before answering: an
@@ -39,32 +55,58 @@ void Answer(std::list<Waiter>::iterator it, TAutoReply answer)
     waiter.reply(std::move(answer));
 }
 
-bool StillRunning()
+enum class TSweepNow { Ended, Running, StartedOver, Stopped };
+
+TSweepNow Look(uint64_t completedBefore)
 {
     const TScanner* scanner = FindScanner();
-    return scanner && scanner->Sweeping() == kSweepRunning;
+    if (!scanner)
+        return TSweepNow::Stopped;
+    if (scanner->CompletedSweeps() != completedBefore)
+        return TSweepNow::Ended;
+    switch (scanner->Sweeping()) {
+    case kSweepRunning: return TSweepNow::Running;
+    case kSweepArmed: return TSweepNow::StartedOver;
+    default: return TSweepNow::Stopped;
+    }
+}
+
+constexpr const char* kNotEnded = "The single sweep did not run to its end";
+
+// One look at the sweep: answers, goes on waiting, or triggers the sweep a
+// setting started over (armed again under the bus trigger).
+void Watch(const Waiter* key)
+{
+    const auto it = Find(key);
+    if (it == Waiters().end())
+        return;
+    switch (Look(it->completedBefore)) {
+    case TSweepNow::Ended: Answer(it, TAutoReply::Empty()); return;
+    case TSweepNow::Running: return;
+    case TSweepNow::StartedOver:
+        if (TScanner* scanner = FindScanner())
+            scanner->Trigger();
+        return;
+    case TSweepNow::Stopped: Answer(it, Failure(kNotEnded)); return;
+    }
 }
 
 } // namespace
 
-void WaitForSweepEnd(MainLoop& loop, std::unique_ptr<TSweepHold> hold, TReplyFn reply)
+void WaitForSweepEnd(MainLoop& loop, uint64_t completedBefore, std::unique_ptr<TSweepHold> hold, TReplyFn reply)
 {
-    if (!StillRunning()) {
+    if (Look(completedBefore) != TSweepNow::Running) {
         hold.reset();
-        reply(TAutoReply::Empty());
+        reply(Failure(kNotEnded));
         return;
     }
-    auto it = Waiters().insert(Waiters().end(), Waiter{&loop, 0, std::move(hold), std::move(reply)});
+    auto it = Waiters().insert(Waiters().end(), Waiter{&loop, 0, completedBefore, std::move(hold), std::move(reply)});
     const Waiter* key = &*it;
-    it->timer = loop.StartTimer(kSweepWaitPollMs, true, [key] {
-        if (StillRunning())
-            return;
-        for (auto w = Waiters().begin(); w != Waiters().end(); ++w)
-            if (&*w == key) {
-                Answer(w, TAutoReply::Empty());
-                return;
-            }
+    it->hold->OnGiveUp([key] {
+        if (const auto w = Find(key); w != Waiters().end())
+            Answer(w, Failure("The single sweep was aborted"));
     });
+    it->timer = loop.StartTimer(kSweepWaitPollMs, true, [key] { Watch(key); });
 }
 
 void AbandonSweepWaits()

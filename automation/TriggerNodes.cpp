@@ -7,6 +7,7 @@
 #include "automation/SweepWaits.h"
 #include "calibration/SweepHold.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace zl {
@@ -57,15 +58,17 @@ TAutoValue TriggerNow(TCall&)
     return {};
 }
 
-// Answers once the triggered sweep has left the running state. The sweep is
-// held from before the trigger: no procedure takes it from under the wait.
+// Answers once the triggered sweep has run to its end, never for a sweep
+// that did not. The sweep is held from before the trigger: no procedure
+// takes it from under the wait, and what would change it is refused.
 TAutoValue TriggerAndWait(TCall& c)
 {
     MainLoop& loop = c.Channels().Loop();
     TScanner& scanner = ArmedForBus();
     auto hold = std::make_unique<TSweepHold>(SweepHolder::SingleSweep);
+    const uint64_t completedBefore = scanner.CompletedSweeps();
     scanner.Trigger();
-    WaitForSweepEnd(loop, std::move(hold), c.Defer());
+    WaitForSweepEnd(loop, completedBefore, std::move(hold), c.Defer());
     return {};
 }
 

@@ -206,6 +206,11 @@ TSweepEnd TCalibratorModule::MeasureStandards(int t0, int t1, bool factory)
     // Held from before the selection, which the run reads after its wait,
     // to after the sweep is the user's again.
     const TSweepHold hold(SweepHolder::StandardMeasurement);
+    return MeasureStandards(t0, t1, factory, hold);
+}
+
+TSweepEnd TCalibratorModule::MeasureStandards(int t0, int t1, bool factory, const TSweepHold& hold)
+{
     ClearStandardSelection();
     if (CanMeasureStandard(t0, 0))
         SelectedStandards[Index(t0)][0] = true;

@@ -92,6 +92,9 @@ public:
     // The same, telling how the measurement ended (NotStarted also for a
     // declined factory run).
     TSweepEnd MeasureStandards(int t0, int t1, bool factory);
+    // The same under the hold of a procedure that measures standards of its
+    // own (the spur search's recalibration).
+    TSweepEnd MeasureStandards(int t0, int t1, bool factory, const TSweepHold& hold);
     // One calibration sweep and the storing of the selected standards, under
     // the hold the caller took: Completed, or how it did not complete (Esc,
     // given up, lost link, nothing to sweep) or did not start (the start-up

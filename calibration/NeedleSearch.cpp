@@ -47,7 +47,11 @@ TNeedleSearch::TNeedleSearch(INeedleSearchHost& host) : host_(host)
     Panels = {" Иголок: 0 Дырок: 0", " Выполнено: 100%", " Время поиска: 00:00:00", " Пауза"};
 }
 
-TNeedleSearch::~TNeedleSearch() { TimerOn(false); }
+TNeedleSearch::~TNeedleSearch()
+{
+    TimerOn(false);
+    hold_.reset();
+}
 
 void TNeedleSearch::Changed()
 {
@@ -184,6 +188,18 @@ void TNeedleSearch::Stop()
     StartCaption = "Старт";
     if (TScanner* scanner = host_.Scanner())
         scanner->StopSweep();
+    hold_.reset();
+}
+
+void TNeedleSearch::GiveUp()
+{
+    // The recalibration's wait ends first, and stops the search then.
+    if (recalibrating_) {
+        givenUp_ = true;
+        return;
+    }
+    Stop();
+    Changed();
 }
 
 void TNeedleSearch::StartClick()
@@ -193,6 +209,10 @@ void TNeedleSearch::StartClick()
         Changed();
         return;
     }
+    // Before anything changes: refused while something else holds the sweep.
+    hold_.emplace(SweepHolder::SpurSearch);
+    hold_->OnGiveUp([this] { GiveUp(); });
+    givenUp_ = false;
     ComputeSteps();
     NeedleCount = HoleCount = Seconds = 0;
     ShowStatus(" Старт");
@@ -348,9 +368,8 @@ void TNeedleSearch::TimerTick()
 
 void TNeedleSearch::Recalibrate()
 {
-    // While a client holds the sweep no standard can be measured: this
-    // recalibration is left out.
-    if (!UseTimerToCal || !range_ || TSweepHold::Held())
+    // The standard is measured under the search's own hold.
+    if (!UseTimerToCal || !range_ || !hold_)
         return;
     TimerOn(false);
     RangeParam calibration;
@@ -366,15 +385,25 @@ void TNeedleSearch::Recalibrate()
     if (CalibratorModule) {
         const int r = Device ? Device->ReflectionReceiver : kReflectionReceiver;
         const int t = Device ? Device->TransmissionReceiver : kTransmissionReceiver;
+        recalibrating_ = true;
+        const struct Recalibrating {
+            bool& flag;
+            ~Recalibrating() { flag = false; }
+        } recalibrating{recalibrating_};
         if (SearchSource == SourceAbsA || SearchSource == SourceS11) {
-            CalibratorModule->Calibrate(CalStdType::Open, -1, false);
+            CalibratorModule->MeasureStandards(CalStdType::Open, -1, false, *hold_);
             CalibratorModule->GetUserCalibration().ComputeErrorTerms(r, t, CalMethod::RespO, true);
         } else {
-            CalibratorModule->Calibrate(-1, CalStdType::Thru, false);
+            CalibratorModule->MeasureStandards(-1, CalStdType::Thru, false, *hold_);
             CalibratorModule->GetUserCalibration().ComputeErrorTerms(r, t, CalMethod::RespT, true);
         }
     }
     range_->ApplyParams(false, segments, search);
+    if (givenUp_) {
+        Stop();
+        Changed();
+        return;
+    }
     TimerOn(true);
 }
 
@@ -416,6 +445,7 @@ void TNeedleSearch::FormClose()
     ClearUserCalibration();
     if (TScanner* scanner = host_.Scanner())
         scanner->OnSweepDone = host_.MainSweepDone();
+    hold_.reset();
 }
 
 void TNeedleSearch::SelectRow(int row)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "calibration/NeedleFinder.h"
+#include "calibration/SweepHold.h"
 #include "model/Events.h"
 #include "platform/MainLoop.h"
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +39,8 @@ public:
 // channel over sub-windows of a search window, consecutive steps or random
 // ones, and lists the needles (narrow spikes against the sweep's RMS
 // deviation) and holes (points the synthesizer plan could not set) of
-// every completed sweep. Every text is Russian only. Main thread only.
+// every completed sweep. While it runs (paused too) it holds the sweep as
+// every procedure does. Every text is Russian only. Main thread only.
 class TNeedleSearch {
 public:
     enum Field { FMinField, FMaxField, FilterField, NPointsField, NoiseRatioField, ClearanceField, MissPointsField,
@@ -81,13 +84,14 @@ public:
     // The window opens: one channel, log magnitude, defaults, the user
     // calibration cleared, " Готов".
     void Prepare();
-    // Start, or Stop while running.
+    // Start, or Stop while running. A start while anything else holds the
+    // sweep throws SweepInUse with nothing changed.
     void StartClick();
     void PauseClick();
     // Gives the sweep back to the main window and restarts it; the window closes.
     void CloseClick();
     // Any close: timer off, user calibration cleared, the sweep-done event
-    // the main window's again.
+    // the main window's again, the sweep given back.
     void FormClose();
     // A result row chosen: sweeps its window once while stopped or paused.
     void SelectRow(int row);
@@ -96,7 +100,8 @@ public:
     // The one-second tick.
     void TimerTick();
     // A response calibration over the instrument's range at 3001 points
-    // with the standard the source needs, then back to the search sweep.
+    // with the standard the source needs, then back to the search sweep;
+    // only while the search runs.
     void Recalibrate();
 
     // ---- What the window shows ------------------------------------------
@@ -129,6 +134,8 @@ public:
 
 private:
     void Stop();
+    // ABORt: stops as Stop does, after the recalibration's wait if one runs.
+    void GiveUp();
     void NextSweep();
     void ShowStatus(const std::string& state);
     void SetupTrace();
@@ -143,6 +150,10 @@ private:
     TRange* range_ = nullptr;
     std::array<std::string, FieldCount> fieldText_;
     TimerId timer_ = 0;
+    // The sweep, from Start to Stop.
+    std::optional<TSweepHold> hold_;
+    bool recalibrating_ = false;
+    bool givenUp_ = false;
     Lifetime lifetime_;
     std::vector<double> values_;
     std::vector<double> stimuli_;

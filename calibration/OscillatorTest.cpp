@@ -138,9 +138,11 @@ void TCalibratorModule::OscillatorTuningTest()
         }
         scanner.StopSweep();
         range.SetEnabled(false);
-        if (UiServices* ui = Host->Dialogs())
-            ui->ShowMessage({"Отчет", TuningReport(TuningMargins), MessageIcon::None, {MessageButton::Ok}});
     }
+    // Once the sweep is the user's again: nothing (ABORt, a client's call)
+    // waits for the box to close.
+    if (UiServices* ui = Host->Dialogs())
+        ui->ShowMessage({"Отчет", TuningReport(TuningMargins), MessageIcon::None, {MessageButton::Ok}});
 }
 
 } // namespace zl

@@ -21,6 +21,7 @@ std::string SweepInUseText(SweepHolder holder, bool english)
         {"the linearity check", "проверкой линейности"},
         {"the oscillator tuning test", "тестом перестройки генераторов"},
         {"the frequency offset adjustment", "подстройкой смещения частоты"},
+        {"the spur search", "поиском иголок"},
         {"a client waiting for its single sweep", "клиентом, ожидающим одиночную развёртку"},
     };
     const Names& names = kNames[static_cast<size_t>(holder)];
@@ -66,6 +67,9 @@ bool TSweepHold::GiveUp()
     if (!current_)
         return false;
     current_->givenUp_ = true;
+    // Taken out first: the handler may end the hold.
+    if (std::function<void()> handler = std::exchange(current_->onGiveUp_, nullptr))
+        handler();
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zl {
@@ -15,8 +16,10 @@ enum class SweepHolder {
     LinearityCheck,
     OscillatorTest,
     FrequencyOffsetAdjustment,
+    SpurSearch,
     // A client of the automation server waiting for the single sweep it
-    // triggered: the sweep stays the user's, but no procedure may take it.
+    // triggered: the sweep stays the user's, but no procedure may take it
+    // and no other client change it.
     SingleSweep,
 };
 
@@ -49,15 +52,18 @@ public:
     // What holds the sweep now, if anything.
     static std::optional<SweepHolder> Holder();
     static bool Held() { return current_ != nullptr; }
-    // A procedure holds the sweep: outside programs must not restart or
-    // reconfigure it meanwhile.
+    // A procedure holds the sweep and measures with it (not a client's
+    // single sweep, which stays the user's).
     static bool Borrowed();
 
     // Asks the holder to give up (ABORt, its client left): the wait that
-    // runs ends as Esc ends it, and every further wait of the holder ends
-    // at once. False when nothing holds the sweep.
+    // runs ends as Esc ends it, every further wait of the holder ends at
+    // once, and its give-up handler runs. False when nothing holds the sweep.
     static bool GiveUp();
     static bool GivenUp() { return current_ && current_->givenUp_; }
+    // For a holder that is not inside a wait when asked to give up: runs
+    // once, at once, from GiveUp, and may end the hold.
+    void OnGiveUp(std::function<void()> handler) { onGiveUp_ = std::move(handler); }
 
     // Runs `then` once nothing holds the sweep: at once, or when the hold
     // that holds it now ends.
@@ -66,6 +72,7 @@ public:
 private:
     SweepHolder holder_;
     bool givenUp_ = false;
+    std::function<void()> onGiveUp_;
     static TSweepHold* current_;
     static std::vector<std::function<void()>> whenFree_;
 };

@@ -22,6 +22,8 @@ MessageButton FakeUiServices::ShowMessage(const MessageBoxRequest& request)
 {
     shown.push_back({"message", request.text});
     messages.push_back(request);
+    if (onMessage)
+        onMessage(request);
     const MessageButton first = request.buttons.empty() ? MessageButton::Ok : request.buttons.front();
     return Next(messageAnswers, first);
 }

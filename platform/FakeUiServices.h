@@ -3,6 +3,7 @@
 #include "platform/UiServices.h"
 
 #include <deque>
+#include <functional>
 
 namespace zl {
 
@@ -28,6 +29,8 @@ public:
     std::deque<std::optional<TColor>> colorAnswers;     // default: cancelled
     std::deque<MessageButton> messageAnswers;           // default: the box's first button
     std::vector<MessageBoxRequest> messages;            // also recorded in `shown` as "message"
+    // Runs while a message box is up, as the user's loop would (once per box).
+    std::function<void(const MessageBoxRequest&)> onMessage;
     std::vector<Shown> shown;
     std::vector<FileDialogRequest> fileRequests;
     std::vector<ClipboardImage> clipboard;

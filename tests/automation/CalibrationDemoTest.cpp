@@ -482,6 +482,88 @@ TEST_F(CalibrationDemoTest, ACallerThatLeavesGivesItsStandardMeasurementUp)
     }
 }
 
+// A key that changes the sweep while a client waits for its single sweep
+// under the bus trigger is taken: the sweep starts over, armed, and the
+// wait triggers it again. The client's SINGle answers once a whole sweep
+// with the key's setting has run, never for the sweep the key cut short;
+// the instrument then holds and can be initiated again.
+TEST_F(CalibrationDemoTest, AKeyThatChangesTheSweepUnderASingleSweepIsTakenAndTheSingleWaitsForItsSweep)
+{
+    Channel().SetIFBandwidth(10); // a pass of seconds
+    Scanner().SetTriggerSource(kTriggerBus);
+    Scanner().SetTriggerMode(kTriggerHold);
+    const std::string root(TAutomationServer::kRootPath);
+    auto call = [&](const std::string& below, const std::string& member, std::optional<TAutoReply>& answer) {
+        server.Handle({root + below, "", member, {}}, [&answer](TAutoReply r) { answer = std::move(r); });
+    };
+    std::vector<double> sweptFrom; // the start of each whole sweep, as it ends
+    TNotifyEvent mainDone = Scanner().OnSweepDone;
+    Scanner().OnSweepDone = [&](TFObject* sender) {
+        sweptFrom.push_back(Channel().Params().MinFrequency);
+        mainDone(sender);
+    };
+    std::optional<TAutoReply> initiate, single;
+    call("/SCPI/INITiate1", "IMMediate", initiate);
+    ASSERT_TRUE(initiate && initiate->Ok());
+    call("/SCPI/TRIGger/SEQuence", "SINGle", single);
+    loop.PumpFor(20);
+    ASSERT_FALSE(single);
+    ASSERT_EQ(Scanner().Sweeping(), kSweepRunning);
+
+    MainFrm->KeyHandlers().SetValue("btStartSetValue")(20.0);
+    EXPECT_EQ(Channel().Params().MinFrequency, 20.0);
+    ASSERT_TRUE(loop.PumpUntil(
+        [&] {
+            loop.PumpFor(20);
+            return single.has_value();
+        },
+        60000));
+    EXPECT_TRUE(single->Ok()) << single->errorName << ": " << single->errorText;
+    EXPECT_EQ(sweptFrom, std::vector<double>{20.0});
+    EXPECT_EQ(Scanner().TriggerMode(), kTriggerHold);
+    initiate.reset();
+    call("/SCPI/INITiate1", "IMMediate", initiate);
+    ASSERT_TRUE(initiate);
+    EXPECT_TRUE(initiate->Ok()) << initiate->errorName << ": " << initiate->errorText;
+    EXPECT_EQ(Scanner().Sweeping(), kSweepArmed);
+
+    Scanner().OnSweepDone = mainDone;
+    Scanner().SetTriggerSource(kTriggerInternal);
+    Scanner().SetTriggerMode(kTriggerContinuous);
+}
+
+// ABORt answers at once while the oscillator tuning test shows its report:
+// the test has given the sweep back before the box, so nothing waits for
+// the box to close.
+TEST_F(CalibrationDemoTest, AbortAnswersAtOnceWhileTheOscillatorTestsReportIsUp)
+{
+    const std::string root(TAutomationServer::kRootPath);
+    // Esc in the first sweep: the report follows at once.
+    const size_t before = wait.captions.size();
+    const TimerId esc = loop.StartTimer(50, true, [this, before] {
+        if (wait.Running() && wait.captions.size() > before)
+            wait.End(ModalResult::Cancel);
+    });
+    std::optional<TAutoReply> abort;
+    bool answeredInTheBox = false;
+    bool heldInTheBox = true;
+    ui.onMessage = [&](const MessageBoxRequest&) {
+        heldInTheBox = TSweepHold::Held();
+        server.Handle({root + "/SCPI", "", "ABORt", {}}, [&](TAutoReply r) { abort = std::move(r); });
+        answeredInTheBox = abort.has_value();
+    };
+    CalibratorModule->OscillatorTuningTest();
+    loop.StopTimer(esc);
+    ui.onMessage = nullptr;
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "Отчет");
+    EXPECT_FALSE(heldInTheBox);
+    EXPECT_TRUE(answeredInTheBox);
+    ASSERT_TRUE(abort);
+    EXPECT_TRUE(abort->Ok()) << abort->errorName << ": " << abort->errorText;
+    EXPECT_EQ(Scanner().ScanList().at(0).Range, &Channel());
+}
+
 // Two procedures that want the sweep, asked for in one turn of the loop: two
 // clients' calls in one batch, a call and a key, or a call inside the wait
 // of a procedure started from the keys. The first runs to its end; the

@@ -1,3 +1,5 @@
+#include "acquisition/CmdRecords.h"
+#include "acquisition/FakeScannerLink.h"
 #include "acquisition/Scanner.h"
 #include "acquisition/ScannerCalibrator.h"
 #include "automation/AutoErrors.h"
@@ -36,6 +38,18 @@ protected:
         auto& answers = pending.emplace_back();
         server.Handle({PathOf(below), "", method, {}}, [&answers](TAutoReply r) { answers.push_back(std::move(r)); });
         return answers;
+    }
+
+    // The instrument answers every point of the shown channel's pass, then ends it.
+    void EndThePass()
+    {
+        auto* link = dynamic_cast<TFakeScannerLink*>(Scanner().Link());
+        ASSERT_NE(link, nullptr);
+        std::vector<TCmdReply> replies;
+        for (int i = 0; i < Range(0).PointCount(); ++i)
+            replies.push_back(MakePointReply(static_cast<uint16_t>(i), {TComplex(0.5, 0), TComplex(0.25, 0), TComplex(1, 0)}));
+        replies.push_back(MakeReply(CmdCode::EndOfPass));
+        link->Reply(replies);
     }
 
     std::deque<std::vector<TAutoReply>> pending; // stays where it is as it grows
@@ -160,21 +174,27 @@ TEST_F(HardCopyTriggerTest, SingleAnswersOnceTheSweepHasEnded)
     EXPECT_TRUE(single.empty());
     EXPECT_EQ(Scanner().Sweeping(), kSweepRunning);
 
-    // Other calls are served meanwhile, setters too; a second SINGle finds
-    // nothing armed; no procedure may take the sweep from under the wait.
+    // Reads and what leaves the awaited sweep alone are served meanwhile;
+    // what would change it, a second SINGle among them, is refused naming
+    // the client; no procedure may take the sweep from under the wait.
+    const std::string refusal = "Execution error. The sweep is in use by a client waiting for its single sweep";
     EXPECT_EQ(Value<std::string>(kSequence, "SOURce"), "BUS");
-    ExpectSet("SCPI/OUTPut", "STATe", true);
-    ExpectError(Call(kSequence, "SINGle"), BusErrorName(211), "Trigger system is not in the trigger wait state");
+    EXPECT_TRUE(Call("SCPI/IEEE4882", "CLS").Ok());
+    ExpectError(Set("SCPI/OUTPut", "STATe", false), BusErrorName(kErrExecution), refusal);
+    ExpectError(Set("SCPI/SENSe1/FREQuency", "STARt", 2e7), BusErrorName(kErrExecution), refusal);
+    ExpectError(Call(kSequence, "SINGle"), BusErrorName(kErrExecution), refusal);
     try {
         TSweepHold standard(SweepHolder::StandardMeasurement);
         ADD_FAILURE() << "a procedure took the sweep from under a single sweep";
     } catch (const SweepInUse& e) {
         EXPECT_EQ(e.Holder(), SweepHolder::SingleSweep);
     }
+    EXPECT_FALSE(Scanner().RFOff());
+    EXPECT_NE(Range(0).Params().MinFrequency, 20.0);
     loop.PumpFor(5 * kSweepWaitPollMs);
     EXPECT_TRUE(single.empty());
 
-    Scanner().StopSweep(); // the pass is over
+    EndThePass();
     loop.PumpFor(kSweepWaitPollMs);
     ASSERT_EQ(single.size(), 1u);
     EXPECT_TRUE(single[0].Ok()) << single[0].errorText;
@@ -182,6 +202,28 @@ TEST_F(HardCopyTriggerTest, SingleAnswersOnceTheSweepHasEnded)
     loop.PumpFor(5 * kSweepWaitPollMs);
     EXPECT_EQ(single.size(), 1u);
     EXPECT_EQ(SweepWaitCount(), 0u);
+}
+
+// A sweep started over while a client waits for its single sweep (the
+// window's keys change it: a new start, a new source) is armed again under
+// the bus trigger: the wait triggers it, and answers once that whole sweep
+// has run, with the new setting.
+TEST_F(HardCopyTriggerTest, ASweepStartedOverUnderTheWaitRunsWholeBeforeSingleAnswers)
+{
+    ConnectHeld(kTriggerBus);
+    ASSERT_TRUE(Call("SCPI/INITiate1", "IMMediate").Ok());
+    std::vector<TAutoReply>& single = Start(kSequence, "SINGle");
+    Range(0).SetStartFrequency(20);
+    loop.PumpFor(2 * kSweepWaitPollMs);
+    EXPECT_TRUE(single.empty());
+    EXPECT_EQ(Scanner().Sweeping(), kSweepRunning);
+    EXPECT_TRUE(TSweepHold::Held());
+
+    EndThePass();
+    loop.PumpFor(kSweepWaitPollMs);
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_TRUE(single[0].Ok()) << single[0].errorText;
+    EXPECT_EQ(Range(0).Params().MinFrequency, 20.0);
 }
 
 TEST_F(HardCopyTriggerTest, ALostLinkOrTheShutdownEndsTheWait)
@@ -192,7 +234,8 @@ TEST_F(HardCopyTriggerTest, ALostLinkOrTheShutdownEndsTheWait)
     Scanner().Disconnect();
     loop.PumpFor(kSweepWaitPollMs);
     ASSERT_EQ(lost.size(), 1u);
-    EXPECT_TRUE(lost[0].Ok());
+    // Not a success: the sweep never ended.
+    ExpectError(lost[0], BusErrorName(kErrExecution), "Execution error. The single sweep did not run to its end");
 
     ConnectHeld(kTriggerBus);
     ASSERT_TRUE(Call("SCPI/INITiate1", "IMMediate").Ok());
@@ -203,6 +246,34 @@ TEST_F(HardCopyTriggerTest, ALostLinkOrTheShutdownEndsTheWait)
     EXPECT_EQ(closing[0].errorName, BusErrorName(0));
     EXPECT_FALSE(TSweepHold::Held());
     server.SetChannels(channels.get());
+}
+
+// ABORt ends the single sweep a client waits for: the wait answers that it
+// was aborted, not a success for a sweep that never ran; ABORt answers at
+// once, and the instrument can be initiated again.
+TEST_F(HardCopyTriggerTest, AbortEndsASingleSweepSayingSo)
+{
+    ConnectHeld(kTriggerBus);
+    for (const uint8_t mode : {kTriggerSingle, kTriggerContinuous}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        Scanner().SetTriggerMode(kTriggerHold);
+        Scanner().SetTriggerMode(mode);
+        ASSERT_EQ(Scanner().Sweeping(), kSweepArmed);
+        std::vector<TAutoReply>& single = Start(kSequence, "SINGle");
+        std::vector<TAutoReply>& abort = Start("SCPI", "ABORt");
+        ASSERT_EQ(abort.size(), 1u);
+        EXPECT_TRUE(abort[0].Ok()) << abort[0].errorText;
+        ASSERT_EQ(single.size(), 1u);
+        ExpectError(single[0], BusErrorName(kErrExecution), "Execution error. The single sweep was aborted");
+        EXPECT_FALSE(TSweepHold::Held());
+        // Continuous under the bus trigger: armed for the next trigger, not triggered by the wait.
+        loop.PumpFor(5 * kSweepWaitPollMs);
+        EXPECT_EQ(single.size(), 1u);
+        EXPECT_EQ(Scanner().Sweeping(), mode == kTriggerSingle ? kSweepIdle : kSweepArmed);
+    }
+    Scanner().SetTriggerMode(kTriggerHold);
+    ASSERT_TRUE(Call("SCPI/INITiate1", "IMMediate").Ok());
+    EXPECT_EQ(Scanner().Sweeping(), kSweepArmed);
 }
 
 // A procedure's sweep, armed under the bus trigger: what would reset,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -194,6 +195,8 @@ std::string ObjectPathOf(const std::string& nodePath)
 
 class SweepHoldRuleTest : public AutomationTest {
 protected:
+    void ExpectTheRefusedMembersRefusedWhileHeldBy(SweepHolder holder);
+
     const TNodeTable& table = AutomationTable();
 };
 
@@ -226,21 +229,35 @@ TEST_F(SweepHoldRuleTest, EverySetterAndMethodHasItsReviewedRule)
 }
 
 // Every setter and method of the tree, called over the bus view while a
-// standard measurement holds the sweep, with placeholder arguments: the
-// refused ones answer 200 naming the holder before anything else; the
-// others are let through to their own checks (and those without arguments
-// run); ABORt answers once the sweep is the user's again.
+// standard measurement holds the sweep, and while a client waits for its
+// single sweep, with placeholder arguments: the refused ones answer 200
+// naming the holder before anything else; the others are let through to
+// their own checks (and those without arguments run); ABORt answers once
+// the sweep is the user's again.
 TEST_F(SweepHoldRuleTest, WhileAProcedureHoldsTheSweepExactlyTheRefusedMembersAreRefused)
 {
+    for (const SweepHolder holder : {SweepHolder::StandardMeasurement, SweepHolder::SingleSweep})
+        ExpectTheRefusedMembersRefusedWhileHeldBy(holder);
+}
+
+void SweepHoldRuleTest::ExpectTheRefusedMembersRefusedWhileHeldBy(SweepHolder holder)
+{
+    SCOPED_TRACE(SweepInUseText(holder, true));
     const std::map<MemberKey, Rule> reviewed = ReviewedRules();
-    const std::string refusal = "Execution error. The sweep is in use by a standard measurement";
+    const std::string refusal = "Execution error. " + SweepInUseText(holder, true);
     struct Called {
         std::string node, member;
         std::vector<TAutoReply> replies;
     };
     std::deque<Called> called; // stays where it is as it grows: late answers land here
     {
-        TSweepBorrow borrow(*scannerModule.Scanner, SweepHolder::StandardMeasurement);
+        // A client's single sweep holds the sweep without borrowing it.
+        std::optional<TSweepBorrow> borrow;
+        std::optional<TSweepHold> single;
+        if (holder == SweepHolder::SingleSweep)
+            single.emplace(holder);
+        else
+            borrow.emplace(*scannerModule.Scanner, holder);
         for (size_t n = 0; n < table.Nodes().size(); ++n) {
             const TNodeDef& node = table.At(static_cast<int>(n));
             if (node.DeclaredOnly || node.Path.empty())

@@ -5,11 +5,14 @@
 #include "acquisition/SynthPointPlanner.h"
 #include "platform/NumberText.h"
 #include "tests/calibration/ServiceFixture.h"
+#include "tests/support/ScopedLanguage.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <deque>
+#include <functional>
+#include <optional>
 
 namespace zl {
 namespace {
@@ -380,6 +383,134 @@ TEST_F(NeedleSearchTest, TheFirstSecondRecalibratesWithTheStandardTheSourceNeeds
     loop.PumpFor(300);
     EXPECT_LT(channel->Params().NPoints, 3001);
     EXPECT_TRUE(search.Running);
+}
+
+// While it runs (paused too) the search holds the sweep like every other
+// procedure: a standard or a power calibration asked for meanwhile, as a
+// client's ACQuire or the keys ask, is refused naming the spur search, in
+// the interface's language, and the search sweeps on. It gives the sweep
+// back when it stops: by Stop, by its last step, when its window closes,
+// when it is freed with the program.
+TEST_F(NeedleSearchTest, WhileTheSearchRunsItHoldsTheSweep)
+{
+    auto refusedFor = [this](const std::function<void()>& claim) -> std::optional<std::string> {
+        try {
+            claim();
+        } catch (const SweepInUse& e) {
+            EXPECT_EQ(e.Holder(), SweepHolder::SpurSearch);
+            return std::string(e.what());
+        }
+        return std::nullopt;
+    };
+    const std::function<void()> standard = [this] { calibrator.Calibrate(CalStdType::Open, -1, false); };
+    const std::function<void()> power = [this] { calibrator.PowerCalibration(); };
+
+    SetUpStepped(700);
+    EXPECT_FALSE(TSweepHold::Held());
+    search.StartClick();
+    ASSERT_TRUE(search.Running);
+    EXPECT_EQ(TSweepHold::Holder(), SweepHolder::SpurSearch);
+    EXPECT_EQ(refusedFor(standard), "The sweep is in use by the spur search");
+    {
+        const test::ScopedLanguage russian(false);
+        EXPECT_EQ(refusedFor(power), "Развёртка занята поиском иголок");
+    }
+    EXPECT_TRUE(wait.captions.empty());
+    EXPECT_FALSE(calibrator.GetUserCalibration().IsStandardMeasured(CalStdType::Open, 0));
+    search.PauseClick();
+    EXPECT_EQ(refusedFor(standard), "The sweep is in use by the spur search");
+    search.PauseClick();
+    const size_t swept = windows.size();
+    loop.PumpFor(300);
+    EXPECT_GT(windows.size(), swept);
+
+    search.StartClick(); // Stop
+    EXPECT_FALSE(TSweepHold::Held());
+    EXPECT_EQ(refusedFor(standard), std::nullopt);
+    EXPECT_TRUE(calibrator.GetUserCalibration().IsStandardMeasured(CalStdType::Open, 0));
+
+    // A stepped search that ends by itself.
+    SetUpStepped();
+    search.StartClick();
+    EXPECT_TRUE(TSweepHold::Held());
+    RunUntilStopped();
+    EXPECT_FALSE(search.Running);
+    EXPECT_FALSE(TSweepHold::Held());
+
+    // The window closes while it runs.
+    SetUpStepped(700);
+    search.StartClick();
+    search.CloseClick();
+    search.FormClose();
+    EXPECT_FALSE(TSweepHold::Held());
+
+    // The program ends while it runs.
+    {
+        TNeedleSearch other(*this);
+        other.Prepare();
+        other.StartClick();
+        EXPECT_TRUE(TSweepHold::Held());
+    }
+    EXPECT_FALSE(TSweepHold::Held());
+    EXPECT_EQ(refusedFor([] { const TSweepHold claim(SweepHolder::PowerCalibration); }), std::nullopt);
+}
+
+// A start asked for while something else holds the sweep (a client waiting
+// for its single sweep) is refused naming the holder, with nothing changed.
+TEST_F(NeedleSearchTest, AStartWhileTheSweepIsHeldIsRefused)
+{
+    SetUpStepped(700);
+    const TSweepHold single(SweepHolder::SingleSweep);
+    hostLog.clear();
+    try {
+        search.StartClick();
+        ADD_FAILURE() << "the search started under a single sweep";
+    } catch (const SweepInUse& e) {
+        EXPECT_EQ(e.Holder(), SweepHolder::SingleSweep);
+    }
+    EXPECT_FALSE(search.Running);
+    EXPECT_EQ(search.StartCaption, "Старт");
+    EXPECT_FALSE(search.TimerOn());
+    EXPECT_TRUE(hostLog.empty());
+    EXPECT_EQ(scanner->OnSweepDone ? 1 : 0, 1);
+    events.clear();
+    scanner->OnSweepDone(scanner.get());
+    EXPECT_EQ(events, std::vector<std::string>{"user done"});
+}
+
+// ABORt gives the search up as it gives up every procedure: the search
+// stops, the sweep is free at once, also when ABORt comes in the wait of
+// its recalibration, which then ends first.
+TEST_F(NeedleSearchTest, GivenUpTheSearchStopsAndGivesTheSweepBack)
+{
+    SetUpStepped(700);
+    search.StartClick();
+    loop.PumpFor(100);
+    bool freed = false;
+    ASSERT_TRUE(TSweepHold::GiveUp());
+    TSweepHold::WhenFree([&] { freed = true; });
+    EXPECT_TRUE(freed);
+    EXPECT_FALSE(search.Running);
+    EXPECT_EQ(search.Panels[3], " Стоп");
+    EXPECT_FALSE(search.TimerOn());
+
+    SetUpStepped(700);
+    search.RandomSearch = true;
+    search.UseTimerToCal = true;
+    search.Random = [] { return 0.001; };
+    bool heldInTheWait = false;
+    wait.onNextExecute = [&] {
+        heldInTheWait = TSweepHold::Holder() == SweepHolder::SpurSearch;
+        TSweepHold::GiveUp();
+    };
+    search.StartClick();
+    loop.PumpFor(1500);
+    EXPECT_TRUE(heldInTheWait);
+    EXPECT_EQ(wait.recursions, 0);
+    EXPECT_FALSE(search.Running);
+    EXPECT_FALSE(search.TimerOn());
+    EXPECT_FALSE(TSweepHold::Held());
+    EXPECT_FALSE(calibrator.GetUserCalibration().IsStandardMeasured(CalStdType::Thru, 1));
 }
 
 } // namespace

@@ -43,5 +43,28 @@ TEST(SweepHoldTest, OneHolderAtATimeAndGivingUpEndsWithIt)
     EXPECT_FALSE(TSweepHold::Borrowed());
 }
 
+// A holder that ends by itself when asked to give up (the spur search, a
+// client's single sweep) is told at once; the sweep is free once it lets
+// go, and what waited for it runs.
+TEST(SweepHoldTest, AHolderThatListensIsToldToGiveUpAtOnce)
+{
+    std::optional<TSweepHold> search(std::in_place, SweepHolder::SpurSearch);
+    EXPECT_TRUE(TSweepHold::Borrowed());
+    int told = 0;
+    search->OnGiveUp([&] {
+        ++told;
+        search.reset();
+    });
+    EXPECT_TRUE(TSweepHold::GiveUp());
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(TSweepHold::Held());
+    bool freed = false;
+    TSweepHold::WhenFree([&] { freed = true; });
+    EXPECT_TRUE(freed);
+    EXPECT_FALSE(TSweepHold::GiveUp());
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(SweepInUseText(SweepHolder::SpurSearch, true), "The sweep is in use by the spur search");
+}
+
 } // namespace
 } // namespace zl

@@ -5,7 +5,10 @@ run as at any other time (the common commands that do nothing, files,
 prints, display, markers, limits, the kits' values and names); the members
 that would change the measured sweep or what it stands for (the kit in use,
 the system impedance), or start another sweep or procedure, are refused
-with 200 naming what holds the sweep; and the standard is then stored.
+with 200 naming what holds the sweep; and the standard is then stored. The
+same while a client waits for its single sweep under the bus trigger: it
+answers once a whole sweep has run, or with an error when ABORt ends it,
+and the trigger works afterwards.
 
 usage: hold_bus_test.py <zl2650 executable>
 """
@@ -23,6 +26,8 @@ from automation_bus_test import start_demo_program, stop_demo_program, wait_for 
 PROGRAM = None
 ACQUIRE = zl2650.ROOT + "/SCPI/SENSe1/CORRection/COLLect/ACQuire"
 IN_USE = "Execution error. The sweep is in use by a standard measurement"
+SINGLE_WAITS = "Execution error. The sweep is in use by a client waiting for its single sweep"
+SEQUENCE = zl2650.ROOT + "/SCPI/TRIGger/SEQuence"
 
 
 def open_in_background():
@@ -191,13 +196,116 @@ class WhileAStandardIsMeasured(unittest.TestCase):
         calc.SELected.FORMat = "MLOG"
 
 
+def single_in_background():
+    """TRIGger:SEQuence:SINGle from dbus-send, which waits up to 300 s for its answer."""
+    return subprocess.Popen(
+        ["dbus-send", "--session", "--print-reply", "--reply-timeout=300000", "--dest=" + zl2650.SERVICE,
+         SEQUENCE, "org.zl2650.ISCPI_TRIGger_SEQuence.SINGle"],
+        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+
+class WhileAClientWaitsForItsSingleSweep(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        start_demo_program(cls, PROGRAM, "zl2650-single-")
+        wait_for("the instrument", lambda: cls.zl.Ready, 60)
+        cls.scpi = zl2650.connect(cls.bus, timeout=60).SCPI
+        cls.scpi.SENSe(1).BANDwidth.RESolution = 100  # a sweep of seconds
+
+    @classmethod
+    def tearDownClass(cls):
+        stop_demo_program(cls)
+
+    def setUp(self):
+        self.seq, self.initiate = self.scpi.TRIGger.SEQuence, self.scpi.INITiate(1)
+        # A new source starts the sweep over, so the hold comes after it.
+        self.seq.SOURce = "BUS"
+        self.initiate.CONTinuous = False
+
+    def tearDown(self):
+        self.seq.SOURce = "INT"
+        self.initiate.CONTinuous = True
+
+    def single_holds(self):
+        """A put of the source it has is refused while the single sweep holds
+        the sweep (and changes nothing otherwise)."""
+        try:
+            self.seq.SOURce = "BUS"
+            return False
+        except zl2650.ScpiError as error:
+            self.assertEqual((error.number, error.text), (200, SINGLE_WAITS))
+            return True
+
+    def assertTheTriggerWorks(self):
+        """Held again: initiated, a single sweep runs to its end."""
+        self.assertFalse(self.initiate.CONTinuous)
+        self.initiate.IMMediate()
+        self.seq.SINGle()
+        self.assertFalse(self.initiate.CONTinuous)
+
+    def test_what_would_change_the_awaited_sweep_is_refused_and_the_single_answers_after_it(self):
+        scpi, sense = self.scpi, self.scpi.SENSe(1)
+        calc = scpi.CALCulate(1)
+        start, points = sense.FREQuency.STARt, sense.SWEep.POINts
+        sense.CORRection.COLLect.METHod.RESPonse.OPEN(1)
+        self.initiate.IMMediate()
+        single = single_in_background()
+        try:
+            wait_for("the single sweep to hold the sweep", self.single_holds, 30)
+            refused = [
+                ("SENSe:FREQuency:STARt", lambda: setattr(sense.FREQuency, "STARt", 20e6)),
+                ("SENSe:SWEep:POINts", lambda: setattr(sense.SWEep, "POINts", 11)),
+                ("a second SINGle", lambda: self.seq.SINGle()),
+                ("an ACQuire", lambda: sense.CORRection.COLLect.ACQuire.OPEN(1)),
+                ("INITiate:IMMediate", lambda: self.initiate.IMMediate()),
+            ]
+            for name, action in refused:
+                with self.subTest(refused=name):
+                    with self.assertRaises(zl2650.ScpiError) as caught:
+                        action()
+                    self.assertEqual((caught.exception.number, caught.exception.text), (200, SINGLE_WAITS))
+            # What leaves the awaited sweep alone runs, and the single sweep goes on.
+            calc.SELected.FORMat = "PHASe"
+            scpi.IEEE4882.CLS()
+            self.assertIsNone(single.poll(), "SINGle answered before its sweep ended")
+            out, err = single.communicate(timeout=300)
+            self.assertEqual(single.returncode, 0, err)
+            self.assertIn("method return", out)
+        finally:
+            if single.poll() is None:
+                scpi.ABORt()
+                single.communicate(timeout=60)
+            calc.SELected.FORMat = "MLOG"
+        self.assertEqual((sense.FREQuency.STARt, sense.SWEep.POINts), (start, points))
+        sense.CORRection.CLEar()
+        self.assertTheTriggerWorks()
+
+    def test_abort_ends_the_single_sweep_with_an_error(self):
+        self.initiate.IMMediate()
+        single = single_in_background()
+        try:
+            wait_for("the single sweep to hold the sweep", self.single_holds, 30)
+            self.scpi.ABORt()
+            out, err = single.communicate(timeout=60)
+        finally:
+            if single.poll() is None:
+                single.kill()
+                single.communicate()
+        self.assertNotEqual(single.returncode, 0, out)
+        self.assertIn(zl2650.SCPI_ERROR + "200", err)
+        self.assertIn("Execution error. The single sweep was aborted", err)
+        self.assertTheTriggerWorks()
+
+
 def main():
     global PROGRAM
     PROGRAM = os.path.abspath(sys.argv.pop(1))
     if "XDG_DATA_HOME" not in os.environ or "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
         print("needs a private session bus and XDG_DATA_HOME (run it through test.sh)", file=sys.stderr)
         return 1
-    suite = unittest.TestLoader().loadTestsFromTestCase(WhileAStandardIsMeasured)
+    loader = unittest.TestLoader()
+    suite = unittest.TestSuite([loader.loadTestsFromTestCase(WhileAStandardIsMeasured),
+                                loader.loadTestsFromTestCase(WhileAClientWaitsForItsSingleSweep)])
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     return 0 if result.wasSuccessful() else 1
 
