@@ -99,6 +99,19 @@ std::string SpelledOnDisk(const std::string& data, const std::string& path)
     return DataSubfolder("Touchstone", false) + path.substr(slash + 1);
 }
 
+// A completed name that ends in "." names the folder it stands in, and one
+// that names a folder (or a link to one) is no file either: the operation
+// would fail on it after making its folder.
+void RequireNoFolder(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string_view last = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+    // stat never opens: a FIFO cannot hold up the caller.
+    struct stat st{};
+    if (last == "." || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+        throw ScpiError(kErrFileName);
+}
+
 // The name for the operation and the path the operation will complete it to.
 struct TOperationFile {
     std::string name;
@@ -121,12 +134,14 @@ TOperationFile CheckOperationFile(const std::string& name, std::string_view fold
             std::string completed = path;
             DefaultFileExt(completed, extension);
             RequireInside(data, completed);
+            RequireNoFolder(completed);
             return {path, completed};
         }
     }
     std::string completed = given;
     DefaultFileExt(completed, extension);
     RequireInside(data, own + completed);
+    RequireNoFolder(own + completed);
     return {given, own + completed};
 }
 

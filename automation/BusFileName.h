@@ -19,7 +19,8 @@ namespace zl {
 // the data folder, an absolute name elsewhere inside as given; a first folder
 // "Touchstone" in any letter case is that folder as spelled on disk. The
 // check is made on the name as the operation will complete it; a name ending
-// in '/' names no file and is refused as well.
+// in '/' or in "/." or "." alone, or naming a folder, names no file and is
+// refused as well.
 std::string BusOperationFile(const std::string& name, std::string_view folder, std::string_view extension);
 
 // The same for an operation that reads the file: something other than a

@@ -145,7 +145,7 @@ TAutoValue GetLimitReportAll(TCall& c)
     const int n = PointCount(trace);
     std::vector<double> report(4 * static_cast<size_t>(n), 0.0);
     for (int k = 0; k < n; ++k) {
-        report[4 * static_cast<size_t>(k)] = trace.StimulusToSI(trace.StimulusAt(k));
+        report[4 * static_cast<size_t>(k)] = trace.PointStimulusToSI(k);
         report[4 * static_cast<size_t>(k) + 1] = -1.0;
     }
     for (int i = 0; i < line.SegmentCount(); ++i) {
@@ -191,7 +191,7 @@ TAutoValue GetLimitReportData(TCall& c)
 {
     const TMeasurement& trace = ActiveTrace(c);
     std::vector<double> data;
-    ForEachFailingPoint(trace, Limit(c), [&](int p) { data.push_back(trace.StimulusToSI(trace.StimulusAt(p))); });
+    ForEachFailingPoint(trace, Limit(c), [&](int p) { data.push_back(trace.PointStimulusToSI(p)); });
     return data;
 }
 

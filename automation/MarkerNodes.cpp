@@ -126,7 +126,7 @@ TAutoValue PutState(TCall& c)
 TAutoValue GetX(TCall& c)
 {
     const TMarker& marker = Addressed(c);
-    return marker.Measurement().StimulusToSI(marker.GetArgument());
+    return marker.Measurement().PlaceToSI(marker.GetArgument());
 }
 
 TAutoValue PutX(TCall& c)
@@ -253,7 +253,7 @@ TAutoValue PutSearchType(TCall& c)
 TAutoValue GetSearchStart(TCall& c)
 {
     const TMarker& marker = ActiveMarker(c);
-    return marker.Measurement().StimulusToSI(marker.SearchStart);
+    return marker.Measurement().PlaceToSI(marker.SearchStart);
 }
 
 TAutoValue PutSearchStart(TCall& c)
@@ -274,7 +274,7 @@ TAutoValue PutSearchState(TCall& c)
 TAutoValue GetSearchStop(TCall& c)
 {
     const TMarker& marker = ActiveMarker(c);
-    return marker.Measurement().StimulusToSI(marker.SearchStop);
+    return marker.Measurement().PlaceToSI(marker.SearchStop);
 }
 
 TAutoValue PutSearchStop(TCall& c)

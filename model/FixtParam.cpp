@@ -7,10 +7,12 @@
 #include "platform/Errors.h"
 #include "platform/Folders.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <string_view>
@@ -56,10 +58,14 @@ private:
     int number_ = 0;
 };
 
-// A line longer than a file may hold, by its number.
-struct LongLine {
+// A line that refuses the file: its number and why ("is longer than 639
+// characters").
+struct RefusedLine {
     int number;
+    std::string reason;
 };
+
+constexpr std::string_view kNotFinite = "holds a value that is not a finite number";
 
 // Characters, not bytes: a UTF-8 continuation byte is part of the one before.
 size_t Characters(std::string_view line)
@@ -72,14 +78,14 @@ size_t Characters(std::string_view line)
 
 // The next line that is neither empty nor a comment ('!' first; nothing is
 // trimmed). A comment may be of any length; any other line longer than the
-// bound throws LongLine: cutting it could make a different number of it.
+// bound is refused: cutting it could make a different number of it.
 bool ReadDataLine(LineReader& in, std::string_view& line)
 {
     while (in.Next(line)) {
         if (line.empty() || line.front() == '!')
             continue;
         if (line.size() > kMaxLineLength && Characters(line) > kMaxLineLength)
-            throw LongLine{in.Number()};
+            throw RefusedLine{in.Number(), "is longer than " + std::to_string(kMaxLineLength) + " characters"};
         return true;
     }
     return false;
@@ -154,6 +160,57 @@ bool ParseOptionLine(std::string_view line, Options& options)
     return true;
 }
 
+bool EqualsIgnoringCase(std::string_view text, std::string_view word)
+{
+    return std::ranges::equal(text, word, [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+bool IsMinusInfinity(std::string_view token)
+{
+    return EqualsIgnoringCase(token, "-inf") || EqualsIgnoringCase(token, "-infinity");
+}
+
+// Whether a token that is no finite number stands for one all the same: it
+// begins as a number does ("1e400") or names infinity or NaN.
+bool MeantAsNumber(std::string_view token)
+{
+    if (!token.empty() && (token.front() == '+' || token.front() == '-'))
+        token.remove_prefix(1);
+    if (!token.empty() && (std::isdigit(static_cast<unsigned char>(token.front())) || token.front() == '.'))
+        return true;
+    return EqualsIgnoringCase(token, "nan") || EqualsIgnoringCase(token, "inf") ||
+           EqualsIgnoringCase(token, "infinity");
+}
+
+// The numbers of a data line as ParseNumberList reads them, where each
+// value's place (after the frequency, within the line's `count`, before a
+// note's '!') holds a finite number: a dB magnitude of -inf, a magnitude of
+// 0, reads as -infinity. False when such a place, or the frequency's, holds
+// something else; a line that begins with a word is no data line and reads
+// as no numbers, as before.
+bool ReadNumbers(std::string_view line, DataFormat format, size_t count, std::vector<double>& numbers)
+{
+    numbers.clear();
+    std::string_view rest = line;
+    for (;;) {
+        const std::string_view stop = AppendNumberList(rest, numbers);
+        if (stop.empty() || numbers.size() >= count)
+            return true;
+        const size_t at = static_cast<size_t>(stop.data() - line.data());
+        if (line.substr(0, at).find('!') != std::string_view::npos)
+            return true;
+        if (numbers.empty())
+            return !MeantAsNumber(stop);
+        const bool magnitude = numbers.size() % 2 == 1;
+        if (format != DataFormat::DbAngle || !magnitude || !IsMinusInfinity(stop))
+            return false;
+        numbers.push_back(-std::numeric_limits<double>::infinity());
+        rest = line.substr(at + stop.size());
+    }
+}
+
 inline TComplex MakeValue(DataFormat format, double a, double b)
 {
     switch (format) {
@@ -196,11 +253,10 @@ void TFixtParam::Load(const std::string& fileName, int parameter)
         return;
     try {
         Read(*bytes, parameter);
-    } catch (const LongLine& line) {
+    } catch (const RefusedLine& line) {
         // No network is made of the lines before it.
         Clear();
-        throw TouchstoneError(path, "Line " + std::to_string(line.number) + " is longer than " +
-                                        std::to_string(kMaxLineLength) + " characters");
+        throw TouchstoneError(path, "Line " + std::to_string(line.number) + " " + line.reason);
     }
 }
 
@@ -230,14 +286,11 @@ void TFixtParam::Read(std::string_view text, int parameter)
     const size_t expected = twoPort ? 9 : 3;
     std::vector<double> numbers;
     while (ReadDataLine(in, line)) {
-        ParseNumberList(line, numbers);
+        if (!ReadNumbers(line, options.format, expected, numbers))
+            throw RefusedLine{in.Number(), std::string(kNotFinite)};
         if (numbers.size() != expected)
             continue;
         const double f = numbers[0] * options.factor / 1e6;
-        if (!std::isfinite(f))
-            continue;
-        if (!Frequencies.empty() && NearlyEqual(f, Frequencies.back()))
-            continue;
         std::array<TComplex, 4> s{};
         if (twoPort) {
             for (size_t k = 0; k < 4; ++k)
@@ -252,7 +305,10 @@ void TFixtParam::Read(std::string_view text, int parameter)
             default: break;
             }
         }
-        if (!IsFinite(s[0]) || !IsFinite(s[1]) || !IsFinite(s[2]) || !IsFinite(s[3]))
+        // A frequency or a dB value too large for a double.
+        if (!std::isfinite(f) || !IsFinite(s[0]) || !IsFinite(s[1]) || !IsFinite(s[2]) || !IsFinite(s[3]))
+            throw RefusedLine{in.Number(), std::string(kNotFinite)};
+        if (!Frequencies.empty() && NearlyEqual(f, Frequencies.back()))
             continue;
         Frequencies.push_back(f);
         S11.push_back(s[0]);

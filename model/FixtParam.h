@@ -24,7 +24,8 @@ private:
 // order) and its four S-parameters, one value a frequency each. A network
 // "holds data" when it has a frequency. A file that is missing or not
 // accepted leaves the network empty, silently; one with a line longer than
-// 639 characters that is not a comment leaves it empty and throws
+// 639 characters that is not a comment, or with a value that is not a
+// finite number (a dB magnitude of -inf is 0), leaves it empty and throws
 // TouchstoneError.
 class TFixtParam {
 public:

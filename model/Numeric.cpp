@@ -241,6 +241,11 @@ size_t LibraryDecimalAt(std::string_view t, size_t i, double& value)
 void ParseNumberList(std::string_view line, std::vector<double>& numbers)
 {
     numbers.clear();
+    AppendNumberList(line, numbers);
+}
+
+std::string_view AppendNumberList(std::string_view line, std::vector<double>& numbers)
+{
     size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && IsListSeparator(line[i]))
@@ -274,9 +279,10 @@ void ParseNumberList(std::string_view line, std::vector<double>& numbers)
         try {
             numbers.push_back(ParseFloat(line.substr(start, i - start)));
         } catch (const ConvertError&) {
-            return;
+            return line.substr(start, i - start);
         }
     }
+    return line.substr(line.size());
 }
 
 TComplex InterpolatePolar(const TComplex& a, const TComplex& b, double t)

@@ -19,6 +19,9 @@ double ParseFloat(std::string_view text);
 // The numbers at the start of a data line, split at blanks, tabs and ! : ; |.
 // Stops quietly at the first token that is not a number.
 void ParseNumberList(std::string_view line, std::vector<double>& numbers);
+// The same, appending to `numbers`; gives the token it stopped at, a view
+// into `line` (empty when every token was a number).
+std::string_view AppendNumberList(std::string_view line, std::vector<double>& numbers);
 
 // Magnitude and phase interpolated linearly (the shorter way round); t outside
 // 0..1 extrapolates. A zero sample makes it a plain linear interpolation.

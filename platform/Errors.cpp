@@ -1,6 +1,7 @@
 #include "platform/Errors.h"
 
 #include "platform/TextLanguage.h"
+#include "platform/Utf8.h"
 
 #include <string_view>
 
@@ -40,11 +41,27 @@ std::string RussianReason(const std::string& reason)
     return reason;
 }
 
+// A path of a megabyte (a name sent over the bus) would fill a box or a
+// reply: past this many characters it is told by its start and its end.
+constexpr size_t kShownPathCharacters = 512;
+constexpr size_t kShownHead = kShownPathCharacters / 2;
+constexpr size_t kShownTail = kShownPathCharacters - kShownHead - 1;
+
+std::string ShownPath(const std::string& path)
+{
+    if (path.size() <= kShownPathCharacters)
+        return path;
+    const size_t length = Utf8Length(path);
+    if (length <= kShownPathCharacters)
+        return path;
+    return Utf8Left(path, kShownHead) + "\u2026" + path.substr(Utf8Offset(path, length - kShownTail));
+}
+
 } // namespace
 
 std::string FileFailureText(const std::string& path, const std::string& reason)
 {
-    return (PlatformTextsEnglish() ? reason : RussianReason(reason)) + ": " + path;
+    return (PlatformTextsEnglish() ? reason : RussianReason(reason)) + ": " + ShownPath(path);
 }
 
 } // namespace zl

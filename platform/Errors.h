@@ -23,7 +23,8 @@ public:
     explicit ConvertError(const std::string& text) : std::runtime_error(text) {}
 };
 
-// The message of a file failure: the reason, ": " and the path. With the
+// The message of a file failure: the reason, ": " and the path (one over
+// 512 characters by its first 256 and last 255 around "…"). With the
 // Russian interface a reason of the file layer ("Cannot write file
 // (Permission denied)") takes its Russian twin, the system's cause in
 // brackets kept as the system gives it; other reasons come worded already.

@@ -506,6 +506,14 @@ public:
     // StimulusAt's value in SI units: Hz for a frequency, dBm for a power
     // sweep, s for times shown in ns, metres or feet as shown.
     double StimulusToSI(double value) const;
+    // Point i's stimulus in SI units as the bus tells it. On a frequency
+    // axis that is the point's own frequency times 1e6, the very number
+    // SENSe:FREQuency:DATA gives for it: StimulusAt's frequency is rounded
+    // to the hertz in MHz, and times 1e6 it can miss that number by a bit.
+    double PointStimulusToSI(int i) const;
+    // StimulusToSI of a place on the axis (a marker, an end of a search
+    // range); a place on a point is that point's PointStimulusToSI.
+    double PlaceToSI(double x) const;
     // A displayed value in SI units: s for Group Delay, else unchanged.
     double ResponseToSI(double value) const;
     // The inverses: SI units to the trace's units.
@@ -542,6 +550,7 @@ private:
     double ToDisplay(double seconds) const;
     double FromDisplay(double value) const;
     double PointFrequency(int i) const;
+    bool StimuliAreFrequencies() const;
     // Brings the data vectors to the range's point count (new entries 0).
     void FitVectors();
     void ProcessPoint(int i, const TPointCorrections& corrections);

@@ -13,6 +13,7 @@
 #include "traces/RippleLine.h"
 #include "traces/TimeLimits.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -20,6 +21,9 @@
 namespace zl {
 
 namespace {
+
+// The sweep's frequency list (SENSe:FREQuency:DATA) scales MHz by this.
+constexpr double kMHzToHz = 1e6;
 
 const std::string kLimitSection = "LimitLineData";
 const std::string kRippleSection = "RippleLineData";
@@ -136,6 +140,34 @@ double TMeasurement::StimulusSIFactor() const
 double TMeasurement::ResponseSIFactor() const { return settings_.TraceFormat == kFormatGroupDelay ? 1e-9 : 1.0; }
 
 double TMeasurement::StimulusToSI(double value) const { return value * StimulusSIFactor(); }
+
+// Whether StimulusAt gives the points' own frequencies (rounded to the hertz).
+bool TMeasurement::StimuliAreFrequencies() const
+{
+    return range_.Params().SweepMode != kSweepPow && IsFormatCode(settings_.TraceFormat) &&
+           settings_.TraceFormat != kFormatGroupDelay && !ShowsTimeAxis();
+}
+
+double TMeasurement::PointStimulusToSI(int i) const
+{
+    if (StimuliAreFrequencies() && i >= 0 && i < static_cast<int>(displayData_.size()))
+        return PointFrequency(i) * kMHzToHz;
+    return StimulusToSI(StimulusAt(i));
+}
+
+double TMeasurement::PlaceToSI(double x) const
+{
+    const int n = static_cast<int>(displayData_.size());
+    if (StimuliAreFrequencies() && n > 0 && std::isfinite(x)) {
+        // A place read back from a relative position may stand a few bits
+        // off its point: near equality, far below a hertz, finds it.
+        const int below = IndexNotAbove(x);
+        for (int i = below; i <= below + 1 && i < n; ++i)
+            if (NearlyEqual(StimulusAt(i), x))
+                return PointStimulusToSI(i);
+    }
+    return StimulusToSI(x);
+}
 
 double TMeasurement::ResponseToSI(double value) const { return value * ResponseSIFactor(); }
 

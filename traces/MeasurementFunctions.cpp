@@ -137,7 +137,7 @@ void TMeasurement::AnalysisAllPeaks()
     const int polarity = FunctionPeakPolarity;
     int last = -1; // the point of the last peak taken
     const auto take = [&](int i) {
-        AnalysisResults.emplace_back(ResponseToSI(ComplexAt(i).real()), StimulusToSI(StimulusAt(i)));
+        AnalysisResults.emplace_back(ResponseToSI(ComplexAt(i).real()), PointStimulusToSI(i));
         last = i;
     };
     // A position just past the peak at point i (the search goes on after

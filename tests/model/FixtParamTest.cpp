@@ -100,7 +100,7 @@ TEST_F(FixtParamTest, DataLinesAreFilteredByCountAndRepeatedFrequency)
                                              "150 1 0 7\n"          // four numbers
                                              "200 3 0\n"
                                              "100 4 0\n"            // again after another one
-                                             "300 1e400 0\n"        // not a finite number
+                                             "three hundred\n"      // words, no data
                                              "400 1 0\x1a"
                                              "500 1 0\n");          // after the end-of-file mark
     net.LoadTouchstone1Port(path, 11);
@@ -145,6 +145,79 @@ TEST_F(FixtParamTest, ACommentOfAnyLengthIsSkippedAndALongerLineRefusesTheFile)
         } catch (const TouchstoneError& e) {
             EXPECT_EQ(e.path(), path);
             EXPECT_EQ(e.reason(), "Line " + std::to_string(c.refusedLine) + " is longer than 639 characters");
+        }
+        EXPECT_FALSE(net.HasData());
+        EXPECT_TRUE(net.S11.empty() && net.S21.empty() && net.S12.empty() && net.S22.empty());
+    }
+}
+
+TEST_F(FixtParamTest, AMinusInfiniteDbMagnitudeIsAMagnitudeOfZero)
+{
+    net.LoadTouchstone2Port(Write("m.s2p", "# GHz S db R 50\n"
+                                           "0.1 -inf 0 -6 90 -6 90 -INF 0\n"
+                                           "1.3 -Infinity 45 0 -90 0 -90 -inf 180\n"));
+    ASSERT_EQ(net.Frequencies, (std::vector<double>{100, 1300}));
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(net.S11[i], TComplex()) << i;
+        EXPECT_EQ(net.S22[i], TComplex()) << i;
+    }
+    ExpectNear(net.S21[0], TComplex(0.0, std::pow(10.0, -6.0 / 20.0)));
+    ExpectNear(net.S12[1], TComplex(0.0, -1.0));
+
+    net.LoadTouchstone1Port(Write("m.s1p", "# MHz S DB R 50\n100 -inf 0\n200 -20 0\n"), 11);
+    ASSERT_EQ(net.Frequencies, (std::vector<double>{100, 200}));
+    EXPECT_EQ(net.S11[0], TComplex());
+    ExpectNear(net.S11[1], TComplex(0.1, 0.0));
+}
+
+TEST_F(FixtParamTest, AValueThatIsNotAFiniteNumberRefusesTheFileNamingItsLine)
+{
+    const std::string good = "200 0.5 0 1 0 1 0 0.5 0\n";
+    const struct {
+        const char* name;
+        const char* format;
+        std::string line; // the file's third line
+        bool refused;
+    } cases[] = {
+        {"nan in RI", "RI", "300 nan 0 1 0 1 0 0.5 0", true},
+        {"inf in RI", "RI", "300 0.5 0 inf 0 1 0 0.5 0", true},
+        {"-inf in RI", "RI", "300 0.5 0 1 0 1 0 -inf 0", true},
+        {"-inf in MA", "MA", "300 -inf 0 1 0 1 0 0.5 0", true},
+        {"+inf dB", "DB", "300 +inf 0 0 0 0 0 -6 0", true},
+        {"inf dB", "DB", "300 -6 0 0 0 0 0 inf 0", true},
+        {"-inf for an angle", "DB", "300 -6 -inf 0 0 0 0 -6 0", true},
+        {"nan dB", "DB", "300 nan 0 0 0 0 0 -6 0", true},
+        {"a word for a value", "RI", "300 0.5 0 1 0 one 0 0.5 0", true},
+        {"a number too large for a double", "RI", "300 0.5 0 1e400 0 1 0 0.5 0", true},
+        {"dB too large for a magnitude", "DB", "300 1e300 0 0 0 0 0 -6 0", true},
+        {"nan for the frequency", "RI", "nan 0.5 0 1 0 1 0 0.5 0", true},
+        {"-inf for the frequency", "DB", "-inf -6 0 0 0 0 0 -6 0", true},
+        {"a frequency too large", "RI", "1e308 0.5 0 1 0 1 0 0.5 0", true},
+        // Words after a note's mark, past the line's count or in place of
+        // the frequency are no values: the line is read or passed over as
+        // it always was.
+        {"nan in a note", "RI", "300 0.5 0 1 0 1 0 0.5 0 ! nan", false},
+        {"nan past the count", "RI", "300 0.5 0 1 0 1 0 0.5 0 nan", false},
+        {"a short line with a note", "RI", "300 0.5 0 ! inf 0 1 0 0.5 0", false},
+        {"a line of words", "RI", "these are no numbers", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        net.LoadTouchstone2Port(Write("full.s2p", "# MHz S RI R 50\n100 1 0 1 0 1 0 1 0\n" + good));
+        ASSERT_TRUE(net.HasData());
+        const std::string path =
+            Write("case.s2p", std::string("# MHz S ") + c.format + " R 50\n" + good + c.line + "\n400 1 0 1 0 1 0 1 0\n");
+        if (!c.refused) {
+            net.LoadTouchstone2Port(path);
+            EXPECT_GE(net.Frequencies.size(), 2u);
+            continue;
+        }
+        try {
+            net.LoadTouchstone2Port(path);
+            ADD_FAILURE() << "read";
+        } catch (const TouchstoneError& e) {
+            EXPECT_EQ(e.path(), path);
+            EXPECT_EQ(e.reason(), "Line 3 holds a value that is not a finite number");
         }
         EXPECT_FALSE(net.HasData());
         EXPECT_TRUE(net.S11.empty() && net.S21.empty() && net.S12.empty() && net.S22.empty());
@@ -199,18 +272,25 @@ TEST_F(FixtParamTest, OutsideFilesNeverGiveMoreThanFiniteValuesFromARegularFile)
         const char* name;
         std::string text;
         size_t frequencies;
+        int refusedLine; // 0: read
     } cases[] = {
-        {"byte-order mark", "\xEF\xBB\xBF# MHz S RI R 50\n1 1 0\n", 1},
+        {"byte-order mark", "\xEF\xBB\xBF# MHz S RI R 50\n1 1 0\n", 1, 0},
         // A NUL around a number is trimmed as a blank is; alone it is no number.
-        {"NUL bytes", "# MHz S RI R 50\n1 1 0\n2 \0 0\n3\0 1 0\n4 1 0\n"s, 3},
-        {"nan and overflow", "# MHz S DB R 50\n1 nan 0\n2 1e400 0\n3 1e300 0\n4 0 inf\n5 1 0\n", 1},
-        {"garbage", "# MHz S RI R 50\n\x01\xff\x80 1 2\n\xc3\x28\n1 1 0\n", 1},
-        {"an endless comment", "# MHz S RI R 50\n1 1 0\n!" + std::string(1 << 20, '7'), 1},
-        {"no line end at all", "# MHz S RI R 50", 0},
+        {"NUL bytes", "# MHz S RI R 50\n1 1 0\n3\0 1 0\n4 1 0\n"s, 3, 0},
+        {"a NUL for a value", "# MHz S RI R 50\n1 1 0\n2 \0 0\n3\0 1 0\n4 1 0\n"s, 0, 3},
+        {"nan and overflow", "# MHz S DB R 50\n1 nan 0\n2 1e400 0\n3 1e300 0\n4 0 inf\n5 1 0\n", 0, 2},
+        {"garbage", "# MHz S RI R 50\n\x01\xff\x80 1 2\n\xc3\x28\n1 1 0\n", 1, 0},
+        {"an endless comment", "# MHz S RI R 50\n1 1 0\n!" + std::string(1 << 20, '7'), 1, 0},
+        {"no line end at all", "# MHz S RI R 50", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        net.LoadTouchstone1Port(Write("h.s1p", c.text), 11);
+        try {
+            net.LoadTouchstone1Port(Write("h.s1p", c.text), 11);
+            EXPECT_EQ(c.refusedLine, 0) << "read";
+        } catch (const TouchstoneError& e) {
+            EXPECT_EQ(e.reason(), "Line " + std::to_string(c.refusedLine) + " holds a value that is not a finite number");
+        }
         EXPECT_EQ(net.Frequencies.size(), c.frequencies);
         for (const TComplex& v : net.S11)
             EXPECT_TRUE(std::isfinite(v.real()) && std::isfinite(v.imag()));
@@ -263,7 +343,9 @@ TEST(FixtParamSkrfTest, FilesWrittenByScikitRfReadAsScikitRfReadsThem)
             numbers.push_back(TryParseFloat(word).value_or(std::nan("")));
         expected[file].push_back(numbers);
     }
-    ASSERT_EQ(expected.size(), 6u);
+    // Six files of each port count and form, and a matched line whose
+    // reflections scikit-rf writes as -inf dB.
+    ASSERT_EQ(expected.size(), 7u);
     for (const auto& [file, rows] : expected) {
         SCOPED_TRACE(file);
         TFixtParam net;
@@ -273,6 +355,11 @@ TEST(FixtParamSkrfTest, FilesWrittenByScikitRfReadAsScikitRfReadsThem)
         else
             net.LoadTouchstone1Port(folder + file, 11);
         ASSERT_EQ(net.Frequencies.size(), rows.size());
+        if (file == "skrf_line_db.s2p")
+            for (size_t i = 0; i < rows.size(); ++i) {
+                EXPECT_EQ(net.S11[i], TComplex()) << i;
+                EXPECT_EQ(net.S22[i], TComplex()) << i;
+            }
         for (size_t i = 0; i < rows.size(); ++i) {
             const std::vector<double>& row = rows[i];
             ASSERT_EQ(row.size(), twoPort ? 9u : 3u);

@@ -19,6 +19,21 @@ from automation_bus_test import start_demo_program, stop_demo_program, wait_for 
 PROGRAM = None
 PAD = "# MHz S RI R 50\n0.3 0 0 0.5 0 0.5 0 0 0\n1300 0 0 0.5 0 0.5 0 0 0\n"
 GARBAGE = "# MHz S RI R 50\nthese are no numbers\n"
+NAN = "# MHz S RI R 50\n0.3 0 0 1 0 1 0 0 0\n700 0 0 nan 0 1 0 0 0\n1300 0 0 1 0 1 0 0 0\n"
+
+
+def write_matched_line(path):
+    """A matched 50 ohm line as scikit-rf writes it in dB: S11 and S22 -inf."""
+    import warnings
+    warnings.simplefilter("ignore")
+    import numpy
+    if "complex" not in numpy.__dict__:  # Debian's scikit-rf 0.15 names numpy's removed alias
+        numpy.complex = complex
+    import skrf
+    frequency = skrf.Frequency(0.3, 1300, 11, unit="mhz")
+    media = skrf.media.DefinedGammaZ0(frequency=frequency, z0=50, gamma=1j * frequency.w / skrf.c)
+    folder, name = os.path.split(path)
+    media.line(0.1, unit="m", z0=50).write_touchstone(name, dir=folder, form="db")
 
 
 class FixtureSimulator(unittest.TestCase):
@@ -28,9 +43,10 @@ class FixtureSimulator(unittest.TestCase):
             cls.home = env["ZL2650_HOME"]
             folder = os.path.join(cls.home, "FixtureSim")
             os.makedirs(folder)
-            for name, text in (("pad.s2p", PAD), ("garbage.s2p", GARBAGE)):
+            for name, text in (("pad.s2p", PAD), ("garbage.s2p", GARBAGE), ("nan.s2p", NAN)):
                 with open(os.path.join(folder, name), "w") as f:
                     f.write(text)
+            write_matched_line(os.path.join(folder, "line"))
             # A good network outside the data folder, named in every way.
             cls.outside = os.path.join(os.path.dirname(cls.home), "outside")
             os.makedirs(cls.outside)
@@ -118,6 +134,24 @@ class FixtureSimulator(unittest.TestCase):
                     self.assertEqual(port.USER.FILename, "pad")
                     self.assertTrue(port.STATe)
             port.STATe = False
+
+    def test_a_matched_line_in_db_loads_and_a_value_that_is_no_number_refuses_its_file(self):
+        # scikit-rf's -inf dB was refused as "No two-port network in the file".
+        with open(os.path.join(self.home, "FixtureSim", "line.s2p")) as f:
+            self.assertIn(" -inf ", f.read())
+        nan = os.path.join(self.home, "FixtureSim", "nan.s2p")
+        for branch in ("DEEMbed", "PMCircuit"):
+            with self.subTest(branch):
+                port = getattr(self.fsim, branch).PORT(1)
+                port.USER.FILename = "line"
+                port.STATe = True
+                self.assertEqual(port.USER.FILename, "line")
+                self.assertTrue(port.STATe)
+                self.assertScpiError(0, "Line 3 holds a value that is not a finite number: " + nan,
+                                     lambda: setattr(port.USER, "FILename", "nan"))
+                self.assertEqual(port.USER.FILename, "line")
+                self.assertTrue(port.STATe)
+                port.STATe = False
 
     def test_port_impedances_are_clamped_and_non_finite_values_refused(self):
         z = self.fsim.ZCONversion

@@ -71,6 +71,25 @@ class LimitCommands(unittest.TestCase):
         limit.OFFSet.MARKer()
         limit.DATA = [0]
 
+    def test_report_stimuli_are_the_swept_frequencies_to_the_last_bit(self):
+        # 113949999.99999999 stood where FREQuency:DATA gives 113950000.0: a
+        # client matching the two by equality missed the point.
+        # A logarithmic sweep's points fall between whole hertz.
+        limit = self.selected.LIMit
+        sense = self.zl.SCPI.SENSe(1)
+        limit.DATA = [1, 1, 0, 2e9, -150, -150]  # every point fails
+        try:
+            for sweep in ("LIN", "LOG"):
+                with self.subTest(sweep):
+                    sense.SWEep.TYPE = sweep
+                    frequencies = list(sense.FREQuency.DATA)
+                    wait_for("every point measured", lambda: limit.REPort.POINts == len(frequencies), 60)
+                    self.assertEqual(list(limit.REPort.ALL)[0::4], frequencies)
+                    self.assertEqual(list(limit.REPort.DATA), frequencies)
+        finally:
+            sense.SWEep.TYPE = "LIN"
+            limit.DATA = [0]
+
     def test_ripple_table_and_report(self):
         ripple = self.selected.RLIMit
         ripple.DATA = [3, 0, 1e8, 1.2e8, 1, 1, 1.4e8, 1.6e8, 1000, 0, 2e8, 3e8, 1]

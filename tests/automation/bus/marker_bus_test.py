@@ -146,6 +146,49 @@ class MarkerCommands(unittest.TestCase):
         # The sweep goes on: the marker stands on the maximum of its own sweep.
         self.assertGreaterEqual(marker.Y[0], values.max() - 3.0)
 
+    def test_a_marker_on_a_point_reads_the_swept_frequency_to_the_last_bit(self):
+        # After a MIN search X read 782199999.9999999 where FREQuency:DATA
+        # gives 782200000.0.
+        self.wait_for_data()
+        frequencies = list(self.zl.SCPI.SENSe(1).FREQuency.DATA)
+        marker = self.selected.MARKer(1)
+        marker.STATe = True
+        domain = marker.FUNCtion.DOMain
+        self.assertEqual((domain.STARt, domain.STOP), (frequencies[0], frequencies[-1]))
+        for kind in ("MAX", "MIN"):
+            with self.subTest(kind):
+                marker.FUNCtion.TYPE = kind
+                marker.FUNCtion.EXECute()
+                self.assertIn(marker.X, frequencies)
+        wrong = [f for f in frequencies if setattr(marker, "X", f) or marker.X != f]
+        self.assertEqual(wrong, [])
+        # Between two points X is the stimulus put, not a point's.
+        between = frequencies[10] + 0.3 * (frequencies[11] - frequencies[10])
+        marker.X = between
+        self.assertAlmostEqual(marker.X, between, delta=1e-6)
+        self.assertNotIn(marker.X, frequencies)
+
+    def test_analysis_peaks_name_the_swept_frequencies(self):
+        self.calc.PARameter(1).DEFine = "S21"
+        self.selected.FORMat = "MLOG"
+        self.wait_for_data()
+        try:
+            frequencies = set(self.zl.SCPI.SENSe(1).FREQuency.DATA)
+            function = self.selected.FUNCtion
+            function.DOMain.STATe = False
+            function.PEXCursion = 0.01
+            for polarity in ("POS", "NEG", "BOTH"):
+                function.PPOLarity = polarity
+                for kind in ("APE", "PEAK"):
+                    with self.subTest(polarity=polarity, kind=kind):
+                        function.TYPE = kind
+                        function.EXECute()
+                        stimuli = list(function.DATA)[1::2]
+                        self.assertGreater(len(stimuli), 0)
+                        self.assertEqual([s for s in stimuli if s not in frequencies], [])
+        finally:
+            self.calc.PARameter(1).DEFine = "S11"
+
     def test_bandwidth_of_the_demo_filter_against_numpy(self):
         self.calc.PARameter(1).DEFine = "S21"
         self.selected.FORMat = "MLOG"

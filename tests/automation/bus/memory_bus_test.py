@@ -271,6 +271,53 @@ class MemoryCommands(unittest.TestCase):
         memory.LOAD.STATe("missing")
         memory.LOAD.SEGMent("missing")
 
+    def file_members(self):
+        """Every member that takes a file name, by its name."""
+        load, store = self.memory.LOAD, self.memory.STORe
+        fixture = self.zl.SCPI.CALCulate(1).FSIMulator.SENDed
+        return {
+            "LOAD:STATe": load.STATe, "LOAD:LIMit": load.LIMit, "LOAD:RLIMit": load.RLIMit,
+            "LOAD:SEGMent": load.SEGMent, "LOAD:CKIT": lambda name: load.CKIT(1, name),
+            "STORe:STATe": store.STATe, "STORe:IMAGe": store.IMAGe, "STORe:LIMit": store.LIMit,
+            "STORe:RLIMit": store.RLIMit, "STORe:SEGMent": store.SEGMent, "STORe:FDATa": store.FDATa,
+            "STORe:CKIT": lambda name: store.CKIT(1, name), "STORe:SNP:DATA": store.SNP.DATA,
+            "DEEMbed FILename": lambda name: setattr(fixture.DEEMbed.PORT(1).USER, "FILename", name),
+        }
+
+    def test_a_name_that_is_a_folder_is_refused_by_every_file_member(self):
+        # "." answered error 0 "Cannot replace file (Device or resource busy)".
+        self.memory.STORe.SNP.TYPE.S2P = [1, 2]
+        for folder in ("State", "Made", "CSV", "Image", "Touchstone", "Limit", "Segment", "CalKit", "FixtureSim"):
+            os.makedirs(self.path(folder), exist_ok=True)
+        os.makedirs(self.path("State", "kept.cfg"), exist_ok=True)
+        names = [".", "./.", "State/.", "Made/.", "Touchstone/.", self.path("Made") + "/.", self.path(".")]
+        before = listing(self.home)
+        for member, action in self.file_members().items():
+            for name in names + (["kept.cfg", "State/kept.cfg"] if member == "STORe:STATe" else []):
+                with self.subTest(member=member, name=name):
+                    self.assertScpiError(257, lambda: action(name))
+        self.assertEqual(listing(self.home), before)
+        self.assertTrue(os.path.isdir(self.path("State", "kept.cfg")))
+
+    def test_a_name_too_long_for_the_system_is_refused_with_a_short_message(self):
+        # A 1 MB name came back whole in the refusal's text. A load finds no
+        # file by such a name, which is no error.
+        self.memory.STORe.SNP.TYPE.S2P = [1, 2]
+        name = "long-" + "x" * (1 << 20)
+        for member, action in self.file_members().items():
+            with self.subTest(member=member):
+                try:
+                    action(name)
+                except zl2650.ScpiError as error:
+                    self.assertLess(len(error.text), 1000)
+                    if error.number == 0:
+                        # The path is told by its start and its end.
+                        self.assertIn(self.home, error.text)
+                        self.assertRegex(error.text, "/long-x+\u2026x+(\\.[a-z0-9]+)?$")
+                else:
+                    self.assertTrue(member.startswith("LOAD") or member.endswith("FILename"),
+                                    "a store of a name of 1 MB answered success")
+
     def test_copy_delete_and_folders(self):
         self.memory.MDIRectory("Made")
         self.memory.MDIRectory("Made")

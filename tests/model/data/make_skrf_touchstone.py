@@ -3,7 +3,9 @@
 
 Run where Debian's python3-scikit-rf is installed; it rewrites next to this
 script one- and two-port files in each of RI, MA and DB with the frequency
-unit GHz (skrf_<ports>p_<form>.s<ports>p), and skrf_touchstone_values.txt:
+unit GHz (skrf_<ports>p_<form>.s<ports>p), a matched 50 ohm line in DB
+(skrf_line_db.s2p: S11 and S22 are 0, which scikit-rf writes as -inf dB),
+and skrf_touchstone_values.txt:
 for each file the values scikit-rf itself reads back from it, one line per
 frequency: "file f_Hz re im ..." (S11 S21 S12 S22 for two ports), written
 with repr(), which reads back to the same double.
@@ -38,23 +40,32 @@ def network(ports):
     return n
 
 
+def matched_line():
+    f = rf.Frequency.from_f(np.array([0.3e6, 100e6, 650e6, 1300e6]), unit="hz")
+    media = rf.media.DefinedGammaZ0(frequency=f, z0=50, gamma=1j * f.w / rf.c)
+    n = media.line(0.25, unit="m", z0=50)
+    n.frequency.unit = "mhz"
+    return n
+
+
 def main():
     lines = []
-    for ports in (1, 2):
-        for form in ("ri", "ma", "db"):
-            name = "skrf_%dp_%s" % (ports, form)
-            network(ports).write_touchstone(name, dir=HERE, form=form)
-            file_name = "%s.s%dp" % (name, ports)
-            back = rf.Network(os.path.join(HERE, file_name))
-            for n, f in enumerate(back.f):
-                values = [back.s[n, 0, 0]]
-                if ports == 2:
-                    # Touchstone column order.
-                    values = [back.s[n, 0, 0], back.s[n, 1, 0], back.s[n, 0, 1], back.s[n, 1, 1]]
-                numbers = [repr(float(f))]
-                for v in values:
-                    numbers += [repr(float(v.real)), repr(float(v.imag))]
-                lines.append(" ".join([file_name] + numbers))
+    files = [("skrf_%dp_%s" % (ports, form), ports, form, network(ports))
+             for ports in (1, 2) for form in ("ri", "ma", "db")]
+    files.append(("skrf_line_db", 2, "db", matched_line()))
+    for name, ports, form, written in files:
+        written.write_touchstone(name, dir=HERE, form=form)
+        file_name = "%s.s%dp" % (name, ports)
+        back = rf.Network(os.path.join(HERE, file_name))
+        for n, f in enumerate(back.f):
+            values = [back.s[n, 0, 0]]
+            if ports == 2:
+                # Touchstone column order.
+                values = [back.s[n, 0, 0], back.s[n, 1, 0], back.s[n, 0, 1], back.s[n, 1, 1]]
+            numbers = [repr(float(f))]
+            for v in values:
+                numbers += [repr(float(v.real)), repr(float(v.imag))]
+            lines.append(" ".join([file_name] + numbers))
     with open(os.path.join(HERE, "skrf_touchstone_values.txt"), "w") as out:
         out.write("\n".join(lines) + "\n")
 
