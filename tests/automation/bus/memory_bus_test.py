@@ -25,7 +25,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "automation", "python"))
 import zl2650  # noqa: E402
-from automation_bus_test import start_demo_program, stop_demo_program  # noqa: E402
+from automation_bus_test import start_demo_program, stop_demo_program, wait_for  # noqa: E402
 
 PROGRAM = None
 
@@ -380,6 +380,8 @@ class FilesOfOtherKinds(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         start_demo_program(cls, PROGRAM, "zl2650-kinds-", lambda env: setattr(cls, "home", env["ZL2650_HOME"]))
+        # The link's start sets the trigger mode: the snapshots compare only after it.
+        wait_for("the instrument", lambda: cls.zl.Ready, 60)
         cls.memory = cls.zl.SCPI.MMEMory
 
     @classmethod
