@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
+#include "platform/TextLanguage.h"
 
 #include <array>
 #include <cctype>
@@ -173,6 +174,11 @@ inline TComplex MakeValue(DataFormat format, double a, double b)
 
 } // namespace
 
+TouchstoneError::TouchstoneError(const std::string& path, const std::string& english, const std::string& russian)
+    : FileError(path, english, russian), reason_(PlatformTextsEnglish() ? english : russian)
+{
+}
+
 void TFixtParam::Clear()
 {
     Frequencies.clear();
@@ -199,8 +205,10 @@ void TFixtParam::Load(const std::string& fileName, int parameter)
     } catch (const LongLine& line) {
         // No network is made of the lines before it.
         Clear();
-        throw TouchstoneError(path, "Line " + std::to_string(line.number) + " is longer than " +
-                                        std::to_string(kMaxLineLength) + " characters");
+        const std::string number = std::to_string(line.number);
+        const std::string length = std::to_string(kMaxLineLength);
+        throw TouchstoneError(path, "Line " + number + " is longer than " + length + " characters",
+                              "Строка " + number + " длиннее " + length + " символов");
     }
 }
 

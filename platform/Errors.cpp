@@ -41,9 +41,19 @@ std::string RussianReason(const std::string& reason)
 
 } // namespace
 
-std::string FileFailureText(const std::string& path, const std::string& reason)
+BilingualError::BilingualError(const std::string& english, const std::string& russian)
+    : std::runtime_error(PlatformTextsEnglish() ? english : russian), english_(english)
 {
-    return (PlatformTextsEnglish() ? reason : RussianReason(reason)) + ": " + path;
+}
+
+FileError::FileError(const std::string& path, const std::string& reason)
+    : FileError(path, reason, RussianReason(reason))
+{
+}
+
+FileError::FileError(const std::string& path, const std::string& english, const std::string& russian)
+    : FileError(Worded{}, path, english + ": " + path, russian + ": " + path)
+{
 }
 
 } // namespace zl
