@@ -560,9 +560,11 @@ void AddCorrectionNodes(TNodeTable& t)
     t.Node("SENSe:CORRection:RECeiver:COLLect").Put("ACQuire", Int32, Nothing);
 
     t.Node("SENSe:CORRection:IMPedance").Child("INPut");
-    // The kit and the system impedance decide what the measured standards
-    // stand for (the impedance also enters the channels' fixture simulation):
-    // they wait for a procedure to end, as the calibration does.
+    // The system impedance, and the kit in use that sets it, re-refer the
+    // channels (their fixture simulation and conversions) and decide what a
+    // measured standard stands for: they wait for a procedure to end. A
+    // standard is kept as measured and the kit enters only when the terms
+    // are computed, so the kits' values and names are edited meanwhile.
     t.Node("SENSe:CORRection:IMPedance:INPut")
         .Property("MAGNitude", Double, GetSystemZ0, PutSystemZ0)
         .RefusedWhileHeld();
@@ -570,9 +572,7 @@ void AddCorrectionNodes(TNodeTable& t)
     t.Node("SENSe:CORRection:COLLect:CKIT")
         .Child("ORDer")
         .Property("LABel", Text, GetKitLabel, PutKitLabel)
-        .RefusedWhileHeld()
         .Method("RESet", ResetKit)
-        .RefusedWhileHeld()
         .Property("SELect", Int32, GetKitSelect, PutKitSelect)
         .RefusedWhileHeld()
         .Child("STAN", Standard);
@@ -586,30 +586,18 @@ void AddCorrectionNodes(TNodeTable& t)
     t.Node("SENSe:CORRection:COLLect:CKIT:STAN")
         .Property("ARBitrary", Double, ZeroDouble, Nothing)
         .Property("C0", Double, GetC<0>, PutC<0>)
-        .RefusedWhileHeld()
         .Property("C1", Double, GetC<1>, PutC<1>)
-        .RefusedWhileHeld()
         .Property("C2", Double, GetC<2>, PutC<2>)
-        .RefusedWhileHeld()
         .Property("C3", Double, GetC<3>, PutC<3>)
-        .RefusedWhileHeld()
         .Property("Delay", Double, GetOffset<0>, PutOffset<0>)
-        .RefusedWhileHeld()
         .Property("L0", Double, GetL<0>, PutL<0>)
-        .RefusedWhileHeld()
         .Property("L1", Double, GetL<1>, PutL<1>)
-        .RefusedWhileHeld()
         .Property("L2", Double, GetL<2>, PutL<2>)
-        .RefusedWhileHeld()
         .Property("L3", Double, GetL<3>, PutL<3>)
-        .RefusedWhileHeld()
         .Property("LABel", Text, GetStdLabel, PutStdLabel)
-        .RefusedWhileHeld()
         .Property("LOSS", Double, GetOffset<2>, PutOffset<2>)
-        .RefusedWhileHeld()
         .Property("TYPE", Text, GetStdType, Nothing)
-        .Property("Z0", Double, GetOffset<1>, PutOffset<1>)
-        .RefusedWhileHeld();
+        .Property("Z0", Double, GetOffset<1>, PutOffset<1>);
 
     // Declared only: no getter hands them out.
     t.DeclaredNode("SENSe:CORRection:COLLect:ECAL")

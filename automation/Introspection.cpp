@@ -86,6 +86,36 @@ std::string SuffixComment(const TChildLink& link)
     return "";
 }
 
+// A node's interface. One that no object has says so, and lists its child
+// getters as the read-only object properties they would be, each naming the
+// interface it would give.
+std::string InterfaceText(const TNodeTable& table, const TNodeDef& def, const TBusInterface& bus, int indent)
+{
+    const std::string open = Pad(indent) + "<interface" + Attr("name", BusInterfaceName(def));
+    if (bus.Order.empty() && !def.DeclaredOnly)
+        return open + "/>\n";
+    std::string xml = open + ">\n";
+    const std::string inner = Pad(indent + 2);
+    if (def.DeclaredOnly) {
+        xml += inner + "<annotation" + Attr("name", "org.zl2650.DeclaredOnly") + Attr("value", "true") + "/>\n";
+        for (const TChildLink& link : def.Children)
+            xml += inner + "<property" + Attr("name", link.Keyword) + Attr("type", Signature(TAutoType::ObjectPath)) +
+                   Attr("access", "read") + ">\n" + Pad(indent + 4) + "<annotation" +
+                   Attr("name", "org.zl2650.Interface") + Attr("value", BusInterfaceName(table.At(link.Node))) +
+                   "/>\n" + inner + "</property>\n";
+    }
+    for (const auto& [isProperty, index] : bus.Order) {
+        if (isProperty) {
+            const TBusProperty& p = bus.Properties[index];
+            xml += inner + "<property" + Attr("name", p.Name) + Attr("type", Signature(p.Type)) +
+                   Attr("access", p.Setter ? "readwrite" : "read") + "/>\n";
+        } else {
+            AppendMethod(xml, bus.Methods[index], indent + 2);
+        }
+    }
+    return xml + Pad(indent) + "</interface>\n";
+}
+
 void AppendNode(std::string& xml, const TNodeTable& table, int node, int indent)
 {
     xml += InterfaceXml(table, node, indent);
@@ -104,21 +134,7 @@ std::string BusInterfaceName(const TNodeDef& node) { return "org.zl2650." + node
 
 std::string InterfaceXml(const TNodeTable& table, int node, int indent)
 {
-    const TBusInterface& bus = table.Bus(node);
-    const std::string open = Pad(indent) + "<interface" + Attr("name", BusInterfaceName(table.At(node)));
-    if (bus.Order.empty())
-        return open + "/>\n";
-    std::string xml = open + ">\n";
-    for (const auto& [isProperty, index] : bus.Order) {
-        if (isProperty) {
-            const TBusProperty& p = bus.Properties[index];
-            xml += Pad(indent + 2) + "<property" + Attr("name", p.Name) + Attr("type", Signature(p.Type)) +
-                   Attr("access", p.Setter ? "readwrite" : "read") + "/>\n";
-        } else {
-            AppendMethod(xml, bus.Methods[index], indent + 2);
-        }
-    }
-    return xml + Pad(indent) + "</interface>\n";
+    return InterfaceText(table, table.At(node), table.Bus(node), indent);
 }
 
 std::string ObjectXml(const TNodeTable& table, int node, const std::vector<std::string>& children)
@@ -143,6 +159,16 @@ std::string TreeXml(const TNodeTable& table, std::string_view rootPath)
            "     interfaces. -->\n";
     xml += "<node" + Attr("name", rootPath) + ">\n";
     AppendNode(xml, table, table.Find(""), 2);
+    std::string declared;
+    for (size_t i = 0; i < table.Nodes().size(); ++i)
+        if (table.Nodes()[i].DeclaredOnly)
+            declared += InterfaceXml(table, static_cast<int>(i), 2);
+    for (size_t i = 0; i < table.BesideTree().size(); ++i)
+        declared += InterfaceText(table, table.BesideTree()[i], table.BesideBus(i), 2);
+    if (!declared.empty())
+        xml += "  <!-- Declared only, marked org.zl2650.DeclaredOnly: no object has\n"
+               "       these interfaces and no path hands them out. -->\n" +
+               declared;
     return xml + "</node>\n";
 }
 

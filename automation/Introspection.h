@@ -19,8 +19,10 @@ std::string InterfaceXml(const TNodeTable& table, int node, int indent);
 std::string ObjectXml(const TNodeTable& table, int node, const std::vector<std::string>& children);
 
 // The whole tree below the root object, every node nested in its parent
-// with its interface, a comment naming the index an indexed child takes.
-// Nodes that no getter hands out are left out. The program carries this
+// with its interface, a comment naming the index an indexed child takes;
+// after it, in the root's element, the interfaces that no object has (the
+// nodes no getter hands out, the interfaces beside the tree), each marked
+// with the annotation org.zl2650.DeclaredOnly. The program carries this
 // text as the resource "AutomationInterfaces" and installs it.
 std::string TreeXml(const TNodeTable& table, std::string_view rootPath);
 

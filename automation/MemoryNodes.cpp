@@ -229,8 +229,7 @@ void AddMemoryNodes(TNodeTable& t)
         .Put("RLIMit", Text, LoadRipple)
         .Put("SEGMent", Text, LoadSegments)
         .RefusedWhileHeld()
-        .Put("CKIT", Text, LoadKit, {{"Ck", Int32}})
-        .RefusedWhileHeld();
+        .Put("CKIT", Text, LoadKit, {{"Ck", Int32}});
     t.Node("MMEMory:LOAD:CHANnel").Put("STATe", Text, Nothing);
     t.Node("MMEMory:STORe")
         .Put("STATe", Text, StoreState)

@@ -59,7 +59,7 @@ bool IsBusName(std::string_view name)
 
 // ---- Builder -----------------------------------------------------------------
 
-TNodeDef& TNodeBuilder::Def() { return table_.nodes_.at(static_cast<size_t>(node_)); }
+TNodeDef& TNodeBuilder::Def() { return nodes_.at(static_cast<size_t>(node_)); }
 
 TNodeBuilder& TNodeBuilder::Child(std::string keyword, TSuffixRule suffix)
 {
@@ -147,11 +147,20 @@ TNodeBuilder TNodeTable::Add(std::string path, bool declaredOnly)
     node.Path = std::move(path);
     node.DeclaredOnly = declaredOnly;
     nodes_.push_back(std::move(node));
-    return TNodeBuilder(*this, static_cast<int>(nodes_.size() - 1));
+    return TNodeBuilder(nodes_, static_cast<int>(nodes_.size() - 1));
 }
 
 TNodeBuilder TNodeTable::Node(std::string path) { return Add(std::move(path), false); }
 TNodeBuilder TNodeTable::DeclaredNode(std::string path) { return Add(std::move(path), true); }
+
+TNodeBuilder TNodeTable::DeclaredInterface(std::string interface)
+{
+    TNodeDef node;
+    node.Interface = std::move(interface);
+    node.DeclaredOnly = true;
+    beside_.push_back(std::move(node));
+    return TNodeBuilder(beside_, static_cast<int>(beside_.size() - 1));
+}
 
 int TNodeTable::Find(std::string_view path) const
 {
@@ -247,6 +256,17 @@ void TNodeTable::Link()
     bus_.clear();
     for (const TNodeDef& node : nodes_)
         bus_.push_back(MakeBusView(node));
+    besideBus_.clear();
+    for (const TNodeDef& node : beside_) {
+        if (!IsBusName(node.Interface))
+            throw std::logic_error("Not a bus name: " + node.Interface);
+        if (!node.Children.empty())
+            throw std::logic_error("An interface beside the tree hands out " + node.Children.front().Keyword);
+        const auto same = [&node](const TNodeDef& other) { return other.Interface == node.Interface; };
+        if (std::count_if(nodes_.begin(), nodes_.end(), same) + std::count_if(beside_.begin(), beside_.end(), same) > 1)
+            throw std::logic_error("Interface listed twice: " + node.Interface);
+        besideBus_.push_back(MakeBusView(node));
+    }
 }
 
 } // namespace zl

@@ -40,12 +40,13 @@ enum class TMemberKind : uint8_t { Get, Put, Method };
 // service procedure) holds the sweep. Getters always answer.
 enum class THoldRule : uint8_t {
     // Changes nothing the held sweep measures or stands for: runs as at any
-    // other time (display, markers, limits, files, prints, members that do
-    // nothing).
+    // other time (display, markers, limits, files, prints, the kits' values
+    // and names, members that do nothing).
     Runs,
     // Would change the held sweep or what its result stands for (a
     // channel's stimulus and sweep settings, the trigger, the traces a
-    // channel measures, the correction, the calibration and its kit), or
+    // channel measures, the correction, the calibration, the kit in use and
+    // the system impedance), or
     // start another sweep or procedure (preset, state recall, a standard):
     // refused with error 200 naming the holder.
     Refused,
@@ -98,7 +99,8 @@ struct TNodeDef {
     std::string Interface; // "IZL2650", "ISCPI", "ISCPI_SENSe_FREQuency"
     std::vector<TChildLink> Children;
     std::vector<TMemberDef> Members;
-    // Declared for completeness only: no getter hands it out.
+    // Declared for completeness only: no getter hands it out (every
+    // interface beside the tree is).
     bool DeclaredOnly = false;
     int Parent = -1;
 };
@@ -137,7 +139,7 @@ class TNodeTable;
 // Adds members to one node; each call returns the builder again.
 class TNodeBuilder {
 public:
-    TNodeBuilder(TNodeTable& table, int node) : table_(table), node_(node) {}
+    TNodeBuilder(std::vector<TNodeDef>& nodes, int node) : nodes_(nodes), node_(node) {}
 
     TNodeBuilder& Child(std::string keyword, TSuffixRule suffix = TSuffixRule::None);
     TNodeBuilder& Get(std::string name, TAutoType type, TMemberFn fn = nullptr, std::vector<TArg> args = {});
@@ -160,7 +162,7 @@ private:
     TNodeBuilder& Add(TMemberDef member);
     TNodeBuilder& Hold(THoldRule rule);
 
-    TNodeTable& table_;
+    std::vector<TNodeDef>& nodes_;
     int node_;
 };
 
@@ -180,11 +182,16 @@ public:
     // The node of `path` ("" root, "SCPI", then "CALCulate", "SENSe:FREQuency"...).
     TNodeBuilder Node(std::string path);
     TNodeBuilder DeclaredNode(std::string path);
+    // An interface declared beside the tree, without a path ("IStateObserver"):
+    // members only, no children, handed out by nothing.
+    TNodeBuilder DeclaredInterface(std::string interface);
     void Link();
 
     std::span<const TNodeDef> Nodes() const { return nodes_; }
     const TNodeDef& At(int node) const { return nodes_.at(static_cast<size_t>(node)); }
     const TBusInterface& Bus(int node) const { return bus_.at(static_cast<size_t>(node)); }
+    std::span<const TNodeDef> BesideTree() const { return beside_; }
+    const TBusInterface& BesideBus(size_t i) const { return besideBus_.at(i); }
     // The node of a path, or -1.
     int Find(std::string_view path) const;
     // The path a child keyword gives below a node's path.
@@ -199,6 +206,8 @@ private:
 
     std::vector<TNodeDef> nodes_;
     std::vector<TBusInterface> bus_;
+    std::vector<TNodeDef> beside_;
+    std::vector<TBusInterface> besideBus_;
 };
 
 } // namespace zl

@@ -94,6 +94,11 @@ void AddRootNodes(TNodeTable& t)
         .Child("OUTPut")
         .Child("HCOPy")
         .Child("SERVice");
+
+    // Declared beside the tree, the observer and the events it would send:
+    // nothing hands them out and nothing answers them.
+    t.DeclaredInterface("IStateObserver").Method("Advise", nullptr, {{"Sink", ObjectPath}}).Method("Unadvise");
+    t.DeclaredInterface("IStateObserverEvents").Method("OnStateChange", nullptr, {{"State", Int32}});
 }
 
 } // namespace zl

@@ -182,7 +182,7 @@ void TCalKitsModule::SaveAllKits()
             if (static_cast<size_t>(i) < fileNotRead_.size() && fileNotRead_[static_cast<size_t>(i)])
                 continue;
             try {
-                RemoveFile(path);
+                RemoveWrittenFile(path);
             } catch (const FileError&) {
                 // A file that cannot be removed is left alone.
             }

@@ -638,7 +638,7 @@ void TFastIni::ReplaceKey(const std::string& section, const std::string& key, co
 void SaveIniReplacing(TFastIni& ini)
 {
     if (ini.Empty())
-        RemoveFile(ini.FileName());
+        RemoveWrittenFile(ini.FileName());
     else
         ini.UpdateFile();
 }

@@ -154,7 +154,7 @@ private:
 
 // Replaces a settings file the way the program always has ("delete the old
 // file, then write"): the store is written atomically, and an empty store
-// removes the old file.
+// removes the old file by the writer's rules (RemoveWrittenFile).
 void SaveIniReplacing(TFastIni& ini);
 
 } // namespace zl

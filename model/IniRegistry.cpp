@@ -5,16 +5,42 @@
 #include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
+#include "platform/TextLanguage.h"
 
 namespace zl {
 
 namespace {
+
+// A write that finds the file changed by another program before it could
+// replace it starts again from the file as it then is, this often at most:
+// a file that changes all the time is left to the program that changes it.
+constexpr int kWriteAttempts = 3;
+
 std::string SectionOf(std::string_view keyPath)
 {
     if (!keyPath.empty() && keyPath.front() == '\\')
         keyPath.remove_prefix(1);
     return std::string(keyPath);
 }
+
+// What a read of a hive's file finds now: the file at the end of the links
+// the writer follows too, and its version.
+struct Found {
+    std::string file;
+    FileStamp stamp;
+};
+
+std::optional<Found> Find(const std::string& path)
+{
+    std::optional<std::string> file = FileToRead(path);
+    if (!file)
+        return std::nullopt;
+    const std::optional<FileStamp> stamp = StampOf(*file);
+    if (!stamp)
+        return std::nullopt;
+    return Found{std::move(*file), *stamp};
+}
+
 } // namespace
 
 IniRegistry::IniRegistry() : IniRegistry(MachineRegistryPath(), UserRegistryPath()) {}
@@ -23,6 +49,12 @@ IniRegistry::IniRegistry(std::string machinePath, std::string userPath)
 {
     machine_.path = std::move(machinePath);
     user_.path = std::move(userPath);
+}
+
+IniRegistry::IniRegistry(std::string machinePath, std::string userPath, std::function<void()> beforeReplace)
+    : IniRegistry(std::move(machinePath), std::move(userPath))
+{
+    beforeReplace_ = std::move(beforeReplace);
 }
 
 IniRegistry::~IniRegistry() = default;
@@ -34,21 +66,21 @@ IniRegistry::Hive& IniRegistry::HiveOf(RegistryHive hive)
 
 TFastIni* IniRegistry::Current(Hive& hive)
 {
-    const auto before = StampOf(hive.path);
+    const std::optional<Found> before = Find(hive.path);
     if (!before) {
         hive.store.reset();
         hive.stamp.reset();
         return nullptr;
     }
-    if (hive.store && hive.stamp && hive.stamp->SameVersion(*before))
+    if (hive.store && hive.stamp && hive.stamp->SameVersion(before->stamp))
         return hive.store.get();
     hive.stamp.reset();
-    hive.store = std::make_unique<TFastIni>(hive.path);
+    hive.store = std::make_unique<TFastIni>(before->file);
     // Kept only when nothing can have changed the file unseen while it was
     // read, nor can in the tick of its last change.
-    const auto after = StampOf(hive.path);
-    if (before->settled && after && after->SameVersion(*before))
-        hive.stamp = before;
+    const auto after = StampOf(before->file);
+    if (before->stamp.settled && after && after->SameVersion(before->stamp))
+        hive.stamp = before->stamp;
     return hive.store.get();
 }
 
@@ -67,8 +99,8 @@ TFastIni* IniRegistry::Kept(Hive& hive)
 {
     if (!hive.store || !hive.stamp)
         return nullptr;
-    const auto now = StampOf(hive.path);
-    return now && hive.stamp->SameVersion(*now) ? hive.store.get() : nullptr;
+    const std::optional<Found> now = Find(hive.path);
+    return now && hive.stamp->SameVersion(now->stamp) ? hive.store.get() : nullptr;
 }
 
 void IniRegistry::WriteString(RegistryHive hive, std::string_view keyPath, std::string_view name,
@@ -81,22 +113,45 @@ void IniRegistry::WriteString(RegistryHive hive, std::string_view keyPath, std::
     // Whatever happens, the next access reads the file anew.
     h.store.reset();
     h.stamp.reset();
+    for (int attempt = 1; !SetValue(h.path, section, name, value); ++attempt)
+        if (attempt == kWriteAttempts)
+            throw FileError(h.path, std::string("Cannot replace file (") +
+                                        PlatformText("changed by another program while it was written",
+                                                     "его изменила другая программа во время записи") +
+                                        ")");
+}
+
+bool IniRegistry::SetValue(const std::string& path, const std::string& section, std::string_view name,
+                           std::string_view value)
+{
     // Other programs and people edit the file too: the one value changes in
-    // the file as it lies now, and every other byte stays.
-    const LargeBuffer text =
-        PathExists(h.path) ? ReadBoundedFileLarge(h.path, TFastIni::kMaxFileBytes) : LargeBuffer();
+    // the file as it lies now, and every other byte stays. Only a file read
+    // is written out again.
+    const std::optional<Found> read = Find(path);
+    const LargeBuffer text = read ? ReadBoundedFileLarge(read->file, TFastIni::kMaxFileBytes) : LargeBuffer();
     const std::string_view bytes(text.data(), text.size());
     const IniSplice splice = SpliceIniValue(bytes, section, name, value);
     if (splice.held == value)
-        return;
-    size_t slash = h.path.rfind('/');
+        return true;
+    size_t slash = path.rfind('/');
     if (slash != std::string::npos)
-        MakeFolders(h.path.substr(0, slash));
-    AtomicFileWriter file(h.path);
+        MakeFolders(path.substr(0, slash));
+    AtomicFileWriter file(path);
     file.Write(bytes.substr(0, splice.from));
     file.Write(splice.bytes);
     file.Write(bytes.substr(splice.to));
-    file.Commit();
+    // Writing a large file takes seconds: what it replaces must still be
+    // what was read, or another program's change made meanwhile is lost. A
+    // version read within a tick of its last change may change again
+    // unseen in the stamp; its bytes tell.
+    return file.Commit([&] {
+        if (beforeReplace_)
+            beforeReplace_();
+        const std::optional<Found> now = Find(path);
+        if (!read || !now)
+            return !read && !now;
+        return now->stamp.SameVersion(read->stamp) && (read->stamp.settled || FileHoldsBytes(now->file, bytes));
+    });
 }
 
 } // namespace zl

@@ -3,6 +3,7 @@
 #include "platform/FileStamp.h"
 #include "platform/Registry.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,19 +15,27 @@ class TFastIni;
 // The registry stand-in: one INI file per hive, the key path without its
 // leading '\' as the section. The store of a file is kept while the file
 // stays as it was, so that reads and writes of a large file do not load it
-// each time; a file that another program changed is read anew.
+// each time; a file that another program changed is read anew. A link
+// that the writer would not write through (another user's) is not read
+// either: it reads as no file.
 class IniRegistry final : public IRegistry {
 public:
     // Paths of the two hives; by default the per-user and machine-wide files.
     IniRegistry();
     IniRegistry(std::string machinePath, std::string userPath);
+    // For tests: `beforeReplace` runs in every write just before its file
+    // replaces the one it was made from, where another program's change
+    // would otherwise be lost.
+    IniRegistry(std::string machinePath, std::string userPath, std::function<void()> beforeReplace);
     ~IniRegistry() override;
 
     std::optional<std::string> ReadString(RegistryHive hive, std::string_view keyPath,
                                           std::string_view name) override;
     // A value the file already holds is not written again; another changes
     // in the file where a read finds it, or is added, and every other byte
-    // of the file stays as it is.
+    // of the file stays as it is. A change another program makes to the
+    // file meanwhile is kept: the value is set again in the file as it then
+    // is; a file that changes at every attempt throws FileError, unchanged.
     void WriteString(RegistryHive hive, std::string_view keyPath, std::string_view name,
                      std::string_view value) override;
 
@@ -45,9 +54,14 @@ private:
     // The store kept of the file while the file stays as it was; none
     // otherwise, without a read.
     TFastIni* Kept(Hive& hive);
+    // One attempt to set the value in the file at `path`: false when
+    // another program changed the file before it could be replaced.
+    bool SetValue(const std::string& path, const std::string& section, std::string_view name,
+                  std::string_view value);
 
     Hive machine_;
     Hive user_;
+    std::function<void()> beforeReplace_;
 };
 
 } // namespace zl

@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
+#include "platform/Utf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -67,6 +68,23 @@ std::string FileAtEndOfLinks(const std::string& path, struct stat& st, bool& exi
     }
 }
 
+// A file beside the target for the new bytes, named after it with a random
+// tail. Where that name is longer than the file system takes, the tail
+// takes the place of the name's last eight characters: the temporary name
+// is then no longer than the target's, in characters as in bytes.
+int MakeTemporary(const std::string& folder, const std::string& name, std::string& temporary)
+{
+    temporary = folder + "/." + name + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd >= 0 || errno != ENAMETOOLONG)
+        return fd;
+    const size_t characters = Utf8Length(name);
+    if (characters <= 8)
+        return fd;
+    temporary = folder + "/." + Utf8Left(name, characters - 8) + ".XXXXXX";
+    return ::mkstemp(temporary.data());
+}
+
 void WriteAll(int fd, std::string_view bytes, const std::string& path)
 {
     const char* p = bytes.data();
@@ -90,6 +108,9 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path)
     struct stat old{};
     bool exists = false;
     target_ = FileAtEndOfLinks(path, old, exists);
+    // A device, a FIFO, a socket or a folder is not ours to replace.
+    if (exists && !S_ISREG(old.st_mode))
+        throw FileError(path, "Not a file");
     // A rename asks only the folder: a file that could not be written in
     // place (read-only to us; root may pass over that) is refused here.
     if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
@@ -97,16 +118,22 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path)
     const size_t slash = target_.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : target_.substr(0, slash);
     const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-    temporary_ = folder + "/." + name + ".XXXXXX";
-    fd_ = ::mkstemp(temporary_.data());
-    if (fd_ < 0)
+    fd_ = MakeTemporary(folder, name, temporary_);
+    if (fd_ < 0) {
+        // A file there is refused as well: written in place, it would not be
+        // replaced whole or not at all.
+        if (errno == EACCES || errno == EPERM)
+            throw FileError(folder, ErrnoText("Cannot create a file in the folder"));
         throw FileError(path, ErrnoText("Cannot create file"));
-    // mkstemp makes the file private: it takes the old file's mode and
-    // group (the group where we may give it; the mode after it, as a chown
-    // may clear bits), a new one the usual mode.
-    if (exists && S_ISREG(old.st_mode)) {
-        const int grouped = ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid);
-        static_cast<void>(grouped);
+    }
+    // mkstemp makes the file private: it takes the old file's mode, owner
+    // and group (owner and group where we may give them; the mode after
+    // them, as a chown may clear bits), a new one the usual mode.
+    if (exists) {
+        if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
+            const int grouped = ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid);
+            static_cast<void>(grouped);
+        }
         ::fchmod(fd_, old.st_mode & 0777);
     } else {
         const mode_t mask = ::umask(0);
@@ -133,7 +160,7 @@ void AtomicFileWriter::WriteThrough(std::string_view bytes)
         WriteAll(fd_, bytes, path_);
 }
 
-void AtomicFileWriter::Commit()
+bool AtomicFileWriter::Commit(const std::function<bool()>& unchanged)
 {
     WriteAll(fd_, buffer_, path_);
     buffer_.clear();
@@ -143,9 +170,16 @@ void AtomicFileWriter::Commit()
     fd_ = -1;
     if (::close(fd) != 0)
         throw FileError(path_, ErrnoText("Cannot close file"));
+    if (unchanged && !unchanged())
+        return false;
+    // Something else may have taken the file's place meanwhile.
+    struct stat now{};
+    if (::lstat(target_.c_str(), &now) == 0 && !S_ISREG(now.st_mode) && !S_ISLNK(now.st_mode))
+        throw FileError(path_, "Not a file");
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
         throw FileError(path_, ErrnoText("Cannot replace file"));
     committed_ = true;
+    return true;
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view bytes)
@@ -153,6 +187,16 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes)
     AtomicFileWriter file(path);
     file.Write(bytes);
     file.Commit();
+}
+
+std::optional<std::string> FileToRead(const std::string& path)
+{
+    struct stat st{};
+    bool exists = false;
+    std::string file = FileAtEndOfLinks(path, st, exists);
+    if (!exists)
+        return std::nullopt;
+    return file;
 }
 
 namespace {
@@ -255,6 +299,25 @@ void RemoveFile(const std::string& path)
 {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
         throw FileError(path, ErrnoText("Cannot delete file"));
+}
+
+void RemoveWrittenFile(const std::string& path)
+{
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            return;
+        throw FileError(path, ErrnoText("Cannot delete file"));
+    }
+    // A link is the user's arrangement: it stays, and so does what it names.
+    if (S_ISLNK(st.st_mode))
+        return;
+    if (!S_ISREG(st.st_mode))
+        throw FileError(path, "Not a file");
+    // A file the writer would not replace is not removed either.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        throw FileError(path, ErrnoText("Cannot delete file"));
+    RemoveFile(path);
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to)

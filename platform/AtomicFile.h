@@ -3,6 +3,7 @@
 #include "platform/LargeBuffer.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,10 +13,14 @@ namespace zl {
 // Every file the program writes goes through here: the bytes go to a
 // temporary file in the same folder, are flushed, and the temporary file is
 // renamed over the target. A failure throws FileError and leaves the old
-// file as it was. A file that is there keeps its mode and group; a link of
-// ours (or of the folder's owner) is written through to the file at its
-// end, which is replaced beside itself, and stays; a file the program could
-// not write in place is not replaced.
+// file as it was. A file that is there keeps its mode, owner and group
+// (owner and group where the program may give them); a link of ours (or of
+// the folder's owner) is written through to the file at its end, which is
+// replaced beside itself, and stays; a file the program could not write in
+// place is not replaced, nor is anything but a regular file (a device, a
+// FIFO, a socket, a folder), nor a file in a folder that takes no new file.
+// The temporary file's name is never longer than a name the file system
+// takes.
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
 
 // The same for a file made piece by piece: the pieces go through a buffer
@@ -35,7 +40,10 @@ public:
         else
             WriteThrough(bytes);
     }
-    void Commit();
+    // `unchanged`, where given, is asked just before the rename whether the
+    // file to be replaced is still the one the bytes were made from; false
+    // leaves it as it is, drops the temporary file and returns false.
+    bool Commit(const std::function<bool()>& unchanged = nullptr);
 
 private:
     static constexpr size_t kBufferBytes = size_t{1} << 20;
@@ -48,6 +56,13 @@ private:
     bool committed_ = false;
     std::string buffer_;
 };
+
+// The file a read of `path` finds by the writer's rule for links: each link
+// followed, where it is ours or the folder owner's, to the file at its end.
+// Nothing where nothing is there or a link is not followed, so that a file
+// the writer would not write through to is not read either. Throws
+// FileError for a loop of links.
+std::optional<std::string> FileToRead(const std::string& path);
 
 // Whole file as bytes. Throws FileError when it cannot be opened or read.
 std::string ReadFileBytes(const std::string& path);
@@ -66,6 +81,13 @@ std::optional<std::string> ReadRegularFile(const std::string& path, size_t maxBy
 
 // Removes a file; a missing file is not an error. Throws FileError otherwise.
 void RemoveFile(const std::string& path);
+
+// Where a save would leave no file (an empty settings store, a kit equal to
+// its built-in one), the old file goes by the writer's rules: a link stays,
+// and what it names; a file the program could not write in place, and
+// anything but a regular file, stay and throw FileError. A missing file is
+// not an error.
+void RemoveWrittenFile(const std::string& path);
 
 // Gives a file, folder or anything else a new name in the same file system,
 // never replacing what has that name: false when something has it or the

@@ -23,6 +23,7 @@ constexpr ReasonTwin kReasons[] = {
     {"Cannot read file", "Не удаётся прочитать файл"},
     {"Cannot delete file", "Не удаётся удалить файл"},
     {"Cannot create folder", "Не удаётся создать папку"},
+    {"Cannot create a file in the folder", "Не удаётся создать файл в папке"},
     {"Not a file", "Это не файл"},
 };
 

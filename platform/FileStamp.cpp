@@ -1,7 +1,12 @@
 #include "platform/FileStamp.h"
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace zl {
 
@@ -31,6 +36,35 @@ std::optional<FileStamp> StampOf(const std::string& path)
     // nothing of when the file last changed.
     stamp.settled = Nanoseconds(now) - stamp.changed >= std::chrono::nanoseconds(settle).count();
     return stamp;
+}
+
+bool FileHoldsBytes(const std::string& path, std::string_view bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != bytes.size())
+        return false;
+    std::vector<char> chunk(size_t{1} << 20);
+    size_t at = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return at == bytes.size();
+        if (static_cast<size_t>(n) > bytes.size() - at ||
+            std::memcmp(chunk.data(), bytes.data() + at, static_cast<size_t>(n)) != 0)
+            return false;
+        at += static_cast<size_t>(n);
+    }
 }
 
 } // namespace zl

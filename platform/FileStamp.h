@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zl {
 
@@ -36,5 +37,10 @@ inline constexpr std::chrono::milliseconds kCoarseStampSettle{3000};
 
 // The stamp of whatever is at `path` now; nothing when nothing is there.
 std::optional<FileStamp> StampOf(const std::string& path);
+
+// Whether the regular file at `path` holds exactly `bytes`: what tells a
+// version whose stamp had not settled from the next. False when it cannot
+// be read.
+bool FileHoldsBytes(const std::string& path, std::string_view bytes);
 
 } // namespace zl

@@ -117,6 +117,53 @@ TEST_F(CorrectionTest, WhileASweepIsBorrowedChangesAreRefusedAndReadsAnswer)
     EXPECT_TRUE(calibrator.UserCorrectionOff());
 }
 
+// A standard is kept as measured and the kit enters only when the terms are
+// computed: while a standard is measured another client edits the kit's
+// values and names, and restores it, and reads back what it put. Choosing
+// another kit, or another system impedance, waits: they re-refer the
+// channels and what the measurement stands for.
+TEST_F(CorrectionTest, WhileAStandardIsMeasuredTheKitIsEditedButNeitherSwappedNorReReferred)
+{
+    const std::string ckit = std::string(kCorrection) + "/COLLect/CKIT";
+    const std::string impedance = std::string(kCorrection) + "/IMPedance/INPut";
+    TSweepBorrow borrow(*scannerModule.Scanner, SweepHolder::StandardMeasurement);
+
+    struct Edit {
+        const char* standard;
+        const char* member;
+        double value;
+    };
+    const Edit edits[] = {{"STAN2", "C0", 41.095}, {"STAN2", "C1", -3.5},  {"STAN2", "C2", 2.25},
+                          {"STAN2", "C3", 7.0},    {"STAN1", "L0", 12.5},  {"STAN1", "L1", 1.5},
+                          {"STAN1", "L2", 3.0},    {"STAN1", "L3", -0.5},  {"STAN1", "Delay", 2e-11},
+                          {"STAN3", "Z0", 75.0},   {"STAN4", "LOSS", 7e8}};
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(std::string(e.standard) + " " + e.member);
+        ExpectSet(ckit + "/" + e.standard, e.member, e.value);
+        EXPECT_DOUBLE_EQ(Value<double>(ckit + "/" + e.standard, e.member), e.value);
+    }
+    EXPECT_DOUBLE_EQ(kits.CurrentKit()->Standard(1)->GetC(0), 41.095e-15);
+    ExpectSet(ckit + "/STAN2", "LABel", std::string("Open 2"));
+    EXPECT_EQ(Value<std::string>(ckit + "/STAN2", "LABel"), "Open 2");
+    ExpectSet(ckit, "LABel", std::string("Bench kit"));
+    EXPECT_EQ(Value<std::string>(ckit, "LABel"), "Bench kit");
+    EXPECT_TRUE(kits.IsCurrentKitModified());
+    // The Load's own impedance is a kit value; the system's follows it only
+    // when the kit is chosen.
+    EXPECT_DOUBLE_EQ(kits.SystemZ0, 50.0);
+
+    const std::string refusal = "Execution error. The sweep is in use by a standard measurement";
+    ExpectError(Set(ckit, "SELect", int64_t{2}), BusErrorName(kErrExecution), refusal);
+    ExpectError(Set(impedance, "MAGNitude", 75.0), BusErrorName(kErrExecution), refusal);
+    EXPECT_EQ(Value<int64_t>(ckit, "SELect"), 1);
+    EXPECT_DOUBLE_EQ(Value<double>(impedance, "MAGNitude"), 50.0);
+
+    const TAutoReply reset = Call(ckit, "RESet");
+    EXPECT_TRUE(reset.Ok()) << reset.errorName << ": " << reset.errorText;
+    EXPECT_FALSE(kits.IsCurrentKitModified());
+    EXPECT_DOUBLE_EQ(Value<double>(ckit + "/STAN2", "C0"), 0.0);
+}
+
 // Without a sweep that can complete (here: no window to run it), a standard
 // asked for is an error, not a success that measured nothing.
 TEST_F(CorrectionTest, AnAcquisitionThatCannotSweepIsAnError)

@@ -1,6 +1,8 @@
 #include "calibration/CalKit.h"
 #include "calibration/CalKits.h"
 #include "calibration/CalKitsModule.h"
+#include "calibration/CalStd.h"
+#include "calibration/SweepBorrow.h"
 #include "model/FastIni.h"
 #include "model/Range.h"
 #include "model/RangeParam.h"
@@ -12,6 +14,7 @@
 #include "ui/MainFrm.h"
 
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -224,6 +227,26 @@ TEST_F(MemoryCommandsTest, KitNumbersAreTestedBeforeTheName)
     ExpectScpi(Call(kStore, "CKIT", {int64_t{11}, std::string("../k")}), 257);
 }
 
+// A kit recall changes the kit's values, not the kit in use nor the system
+// impedance: it runs while a standard is measured.
+TEST_F(MemoryCommandsTest, AKitIsRecalledWhileAStandardIsMeasured)
+{
+    TCalKit& current = *CalKitsModule->CurrentKit();
+    const std::string name = current.Name;
+    ExpectOk(Call(kStore, "CKIT", {int64_t{1}, std::string("first")}));
+    current.SetName("Changed");
+    current.Standard(1)->SetC(0, 5e-14);
+    const double z0 = CalKitsModule->SystemZ0;
+    {
+        TSweepBorrow borrow(*MainFrm->Scanner(), SweepHolder::StandardMeasurement);
+        ExpectOk(Call(kLoad, "CKIT", {int64_t{1}, std::string("first")}));
+    }
+    EXPECT_EQ(current.Name, name);
+    EXPECT_DOUBLE_EQ(current.Standard(1)->GetC(0), 0.0);
+    EXPECT_EQ(CalKitsModule->CurrentKit(), &current);
+    EXPECT_DOUBLE_EQ(CalKitsModule->SystemZ0, z0);
+}
+
 TEST_F(MemoryCommandsTest, PortLossAndChannelMembersChangeNothing)
 {
     const std::vector<std::string> before = Listing(Data());
@@ -340,6 +363,47 @@ TEST_F(MemoryCommandsTest, UnwritableNamesFailCleanly)
     EXPECT_FALSE(Call(kStore, "STATe", {std::string(5000, 'n')}).Ok());
     EXPECT_FALSE(Call(kStore, "STATe", {std::string("Missing/x.cfg")}).Ok());
     ExpectScpi(Call(kStore, "STATe", {std::string("State/\x01\xff\xfe.cfg")}), 257);
+}
+
+// A store under a name of 248 to 255 bytes with its extension answered
+// error 0 "Cannot create file (File name too long)": the writer's
+// temporary name was eight characters longer. Every store takes a name the
+// file system takes, new or over a file that is there.
+TEST_F(MemoryCommandsTest, EveryStoreTakesANameTheFileSystemTakes)
+{
+    ExpectOk(Set(kSnpType, "S2P", std::vector<double>{1, 2}));
+    struct Case {
+        const char* member;
+        const char* folder;
+        const char* extension;
+        std::function<TAutoReply(const std::string& name)> store;
+    } cases[] = {
+        {"STATe", "State", ".cfg", [&](const std::string& n) { return Call(kStore, "STATe", {n}); }},
+        {"SEGMent", "Segment", ".seg", [&](const std::string& n) { return Call(kStore, "SEGMent", {n}); }},
+        {"LIMit", "Limit", ".lim", [&](const std::string& n) { return Call(kStore, "LIMit", {n}); }},
+        {"RLIMit", "Limit", ".rlm", [&](const std::string& n) { return Call(kStore, "RLIMit", {n}); }},
+        {"FDATa", "CSV", ".csv", [&](const std::string& n) { return Call(kStore, "FDATa", {n}); }},
+        {"SNP:DATA", "Touchstone", ".s2p", [&](const std::string& n) { return Call(kSnp, "DATA", {n}); }},
+        {"CKIT", "CalKit", ".dat",
+         [&](const std::string& n) { return Call(kStore, "CKIT", {int64_t{11}, n}); }},
+    };
+    for (const Case& c : cases) {
+        for (const size_t length : {size_t{251}, size_t{255}}) {
+            SCOPED_TRACE(std::string(c.member) + " " + std::to_string(length));
+            const std::string name(length - 4, c.member[1]);
+            const std::string file = Data() + c.folder + "/" + name + c.extension;
+            const bool there = length == 255;
+            if (there) {
+                ASSERT_TRUE(MakeFolders(Data() + c.folder));
+                WriteText(file, "old");
+            }
+            ExpectOk(c.store(name));
+            const std::string text = ReadText(file);
+            EXPECT_GT(text.size(), 20u) << text;
+            EXPECT_EQ(Listing(Data() + c.folder), std::vector<std::string>{name + c.extension});
+            fs::remove_all(Data() + c.folder);
+        }
+    }
 }
 
 } // namespace

@@ -313,6 +313,22 @@ TEST(NodeTable, LinkRefusesATableThatContradictsItself)
         {"two bus members of one name",
          [](TNodeTable& t) { t.Node("").Get("NAME", TAutoType::Text).Method("name"); }},
         {"a name the bus refuses", [](TNodeTable& t) { t.Node("").Method("A-B"); }},
+        {"an interface beside the tree with a child",
+         [](TNodeTable& t) {
+             t.Node("");
+             t.DeclaredInterface("IObserver").Child("SCPI");
+         }},
+        {"an interface beside the tree named as a node",
+         [](TNodeTable& t) {
+             t.Node("");
+             t.DeclaredInterface("IZL2650");
+         }},
+        {"an interface beside the tree listed twice",
+         [](TNodeTable& t) {
+             t.Node("");
+             t.DeclaredInterface("IObserver");
+             t.DeclaredInterface("IObserver");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

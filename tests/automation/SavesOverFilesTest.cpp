@@ -17,8 +17,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -100,14 +102,129 @@ std::string LinkText(const std::string& path)
 }
 
 // The file a save writes, as the user keeps it before the save.
-enum class Form { Private, Link, ReadOnly };
+enum class Form { Private, Link, ReadOnly, DeviceLink, FifoLink, FolderLink, OtherOwner, ClosedFolder };
+
+// A link to something that is no file: a device node of the test's own, a
+// FIFO, a folder.
+bool LinksToNode(Form form)
+{
+    return form == Form::DeviceLink || form == Form::FifoLink || form == Form::FolderLink;
+}
+bool Linked(Form form) { return form == Form::Link || LinksToNode(form); }
 
 // The mode of the file the form leaves the user's file with (a link's own
 // mode is not its file's).
 std::string ModeFor(Form form)
 {
-    return form == Form::Private ? "0600" : form == Form::Link ? "0640" : "0444";
+    switch (form) {
+    case Form::Private:
+        return "0600";
+    case Form::ReadOnly:
+        return "0444";
+    case Form::OtherOwner:
+        return "0664";
+    default:
+        return "0640";
+    }
 }
+
+// Makes what a link of the form names; false where this process may not.
+bool MakeNode(Form form, const std::string& path)
+{
+    switch (form) {
+    case Form::DeviceLink: // the null device's numbers, in the test's own folder
+        return ::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+    case Form::FifoLink:
+        return ::mkfifo(path.c_str(), 0666) == 0;
+    default:
+        return ::mkdir(path.c_str(), 0755) == 0 && (WriteText(path + "/inside", "kept"), true);
+    }
+}
+
+// What stands at a name, told apart from anything put in its place.
+struct Node {
+    mode_t kind = 0;
+    ino_t inode = 0;
+    dev_t device = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    bool operator==(const Node&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Node& node)
+{
+    return out << "kind " << (node.kind >> 12) << ", inode " << node.inode << ", device " << node.device << ", owner "
+               << node.owner << ":" << node.group;
+}
+std::optional<Node> NodeAt(const std::string& path)
+{
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return Node{st.st_mode & S_IFMT, st.st_ino, st.st_rdev, st.st_uid, st.st_gid};
+}
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+// Another user and another group than ours.
+const uid_t kOtherUser = ::geteuid() + 4242;
+const gid_t kOtherGroup = ::getegid() + 4242;
+
+// Whether this process may set the form up: only root makes a device node
+// or gives a file away.
+bool MayMake(Form form)
+{
+    TempDir probe;
+    if (form == Form::DeviceLink)
+        return MakeNode(form, probe.File("node"));
+    if (form == Form::OtherOwner) {
+        WriteText(probe.File("file"), "x");
+        return ::chown(probe.File("file").c_str(), kOtherUser, kOtherGroup) == 0;
+    }
+    return true;
+}
+
+// How a save treats the file the form made, and what it tells.
+struct Expected {
+    bool written;
+    std::optional<std::string> told; // for a save someone asked for
+};
+Expected ExpectedFor(Form form, const std::string& path)
+{
+    switch (form) {
+    case Form::ReadOnly:
+        return {false, "Cannot write file (Permission denied): " + path};
+    case Form::DeviceLink:
+    case Form::FifoLink:
+    case Form::FolderLink:
+        return {false, "Not a file: " + path};
+    case Form::ClosedFolder:
+        return {false, "Cannot create a file in the folder (Permission denied): " + FolderOf(path)};
+    default:
+        return {true, std::nullopt};
+    }
+}
+
+// While it lives, the program meets the file modes (and folder modes) that
+// the form sets, as every user does; the folder of the file takes no new
+// file for a closed folder.
+struct FormHold {
+    FormHold(Form form, const std::string& path)
+        : closed(form == Form::ClosedFolder ? FolderOf(path) : std::string())
+    {
+        if (form == Form::ReadOnly || form == Form::ClosedFolder)
+            modes.emplace();
+        if (!closed.empty()) {
+            EXPECT_EQ(::chmod(closed.c_str(), 0555), 0);
+        }
+    }
+    ~FormHold()
+    {
+        if (!closed.empty())
+            ::chmod(closed.c_str(), 0755);
+    }
+    std::string closed;
+    std::optional<FileModesHold> modes;
+};
 
 struct Owner {
     const char* name;
@@ -127,6 +244,12 @@ struct Owner {
 // stays and its file is written, and a file that cannot be written in place
 // is refused as a read-only folder refuses it (a background write, the kit
 // number after a standard measurement, in silence) and left as it was.
+// A link to a device, a FIFO or a folder had the device or the FIFO
+// replaced by a plain file; another user's file became the program user's;
+// a file in a folder that takes no new file was refused as a file that
+// could not be made. Now only a regular file is replaced, anything else is
+// refused and stays, another user's file keeps its owner (the test runs as
+// root to make one), and the refusal in a closed folder names the folder.
 TEST(SavesOverFilesTest, AFileKeepsItsModeItsLinkAndItsProtection)
 {
     const std::string registrySection = "[" + TLangModule::RegistryKey().substr(1) + "]\r\n";
@@ -165,54 +288,76 @@ TEST(SavesOverFilesTest, AFileKeepsItsModeItsLinkAndItsProtection)
     const std::pair<Form, const char*> forms[] = {
         {Form::Private, "mode 600"},
         {Form::Link, "a link to a file in another folder"},
-        {Form::ReadOnly, "mode 444, run without the right to pass over file modes"}};
+        {Form::ReadOnly, "mode 444, run without the right to pass over file modes"},
+        {Form::DeviceLink, "a link to a device node"},
+        {Form::FifoLink, "a link to a FIFO"},
+        {Form::FolderLink, "a link to a folder"},
+        {Form::OtherOwner, "another user's file of mode 664"},
+        {Form::ClosedFolder, "in a folder of mode 555, run without the right to pass over file modes"}};
 
+    std::vector<std::string> notRun;
     for (const auto& [form, formName] : forms) {
         SCOPED_TRACE(formName);
+        if (!MayMake(form)) {
+            notRun.push_back(formName);
+            continue;
+        }
         Program program;
         ASSERT_TRUE(program.started);
         for (const Owner& owner : owners) {
             SCOPED_TRACE(owner.name);
             const std::string path = owner.file(program);
-            ASSERT_TRUE(MakeFolders(path.substr(0, path.rfind('/'))));
+            ASSERT_TRUE(MakeFolders(FolderOf(path)));
             // A link is relative from the data folder, absolute from the settings.
             const bool inData = path.rfind(program.home.DataFolder(), 0) == 0;
             const std::string kept = program.home.Root() + (inData ? "data/Kept/" : "dotfiles/") +
                                      path.substr(path.rfind('/') + 1);
             const std::string linkText = inData ? "../Kept/" + kept.substr(kept.rfind('/') + 1) : kept;
-            const std::string file = form == Form::Link ? kept : path;
-            ASSERT_TRUE(MakeFolders(file.substr(0, file.rfind('/'))));
-            WriteText(file, owner.before);
+            const std::string file = Linked(form) ? kept : path;
+            ASSERT_TRUE(MakeFolders(FolderOf(file)));
             const std::string mode = ModeFor(form);
-            ASSERT_EQ(::chmod(file.c_str(), std::stoi(mode, nullptr, 8)), 0);
-            if (form == Form::Link) {
+            if (LinksToNode(form)) {
+                ASSERT_TRUE(MakeNode(form, file));
+            } else {
+                WriteText(file, owner.before);
+                ASSERT_EQ(::chmod(file.c_str(), std::stoi(mode, nullptr, 8)), 0);
+            }
+            if (form == Form::OtherOwner) {
+                ASSERT_EQ(::chown(file.c_str(), kOtherUser, kOtherGroup), 0);
+            }
+            if (Linked(form)) {
                 ASSERT_EQ(::symlink(linkText.c_str(), path.c_str()), 0);
             }
+            const std::optional<Node> node = NodeAt(file);
             program.ui.shown.clear();
 
             std::optional<std::string> told;
             {
-                std::optional<FileModesHold> held;
-                if (form == Form::ReadOnly)
-                    held.emplace();
+                const FormHold held(form, path);
                 told = owner.save(program);
             }
 
-            const std::string text = ReadText(file);
-            EXPECT_EQ(ModeOf(file), mode);
-            if (form == Form::Link)
+            const Expected expected = ExpectedFor(form, path);
+            EXPECT_EQ(told, owner.background ? std::nullopt : expected.told);
+            if (Linked(form))
                 EXPECT_EQ(LinkText(path), linkText) << "the link stays";
             else
                 EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
-            if (form == Form::ReadOnly) {
-                EXPECT_EQ(text, owner.before);
-                if (owner.background)
-                    EXPECT_EQ(told, std::nullopt);
-                else
-                    EXPECT_EQ(told, "Cannot write file (Permission denied): " + path);
+            if (LinksToNode(form)) {
+                EXPECT_EQ(NodeAt(file), node);
             } else {
-                EXPECT_EQ(told, std::nullopt);
-                EXPECT_NE(text.find(owner.after), std::string::npos) << text.substr(0, 200);
+                const std::string text = ReadText(file);
+                EXPECT_EQ(ModeOf(file), mode);
+                if (expected.written)
+                    EXPECT_NE(text.find(owner.after), std::string::npos) << text.substr(0, 200);
+                else
+                    EXPECT_EQ(text, owner.before);
+            }
+            if (form == Form::OtherOwner) {
+                const std::optional<Node> now = NodeAt(file);
+                ASSERT_TRUE(now);
+                EXPECT_EQ(now->owner, kOtherUser);
+                EXPECT_EQ(now->group, kOtherGroup);
             }
             for (const FakeUiServices::Shown& shown : program.ui.shown)
                 EXPECT_NE(shown.kind, "error") << shown.text;
@@ -223,32 +368,51 @@ TEST(SavesOverFilesTest, AFileKeepsItsModeItsLinkAndItsProtection)
         // session's end is no box.
         const std::string last = program.home.DataFolder() + "State/Last.cfg";
         const std::string kept = program.home.DataFolder() + "Kept/Last.cfg";
-        const std::string file = form == Form::Link ? kept : last;
-        WriteText(file, "old");
+        const std::string file = Linked(form) ? kept : last;
         const std::string mode = ModeFor(form);
-        ASSERT_EQ(::chmod(file.c_str(), std::stoi(mode, nullptr, 8)), 0);
-        if (form == Form::Link) {
+        if (LinksToNode(form)) {
+            ASSERT_TRUE(MakeNode(form, file));
+        } else {
+            WriteText(file, "old");
+            ASSERT_EQ(::chmod(file.c_str(), std::stoi(mode, nullptr, 8)), 0);
+        }
+        if (form == Form::OtherOwner) {
+            ASSERT_EQ(::chown(file.c_str(), kOtherUser, kOtherGroup), 0);
+        }
+        if (Linked(form)) {
             ASSERT_EQ(::symlink("../Kept/Last.cfg", last.c_str()), 0);
         }
+        const std::optional<Node> node = NodeAt(file);
         MainFrm->AutoSave = true;
         program.ui.shown.clear();
         {
-            std::optional<FileModesHold> held;
-            if (form == Form::ReadOnly)
-                held.emplace();
+            const FormHold held(form, last);
             program.server.SetChannels(nullptr);
             program.channels.reset();
             program.Stop();
         }
-        EXPECT_EQ(ModeOf(file), mode);
-        EXPECT_EQ(form == Form::Link, fs::is_symlink(last));
-        const std::string text = ReadText(file);
-        if (form == Form::ReadOnly)
-            EXPECT_EQ(text, "old");
-        else
-            EXPECT_NE(text.find("[Network analyzer]"), std::string::npos) << text.substr(0, 200);
+        EXPECT_EQ(Linked(form), fs::is_symlink(last));
+        if (LinksToNode(form)) {
+            EXPECT_EQ(NodeAt(file), node);
+        } else {
+            EXPECT_EQ(ModeOf(file), mode);
+            const std::string text = ReadText(file);
+            if (ExpectedFor(form, last).written)
+                EXPECT_NE(text.find("[Network analyzer]"), std::string::npos) << text.substr(0, 200);
+            else
+                EXPECT_EQ(text, "old");
+        }
+        if (form == Form::OtherOwner) {
+            const std::optional<Node> now = NodeAt(file);
+            ASSERT_TRUE(now);
+            EXPECT_EQ(now->owner, kOtherUser);
+            EXPECT_EQ(now->group, kOtherGroup);
+        }
         EXPECT_TRUE(program.ui.shown.empty());
     }
+    if (!notRun.empty())
+        GTEST_SKIP() << "only root makes a device node and gives a file away: " << notRun.size()
+                     << " forms not run";
 }
 
 } // namespace

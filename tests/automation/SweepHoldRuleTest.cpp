@@ -27,11 +27,12 @@ struct Reviewed {
 // change a channel's sweep (stimulus, points, bandwidth, power, averaging,
 // segments, fixture simulation, the low-pass grid), the trigger, the
 // output, the reference, the channels or the traces they measure, the
-// correction, the calibration or its kit, or it presets, recalls a state or
-// measures a standard. Everything else runs: display, traces' formats and
-// scales, markers, limits, files and prints, and the members that do
-// nothing. A member added to the tree fails the tests below until it is
-// listed here.
+// correction, the calibration, the kit in use or the system impedance, or
+// it presets, recalls a state or measures a standard. Everything else runs:
+// display, traces' formats and scales, markers, limits, files and prints,
+// the kits' values and names (a standard is kept as measured; the kit only
+// enters when the terms are computed), and the members that do nothing. A
+// member added to the tree fails the tests below until it is listed here.
 const Reviewed kReviewed[] = {
     {"SCPI", Rule::EndsProcedure, "ABORt"},
 
@@ -88,8 +89,8 @@ const Reviewed kReviewed[] = {
     {"DISPlay:WINDow:TRACe:ANNotation:MARKer:POSition", Rule::Runs, "X Y"},
 
     {"MMEMory", Rule::Runs, "COPY DELete MDIRectory"},
-    {"MMEMory:LOAD", Rule::Refused, "STATe SEGMent CKIT"},
-    {"MMEMory:LOAD", Rule::Runs, "LIMit PLOSs RLIMit"},
+    {"MMEMory:LOAD", Rule::Refused, "STATe SEGMent"},
+    {"MMEMory:LOAD", Rule::Runs, "LIMit PLOSs RLIMit CKIT"},
     {"MMEMory:LOAD:CHANnel", Rule::Runs, "STATe"},
     {"MMEMory:STORe", Rule::Runs, "STATe STYPe IMAGe LIMit RLIMit SEGMent FDATa CKIT PLOSs"},
     {"MMEMory:STORe:CHANnel", Rule::Runs, "STATe CLEar"},
@@ -145,10 +146,11 @@ const Reviewed kReviewed[] = {
     {"SENSe:CORRection:RECeiver", Rule::Runs, "STATe"},
     {"SENSe:CORRection:RECeiver:COLLect", Rule::Runs, "ACQuire"},
     {"SENSe:CORRection:IMPedance:INPut", Rule::Refused, "MAGNitude"},
-    {"SENSe:CORRection:COLLect:CKIT", Rule::Refused, "LABel RESet SELect"},
+    {"SENSe:CORRection:COLLect:CKIT", Rule::Refused, "SELect"},
+    {"SENSe:CORRection:COLLect:CKIT", Rule::Runs, "LABel RESet"},
     {"SENSe:CORRection:COLLect:CKIT:ORDer", Rule::Runs, "LOAD OPEN SHORt THRU"},
-    {"SENSe:CORRection:COLLect:CKIT:STAN", Rule::Refused, "C0 C1 C2 C3 Delay L0 L1 L2 L3 LABel LOSS Z0"},
-    {"SENSe:CORRection:COLLect:CKIT:STAN", Rule::Runs, "ARBitrary TYPE"},
+    {"SENSe:CORRection:COLLect:CKIT:STAN", Rule::Runs,
+     "ARBitrary C0 C1 C2 C3 Delay L0 L1 L2 L3 LABel LOSS TYPE Z0"},
 
     {"SOURce:POWer", Rule::Refused, "CENTer SPAN STARt STOP"},
     {"SOURce:POWer:LEVel:IMMediate", Rule::Refused, "AMPLitude"},

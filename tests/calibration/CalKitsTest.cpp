@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zl {
 namespace {
@@ -401,6 +404,44 @@ TEST_F(CalKitsTest, KitFileRoundTripWithDataStandardsAndMissingKeys)
     EXPECT_FALSE(copy.Standard(kKitThru)->UseDatabaseStd());
     EXPECT_EQ(copy.Standard(kKitOpen)->GetC(2), 7.25e-35);
     EXPECT_EQ(copy.Name, Kit(4).Name);
+}
+
+// At the shutdown the file of a kit equal to its built-in one was removed
+// whatever the user had made of it: one made read-only went, and so did a
+// link (its file staying). The removal follows the writer's rules: an
+// ordinary file goes; a file the program may not write stays, and a link
+// stays a link, its file unchanged.
+TEST_F(CalKitsTest, AtShutdownAnUnchangedKitsFileGoesOnlyWhereTheProgramMayWriteIt)
+{
+    const std::string ordinary = TCalKitsModule::KitFilePath(1);
+    const std::string readOnly = TCalKitsModule::KitFilePath(2);
+    const std::string linked = TCalKitsModule::KitFilePath(3);
+    const std::string target = files.File("mine.dat");
+    // As a save of the built-in kits writes them.
+    Kit(1).SaveKit(ordinary);
+    Kit(2).SaveKit(readOnly);
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    Kit(3).SaveKit(target);
+    ASSERT_EQ(::symlink(target.c_str(), linked.c_str()), 0);
+    const std::string readOnlyText = test::ReadText(readOnly), targetText = test::ReadText(target);
+
+    TCalKitsModule next;
+    next.DataModuleCreate();
+    for (int i : {1, 2, 3})
+        ASSERT_TRUE(next.Kits->Kit(i)->IsDefault()) << i;
+    {
+        const test::FileModesHold held;
+        next.DataModuleDestroy();
+    }
+
+    EXPECT_FALSE(PathExists(ordinary));
+    EXPECT_EQ(test::ReadText(readOnly), readOnlyText);
+    struct stat st{};
+    ASSERT_EQ(::lstat(readOnly.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_TRUE(std::filesystem::is_symlink(linked));
+    EXPECT_EQ(std::filesystem::read_symlink(linked).string(), target);
+    EXPECT_EQ(test::ReadText(target), targetText);
 }
 
 } // namespace

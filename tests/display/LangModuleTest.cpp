@@ -148,6 +148,8 @@ TEST(LangModuleTest, TheFileLayersFailuresSpeakTheInterfaceLanguage)
         {"Cannot read file (Is a directory)", "Не удаётся прочитать файл (Is a directory)"},
         {"Cannot delete file (Read-only file system)", "Не удаётся удалить файл (Read-only file system)"},
         {"Cannot create folder (Not a directory)", "Не удаётся создать папку (Not a directory)"},
+        {"Cannot create a file in the folder (Permission denied)",
+         "Не удаётся создать файл в папке (Permission denied)"},
         {"Not a file", "Это не файл"},
         // Texts of other layers are theirs to word: a look-alike and a
         // reason that is Russian already pass unchanged.

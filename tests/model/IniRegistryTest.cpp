@@ -1,4 +1,5 @@
 #include "model/IniRegistry.h"
+#include "platform/Errors.h"
 #include "platform/FileStamp.h"
 #include "platform/Folders.h"
 #include "tests/support/TestEnv.h"
@@ -10,11 +11,13 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace zl {
 namespace {
@@ -278,6 +281,184 @@ TEST(IniRegistryTest, EveryLineOfALargeFileSurvivesAWrite)
             EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), value);
             EXPECT_EQ(registry.ReadString(kUser, kKey, "XCalKitNumber"), "1");
         }
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Someone who may write into a shared settings folder planted a link named
+// registry.ini to a private file of the user's: the program took that
+// file's values, and its next kit write left every byte of it, readable by
+// all, in a new file in the link's place. A link is read, as it is written
+// through, only when it is ours or the folder owner's; another's reads as no
+// file, and a write puts in its place a new file of the umask's mode that
+// holds the one value. Planting another user's link needs root.
+TEST(IniRegistryTest, ALinkSomeoneElsePutInTheSettingsFolderIsNeitherReadNorCopied)
+{
+    const uid_t other = ::geteuid() + 4242;
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        bool linkIsTheirs;
+        bool folderIsTheirs;
+        bool followed;
+    } cases[] = {
+        {"another's link in a shared sticky folder", 01777, true, false, false},
+        {"another's link in a folder all may write", 0777, true, false, false},
+        {"the folder owner's link", 01777, true, true, true},
+        {"our own link", 01777, false, false, true},
+    };
+    const std::string secret = "[Software\\zl2650]\r\nLanguage=RU\r\nSecret=xyzzy\r\n";
+    auto modeOf = [](const std::string& path) {
+        struct stat st{};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    for (const mode_t mask : {022, 077})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (mask == 022 ? ", umask 022" : ", umask 077"));
+            const mode_t savedMask = ::umask(mask);
+            const struct Restore {
+                mode_t mask;
+                ~Restore() { ::umask(mask); }
+            } restore{savedMask};
+            test::TempDir dir;
+            const std::string folder = dir.File("settings/");
+            ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+            ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+            const std::string mine = dir.File("private.ini");
+            test::WriteText(mine, secret);
+            ASSERT_EQ(::chmod(mine.c_str(), 0600), 0);
+            const std::string user = folder + "registry.ini";
+            ASSERT_EQ(::symlink(mine.c_str(), user.c_str()), 0);
+            if (c.linkIsTheirs && ::lchown(user.c_str(), other, static_cast<gid_t>(-1)) != 0)
+                GTEST_SKIP() << "only root plants another user's link";
+            if (c.folderIsTheirs) {
+                ASSERT_EQ(::chown(folder.c_str(), other, static_cast<gid_t>(-1)), 0);
+            }
+
+            IniRegistry registry(dir.File("machine.ini"), user);
+            EXPECT_EQ(registry.ReadString(kUser, kKey, "Language"),
+                      c.followed ? std::optional<std::string>("RU") : std::nullopt);
+            EXPECT_EQ(registry.ReadString(kUser, kKey, "Secret"),
+                      c.followed ? std::optional<std::string>("xyzzy") : std::nullopt);
+            registry.WriteString(kUser, kKey, "CalKitNumber", "3");
+
+            EXPECT_EQ(std::filesystem::is_symlink(user), c.followed);
+            if (c.followed) {
+                EXPECT_EQ(test::ReadText(mine), secret + "CalKitNumber=3\r\n");
+            } else {
+                EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(user)));
+                EXPECT_EQ(test::ReadText(user), "[Software\\zl2650]\r\nCalKitNumber=3\r\n\r\n");
+                EXPECT_EQ(modeOf(user), 0666u & ~mask);
+                EXPECT_EQ(test::ReadText(mine), secret);
+            }
+            EXPECT_EQ(modeOf(mine), 0600u);
+            EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "3");
+            EXPECT_EQ(registry.ReadString(kUser, kKey, "Secret"),
+                      c.followed ? std::optional<std::string>("xyzzy") : std::nullopt);
+            EXPECT_EQ(Names(folder), std::vector<std::string>{"registry.ini"});
+        }
+}
+
+// Another program changed registry.ini while a kit write was under way (in
+// a large file it takes seconds); the write, made from what it had read,
+// put the old text back. Just before its file replaces the old one, the
+// write checks that the file is still the one it read, and where it is not,
+// sets the one value in the file as it lies then. Each case changes the
+// file at that moment, once; the file read had settled, or had just changed
+// (then even a change in the same tick of the clock is seen).
+TEST(IniRegistryTest, AChangeAnotherProgramMakesDuringAWriteIsKept)
+{
+    enum How { kInPlace, kRenamedOver, kRemoved };
+    struct Case {
+        const char* name;
+        How how;
+        std::string z; // the other program's new value
+    } cases[] = {
+        {"in place, the same size", kInPlace, "9"},
+        {"in place, grown", kInPlace, "12345"},
+        {"renamed over it", kRenamedOver, "9"},
+        {"removed", kRemoved, ""},
+    };
+    auto text = [](const std::string& kit, const std::string& z, bool large) {
+        return "[Software\\zl2650]\r\nCalKitNumber=" + kit + "\r\n\r\n[Other]\r\n" + (large ? Keys(100'000) : "") +
+               "Z=" + z + "\r\n\r\n";
+    };
+    for (const Case& c : cases)
+        for (const bool large : {false, true})
+            for (const bool settled : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) + (large ? ", large" : ", small") +
+                             (settled ? ", settled" : ", just changed"));
+                test::TempDir dir;
+                const std::string user = dir.File("registry.ini");
+                test::WriteText(user, text("5", "1", large));
+                if (settled)
+                    LetSettle(user);
+                int calls = 0;
+                auto change = [&] {
+                    if (++calls > 1)
+                        return;
+                    const std::string changed = text("5", c.z, large);
+                    if (c.how == kInPlace) {
+                        test::WriteText(user, changed);
+                    } else if (c.how == kRenamedOver) {
+                        test::WriteText(user + ".new", changed);
+                        ASSERT_EQ(::rename((user + ".new").c_str(), user.c_str()), 0);
+                    } else {
+                        ASSERT_EQ(::unlink(user.c_str()), 0);
+                    }
+                };
+                IniRegistry registry(dir.File("machine.ini"), user, change);
+                ASSERT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "5");
+
+                registry.WriteString(kUser, kKey, "CalKitNumber", "3");
+
+                EXPECT_EQ(Parting(test::ReadText(user), c.how == kRemoved ? "[Software\\zl2650]\r\nCalKitNumber=3\r\n\r\n"
+                                                                          : text("3", c.z, large)),
+                          "");
+                EXPECT_EQ(registry.ReadString(kUser, "\\Other", "Z"),
+                          c.how == kRemoved ? std::nullopt : std::optional<std::string>(c.z));
+                EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "3");
+                EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"registry.ini"});
+            }
+}
+
+// A file that another program changes again before every attempt ends is
+// not written over: after a few attempts the write is refused with its
+// reason, and the other program's last text stays, with no file of the
+// write's beside it.
+TEST(IniRegistryTest, AWriteOverAFileThatKeepsChangingIsRefusedAndTheChangesStay)
+{
+    test::TempDir dir;
+    const std::string user = dir.File("registry.ini");
+    test::WriteText(user, "[Software\\zl2650]\r\nCalKitNumber=5\r\n\r\n[Other]\r\nZ=0\r\n");
+    int calls = 0;
+    std::string last;
+    IniRegistry registry(dir.File("machine.ini"), user, [&] {
+        ++calls;
+        last = "[Software\\zl2650]\r\nCalKitNumber=5\r\n\r\n[Other]\r\nZ=" + std::to_string(calls) + "\r\n";
+        test::WriteText(user, last);
+    });
+    try {
+        registry.WriteString(kUser, kKey, "CalKitNumber", "3");
+        ADD_FAILURE() << "written over a file that kept changing";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot replace file (changed by another program while it was written): " + user);
+        EXPECT_EQ(e.path(), user);
+    }
+    EXPECT_GT(calls, 1) << "not tried again";
+    EXPECT_EQ(test::ReadText(user), last);
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"registry.ini"});
+    EXPECT_EQ(registry.ReadString(kUser, "\\Other", "Z"), std::to_string(calls));
+    EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "5");
 }
 
 } // namespace

@@ -11,8 +11,12 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -422,6 +426,377 @@ TEST(AtomicFileTest, AFailedWriteLeavesNoTemporaryFile)
         EXPECT_EQ(Listing(dir.Path()), top);
         EXPECT_EQ(LinkText(dir.File("a.cfg")), d.links[0].second);
     }
+}
+
+// What stands at a name, told apart from anything put in its place.
+struct Node {
+    mode_t kind = 0;
+    ino_t inode = 0;
+    dev_t device = 0; // a device node's numbers
+    bool operator==(const Node&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Node& node)
+{
+    return out << "kind " << Octal(node.kind >> 12) << ", inode " << node.inode << ", device " << node.device;
+}
+
+std::optional<Node> NodeAt(const std::string& path)
+{
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return Node{st.st_mode & S_IFMT, st.st_ino, st.st_rdev};
+}
+
+// The test's own null device, in its own folder; only root may make one.
+bool MakeNullDevice(const std::string& path)
+{
+    return ::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+}
+
+bool MakeSocket(const std::string& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    std::copy(path.begin(), path.end(), address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound;
+}
+
+// A save through a link to /dev/null (as root) turned the device into a
+// plain file; one to a FIFO replaced the FIFO. Only a regular file is
+// replaced: anything else at the end of the links is refused with the
+// reader's words for it, and it, the links and both folders stay as they
+// were, whether the bytes come whole or in pieces.
+TEST(AtomicFileTest, AnythingButARegularFileAtTheEndIsRefusedAndLeftAsItIs)
+{
+    struct Kind {
+        const char* name;
+        std::function<bool(const std::string& path)> make;
+    } kinds[] = {
+        {"a character device", MakeNullDevice},
+        {"a FIFO", [](const std::string& path) { return ::mkfifo(path.c_str(), 0666) == 0; }},
+        {"a socket", MakeSocket},
+        {"an empty folder", [](const std::string& path) { return ::mkdir(path.c_str(), 0755) == 0; }},
+        {"a folder with a file",
+         [](const std::string& path) {
+             return ::mkdir(path.c_str(), 0755) == 0 && (test::WriteText(path + "/inside", "x"), true);
+         }},
+    };
+    struct Way {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links; // link below the root, what it holds
+    } ways[] = {
+        {"at the name", {}},
+        {"at the end of a link", {{"a/x.cfg", "../b/node"}}},
+        {"at the end of two links", {{"a/x.cfg", "@a/hop"}, {"a/hop", "../b/node"}}},
+    };
+    std::vector<std::string> notMade;
+    for (const Kind& kind : kinds) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + way.name);
+            test::TempDir dir;
+            const std::string root = dir.Path();
+            std::filesystem::create_directories(root + "a");
+            std::filesystem::create_directories(root + "b");
+            const std::string node = root + (way.links.empty() ? "a/x.cfg" : "b/node");
+            const std::string path = root + "a/x.cfg";
+            if (!kind.make(node)) {
+                notMade.push_back(kind.name);
+                continue;
+            }
+            for (const auto& [link, text] : way.links) {
+                const std::string target = text[0] == '@' ? root + text.substr(1) : text;
+                ASSERT_EQ(::symlink(target.c_str(), (root + link).c_str()), 0);
+            }
+            const std::optional<Node> before = NodeAt(node);
+            const std::set<std::string> a = Listing(root + "a"), b = Listing(root + "b");
+
+            try {
+                WriteFileAtomic(path, "new");
+                ADD_FAILURE() << "written";
+            } catch (const FileError& e) {
+                EXPECT_EQ(std::string(e.what()), "Not a file: " + path);
+            }
+            EXPECT_THROW(AtomicFileWriter{path}, FileError);
+
+            EXPECT_EQ(NodeAt(node), before);
+            for (const auto& [link, text] : way.links)
+                EXPECT_EQ(LinkText(root + link), text[0] == '@' ? root + text.substr(1) : text);
+            EXPECT_EQ(Listing(root + "a"), a);
+            EXPECT_EQ(Listing(root + "b"), b);
+        }
+    }
+
+    // One put in the place of the file while the bytes are written stays
+    // too: the rename asks again.
+    test::TempDir dir;
+    const std::string path = dir.File("x.cfg");
+    test::WriteText(path, "old");
+    {
+        AtomicFileWriter file(path);
+        file.Write("new");
+        ASSERT_EQ(::unlink(path.c_str()), 0);
+        ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+        EXPECT_THROW(file.Commit(), FileError);
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(path)));
+    EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"x.cfg"});
+
+    if (!notMade.empty())
+        GTEST_SKIP() << "only root makes a device node: " << notMade.size() << " cases not run";
+}
+
+// A temporary name eight characters longer than the file's made names of
+// 248 to 255 bytes "too long" to save, over a file as for a new one. A name
+// the file system takes is saved, in whatever characters, and one it does
+// not take is refused with the system's reason; no temporary file stays.
+TEST(AtomicFileTest, ANameTheFileSystemTakesIsSavedWhateverItsLength)
+{
+    auto repeated = [](const std::string& piece, size_t count, const std::string& end) {
+        std::string name;
+        for (size_t i = 0; i < count; ++i)
+            name += piece;
+        return name + end;
+    };
+    const struct {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"247 bytes", std::string(243, 'a') + ".cfg"},
+        {"248 bytes", std::string(244, 'b') + ".cfg"},
+        {"251 bytes", std::string(247, 'c') + ".cfg"},
+        {"255 bytes", std::string(251, 'd') + ".cfg"},
+        {"255 bytes in two-byte characters", repeated("\xC3\xA9", 125, "x.cfg")},
+        {"255 bytes in three-byte characters", repeated("\xE2\x82\xAC", 85, "")},
+        {"255 bytes in four-byte characters", repeated("\xF0\x9D\x84\x9E", 62, "x.cfg") + "ab"},
+        {"eight characters", "abcd.cfg"},
+        {"one character", "z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.file.size(), 255u);
+        test::TempDir dir;
+        const std::string path = dir.File(c.file);
+        WriteFileAtomic(path, "first");
+        EXPECT_EQ(test::ReadText(path), "first");
+        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        {
+            AtomicFileWriter file(path);
+            file.Write("second, ");
+            file.Write("in pieces");
+            file.Commit();
+        }
+        EXPECT_EQ(test::ReadText(path), "second, in pieces");
+        EXPECT_EQ(ModeOf(path), "0640");
+        ASSERT_EQ(::symlink(c.file.c_str(), dir.File("link").c_str()), 0);
+        WriteFileAtomic(dir.File("link"), "through a link");
+        EXPECT_EQ(test::ReadText(path), "through a link");
+        EXPECT_EQ(LinkText(dir.File("link")), c.file);
+        EXPECT_EQ(Listing(dir.Path()), (std::set<std::string>{c.file, "link"}));
+    }
+
+    test::TempDir dir;
+    const std::string tooLong = dir.File(std::string(252, 'e') + ".cfg");
+    try {
+        WriteFileAtomic(tooLong, "x");
+        ADD_FAILURE() << "a 256-byte name was taken";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create file (File name too long): " + tooLong);
+    }
+    EXPECT_EQ(EntriesIn(dir.Path()), 0u);
+}
+
+// A save over a file of another user (the program's user in its group)
+// made it the program user's. It keeps its owner, as it keeps its group,
+// where the program may give it away; where it may not, the file is
+// written all the same, with its mode. Giving a file away needs root.
+TEST(AtomicFileTest, AFileOfAnotherUserKeepsItsOwnerWhereTheProgramMayGiveItAway)
+{
+    const uid_t otherUser = ::geteuid() + 4242;
+    const gid_t otherGroup = ::getegid() + 4242;
+    for (const bool mayGiveAway : {true, false}) {
+        for (const bool throughLink : {false, true}) {
+            SCOPED_TRACE(std::string(mayGiveAway ? "may give files away" : "may not give files away") +
+                         (throughLink ? ", through a link" : ""));
+            test::TempDir dir;
+            std::filesystem::create_directories(dir.File("theirs"));
+            const std::string file = dir.File("theirs/state.cfg");
+            const std::string path = throughLink ? dir.File("state.cfg") : file;
+            test::WriteText(file, "old");
+            ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+            if (::chown(file.c_str(), otherUser, otherGroup) != 0)
+                GTEST_SKIP() << "only root gives a file to another user";
+            if (throughLink) {
+                ASSERT_EQ(::symlink(file.c_str(), path.c_str()), 0);
+            }
+
+            {
+                std::optional<test::OwnersHold> held;
+                if (!mayGiveAway)
+                    held.emplace();
+                WriteFileAtomic(path, "new");
+            }
+
+            struct stat st{};
+            ASSERT_EQ(::stat(file.c_str(), &st), 0);
+            EXPECT_EQ(test::ReadText(file), "new");
+            EXPECT_EQ(ModeOf(file), "0664");
+            EXPECT_EQ(st.st_uid, mayGiveAway ? otherUser : ::geteuid());
+            EXPECT_EQ(st.st_gid, mayGiveAway ? otherGroup : ::getegid());
+            if (throughLink) {
+                EXPECT_EQ(LinkText(path), file);
+            }
+            EXPECT_EQ(Listing(dir.File("theirs")), std::set<std::string>{"state.cfg"});
+        }
+    }
+}
+
+// A file the program may write, in a folder that takes no new file (mode
+// 555), was refused as "Cannot create file (Permission denied): <the
+// file>", for a file that is there. It is refused still, since only a file
+// made beside it and renamed over it is replaced whole or not at all, but
+// the message names the folder that stands in the way. Run as every user
+// runs: root passes over folder modes.
+TEST(AtomicFileTest, AFileInAFolderThatTakesNoNewFileIsRefusedNamingTheFolder)
+{
+    struct Case {
+        const char* name;
+        bool fileThere;
+        bool throughLink;
+    } cases[] = {{"a file that is there", true, false},
+                 {"a file that is there, through a link", true, true},
+                 {"a new file", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        std::filesystem::create_directories(dir.File("closed"));
+        const std::string file = dir.File("closed/state.cfg");
+        const std::string path = c.throughLink ? dir.File("state.cfg") : file;
+        if (c.fileThere) {
+            test::WriteText(file, "old");
+            ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+        }
+        if (c.throughLink) {
+            ASSERT_EQ(::symlink("closed/state.cfg", path.c_str()), 0);
+        }
+        ASSERT_EQ(::chmod(dir.File("closed").c_str(), 0555), 0);
+        const std::set<std::string> top = Listing(dir.Path()), closed = Listing(dir.File("closed"));
+        {
+            const test::FileModesHold held;
+            try {
+                WriteFileAtomic(path, "new");
+                ADD_FAILURE() << "written";
+            } catch (const FileError& e) {
+                EXPECT_EQ(std::string(e.what()),
+                          "Cannot create a file in the folder (Permission denied): " + dir.File("closed"));
+            }
+        }
+        EXPECT_EQ(test::ReadText(file), c.fileThere ? "old" : "");
+        EXPECT_EQ(Listing(dir.Path()), top);
+        EXPECT_EQ(Listing(dir.File("closed")), closed);
+        ASSERT_EQ(::chmod(dir.File("closed").c_str(), 0755), 0);
+    }
+}
+
+// Where a save leaves no file (a kit equal to the built-in one), the old
+// file went whatever it was: one the user made read-only, a link (its file
+// staying), anything else with the name. Only a regular file the program
+// may write goes; a link stays a link and its file stays; a file it may
+// not write, and anything that is not a file, stay and say why.
+TEST(AtomicFileTest, AFileLeftWithoutContentIsRemovedByTheWritersRules)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string& path, const std::string& elsewhere)> make;
+        bool held;                   // run without the right to pass over file modes
+        const char* refusal;         // what it says when it stays, or nothing
+        std::optional<bool> removed; // nothing: as a write in place would go
+    } cases[] = {
+        {"a file", [](const std::string& path, const std::string&) { return test::WriteText(path, "x"), true; },
+         false, nullptr, true},
+        {"a read-only file",
+         [](const std::string& path, const std::string&) {
+             test::WriteText(path, "x");
+             return ::chmod(path.c_str(), 0444) == 0;
+         },
+         true, "Cannot delete file (Permission denied)", false},
+        {"a read-only file, with the process's own rights",
+         [](const std::string& path, const std::string&) {
+             test::WriteText(path, "x");
+             return ::chmod(path.c_str(), 0444) == 0;
+         },
+         false, "Cannot delete file (Permission denied)", std::nullopt},
+        {"a link",
+         [](const std::string& path, const std::string& elsewhere) {
+             test::WriteText(elsewhere, "x");
+             return ::symlink(elsewhere.c_str(), path.c_str()) == 0;
+         },
+         false, nullptr, false},
+        {"a link that leads nowhere",
+         [](const std::string& path, const std::string& elsewhere) {
+             return ::symlink(elsewhere.c_str(), path.c_str()) == 0;
+         },
+         false, nullptr, false},
+        {"a FIFO", [](const std::string& path, const std::string&) { return ::mkfifo(path.c_str(), 0666) == 0; },
+         false, "Not a file", false},
+        {"a device", [](const std::string& path, const std::string&) { return MakeNullDevice(path); }, false,
+         "Not a file", false},
+        {"a folder", [](const std::string& path, const std::string&) { return ::mkdir(path.c_str(), 0755) == 0; },
+         false, "Not a file", false},
+    };
+    std::vector<std::string> notMade;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        std::filesystem::create_directories(dir.File("kit"));
+        std::filesystem::create_directories(dir.File("elsewhere"));
+        const std::string path = dir.File("kit/CalKit01.dat");
+        const std::string elsewhere = dir.File("elsewhere/mine.dat");
+        if (!c.make(path, elsewhere)) {
+            notMade.push_back(c.name);
+            continue;
+        }
+        const std::optional<Node> before = NodeAt(path);
+        const std::string linkText = LinkText(path);
+        const std::set<std::string> others = Listing(dir.File("elsewhere"));
+        bool removed = false;
+        {
+            std::optional<test::FileModesHold> held;
+            if (c.held)
+                held.emplace();
+            removed = c.removed ? *c.removed : WritableInPlace(path);
+            try {
+                RemoveWrittenFile(path);
+                EXPECT_TRUE(removed || !c.refusal) << "removed without a word";
+            } catch (const FileError& e) {
+                EXPECT_FALSE(removed) << e.what();
+                EXPECT_EQ(std::string(e.what()), std::string(c.refusal ? c.refusal : "nothing") + ": " + path);
+            }
+        }
+        if (removed) {
+            EXPECT_FALSE(NodeAt(path));
+        } else {
+            EXPECT_EQ(NodeAt(path), before);
+            EXPECT_EQ(LinkText(path), linkText);
+        }
+        EXPECT_EQ(Listing(dir.File("elsewhere")), others);
+        if (!others.empty()) {
+            EXPECT_EQ(test::ReadText(elsewhere), "x");
+        }
+    }
+    // Nothing there is no error.
+    test::TempDir dir;
+    EXPECT_NO_THROW(RemoveWrittenFile(dir.File("none")));
+
+    if (!notMade.empty())
+        GTEST_SKIP() << "only root makes a device node: " << notMade.size() << " cases not run";
 }
 
 } // namespace

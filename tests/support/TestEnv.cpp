@@ -95,6 +95,28 @@ FileModesHold::~FileModesHold()
     }
 }
 
+OwnersHold::OwnersHold()
+{
+    constexpr uint32_t kChown = 1u << CAP_CHOWN;
+    __user_cap_data_struct data[2]{};
+    if (!ThreadCapabilities(data, false) || (data[0].effective & kChown) == 0)
+        return;
+    savedEffective_ = data[0].effective;
+    data[0].effective &= ~kChown;
+    if (!ThreadCapabilities(data, true))
+        throw std::runtime_error("cannot give up the right to give files away");
+    lowered_ = true;
+}
+
+OwnersHold::~OwnersHold()
+{
+    __user_cap_data_struct data[2]{};
+    if (lowered_ && ThreadCapabilities(data, false)) {
+        data[0].effective = savedEffective_;
+        ThreadCapabilities(data, true);
+    }
+}
+
 std::string ReadText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

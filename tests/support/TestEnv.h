@@ -62,6 +62,20 @@ private:
     bool lowered_ = false;
 };
 
+// While it lives, the calling thread cannot give a file to another owner or
+// to a group it is not in, as every user cannot, also when it runs as root.
+class OwnersHold {
+public:
+    OwnersHold();
+    ~OwnersHold();
+    OwnersHold(const OwnersHold&) = delete;
+    OwnersHold& operator=(const OwnersHold&) = delete;
+
+private:
+    uint32_t savedEffective_ = 0;
+    bool lowered_ = false;
+};
+
 // Reads a whole file ("" when missing).
 std::string ReadText(const std::string& path);
 void WriteText(const std::string& path, const std::string& text);

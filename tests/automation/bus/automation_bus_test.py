@@ -17,6 +17,7 @@ import sys
 import tempfile
 import time
 import unittest
+from xml.etree import ElementTree
 
 import dbus
 
@@ -122,6 +123,45 @@ class RunningProgram(unittest.TestCase):
         self.assertEqual(dir(self.zl.SCPI.SENSe(1)), ["AVERage", "BANDwidth", "CORRection", "FREQuency",
                                                       "ROSCillator", "SEGMent", "SWEep"])
         self.assertTrue(self.zl.NAME.startswith("Tessaro, QUORIX ZL2650/1"))
+
+    def test_the_interface_file_declares_interfaces_that_no_path_hands_out(self):
+        """The copy the start installed lists the interfaces the library only
+        declares, with their members; a walk of the running tree from the
+        root, through every child each object lists, meets every other
+        interface of the file and never one of these."""
+        declared, handed_out = {}, set()
+        for interface in ElementTree.parse(os.path.join(self.scratch, "data", INTERFACE_FILE)).iter("interface"):
+            name = interface.get("name")[len("org.zl2650."):]
+            notes = {a.get("name"): a.get("value") for a in interface.findall("annotation")}
+            if notes.get("org.zl2650.DeclaredOnly") == "true":
+                declared[name] = [m.get("name") for m in interface if m.tag in ("property", "method")]
+            else:
+                handed_out.add(name)
+        self.assertEqual(declared, {
+            "ISCPI_CALCulate_TRACe": ["DATA"],
+            "ISCPI_CALCulate_TRACe_DATA": ["FDATa", "FMEMory", "SDATa", "SMEMory"],
+            "ISCPI_SYSTem_TEMPerature": ["get_SENSor"],
+            "ISCPI_SYSTem_COMMunicate": ["ECAL"],
+            "ISCPI_SYSTem_COMMunicate_ECAL": ["TEMPerature", "get_IMPedance", "put_IMPedance", "THRU"],
+            "ISCPI_SYSTem_COMMunicate_ECAL_TEMPerature": ["SENSor"],
+            "ISCPI_SENSe_CORRection_COLLect_ECAL": ["ORIentation", "UTHRu", "INFormation", "get_PATH", "put_PATH",
+                                                    "SOLT1", "SOLT2", "UCHar"],
+            "ISCPI_SENSe_CORRection_COLLect_ECAL_ORIentation": ["STATe"],
+            "ISCPI_SENSe_CORRection_COLLect_ECAL_UTHRu": ["STATe"],
+            "IStateObserver": ["Advise", "Unadvise"],
+            "IStateObserverEvents": ["OnStateChange"],
+        })
+
+        met, pending = set(), [zl2650.ROOT]
+        while pending:
+            path = pending.pop()
+            node = ElementTree.fromstring(str(self.bus.get_object(zl2650.SERVICE, path, introspect=False).Introspect(
+                dbus_interface=zl2650.INTROSPECTABLE)))
+            met.update(i.get("name")[len("org.zl2650."):] for i in node.findall("interface")
+                       if i.get("name").startswith("org.zl2650."))
+            pending.extend(path + "/" + child.get("name") for child in node.findall("node"))
+        self.assertFalse(met & set(declared))
+        self.assertEqual(met, handed_out)
 
     def test_property_get_and_put(self):
         frequency = self.zl.SCPI.SENSe(1).FREQuency

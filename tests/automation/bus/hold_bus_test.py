@@ -2,10 +2,10 @@
 """What a client may do while a standard is measured for another client of
 the running demo program. The members that leave the measured sweep alone
 run as at any other time (the common commands that do nothing, files,
-prints, display, markers, limits); the members that would change the
-measured sweep or what it stands for, or start another sweep or procedure,
-are refused with 200 naming what holds the sweep; and the standard is then
-stored.
+prints, display, markers, limits, the kits' values and names); the members
+that would change the measured sweep or what it stands for (the kit in use,
+the system impedance), or start another sweep or procedure, are refused
+with 200 naming what holds the sweep; and the standard is then stored.
 
 usage: hold_bus_test.py <zl2650 executable>
 """
@@ -60,6 +60,7 @@ class WhileAStandardIsMeasured(unittest.TestCase):
         scpi = self.scpi
         sense, calc, display = scpi.SENSe(1), scpi.CALCulate(1), scpi.DISPlay
         corr = sense.CORRection
+        ckit = corr.COLLect.CKIT
         points, bandwidth = sense.SWEep.POINts, sense.BANDwidth.RESolution
         start, power = sense.FREQuency.STARt, scpi.SOURce(1).POWer.LEVel.IMMediate.AMPLitude
         sense.BANDwidth.RESolution = 10  # a pass of tens of seconds
@@ -103,6 +104,14 @@ class WhileAStandardIsMeasured(unittest.TestCase):
                 ("COLLect:METHod:SOLT2", lambda: corr.COLLect.METHod.SOLT2([1]), None),
                 ("COLLect:ACQuire:ISOLation", lambda: corr.COLLect.ACQuire.ISOLation([1]), None),
                 ("RECeiver:COLLect:ACQuire", lambda: corr.RECeiver(1).COLLect.ACQuire(1), None),
+                ("CKIT:STAN:C0", lambda: setattr(ckit.STAN(2), "C0", 41.095), None),
+                ("CKIT:STAN:C3", lambda: setattr(ckit.STAN(2), "C3", -2.5), None),
+                ("CKIT:STAN:L1", lambda: setattr(ckit.STAN(1), "L1", 12.5), None),
+                ("CKIT:STAN:Delay", lambda: setattr(ckit.STAN(1), "Delay", 2e-11), None),
+                ("CKIT:STAN:Z0", lambda: setattr(ckit.STAN(3), "Z0", 75.0), None),
+                ("CKIT:STAN:LOSS", lambda: setattr(ckit.STAN(4), "LOSS", 7e8), None),
+                ("CKIT:STAN:LABel", lambda: setattr(ckit.STAN(2), "LABel", "Open 2"), None),
+                ("CKIT:LABel", lambda: setattr(ckit, "LABel", "Bench kit"), None),
             ]
             for name, action, number in runs:
                 with self.subTest(runs=name):
@@ -112,6 +121,11 @@ class WhileAStandardIsMeasured(unittest.TestCase):
                         with self.assertRaises(zl2650.ScpiError) as caught:
                             action()
                         self.assertEqual(caught.exception.number, number, caught.exception.text)
+            # The kit's edits read back while the standard is still measured.
+            self.assertEqual((ckit.STAN(2).C0, ckit.STAN(2).C3, ckit.STAN(1).L1, ckit.STAN(1).Delay),
+                             (41.095, -2.5, 12.5, 2e-11))
+            self.assertEqual((ckit.STAN(3).Z0, ckit.STAN(4).LOSS), (75.0, 7e8))
+            self.assertEqual((ckit.STAN(2).LABel, ckit.LABel), ("Open 2", "Bench kit"))
 
             refused = [
                 ("SENSe:FREQuency:STARt", lambda: setattr(sense.FREQuency, "STARt", 2e6)),
@@ -131,7 +145,8 @@ class WhileAStandardIsMeasured(unittest.TestCase):
                 ("CORRection:STATe", lambda: setattr(corr, "STATe", False)),
                 ("CORRection:CLEar", lambda: corr.CLEar()),
                 ("COLLect:SAVE", lambda: corr.COLLect.SAVE()),
-                ("COLLect:CKIT:SELect", lambda: setattr(corr.COLLect.CKIT, "SELect", 2)),
+                ("COLLect:CKIT:SELect", lambda: setattr(ckit, "SELect", 2)),
+                ("IMPedance:INPut:MAGNitude", lambda: setattr(corr.IMPedance.INPut, "MAGNitude", 75.0)),
                 ("SYSTem:CORRection:STATe", lambda: setattr(scpi.SYSTem.CORRection, "STATe", False)),
                 ("SYSTem:PRESet", lambda: scpi.SYSTem.PRESet()),
                 ("IEEE4882:RST", lambda: scpi.IEEE4882.RST()),
@@ -159,7 +174,7 @@ class WhileAStandardIsMeasured(unittest.TestCase):
         self.assertEqual((scpi.TRIGger.SEQuence.SOURce, scpi.INITiate(1).CONTinuous), ("INT", True))
         self.assertTrue(scpi.OUTPut.STATe)
         self.assertEqual((calc.PARameter(1).COUNt, calc.PARameter(1).DEFine), (1, "S11"))
-        self.assertEqual(corr.COLLect.CKIT.SELect, 1)
+        self.assertEqual((ckit.SELect, corr.IMPedance.INPut.MAGNitude), (1, 50.0))
         self.assertEqual(calc.SELected.FORMat, "PHAS")
         self.assertEqual(display.WINDow(1).TITLe.DATA, "open")
         self.assertTrue(os.path.isfile(self.data_file("State", "copy.cfg")))
@@ -172,6 +187,7 @@ class WhileAStandardIsMeasured(unittest.TestCase):
         corr.COLLect.SAVE()
         self.assertEqual(tuple(corr.get_TYPE(1)), ("RESPO", 1, 1))
         corr.CLEar()
+        ckit.RESet()
         calc.SELected.FORMat = "MLOG"
 
 

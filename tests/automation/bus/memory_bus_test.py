@@ -555,6 +555,87 @@ class UnreadableAutoSave(unittest.TestCase):
                 stop_demo_program(run)
 
 
+def make_null_device(path):
+    """The test's own null device, in its own folder; only root makes one."""
+    os.mknod(path, 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+
+
+def node_of(path):
+    """What stands at a name, told apart from anything put in its place."""
+    st = os.lstat(path)
+    return stat.S_IFMT(st.st_mode), st.st_ino, st.st_rdev
+
+
+class WhatALinkNames(unittest.TestCase):
+    """A store through a link to a device or a FIFO in the data folder
+    answered success and put a plain file in the device's or the FIFO's
+    place, and so did the autosave at the end with State/Last.cfg made such
+    a link while the program ran (as root /dev/null became a plain file).
+    Each is refused and left as it was; and a name of 251 characters,
+    refused as too long for the writer's temporary name, is stored."""
+
+    SAVED = b"[Network analyzer]\r\nChannelCount=1\r\n"
+
+    def test_stores_and_the_autosave_leave_what_is_no_file_as_it_is(self):
+        run = types.SimpleNamespace()
+
+        def prepare(env):
+            run.home = env["ZL2650_HOME"]
+            os.makedirs(os.path.join(run.home, "State"))
+            os.makedirs(os.path.join(run.home, "Nodes"))
+            with open(os.path.join(run.home, "State", "Last.cfg"), "wb") as f:
+                f.write(self.SAVED)
+
+        try:
+            start_demo_program(run, PROGRAM, "zl2650-nodes-", prepare)
+            state = os.path.join(run.home, "State")
+            nodes = {}
+            for kind, make in (("device", make_null_device), ("fifo", os.mkfifo), ("folder", os.mkdir)):
+                try:
+                    make(os.path.join(run.home, "Nodes", kind))
+                except PermissionError:  # only root makes a device node
+                    continue
+                nodes[kind] = os.path.join(run.home, "Nodes", kind)
+            for kind, node in nodes.items():
+                with self.subTest(kind):
+                    link = os.path.join(state, kind + ".cfg")
+                    os.symlink(os.path.join("..", "Nodes", kind), link)
+                    before = node_of(node)
+                    with self.assertRaises(zl2650.ScpiError) as caught:
+                        run.zl.SCPI.MMEMory.STORe.STATe(kind)
+                    self.assertEqual(caught.exception.number, 0)
+                    self.assertEqual(caught.exception.text, "Not a file: " + link)
+                    self.assertEqual(node_of(node), before)
+                    self.assertEqual(os.readlink(link), os.path.join("..", "Nodes", kind))
+
+            for length, there in ((251, False), (255, True)):
+                with self.subTest(length=length):
+                    name = "n" * (length - 4)
+                    path = os.path.join(state, name + ".cfg")
+                    if there:
+                        with open(path, "wb") as f:
+                            f.write(b"old")
+                    run.zl.SCPI.MMEMory.STORe.STATe(name)
+                    with open(path, "rb") as f:
+                        self.assertIn(b"[Network analyzer]", f.read())
+                    os.remove(path)
+
+            # Autosave is on since the start; the link comes while the program runs.
+            kind = "device" if "device" in nodes else "fifo"
+            last = os.path.join(state, "Last.cfg")
+            os.remove(last)
+            os.symlink(os.path.join("..", "Nodes", kind), last)
+            before = node_of(nodes[kind])
+            run.app.send_signal(signal.SIGTERM)
+            self.assertEqual(run.app.wait(timeout=20), 0)
+            self.assertEqual(node_of(nodes[kind]), before)
+            self.assertEqual(os.readlink(last), os.path.join("..", "Nodes", kind))
+            self.assertEqual(sorted(os.listdir(os.path.join(run.home, "Nodes"))), sorted(nodes))
+        finally:
+            if hasattr(run, "app"):
+                stop_demo_program(run)
+
+
 if __name__ == "__main__":
     PROGRAM = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)
