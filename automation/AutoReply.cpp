@@ -29,14 +29,16 @@ TAutoReply TAutoReply::FromException(std::exception_ptr error)
     } catch (const AbortError& e) {
         return Error(BusErrorName(e.code()), e.text());
     } catch (const SweepInUse& e) {
-        // The bus answers in English whatever the window's language.
-        const AbortError refusal = ExecutionError(SweepInUseText(e.Holder(), true));
+        const AbortError refusal = ExecutionError(e.English());
         return Error(BusErrorName(refusal.code()), refusal.text());
     } catch (const TArgumentError& e) {
         return Error(bus_error::kInvalidArgs, e.what());
     } catch (const FileTooLargeError& e) {
         // The message names the file and the bound.
-        return Error(BusErrorName(kErrTooMuchData), e.what());
+        return Error(BusErrorName(kErrTooMuchData), e.English());
+    } catch (const BilingualError& e) {
+        // Clients read the texts in English whatever the window speaks.
+        return Error(BusErrorName(0), e.English());
     } catch (const std::exception& e) {
         return Error(BusErrorName(0), e.what());
     } catch (...) {

@@ -2,7 +2,6 @@
 
 #include "calibration/CalKits.h"
 #include "calibration/CalStd.h"
-#include "display/LangModule.h"
 #include "model/FastIni.h"
 #include "model/IniContents.h"
 #include "model/TextRoutines.h"
@@ -120,7 +119,7 @@ void TCalKit::LoadKit(const std::string& fileName)
 void TCalKit::ReadKitFile(const TFastIni& ini)
 {
     RequireFileKind(ini, {"CalKit", kSections[0], kSections[1], kSections[2], kSections[3]},
-                    PickText("is not a calibration kit", "не является калибровочным набором"));
+                    "is not a calibration kit", "не является калибровочным набором");
     ReadFromIni(ini);
 }
 

@@ -194,8 +194,7 @@ CalReadResult TCalibratorModule::LoadUserCalibration(const std::string& fileName
 {
     const CalReadResult result = UserCalibration->LoadFromFile(fileName);
     if (result == CalReadResult::Refused || result == CalReadResult::Empty)
-        throw FileError(fileName, UseEnglishTexts() ? "Damaged or invalid calibration file"
-                                                    : "Файл калибровки повреждён или недопустим");
+        throw FileError(fileName, "Damaged or invalid calibration file", "Файл калибровки повреждён или недопустим");
     if (result == CalReadResult::Loaded || result == CalReadResult::NoMatchingTerms)
         Changed();
     return result;

@@ -1,7 +1,5 @@
 #include "calibration/SweepHold.h"
 
-#include "display/LangModule.h"
-
 #include <utility>
 
 namespace zl {
@@ -30,7 +28,7 @@ std::string SweepInUseText(SweepHolder holder, bool english)
 }
 
 SweepInUse::SweepInUse(SweepHolder holder)
-    : std::runtime_error(SweepInUseText(holder, UseEnglishTexts())), holder_(holder)
+    : BilingualError(SweepInUseText(holder, true), SweepInUseText(holder, false)), holder_(holder)
 {
 }
 

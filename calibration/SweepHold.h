@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Errors.h"
+
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -26,9 +28,8 @@ enum class SweepHolder {
 // "The sweep is in use by a standard measurement", in English or Russian.
 std::string SweepInUseText(SweepHolder holder, bool english);
 
-// A procedure refused because the sweep is held; the message, in the
-// interface's language, names the holder.
-class SweepInUse : public std::runtime_error {
+// A procedure refused because the sweep is held; the message names the holder.
+class SweepInUse : public BilingualError {
 public:
     explicit SweepInUse(SweepHolder holder);
     SweepHolder Holder() const noexcept { return holder_; }

@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
+#include "platform/TextLanguage.h"
 
 #include <algorithm>
 #include <array>
@@ -59,13 +60,17 @@ private:
 };
 
 // A line that refuses the file: its number and why ("is longer than 639
-// characters").
+// characters"), in both languages.
 struct RefusedLine {
     int number;
-    std::string reason;
+    std::string english;
+    std::string russian;
 };
 
-constexpr std::string_view kNotFinite = "holds a value that is not a finite number";
+RefusedLine NotFinite(int number)
+{
+    return {number, "holds a value that is not a finite number", "содержит значение, не являющееся конечным числом"};
+}
 
 // Characters, not bytes: a UTF-8 continuation byte is part of the one before.
 size_t Characters(std::string_view line)
@@ -85,7 +90,8 @@ bool ReadDataLine(LineReader& in, std::string_view& line)
         if (line.empty() || line.front() == '!')
             continue;
         if (line.size() > kMaxLineLength && Characters(line) > kMaxLineLength)
-            throw RefusedLine{in.Number(), "is longer than " + std::to_string(kMaxLineLength) + " characters"};
+            throw RefusedLine{in.Number(), "is longer than " + std::to_string(kMaxLineLength) + " characters",
+                              "длиннее " + std::to_string(kMaxLineLength) + " символов"};
         return true;
     }
     return false;
@@ -230,6 +236,11 @@ inline TComplex MakeValue(DataFormat format, double a, double b)
 
 } // namespace
 
+TouchstoneError::TouchstoneError(const std::string& path, const std::string& english, const std::string& russian)
+    : FileError(path, english, russian), reason_(PlatformTextsEnglish() ? english : russian)
+{
+}
+
 void TFixtParam::Clear()
 {
     Frequencies.clear();
@@ -256,7 +267,8 @@ void TFixtParam::Load(const std::string& fileName, int parameter)
     } catch (const RefusedLine& line) {
         // No network is made of the lines before it.
         Clear();
-        throw TouchstoneError(path, "Line " + std::to_string(line.number) + " " + line.reason);
+        const std::string number = std::to_string(line.number);
+        throw TouchstoneError(path, "Line " + number + " " + line.english, "Строка " + number + " " + line.russian);
     }
 }
 
@@ -287,7 +299,7 @@ void TFixtParam::Read(std::string_view text, int parameter)
     std::vector<double> numbers;
     while (ReadDataLine(in, line)) {
         if (!ReadNumbers(line, options.format, expected, numbers))
-            throw RefusedLine{in.Number(), std::string(kNotFinite)};
+            throw NotFinite(in.Number());
         if (numbers.size() != expected)
             continue;
         const double f = numbers[0] * options.factor / 1e6;
@@ -307,7 +319,7 @@ void TFixtParam::Read(std::string_view text, int parameter)
         }
         // A frequency or a dB value too large for a double.
         if (!std::isfinite(f) || !IsFinite(s[0]) || !IsFinite(s[1]) || !IsFinite(s[2]) || !IsFinite(s[3]))
-            throw RefusedLine{in.Number(), std::string(kNotFinite)};
+            throw NotFinite(in.Number());
         if (!Frequencies.empty() && NearlyEqual(f, Frequencies.back()))
             continue;
         Frequencies.push_back(f);

@@ -9,11 +9,12 @@
 
 namespace zl {
 
-// A Touchstone file its reader refuses whole; `reason` says why, without
-// the file's name ("Line 12 is longer than 639 characters").
+// A Touchstone file its reader refuses whole; the reason says why, without
+// the file's name ("Line 12 is longer than 639 characters"), reason() in
+// the interface's language as what() is.
 class TouchstoneError : public FileError {
 public:
-    TouchstoneError(const std::string& path, const std::string& reason) : FileError(path, reason), reason_(reason) {}
+    TouchstoneError(const std::string& path, const std::string& english, const std::string& russian);
     const std::string& reason() const noexcept { return reason_; }
 
 private:

@@ -5,7 +5,6 @@
 #include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
-#include "platform/TextLanguage.h"
 
 namespace zl {
 
@@ -115,10 +114,8 @@ void IniRegistry::WriteString(RegistryHive hive, std::string_view keyPath, std::
     h.stamp.reset();
     for (int attempt = 1; !SetValue(h.path, section, name, value); ++attempt)
         if (attempt == kWriteAttempts)
-            throw FileError(h.path, std::string("Cannot replace file (") +
-                                        PlatformText("changed by another program while it was written",
-                                                     "его изменила другая программа во время записи") +
-                                        ")");
+            throw FileError(h.path, "Cannot replace file (changed by another program while it was written)",
+                            "Не удаётся заменить файл (его изменила другая программа во время записи)");
 }
 
 bool IniRegistry::SetValue(const std::string& path, const std::string& section, std::string_view name,

@@ -1,6 +1,5 @@
 #include "model/FastIni.h"
 #include "model/IniContents.h"
-#include "model/ModelEnvironment.h"
 #include "model/Range.h"
 #include "model/SegmentKeys.h"
 #include "model/TextRoutines.h"
@@ -35,8 +34,7 @@ void TRange::LoadSegmentFile(const std::string& fileName)
     if (!FileExists(path))
         return;
     const TFastIni ini(path);
-    RequireFileKind(ini, {kSegmentSection},
-                    ModelUsesEnglish() ? "is not a segment table" : "не является таблицей сегментов");
+    RequireFileKind(ini, {kSegmentSection}, "is not a segment table", "не является таблицей сегментов");
     RangeParam params;
     TSegments segments;
     GetParams(params, segments);

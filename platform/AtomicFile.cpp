@@ -2,7 +2,6 @@
 
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
-#include "platform/TextLanguage.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -218,12 +217,13 @@ Buffer ReadBounded(const std::string& path, size_t maxBytes)
         throw FileError(path, ErrnoText("Cannot open file"));
     if (!S_ISREG(st.st_mode))
         throw FileError(path, "Not a file");
-    auto tooLarge = [maxBytes] {
-        return PlatformText("File too large to load (larger than ", "Файл слишком велик для загрузки (больше ") +
-               FormatInt(int64_t(maxBytes >> 20)) + PlatformText(" MB)", " МБ)");
+    auto tooLarge = [&path, maxBytes] {
+        const std::string megabytes = FormatInt(int64_t(maxBytes >> 20));
+        return FileTooLargeError(path, "File too large to load (larger than " + megabytes + " MB)",
+                                 "Файл слишком велик для загрузки (больше " + megabytes + " МБ)");
     };
     if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxBytes)
-        throw FileTooLargeError(path, tooLarge());
+        throw tooLarge();
     // Read straight into place; one byte more than the size tells a file
     // that grew while it is read.
     Buffer data;
@@ -242,7 +242,7 @@ Buffer ReadBounded(const std::string& path, size_t maxBytes)
             break;
         got += static_cast<size_t>(n);
         if (got > maxBytes)
-            throw FileTooLargeError(path, tooLarge());
+            throw tooLarge();
     }
     data.resize(got);
     return data;

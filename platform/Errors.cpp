@@ -47,6 +47,8 @@ constexpr size_t kShownPathCharacters = 512;
 constexpr size_t kShownHead = kShownPathCharacters / 2;
 constexpr size_t kShownTail = kShownPathCharacters - kShownHead - 1;
 
+} // namespace
+
 std::string ShownPath(const std::string& path)
 {
     if (path.size() <= kShownPathCharacters)
@@ -57,11 +59,19 @@ std::string ShownPath(const std::string& path)
     return Utf8Left(path, kShownHead) + "\u2026" + path.substr(Utf8Offset(path, length - kShownTail));
 }
 
-} // namespace
-
-std::string FileFailureText(const std::string& path, const std::string& reason)
+BilingualError::BilingualError(const std::string& english, const std::string& russian)
+    : std::runtime_error(PlatformTextsEnglish() ? english : russian), english_(english)
 {
-    return (PlatformTextsEnglish() ? reason : RussianReason(reason)) + ": " + ShownPath(path);
+}
+
+FileError::FileError(const std::string& path, const std::string& reason)
+    : FileError(path, reason, RussianReason(reason))
+{
+}
+
+FileError::FileError(const std::string& path, const std::string& english, const std::string& russian)
+    : FileError(Worded{}, path, english + ": " + ShownPath(path), russian + ": " + ShownPath(path))
+{
 }
 
 } // namespace zl

@@ -23,25 +23,40 @@ public:
     explicit ConvertError(const std::string& text) : std::runtime_error(text) {}
 };
 
-// The message of a file failure: the reason, ": " and the path (one over
-// 512 characters by its first 256 and last 255 around "…"). With the
-// Russian interface a reason of the file layer ("Cannot write file
-// (Permission denied)") takes its Russian twin, the system's cause in
-// brackets kept as the system gives it; other reasons come worded already.
-std::string FileFailureText(const std::string& path, const std::string& reason);
+// A path as a message tells it: whole up to 512 characters, a longer one by
+// its first 256 and last 255 around "…".
+std::string ShownPath(const std::string& path);
 
-// A file that could not be opened, read or written; the message names the path.
-class FileError : public std::runtime_error {
+// A failure worded for people in both languages: what() speaks the
+// interface's language as it was at the throw, for the window's boxes;
+// English() is for automation clients, which read every error in English.
+class BilingualError : public std::runtime_error {
 public:
-    FileError(const std::string& path, const std::string& reason)
-        : std::runtime_error(FileFailureText(path, reason)), path_(path) {}
+    BilingualError(const std::string& english, const std::string& russian);
+    const char* English() const noexcept { return english_.what(); }
+
+private:
+    // A copy shares the text and cannot throw, as an exception's must not.
+    std::runtime_error english_;
+};
+
+// A file that could not be opened, read or written; the message is the
+// reason, ": " and the path as ShownPath tells it.
+class FileError : public BilingualError {
+public:
+    // A reason of the file layer ("Cannot write file (Permission denied)")
+    // takes its Russian twin, the system's cause in brackets kept as the
+    // system gives it; any other reason stands in both languages.
+    FileError(const std::string& path, const std::string& reason);
+    // A reason worded in both languages.
+    FileError(const std::string& path, const std::string& english, const std::string& russian);
     const std::string& path() const noexcept { return path_; }
 
 protected:
     // For a message worded whole, the path in it.
     struct Worded {};
-    FileError(Worded, const std::string& path, const std::string& message)
-        : std::runtime_error(message), path_(path) {}
+    FileError(Worded, const std::string& path, const std::string& english, const std::string& russian)
+        : BilingualError(english, russian), path_(path) {}
 
 private:
     std::string path_;
@@ -51,8 +66,9 @@ private:
 // kind of file, or no settings file at all), refused before anything changed.
 class FileKindError : public FileError {
 public:
-    // `what` follows the path: "is not a limit table".
-    FileKindError(const std::string& path, const std::string& what) : FileError(Worded{}, path, path + " " + what) {}
+    // The words follow the path: "is not a limit table".
+    FileKindError(const std::string& path, const std::string& english, const std::string& russian)
+        : FileError(Worded{}, path, ShownPath(path) + " " + english, ShownPath(path) + " " + russian) {}
 };
 
 // A file larger than its reader takes, refused before a byte of it is read.

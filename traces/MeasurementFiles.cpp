@@ -1,4 +1,3 @@
-#include "display/LangModule.h"
 #include "model/ExportNumber.h"
 #include "model/FastIni.h"
 #include "model/IniContents.h"
@@ -84,7 +83,7 @@ void TMeasurement::LoadLimitFile(const std::string& fileName)
     if (!FileExists(path))
         return;
     const TFastIni ini(path);
-    RequireFileKind(ini, {kLimitSection}, PickText("is not a limit table", "не является таблицей допусков"));
+    RequireFileKind(ini, {kLimitSection}, "is not a limit table", "не является таблицей допусков");
     settings_.LimitTest = ini.ReadBool(kLimitSection, "LimitTest", false);
     settings_.ShowLimit = ini.ReadBool(kLimitSection, "ShowLimit", false);
     settings_.ShowFailSign = ini.ReadBool(kLimitSection, "ShowFailSign", false);
@@ -112,8 +111,7 @@ void TMeasurement::LoadRippleFile(const std::string& fileName)
     if (!FileExists(path))
         return;
     const TFastIni ini(path);
-    RequireFileKind(ini, {kRippleSection},
-                    PickText("is not a ripple limit table", "не является таблицей неравномерности"));
+    RequireFileKind(ini, {kRippleSection}, "is not a ripple limit table", "не является таблицей неравномерности");
     settings_.RippleTest = ini.ReadBool(kRippleSection, "RippleTest", false);
     settings_.ShowRippleLimit = ini.ReadBool(kRippleSection, "ShowRippleLimit", false);
     settings_.ShowRippleFailSign = ini.ReadBool(kRippleSection, "ShowRippleFailSign", false);

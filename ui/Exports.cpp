@@ -2,7 +2,6 @@
 // active trace as CSV, pictures of the graph area.
 #include "ui/MainFrm.h"
 
-#include "display/LangModule.h"
 #include "model/Range.h"
 #include "model/TextRoutines.h"
 #include "platform/AtomicFile.h"
@@ -110,7 +109,7 @@ std::string TMainFrm::SaveBitmap(const std::string& fileName, const TBitmap& bit
     const TPictureFormat format = IsPngName(path) ? TPictureFormat::Png : TPictureFormat::Bmp;
     const std::string bytes = view_ ? view_->EncodePicture(bitmap, format) : std::string{};
     if (bytes.empty())
-        throw FileError(path, PickText("Cannot encode the picture", "Не удаётся закодировать изображение"));
+        throw FileError(path, "Cannot encode the picture", "Не удаётся закодировать изображение");
     WriteFileAtomic(path, bytes);
     return path;
 }

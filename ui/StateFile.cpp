@@ -67,7 +67,7 @@ void RequireStateFile(const TFastIni& ini)
                     {kScannerSection, kMainSection, "RangeView0", "RangeView1", "RangeView2", "RangeView3",
                      "RangeView0Range", "RangeView1Range", "RangeView2Range", "RangeView3Range", TSynthesizerZL2650::kSection,
                      "ViewProperties", "Font", "ButtonFont"},
-                    Pick("is not a state file", "не является файлом состояния"));
+                    "is not a state file", "не является файлом состояния");
 }
 
 // An integer key that must name an entry of a table 0..last; anything else

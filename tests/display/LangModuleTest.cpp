@@ -126,9 +126,10 @@ TEST(LangModuleTest, DestroyingTheModuleRemovesItsFonts)
     EXPECT_EQ(fonts.calls[3], "remove KavelTahoma as Kavel Tahoma");
 }
 
-// The file layer's failures reach boxes and the bus whole: the reason in the
+// The file layer's failures reach the boxes whole: the reason in the
 // interface's language (the system's cause in brackets as the system gives
-// it), then the path. The English text stays as it was.
+// it), then the path. The English text stays as it was, and is the one the
+// bus answers with in either language.
 TEST(LangModuleTest, TheFileLayersFailuresSpeakTheInterfaceLanguage)
 {
     TLangModule russian;
@@ -159,7 +160,9 @@ TEST(LangModuleTest, TheFileLayersFailuresSpeakTheInterfaceLanguage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.english);
         LangModule = &russian;
-        EXPECT_EQ(std::string(FileError(path, c.english).what()), std::string(c.russian) + ": " + path);
+        const FileError failure(path, c.english);
+        EXPECT_EQ(std::string(failure.what()), std::string(c.russian) + ": " + path);
+        EXPECT_EQ(std::string(failure.English()), std::string(c.english) + ": " + path);
         LangModule = nullptr;
         EXPECT_EQ(std::string(FileError(path, c.english).what()), std::string(c.english) + ": " + path);
     }
@@ -193,6 +196,7 @@ TEST(LangModuleTest, TheFileLayersFailuresSpeakTheInterfaceLanguage)
             ADD_FAILURE() << "read a file past its bound";
         } catch (const FileTooLargeError& e) {
             EXPECT_EQ(std::string(e.what()), l.tooLarge);
+            EXPECT_EQ(std::string(e.English()), "File too large to load (larger than 1 MB): " + large);
         }
     }
     LangModule = nullptr;

@@ -2,6 +2,7 @@
 #include "platform/Errors.h"
 #include "platform/FileStamp.h"
 #include "platform/Folders.h"
+#include "platform/TextLanguage.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -459,6 +460,32 @@ TEST(IniRegistryTest, AWriteOverAFileThatKeepsChangingIsRefusedAndTheChangesStay
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"registry.ini"});
     EXPECT_EQ(registry.ReadString(kUser, "\\Other", "Z"), std::to_string(calls));
     EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "5");
+}
+
+// The refusal is told in the interface's language in the window and in
+// English to a client on the bus (a kit selection writes the registry).
+TEST(IniRegistryTest, TheRefusedWriteIsWordedForTheWindowAndInEnglishForTheBus)
+{
+    test::TempDir dir;
+    const std::string user = dir.File("registry.ini");
+    test::WriteText(user, "[Software\\zl2650]\r\nCalKitNumber=5\r\n");
+    int calls = 0;
+    IniRegistry registry(dir.File("machine.ini"), user, [&] {
+        test::WriteText(user, "[Software\\zl2650]\r\nCalKitNumber=5\r\nZ=" + std::to_string(++calls) + "\r\n");
+    });
+    SetPlatformTextLanguage([] { return false; });
+    const struct English {
+        ~English() { SetPlatformTextLanguage(nullptr); }
+    } english;
+    try {
+        registry.WriteString(kUser, kKey, "CalKitNumber", "3");
+        ADD_FAILURE() << "written over a file that kept changing";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Не удаётся заменить файл (его изменила другая программа во время записи): " + user);
+        EXPECT_EQ(std::string(e.English()),
+                  "Cannot replace file (changed by another program while it was written): " + user);
+    }
 }
 
 } // namespace

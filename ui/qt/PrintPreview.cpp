@@ -3,6 +3,7 @@
 #include "display/LangModule.h"
 #include "display/qt/QtColor.h"
 #include "display/qt/TranslateComponent.h"
+#include "platform/Errors.h"
 #include "platform/ExceptionGuard.h"
 #include "platform/UiServices.h"
 #include "ui/qt/PageSetupForm.h"
@@ -229,11 +230,11 @@ void TPreviewer::PaintPage(QWidget& box)
 void TPreviewer::PrintAction()
 {
     if (picture_.isNull() || picture_.width() <= 0 || picture_.height() <= 0)
-        throw std::runtime_error(PickText("There is no picture to print", "Нет изображения для печати"));
+        throw BilingualError("There is no picture to print", "Нет изображения для печати");
     const auto place = PrintPicturePlace(printer_.Caps(), pageSetup_.Margins(), picture_.width(), picture_.height());
     if (!place)
-        throw std::runtime_error(PickText("The margins leave no room on the page for the picture",
-                                          "Поля не оставляют на странице места для изображения"));
+        throw BilingualError("The margins leave no room on the page for the picture",
+                             "Поля не оставляют на странице места для изображения");
     printer_.PrintPage(picture_, *place);
 }
 

@@ -1,6 +1,6 @@
 #include "ui/qt/Printer.h"
 
-#include "display/LangModule.h"
+#include "platform/Errors.h"
 
 #include <QPainter>
 #include <QPageLayout>
@@ -71,12 +71,12 @@ void TQtPrinter::SetOutputFile(const QString& pdfFile)
 void TQtPrinter::PrintPage(const QImage& picture, const PixelRect& place)
 {
     if (!Usable())
-        throw std::runtime_error(PickText("There is no printer: choose one, or a PDF file, in Page Setup",
-                                          "Нет принтера: выберите принтер или файл PDF в окне «Параметры страницы»"));
+        throw BilingualError("There is no printer: choose one, or a PDF file, in Page Setup",
+                             "Нет принтера: выберите принтер или файл PDF в окне «Параметры страницы»");
     QPainter painter;
     if (!painter.begin(printer_.get()))
-        throw std::runtime_error(PickText("The printer ", "Принтер ") + Name() +
-                                 PickText(" cannot start a page", " не может начать страницу"));
+        throw BilingualError("The printer " + Name() + " cannot start a page",
+                             "Принтер " + Name() + " не может начать страницу");
     painter.drawImage(QRect(place.left, place.top, place.width, place.height), picture);
     painter.end();
 }

@@ -2,6 +2,7 @@
 
 #include "acquisition/SynthesizerForm.h"
 #include "acquisition/SynthesizerZL2650.h"
+#include "display/LangModule.h"
 #include "platform/UiServices.h"
 
 #include <QCheckBox>
@@ -27,7 +28,9 @@ struct Labelled {
 // How a message names a field: its caption and its box's title, as the dialog shows them.
 std::string FieldName(const QString& caption, const QString& group)
 {
-    return "the field \"" + caption.trimmed().toStdString() + "\" of \"" + group.trimmed().toStdString() + "\"";
+    const std::string c = caption.trimmed().toStdString();
+    const std::string g = group.trimmed().toStdString();
+    return UseEnglishTexts() ? "the field \"" + c + "\" of \"" + g + "\"" : "поле «" + c + "» группы «" + g + "»";
 }
 
 // A box of captioned edits, one per row; each edit's name for messages goes to `fields`.
@@ -91,13 +94,14 @@ TSynthesizerDialog::TSynthesizerDialog(TSynthesizerZL2650& synth, UiServices* ui
     setWindowTitle(QString::fromUtf8("Параметры синтезаторов, модель ZL2650"));
     auto* grid = new QGridLayout(this);
 
+    // The units are designed with Latin names; the Russian interface gives them in Russian.
     auto* synthesis = EditGroup(this, " Параметры синтеза ",
-                                {{"edIFAccuracy", "Точность ПЧ1, Hz"},
-                                 {"edMinStep", "Мин шаг сетки, Hz"},
-                                 {"edReferenceFreq", "Опорная част., MHz"},
-                                 {"edIntermediateFreq", "Значение ПЧ, MHz"},
-                                 {"edMinFrequency", "Мин.частота, MHz"},
-                                 {"edMaxFrequency", "Макс.частота, MHz"}},
+                                {{"edIFAccuracy", PickText("Точность ПЧ1, Hz", "Точность ПЧ1, Гц")},
+                                 {"edMinStep", PickText("Мин шаг сетки, Hz", "Мин шаг сетки, Гц")},
+                                 {"edReferenceFreq", PickText("Опорная част., MHz", "Опорная част., МГц")},
+                                 {"edIntermediateFreq", PickText("Значение ПЧ, MHz", "Значение ПЧ, МГц")},
+                                 {"edMinFrequency", PickText("Мин.частота, MHz", "Мин.частота, МГц")},
+                                 {"edMaxFrequency", PickText("Макс.частота, MHz", "Макс.частота, МГц")}},
                                 fields_);
     synthesis->findChild<QLineEdit*>("edReferenceFreq")->setEnabled(false);
     synthesis->findChild<QLineEdit*>("edIntermediateFreq")->setEnabled(false);
@@ -265,9 +269,13 @@ void TSynthesizerDialog::Enter()
     }
     if (ui_) {
         const auto field = fields_.find(bad);
-        const std::string where = field == fields_.end() ? std::string() : " in " + field->second;
-        ui_->ShowMessage(MessageBoxRequest{"Error!", "\"" + form.Texts[bad] + "\" is not a valid number" + where,
-                                           MessageIcon::Error, {MessageButton::Ok}});
+        const bool english = UseEnglishTexts();
+        std::string text = english ? "\"" + form.Texts[bad] + "\" is not a valid number"
+                                   : "«" + form.Texts[bad] + "» — недопустимое число";
+        if (field != fields_.end())
+            text += (english ? " in " : " в ") + field->second;
+        ui_->ShowMessage(
+            MessageBoxRequest{PickText("Error!", "Ошибка!"), text, MessageIcon::Error, {MessageButton::Ok}});
     }
     if (auto* edit = findChild<QLineEdit*>(QString::fromStdString(bad)))
         edit->setFocus();

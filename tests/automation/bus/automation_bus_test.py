@@ -66,16 +66,16 @@ def name_owner(bus):
         return None
 
 
-def start_demo_program(cls, program, prefix, prepare=None, launcher=()):
+def start_demo_program(cls, program, prefix, prepare=None, launcher=(), switches=("DemoMode", "English")):
     """Starts the demo program for a test class with fresh folders (`prepare`
     may fill them first, and may return a command to start the program
     through, which ends by running its arguments), through `launcher` when
-    given, and waits for its bus name."""
+    given, with `switches`, and waits for its bus name."""
     cls.scratch = tempfile.mkdtemp(prefix=prefix)
     env = fresh_folders(cls.scratch)
     wrapper = (prepare(env) if prepare else None) or []
     cls.log = open(os.path.join(cls.scratch, "program.log"), "w")
-    cls.app = subprocess.Popen([*launcher, *wrapper, program, "DemoMode", "English"], env=env, stdout=cls.log,
+    cls.app = subprocess.Popen([*launcher, *wrapper, program, *switches], env=env, stdout=cls.log,
                                stderr=subprocess.STDOUT)
     try:
         cls.bus = dbus.SessionBus()

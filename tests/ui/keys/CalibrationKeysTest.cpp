@@ -386,6 +386,12 @@ TEST_F(CalibrationKeysTest, TouchstoneFileOfTheShownStandard)
     refuse(wide, "short.s1p");
     EXPECT_EQ(ui.shown.back().text,
               "Cannot read the Touchstone file " + wide + ": Line 2 is longer than 639 characters");
+    {
+        const test::ScopedLanguage russian(false);
+        refuse(wide, "short.s1p");
+        EXPECT_EQ(ui.shown.back().text,
+                  "Невозможно прочитать файл Touchstone " + wide + ": Строка 2 длиннее 639 символов");
+    }
     EXPECT_EQ(s.TouchstoneFile(), good);
     EXPECT_EQ(s.Network().Frequencies, (std::vector<double>{100, 1300}));
     EXPECT_TRUE(s.UseDatabaseStd());

@@ -188,9 +188,10 @@ TEST_F(FixtureKeysTest, AFileWithoutANetworkIsReportedByNameAndTheOldNetworkStay
     } cases[] = {
         {"btDeembPortFileClick", true, garbage, "No two-port network in the file: " + garbage},
         {"btEmbPortFileClick", false, garbage, "В файле нет двухпортовой цепи: " + garbage},
-        // The reader's own reason.
+        // The reader's own reason, in the interface's language.
         {"btDeembPortFileClick", true, wide, "Cannot read the Touchstone file " + wide + tooLong},
-        {"btEmbPortFileClick", false, wide, "Невозможно прочитать файл Touchstone " + wide + tooLong},
+        {"btEmbPortFileClick", false, wide,
+         "Невозможно прочитать файл Touchstone " + wide + ": Строка 2 длиннее 639 символов"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.told);

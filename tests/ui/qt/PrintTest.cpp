@@ -2,6 +2,10 @@
 // the print preview and the page setup.
 #include "ui/qt/MainWindow.h"
 
+#include "automation/AutoErrors.h"
+#include "automation/AutomationServer.h"
+#include "automation/AutomationTable.h"
+#include "automation/MainFrmChannels.h"
 #include "display/LangModule.h"
 #include "display/ViewProperties.h"
 #include "display/qt/DrawingPlaneWidget.h"
@@ -686,6 +690,34 @@ TEST_F(PrintTest, PrintingWithoutAPrinterIsToldInTheInterfaceLanguage)
         preview.findChild<QPushButton*>("btPrint")->click();
         EXPECT_EQ(told.texts, std::vector<std::string>{c.text});
     }
+    LangModule = &lang;
+}
+
+// Clients read the bus's texts as English: HCOPy:IMMediate without a
+// printer answers error 0 in English while the window speaks Russian.
+TEST_F(PrintTest, PrintingWithoutAPrinterAnswersTheBusInEnglish)
+{
+    RussianLanguage russian;
+    LangModule = &russian.lang;
+    TQtPrinter none;
+    none.Printer().setPrinterName(QString());
+    TPageSetupFrm setup(none);
+    TPreviewer preview(none, setup, &ui);
+    TQtPrintOutlets noPrinter(preview);
+    frm.PrintOutlets = &noPrinter;
+    TMainFrmChannels channels(frm);
+    TAutomationServer server(AutomationTable());
+    server.SetChannels(&channels);
+
+    std::optional<TAutoReply> answer;
+    server.Handle({std::string(TAutomationServer::kRootPath) + "/SCPI/HCOPy", "", "IMMediate", {}},
+                  [&answer](TAutoReply r) { answer = std::move(r); });
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->errorName, BusErrorName(0));
+    EXPECT_EQ(answer->errorText, "There is no printer: choose one, or a PDF file, in Page Setup");
+
+    server.SetChannels(nullptr);
+    frm.PrintOutlets = &outlets;
     LangModule = &lang;
 }
 

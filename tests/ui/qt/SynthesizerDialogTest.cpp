@@ -3,6 +3,7 @@
 #include "platform/FakeUiServices.h"
 #include "tests/acquisition/StartupTables.h"
 #include "tests/support/QtTestApp.h"
+#include "tests/support/ScopedLanguage.h"
 #include "ui/qt/SynthesizerDialog.h"
 
 #include <QApplication>
@@ -180,6 +181,30 @@ TEST_F(SynthesizerDialogTest, ABadNumberIsNamedByTheCaptionsTheDialogShows)
     }
     EXPECT_EQ(rejected, 34); // 18 decimal and 16 whole-number fields
     EXPECT_EQ(messages.size(), static_cast<size_t>(rejected));
+}
+
+// The dialog speaks Russian in either interface; in the Russian one its
+// units and its refusal of a bad number are Russian as well.
+TEST_F(SynthesizerDialogTest, TheRussianInterfaceShowsRussianUnitsAndRefusesInRussian)
+{
+    const test::ScopedLanguage russian(false);
+    TSynthesizerDialog shown(Synth(), &ui);
+    std::set<std::string> labels;
+    for (const QLabel* label : shown.findChildren<QLabel*>())
+        labels.insert(label->text().toStdString());
+    for (const char* caption : {"Точность ПЧ1, Гц", "Мин шаг сетки, Гц", "Опорная част., МГц", "Значение ПЧ, МГц",
+                                "Мин.частота, МГц", "Макс.частота, МГц"})
+        EXPECT_EQ(labels.count(caption), 1u) << caption;
+    for (const std::string& label : labels)
+        EXPECT_EQ(label.find("Hz"), std::string::npos) << label;
+
+    shown.findChild<QLineEdit*>("edMinFrequency")->setText("abc");
+    QTest::mouseClick(shown.findChild<QPushButton*>("btEnter"), Qt::LeftButton);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "Ошибка!");
+    EXPECT_EQ(ui.messages[0].text,
+              "«abc» — недопустимое число в поле «Мин.частота, МГц» группы «Параметры синтеза»");
+    EXPECT_EQ(sweep.rebuilds, 0);
 }
 
 TEST_F(SynthesizerDialogTest, DefaultsStayWhenCancelled)
