@@ -60,6 +60,8 @@ TEST_F(ErrorLanguageTest, FileFailuresAnswerTheBusInEnglishAndTheKeysTellThemInR
     ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(TFastIni::kMaxFileBytes) + 1), 0);
     const std::string wide = DataSubfolder("FixtureSim", true) + "wide.s2p";
     WriteText(wide, "# MHz S RI R 50\n100 0 0 1 0 1 0 0 0" + std::string(700, ' ') + "\n");
+    const std::string nan = DataSubfolder("FixtureSim", true) + "nan.s2p";
+    WriteText(nan, "# MHz S RI R 50\n100 0 0 1 0 1 0 0 0\n200 nan 0 1 0 1 0 0 0\n");
 
     struct Case {
         const char* what;
@@ -82,6 +84,9 @@ TEST_F(ErrorLanguageTest, FileFailuresAnswerTheBusInEnglishAndTheKeysTellThemInR
         {"a network with a long line", [&] { return Set(kPort, "FILename", std::string("wide")); }, 0,
          "Line 2 is longer than 639 characters: " + wide, "btDeembPortFileClick", wide,
          "Невозможно прочитать файл Touchstone " + wide + ": Строка 2 длиннее 639 символов"},
+        {"a network with a value that is no number", [&] { return Set(kPort, "FILename", std::string("nan")); }, 0,
+         "Line 3 holds a value that is not a finite number: " + nan, "btDeembPortFileClick", nan,
+         "Невозможно прочитать файл Touchstone " + nan + ": Строка 3 содержит значение, не являющееся конечным числом"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

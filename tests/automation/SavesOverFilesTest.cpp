@@ -234,6 +234,7 @@ struct Owner {
     std::string before; // the file's text before the save
     std::string after;  // a text the save writes
     bool background;    // a write nobody asked for: never told
+    bool overBus = false; // a bus name that is a folder is a bad name
 };
 
 // Saves over a file that is there already, through each owner's own save
@@ -272,18 +273,18 @@ TEST(SavesOverFilesTest, AFileKeepsItsModeItsLinkAndItsProtection)
          "old", "[Network analyzer]", false},
         {"a state file over the bus", [](Program& p) { return p.home.DataFolder() + "State/bus.cfg"; },
          [&](Program& p) { return p.Call(store, "STATe", {std::string("bus")}); }, "old", "[Network analyzer]",
-         false},
+         false, true},
         {"a kit file", [](Program& p) { return p.home.DataFolder() + "CalKit/kit.dat"; },
          [&](Program& p) { return p.Call(store, "CKIT", {int64_t{11}, std::string("kit")}); }, "old", "[CalKit]",
-         false},
+         false, true},
         {"a limit table", [](Program& p) { return p.home.DataFolder() + "Limit/table.lim"; },
-         [&](Program& p) { return p.Call(store, "LIMit", {std::string("table")}); }, "old", "[", false},
+         [&](Program& p) { return p.Call(store, "LIMit", {std::string("table")}); }, "old", "[", false, true},
         {"a Touchstone file", [](Program& p) { return p.home.DataFolder() + "Touchstone/two.s2p"; },
          [&](Program& p) {
              EXPECT_EQ(p.Set(store + "/SNP/TYPE", "S2P", std::vector<double>{1, 2}), std::nullopt);
              return p.Call(store + "/SNP", "DATA", {std::string("two")});
          },
-         "old", "# Hz S", false},
+         "old", "# Hz S", false, true},
     };
     const std::pair<Form, const char*> forms[] = {
         {Form::Private, "mode 600"},
@@ -338,7 +339,10 @@ TEST(SavesOverFilesTest, AFileKeepsItsModeItsLinkAndItsProtection)
             }
 
             const Expected expected = ExpectedFor(form, path);
-            EXPECT_EQ(told, owner.background ? std::nullopt : expected.told);
+            const bool badName = owner.overBus && form == Form::FolderLink;
+            EXPECT_EQ(told, owner.background ? std::nullopt
+                            : badName        ? std::optional<std::string>("File name error")
+                                             : expected.told);
             if (Linked(form))
                 EXPECT_EQ(LinkText(path), linkText) << "the link stays";
             else

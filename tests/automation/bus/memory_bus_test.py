@@ -652,8 +652,11 @@ class WhatALinkNames(unittest.TestCase):
                     before = node_of(node)
                     with self.assertRaises(zl2650.ScpiError) as caught:
                         run.zl.SCPI.MMEMory.STORe.STATe(kind)
-                    self.assertEqual(caught.exception.number, 0)
-                    self.assertEqual(caught.exception.text, "Not a file: " + link)
+                    if kind == "folder":  # a name that is a folder is a bad name
+                        self.assertEqual(caught.exception.number, 257)
+                    else:
+                        self.assertEqual(caught.exception.number, 0)
+                        self.assertEqual(caught.exception.text, "Not a file: " + link)
                     self.assertEqual(node_of(node), before)
                     self.assertEqual(os.readlink(link), os.path.join("..", "Nodes", kind))
 
