@@ -38,12 +38,25 @@ void TKavSpeedButton::SetText(QString& field, const QString& text)
     if (field == text)
         return;
     field = text;
-    // Screen readers (and the smoke tests) read a key as its caption and value line.
-    setAccessibleName(caption_);
-    setAccessibleDescription(subCaption_);
+    UpdateAccessibleTexts();
     if (OnBarChange)
         OnBarChange(this);
     update();
+}
+
+void TKavSpeedButton::UpdateAccessibleTexts()
+{
+    // Screen readers (and the smoke tests) read a key as its caption and
+    // value line, unless it has texts of its own for them.
+    setAccessibleName(accessibleName_.isEmpty() ? caption_ : accessibleName_);
+    setAccessibleDescription(accessibleDescription_.isEmpty() ? subCaption_ : accessibleDescription_);
+}
+
+void TKavSpeedButton::SetAccessibleTexts(const QString& name, const QString& description)
+{
+    accessibleName_ = name;
+    accessibleDescription_ = description;
+    UpdateAccessibleTexts();
 }
 
 void TKavSpeedButton::SetCaption(const QString& caption) { SetText(caption_, caption); }
@@ -226,6 +239,7 @@ void TKavSpeedButton::TranslateTexts(const TLangModule& lang)
     SetCaption(Translate(lang, caption_));
     SetSubCaption(Translate(lang, subCaption_));
     SetShortSubCaption(Translate(lang, shortSubCaption_));
+    SetAccessibleTexts(Translate(lang, accessibleName_), Translate(lang, accessibleDescription_));
     if (!toolTip().isEmpty())
         setToolTip(Translate(lang, toolTip()));
 }

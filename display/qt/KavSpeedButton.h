@@ -34,6 +34,10 @@ public:
     // What a checked radio key exports instead of caption and value line.
     const QString& GetShortSubCaption() const { return shortSubCaption_; }
     void SetShortSubCaption(const QString& text);
+    // What assistive tools read for a key whose caption and value line do
+    // not tell it apart (one that shows a picture); empty texts give the
+    // caption and the value line back. Translated with the key's texts.
+    void SetAccessibleTexts(const QString& name, const QString& description);
 
     TBreakType GetBreak() const { return break_; }
     void SetBreak(TBreakType type);
@@ -126,6 +130,7 @@ private:
     template <typename T>
     void AssignIfChanged(T& field, const T& value);
     void SetText(QString& field, const QString& text);
+    void UpdateAccessibleTexts();
     void Press();
     // What the face is painted from, with `subCaption` as its value line.
     struct TKavPaintParams FaceParams(const QString& subCaption) const;
@@ -136,6 +141,8 @@ private:
     QString caption_;
     QString subCaption_;
     QString shortSubCaption_;
+    QString accessibleName_;
+    QString accessibleDescription_;
     TBreakType break_ = TBreakType::btNone;
     TBreakType breakHide_ = TBreakType::btNone;
     TColor breakColor_;

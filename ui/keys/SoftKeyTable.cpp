@@ -383,11 +383,27 @@ void AddChannelAndTracePages(std::vector<TSoftPageDecl>& p)
                      Numbered("btActiveChannel", 4, 0, "btActiveChannelClick")));
     p.push_back(Page("bbChannelCount", "Num Of Channel", "bbChannel",
                      Numbered("btChannelCount", 4, 1, "btChannelCountClick")));
+    // The keys show pictures and the channel count, which two pairs share:
+    // assistive tools read each layout by its name and arrangement.
+    const struct {
+        const char* name;
+        const char* arrangement;
+    } spoken[] = {
+        {"1 channel", "Channel 1 fills the graph area"},
+        {"2 channels, one above the other", "Channel 1 in the top half, channel 2 in the bottom half"},
+        {"2 channels, side by side", "Channel 1 in the left half, channel 2 in the right half"},
+        {"3 channels, one above two", "Channel 1 across the top half, channels 2 and 3 side by side below it"},
+        {"3 channels, one beside two",
+         "Channel 1 down the left half, channels 2 and 3 one above the other at its right"},
+        {"4 channels, two by two", "Channels 1 and 2 in the top half, channels 3 and 4 in the bottom half"},
+    };
     Keys layouts;
     for (int i = 0; i < 6; ++i) {
-        // The key shows a picture; its text is the channel count of the layout.
         const std::string count = "x" + std::to_string((i + 3) / 2);
-        layouts.push_back(Radio("btChannelLayout" + std::to_string(i + 1), "", i, "btChannelLayoutClick").Sub(count).Short(count));
+        layouts.push_back(Radio("btChannelLayout" + std::to_string(i + 1), "", i, "btChannelLayoutClick")
+                              .Sub(count)
+                              .Short(count)
+                              .Accessible(spoken[i].name, spoken[i].arrangement));
     }
     p.push_back(Page("bbChannelLayout", "Allocate Channels", "bbChannel", layouts));
 

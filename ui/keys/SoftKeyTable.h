@@ -21,6 +21,10 @@ struct TSoftKeyDecl {
     std::string caption;
     std::string subCaption;
     std::string shortSubCaption;
+    // What assistive tools read where caption and value line do not tell
+    // the key apart; empty: the caption and the value line.
+    std::string accessibleName;
+    std::string accessibleDescription;
     int tag = 0;
     std::string link; // the page the key opens
     TBreakType breakType = TBreakType::btNone;
@@ -39,6 +43,12 @@ struct TSoftKeyDecl {
     TSoftKeyDecl& Break(TBreakType type) { breakType = type; return *this; }
     TSoftKeyDecl& Sub(std::string text) { subCaption = std::move(text); return *this; }
     TSoftKeyDecl& Short(std::string text) { shortSubCaption = std::move(text); return *this; }
+    TSoftKeyDecl& Accessible(std::string name, std::string description)
+    {
+        accessibleName = std::move(name);
+        accessibleDescription = std::move(description);
+        return *this;
+    }
     TSoftKeyDecl& Tag(int value) { tag = value; return *this; }
     TSoftKeyDecl& Opens(std::string page) { link = std::move(page); return *this; }
     TSoftKeyDecl& Disabled() { enabled = false; return *this; }

@@ -6,6 +6,8 @@
 #include "platform/Errors.h"
 #include "platform/ExceptionGuard.h"
 #include "platform/UiServices.h"
+#include "ui/ShrinkKeepingLines.h"
+#include "ui/qt/GraphAreaPicture.h"
 #include "ui/qt/PageSetupForm.h"
 #include "ui/qt/Printer.h"
 #include "ui/qt/PrinterGlyph.h"
@@ -155,6 +157,7 @@ void TPreviewer::Preview(const QImage& picture, const QRect& frame)
     LayoutPage();
     exec();
     picture_ = QImage();
+    shown_ = QImage();
 }
 
 void TPreviewer::PlaceFrame(const QRect& frame)
@@ -223,8 +226,23 @@ void TPreviewer::PaintPage(QWidget& box)
                                            picture_.height());
     if (!place)
         return;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(place->left, place->top, place->width, place->height), picture_);
+    const qreal ratio = box.devicePixelRatioF();
+    const QSize pixels(std::max(1, qRound(place->width * ratio)), std::max(1, qRound(place->height * ratio)));
+    painter.drawImage(QPoint(place->left, place->top), ShownPicture(pixels, ratio));
+}
+
+const QImage& TPreviewer::ShownPicture(QSize pixels, qreal ratio)
+{
+    // A smoothing scale would fade the grid's 1-pixel lines away where the
+    // page is smaller than the picture; the printer's stretch keeps them.
+    if (shown_.isNull() || shownFrom_ != picture_.cacheKey() || shown_.size() != pixels ||
+        shown_.devicePixelRatio() != ratio) {
+        const TBitmap shown = ShrinkKeepingLines(BitmapOf(picture_), pixels.width(), pixels.height());
+        shown_ = ImageOf(shown).copy();
+        shown_.setDevicePixelRatio(ratio);
+        shownFrom_ = picture_.cacheKey();
+    }
+    return shown_;
 }
 
 void TPreviewer::PrintAction()

@@ -53,12 +53,16 @@ private:
     // Puts the window, its frame included, at `frame` on the screen.
     void PlaceFrame(const QRect& frame);
     void PaintPage(QWidget& box);
+    // The picture at `pixels`, every line of it kept; made once per size.
+    const QImage& ShownPicture(QSize pixels, qreal ratio);
 
     IPrinter& printer_;
     TPageSetupFrm& pageSetup_;
     UiServices* ui_;
     int zoomIndex_ = kZoomInitial;
     QImage picture_;
+    QImage shown_;
+    qint64 shownFrom_ = 0;
     QComboBox* scale_ = nullptr;
     QScrollArea* scrollBox_ = nullptr;
     QWidget* content_ = nullptr;

@@ -142,6 +142,8 @@ TEST(SoftKeyTableTest, EveryTextHasARussianTranslation)
             if (key.kind != TKeyKind::Numeric)
                 check(key.subCaption);
             check(key.shortSubCaption);
+            check(key.accessibleName);
+            check(key.accessibleDescription);
         }
     }
     for (const std::string& text : missing)

@@ -513,6 +513,94 @@ TEST_F(PrintTest, PreviewRendersAt100PercentAndFullPage)
     EXPECT_EQ(previewer.ZoomIndex(), kZoomFullPage); // kept for the next use
 }
 
+// The grid lines in `area` of a picture: runs of columns (and of rows) in
+// which a third or more of the area's pixels have the grid's colour.
+struct GridLines {
+    int vertical = 0;
+    int horizontal = 0;
+};
+
+GridLines CountGridLines(const QImage& image, const QRect& area, QRgb grid)
+{
+    GridLines lines;
+    bool before = false;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            n += image.pixel(x, y) == grid;
+        const bool line = 3 * n >= area.height();
+        lines.vertical += line && !before;
+        before = line;
+    }
+    before = false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        int n = 0;
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += image.pixel(x, y) == grid;
+        const bool line = 3 * n >= area.width();
+        lines.horizontal += line && !before;
+        before = line;
+    }
+    return lines;
+}
+
+// System > Print > Embedded: every grid line of the page shows on the
+// preview in the grid's own colour, at every zoom, the page smaller than
+// the picture or larger.
+TEST_F(PrintTest, ThePreviewShowsEveryGridLineOfThePageAtEveryZoom)
+{
+    const std::string out = OutputFolder(scratch);
+    const struct {
+        const char* name;
+        int color;
+        bool inverted;
+        TColor grid; // on paper
+    } cases[] = {
+        // Dark lines on white paper, as printed by default.
+        {"paper", kPrintBlackWhite, true, InvertColor(MakeColor(128, 128, 128))},
+        // The screen's colours, light lines on a dark plot.
+        {"screen", kPrintColor, false, view.GetGridColor()},
+    };
+    previewer.resize(900, 700);
+    previewer.show();
+    for (const auto& c : cases) {
+        frm.PrintColor = c.color;
+        frm.PrintInverted = c.inverted;
+        const QImage picture = Render(); // with the date line above
+        const int band = picture.height() - window->GraphArea()->height();
+        const QRgb grid = ToQColor(c.grid).rgb();
+        const QRect plot = PlotRect().translated(0, band);
+        const GridLines page = CountGridLines(picture, plot, grid);
+        ASSERT_GE(page.vertical, 8) << c.name;
+        ASSERT_GE(page.horizontal, 8) << c.name;
+        previewer.SetPicture(picture);
+        for (int zoom = 0; zoom < kZoomCount; ++zoom) {
+            SCOPED_TRACE(testing::Message() << c.name << " at zoom " << zoom);
+            previewer.SelectZoom(zoom);
+            QApplication::processEvents();
+            QWidget* box = previewer.PagePanel()->findChild<QWidget*>("pbPage");
+            ASSERT_NE(box, nullptr);
+            const QImage shown = box->grab().toImage();
+            shown.save(QString::fromStdString(out + "print-preview-grid-" + c.name + "-" + std::to_string(zoom) +
+                                              ".png"));
+            const auto place = PreviewPicturePlace(printer.Caps(), pageSetup.Margins(), box->width(),
+                                                   box->height(), previewer.logicalDpiX(), box->logicalDpiX(),
+                                                   box->logicalDpiY(), picture.width(), picture.height());
+            ASSERT_TRUE(place);
+            const double kx = static_cast<double>(place->width) / picture.width();
+            const double ky = static_cast<double>(place->height) / picture.height();
+            const QRect plotShown(QPoint(place->left + static_cast<int>(plot.left() * kx),
+                                         place->top + static_cast<int>(plot.top() * ky)),
+                                  QPoint(place->left + static_cast<int>(plot.right() * kx),
+                                         place->top + static_cast<int>(plot.bottom() * ky)));
+            const GridLines seen = CountGridLines(shown, plotShown, grid);
+            EXPECT_EQ(seen.vertical, page.vertical);
+            EXPECT_EQ(seen.horizontal, page.horizontal);
+        }
+    }
+    previewer.hide();
+}
+
 // The tool bar's glyph buttons are named by their hints for assistive
 // tools, in the interface's language as the rest of the form.
 TEST_F(PrintTest, TheGlyphButtonsAreNamedByTheirHintsInTheInterfaceLanguage)

@@ -2,6 +2,8 @@
 """Starts the program on a virtual X screen as a user would, looks at it,
 drives it with the function keys and ends it with SIGTERM; the autosave
 file written at that shutdown brings the same set-up back at the next start.
+The channel layout keys read over the accessibility bus as their own names
+and arrangements.
 
 usage: main_window_smoke.py <zl2650 executable> [output folder]
 
@@ -14,6 +16,17 @@ import time
 from smoke_session import (GRAPH_AREA, PLOT_BACKGROUND, SOFT_KEY_WIDTH, STATUS_CELL, SmokeSession,
                            traced_columns, wait_for)
 
+# What each channel layout key reads as: its name and its arrangement.
+LAYOUT_KEYS = [
+    ("1 channel", "Channel 1 fills the graph area"),
+    ("2 channels, one above the other", "Channel 1 in the top half, channel 2 in the bottom half"),
+    ("2 channels, side by side", "Channel 1 in the left half, channel 2 in the right half"),
+    ("3 channels, one above two", "Channel 1 across the top half, channels 2 and 3 side by side below it"),
+    ("3 channels, one beside two",
+     "Channel 1 down the left half, channels 2 and 3 one above the other at its right"),
+    ("4 channels, two by two", "Channels 1 and 2 in the top half, channels 3 and 4 in the bottom half"),
+]
+
 
 def main():
     with SmokeSession(sys.argv[1], "main-window", sys.argv[2] if len(sys.argv) > 2 else None) as s:
@@ -23,6 +36,7 @@ def main():
         last = os.path.join(state, "Last.cfg")
         with open(last, "w") as f:
             f.write("[Network analyzer]\r\nChannelCount=1\r\n")
+        s.accessible = True
         s.start("DemoMode", "English")
 
         shot = s.wait_ready()
@@ -32,9 +46,19 @@ def main():
         plot = shot.count(PLOT_BACKGROUND, 0, 20, graph_w, shot.height - 30)
         assert plot > 0.5 * graph_w * shot.height, "the plot's background is missing (%d pixels)" % plot
 
-        # Channel > Allocate Channels > four windows: one channel in the top-left quarter.
+        # Channel > Allocate Channels: six keys, each read as its own layout.
         s.focus()
-        s.keys("F6", "F4", "F7")
+        s.keys("F6", "F4")
+
+        def layout_keys():
+            texts = s.key_texts()
+            return all(key in texts for key in LAYOUT_KEYS)
+
+        wait_for("the six layout keys, each with its name and arrangement, on the accessibility bus", layout_keys,
+                 20)
+
+        # Four windows: one channel in the top-left quarter.
+        s.keys("F7")
 
         def quartered():
             shot = s.photograph("main-window-layout.png")

@@ -114,6 +114,7 @@ TSoftKeyPages BuildSoftKeyPages(QWidget* column, const std::vector<TSoftPageDecl
             key->SetCaption(Q(k.caption));
             key->SetSubCaption(Q(k.subCaption));
             key->SetShortSubCaption(Q(k.shortSubCaption));
+            key->SetAccessibleTexts(Q(k.accessibleName), Q(k.accessibleDescription));
             key->SetTag(k.tag);
             key->SetBreak(k.breakType);
             key->SetEnabled(k.enabled);

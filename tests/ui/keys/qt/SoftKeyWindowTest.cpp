@@ -5,6 +5,7 @@
 #include "display/qt/TranslateComponent.h"
 #include "model/Range.h"
 #include "platform/ResourceFile.h"
+#include "tests/support/QtPrint.h"
 #include "tests/support/QtTestApp.h"
 #include "ui/keys/KeyHandlers.h"
 #include "ui/keys/KeyTargets.h"
@@ -15,6 +16,7 @@
 #include "ui/keys/qt/QtSoftKeyView.h"
 #include "ui/keys/qt/SoftKeyPages.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -25,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 namespace zl {
 namespace {
@@ -247,6 +250,66 @@ TEST_F(SoftKeyWindowTest, TheRussianInterfaceTranslatesKeysPagesAndMenus)
     EXPECT_EQ(w->menuBar->findChild<QMenu*>("miStimulus")->title().toStdString(), " Стимул ");
     EXPECT_EQ(w->Item("miStart")->text().toStdString(), russian.Translate("Start"));
     EXPECT_NE(russian.Translate("Start"), "Start");
+}
+
+// Channel > Allocate Channels: the six keys show pictures, and their value
+// lines ("x2", "x3") repeat; assistive tools read each as its own name and
+// arrangement, in the interface's language.
+TEST_F(SoftKeyWindowTest, EachLayoutKeyReadsAsItsOwnNameAndArrangement)
+{
+    const struct {
+        const char* english;
+        const char* englishArrangement;
+        const char* russian;
+        const char* russianArrangement;
+    } layouts[] = {
+        {"1 channel", "Channel 1 fills the graph area", "1 канал", "Канал 1 занимает всю область графиков"},
+        {"2 channels, one above the other", "Channel 1 in the top half, channel 2 in the bottom half",
+         "2 канала, один над другим", "Канал 1 в верхней половине, канал 2 в нижней"},
+        {"2 channels, side by side", "Channel 1 in the left half, channel 2 in the right half",
+         "2 канала, рядом", "Канал 1 в левой половине, канал 2 в правой"},
+        {"3 channels, one above two", "Channel 1 across the top half, channels 2 and 3 side by side below it",
+         "3 канала, один над двумя", "Канал 1 во всю ширину верхней половины, каналы 2 и 3 рядом под ним"},
+        {"3 channels, one beside two",
+         "Channel 1 down the left half, channels 2 and 3 one above the other at its right",
+         "3 канала, один рядом с двумя",
+         "Канал 1 во всю высоту левой половины, каналы 2 и 3 один над другим справа от него"},
+        {"4 channels, two by two", "Channels 1 and 2 in the top half, channels 3 and 4 in the bottom half",
+         "4 канала, два на два", "Каналы 1 и 2 в верхней половине, каналы 3 и 4 в нижней"},
+    };
+    TLangModule russian;
+    russian.UseEnglish = false;
+    TResourceFile table("English");
+    russian.LoadTable(table);
+    for (const bool inRussian : {false, true}) {
+        SCOPED_TRACE(inRussian ? "Russian" : "English");
+        if (inRussian)
+            TranslateComponent(russian, &w->window);
+        std::set<QString> names, descriptions;
+        for (int i = 0; i < 6; ++i) {
+            const std::string name = "btChannelLayout" + std::to_string(i + 1);
+            SCOPED_TRACE(name);
+            TKavSpeedButton* key = w->Key(name.c_str());
+            ASSERT_NE(key, nullptr);
+            const QString expectedName = QString::fromUtf8(inRussian ? layouts[i].russian : layouts[i].english);
+            const QString expectedDescription =
+                QString::fromUtf8(inRussian ? layouts[i].russianArrangement : layouts[i].englishArrangement);
+            EXPECT_EQ(key->accessibleName(), expectedName);
+            EXPECT_EQ(key->accessibleDescription(), expectedDescription);
+            // As the accessibility bridge hands them on.
+            QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(key);
+            ASSERT_NE(spoken, nullptr);
+            EXPECT_EQ(spoken->text(QAccessible::Name), expectedName);
+            EXPECT_EQ(spoken->text(QAccessible::Description), expectedDescription);
+            names.insert(spoken->text(QAccessible::Name));
+            descriptions.insert(spoken->text(QAccessible::Description));
+            // The key still shows its picture and short value line.
+            EXPECT_TRUE(key->GetCaption().isEmpty());
+            EXPECT_EQ(key->GetSubCaption(), QString("x%1").arg((i + 3) / 2));
+        }
+        EXPECT_EQ(names.size(), 6u);
+        EXPECT_EQ(descriptions.size(), 6u);
+    }
 }
 
 } // namespace
