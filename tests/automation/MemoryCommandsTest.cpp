@@ -237,7 +237,14 @@ TEST_F(MemoryCommandsTest, CodesOutsideTheirTablesComeBackAsWrittenAndEveryMembe
     link.Reply(pass);
     EXPECT_EQ(ActiveTrace().Settings().DataMath, 7);
 
-    // Every member of the trace's and the channel's nodes answers.
+    // Every member of the trace's and the channel's nodes answers, a marker
+    // and an analysis over the grid included; the trace's table is written.
+    ExpectOk(Set(trace + "/MARKer1", "STATe", true));
+    ExpectOk(Set(trace + "/MARKer1", "X", 150e6));
+    ExpectOk(Call(trace + "/FUNCtion", "EXECute"));
+    ExpectOk(Call(kStore, "FDATa", {std::string("codes")}));
+    const std::string table = ReadText(Data() + "CSV/codes.csv");
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), range.PointCount());
     for (const std::string& node : {trace, trace + "/DATA", trace + "/MATH", trace + "/CONVersion",
              trace + "/TRANsform/TIME", trace + "/FILTer/GATE/TIME", trace + "/MARKer1", trace + "/FUNCtion",
              std::string("SCPI/CALCulate1/PARameter1"), std::string("SCPI/SENSe1/SWEep"),
