@@ -97,7 +97,8 @@ TAutoValue Select(TCall& c)
     return {};
 }
 
-TAutoValue GetSourcePort(TCall& c) { return Int(Addressed(c).Port() + 1); }
+// A state may give any port to a trace of parameter 5.
+TAutoValue GetSourcePort(TCall& c) { return int64_t{Addressed(c).Port()} + 1; }
 
 TAutoValue PutSourcePort(TCall& c)
 {

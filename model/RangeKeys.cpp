@@ -104,12 +104,13 @@ private:
     const std::string& section_;
 };
 
-// A block is outside input: codes outside their tables and impedances that
-// are not positive take the key's default. What ApplyParams limits stays its.
+// A block is outside input: a sweep type that no point plan knows (no point
+// could be found in it) and impedances that are not positive take the key's
+// default. What ApplyParams limits stays its.
 void RefuseUnknownCodes(RangeParam& p)
 {
     const uint8_t mode = p.SweepMode;
-    if (mode != kSweepLin && mode != kSweepLog && mode != kSweepSegm && mode != kSweepPow)
+    if (mode != kSweepLin && mode != kSweepLog && mode != kSweepCalGrid && mode != kSweepSegm && mode != kSweepPow)
         p.SweepMode = kSweepLin;
     for (double& z : p.ZConvValue)
         if (!(z > 0.0) || !std::isfinite(z))

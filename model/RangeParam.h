@@ -12,7 +12,8 @@ class ByteReader;
 class ByteWriter;
 
 // Sweep types, the values of RangeParam::SweepMode. 2 is not used; other
-// values are stored as they come and sweep like LIN.
+// values are stored as they come and sweep like LIN (a state file's block
+// loads such a type as LIN: no stimulus can be found in it).
 constexpr uint8_t kSweepLin = 0;
 constexpr uint8_t kSweepLog = 1;
 constexpr uint8_t kSweepCalGrid = 3; // the fixed grid of the power calibration

@@ -4,7 +4,8 @@
 
 namespace zl {
 
-// The measured parameters of a trace (5 is not used).
+// The measured parameters of a trace (5 is not used: a state file may
+// hold it, or another code, and such a trace takes no value from a point).
 enum MeasModeCode : uint8_t {
     kMeasS11 = 0,
     kMeasS21 = 1,

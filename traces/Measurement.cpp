@@ -50,6 +50,10 @@ constexpr const char* kConversionKeywords[] = {"IMP", "ADM", "INV", "CONJ"};
 // A code read from a state file: itself when valid, else the default.
 int ValidOr(int code, bool valid, int fallback) { return valid ? code : fallback; }
 
+// A code kept as read, in the byte its field holds: each use skips a code
+// its table does not name.
+int AsByte(int code) { return code & 0xFF; }
+
 } // namespace
 
 TMeasurement::TMeasurement(TMeasureList* owner, uint8_t measMode, uint8_t traceFormat)
@@ -296,23 +300,20 @@ void TMeasurement::LoadFromIni(const TCustomIniFile& ini, const std::string& sec
     const int format = ini.ReadInteger(section, "TraceFormat", kFormatLogMag);
     s.TraceFormat = static_cast<uint8_t>(ValidOr(format, IsFormatCode(format), kFormatLogMag));
     s.ConversionOn = ini.ReadBool(section, "ConversionOn", false);
-    const int conversion = ini.ReadInteger(section, "ConversionType", kConvImpedance);
-    s.ConversionType = static_cast<uint8_t>(ValidOr(conversion, IsConversionCode(conversion), kConvImpedance));
-    const int measMode = ini.ReadInteger(section, "MeasMode", kMeasS11);
-    s.MeasMode = static_cast<uint8_t>(ValidOr(measMode, IsMeasModeCode(measMode), kMeasS11));
+    s.ConversionType = static_cast<uint8_t>(AsByte(ini.ReadInteger(section, "ConversionType", kConvImpedance)));
+    s.MeasMode = static_cast<uint8_t>(AsByte(ini.ReadInteger(section, "MeasMode", kMeasS11)));
+    // The receiver of the parameter; a code without one keeps the port read.
     port_ = ReceiverOf(s.MeasMode, ini.ReadInteger(section, "Port", 0));
     s.EnableGating = ini.ReadBool(section, "EnableGating", false);
     s.GatingStart = ini.ReadFloat(section, "GatingStart", defaults.GatingStart);
     s.GatingStop = ini.ReadFloat(section, "GatingStop", defaults.GatingStop);
-    const int gatingType = ini.ReadInteger(section, "GatingType", 0);
-    s.GatingType = ValidOr(gatingType, gatingType == 0 || gatingType == 1, 0);
+    s.GatingType = AsByte(ini.ReadInteger(section, "GatingType", 0));
     const int shape = ini.ReadInteger(section, "GatingShape", defaults.GatingShape);
     s.GatingShape = ValidOr(shape, shape >= 0 && shape <= 3, defaults.GatingShape);
     s.EnableTransform = ini.ReadBool(section, "EnableTransform", false);
     s.TransformStart = ini.ReadFloat(section, "TransformStart", defaults.TransformStart);
     s.TransformStop = ini.ReadFloat(section, "TransformStop", defaults.TransformStop);
-    const int response = ini.ReadInteger(section, "ResponseType", 0);
-    s.ResponseType = ValidOr(response, response >= 0 && response <= 2, 0);
+    s.ResponseType = AsByte(ini.ReadInteger(section, "ResponseType", 0));
     s.Beta = std::clamp(ini.ReadFloat(section, "Beta", s.Beta), 0.0, TKaiserWindow::kMaxBeta);
     s.PhaseOffset = ini.ReadFloat(section, "PhaseOffset", 0.0);
     s.ElectricalDelay = ini.ReadFloat(section, "ElectricalDelay", 0.0);
@@ -331,8 +332,7 @@ void TMeasurement::LoadFromIni(const TCustomIniFile& ini, const std::string& sec
         markers_->ReadMarkers(ini, section);
     if (memories_)
         memories_->LoadFromIni(ini, section);
-    const int math = ini.ReadInteger(section, "DataMath", kMathOff);
-    s.DataMath = static_cast<uint8_t>(ValidOr(math, IsDataMathCode(math), kMathOff));
+    s.DataMath = static_cast<uint8_t>(AsByte(ini.ReadInteger(section, "DataMath", kMathOff)));
     s.LimitTest = ini.ReadBool(section, "LimitTest", false);
     s.ShowLimit = ini.ReadBool(section, "ShowLimit", false);
     s.ShowFailSign = ini.ReadBool(section, "ShowFailSign", false);

@@ -199,9 +199,11 @@ public:
     void RefValueIncrement(double& value, int n) const;
 
     // The trace's part of a state file. Loading stores the values without
-    // recomputing or raising anything; a code out of range loads as its
-    // default, the aperture is held to 0.01..20 and a scale per division to
-    // at least 0.001.
+    // recomputing or raising anything. Codes load as read, in their byte (a
+    // code no table names gives empty texts and is skipped where used; the
+    // parameter 5 keeps the port read); a format past the sixteen and a gate
+    // shape outside 0..3 load as their defaults, Beta is held to 0..13, the
+    // aperture to 0.01..20 and a scale per division to at least 0.001.
     void SaveToIni(TCustomIniFile& ini, const std::string& section) const;
     void LoadFromIni(const TCustomIniFile& ini, const std::string& section);
 

@@ -67,6 +67,7 @@ void TransformToTimeDomain(std::span<const TComplex> input, std::vector<TComplex
     TChirpZScratch& scratch)
 {
     const size_t n = input.size();
+    // A state's code past the table transforms as the step.
     const int type = std::clamp(settings.ResponseType, 0, 2);
     const double dn = static_cast<double>(n);
     // Time range of the transform and the index of its first frequency.

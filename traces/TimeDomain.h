@@ -15,11 +15,11 @@ namespace zl {
 struct TTimeDomainSettings {
     double GatingStart = -1e-8;
     double GatingStop = 1e-8;
-    int GatingType = 0; // 0 bandpass (keep between the edges), 1 notch (remove it)
+    int GatingType = 0; // 0 bandpass (keep between the edges), 1 notch (remove it); others as 0
     int GatingShape = 1; // 0 MIN, 1 NORM, 2 WIDE, 3 MAX
     double TransformStart = -1e-8;
     double TransformStop = 1e-8;
-    int ResponseType = 0; // 0 bandpass, 1 lowpass impulse, 2 lowpass step
+    int ResponseType = 0; // 0 bandpass, 1 lowpass impulse, 2 lowpass step; others as 2
     double Beta = 6.0;
 };
 

@@ -200,8 +200,8 @@ public:
     bool ShutdownDone = false;
     bool AutoSave = false;
     int SaveType = 0;
-    int TouchType = 0;
-    int TouchFormat = 0;
+    int TouchType = 0;   // 0 one-port, 1 two-port (a state may hold another: no export)
+    int TouchFormat = 0; // 0 RI, 1 MA, 2 DB (likewise)
     int S1PPort = 0;
     double VelocityFactor = 1.0;
     double CableLoss = 0.0;

@@ -201,9 +201,11 @@ bool TMainFrm::ApplyState(const TFastIni& ini, const std::string& path)
     // As read, in its 8 bits: a unit the keys do not offer shows times in ns
     // and leaves the time keys' texts as they were.
     DistanceUnit = ini.ReadInteger(kScannerSection, "MetricSystem", 0) & 0xFF;
-    TouchType = ReadCode(ini, kMainSection, "TouchType", 1, 0);
+    // As read: a type or format the keys do not offer reads as no key and
+    // no text, and an export refuses it.
+    TouchType = ini.ReadInteger(kMainSection, "TouchType", 0);
     S1PPort = 0;
-    TouchFormat = ReadCode(ini, kMainSection, "TouchFormat", 2, 0);
+    TouchFormat = ini.ReadInteger(kMainSection, "TouchFormat", 0);
     PrintInverted = ini.ReadBool(kMainSection, "PrintInverted", PrintInverted);
     PrintTime = ini.ReadBool(kMainSection, "PrintTime", PrintTime);
 

@@ -1,3 +1,7 @@
+#include "acquisition/CmdRecords.h"
+#include "acquisition/FakeScannerLink.h"
+#include "acquisition/Scanner.h"
+#include "acquisition/ScannerModule.h"
 #include "calibration/CalKit.h"
 #include "calibration/CalKits.h"
 #include "calibration/CalKitsModule.h"
@@ -10,9 +14,13 @@
 #include "tests/automation/AppAutomationFixture.h"
 #include "traces/MeasureList.h"
 #include "traces/Measurement.h"
+#include "traces/MemoryList.h"
 #include "traces/RangeView.h"
 #include "ui/MainFrm.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
@@ -159,6 +167,100 @@ TEST_F(MemoryCommandsTest, TouchstoneOptions)
     EXPECT_EQ(Frm().TouchType, 0);
     EXPECT_EQ(Value<int64_t>(kSnpType, "S1P"), 1);
     EXPECT_EQ(Value<std::vector<double>>(kSnpType, "S2P"), (std::vector<double>{1.0, 2.0}));
+}
+
+// A state may hold codes that no key offers. The recall keeps each as
+// written; every member that reads one answers, the channel sweeps its
+// grid and the trace stays readable.
+TEST_F(MemoryCommandsTest, CodesOutsideTheirTablesComeBackAsWrittenAndEveryMemberAnswers)
+{
+    // A memory of the trace's own parameter over the same sweep keeps data math on.
+    ASSERT_TRUE(ActiveTrace().Memories()->Memorize());
+    ExpectOk(Call(kStore, "STATe", {std::string("plain")}));
+    std::string text = ReadText(Data() + "State/plain.cfg");
+    struct Key {
+        const char* section;
+        const char* key;
+        int value;
+    };
+    const Key edits[] = {
+        {"Network analyzer", "TouchType", 7},
+        {"Network analyzer", "TouchFormat", 5},
+        {"RangeView0Range", "SweepMode", kSweepCalGrid},
+        {"RangeView0Measurement0", "MeasMode", 5},
+        {"RangeView0Measurement0", "Port", 1},
+        {"RangeView0Measurement0", "ConversionOn", 1},
+        {"RangeView0Measurement0", "ConversionType", 9},
+        {"RangeView0Measurement0", "GatingType", 5},
+        {"RangeView0Measurement0", "ResponseType", 7},
+        {"RangeView0Measurement0", "DataMath", 7},
+        {"RangeView0Measurement0MemoryTrace0", "MeasMode", 5},
+        {"RangeView0Measurement0MemoryTrace0", "SweepMode", kSweepCalGrid},
+    };
+    for (const Key& k : edits) {
+        const size_t section = text.find(std::string("[") + k.section + "]\r\n");
+        ASSERT_NE(section, std::string::npos) << k.section;
+        const size_t line = text.find(std::string("\r\n") + k.key + "=", section);
+        ASSERT_LT(line, text.find("\r\n[", section + 1)) << k.section << " " << k.key;
+        const size_t value = line + 3 + std::strlen(k.key);
+        text.replace(value, text.find("\r\n", value) - value, std::to_string(k.value));
+    }
+    WriteText(Data() + "State/codes.cfg", text);
+
+    ExpectOk(Call(kLoad, "STATe", {std::string("codes")}));
+    ExpectOk(Call(kStore, "STATe", {std::string("again")}));
+    const TFastIni again(Data() + "State/again.cfg");
+    for (const Key& k : edits)
+        EXPECT_EQ(again.ReadInteger(k.section, k.key, -1), k.value) << k.section << " " << k.key;
+
+    // Codes outside their tables read as empty texts.
+    const std::string trace = "SCPI/CALCulate1/SELected";
+    EXPECT_EQ(Value<std::string>(kSnp, "FORMat"), "");
+    EXPECT_EQ(Value<std::string>("SCPI/CALCulate1/PARameter1", "DEFine"), "");
+    EXPECT_EQ(Value<int64_t>("SCPI/CALCulate1/PARameter1", "SPORt"), 2);
+    EXPECT_EQ(Value<std::string>(trace + "/CONVersion", "FUNCtion"), "");
+    EXPECT_EQ(Value<std::string>(trace + "/MATH", "FUNCtion"), "");
+    EXPECT_EQ(Value<std::string>(trace + "/FILTer/GATE/TIME", "TYPE"), "");
+    EXPECT_EQ(Value<std::string>("SCPI/SENSe1/SWEep", "TYPE"), "");
+    // An export needs a format it can write.
+    ExpectScpi(Call(kSnp, "DATA", {std::string("codes")}), 224);
+    EXPECT_FALSE(IsFile("Touchstone/codes.s1p"));
+    EXPECT_FALSE(IsFile("Touchstone/codes.s2p"));
+
+    // The channel sweeps the calibration grid; a pass arrives.
+    const TRange& range = ActiveRange();
+    ASSERT_EQ(range.PointCount(), 201);
+    EXPECT_DOUBLE_EQ(range.Point(1)->Frequency, 0.35);
+    EXPECT_DOUBLE_EQ(range.Point(199)->Frequency, 236.0);
+    auto& link = dynamic_cast<TFakeScannerLink&>(*ScannerModule->Scanner->Link());
+    std::vector<TCmdReply> pass;
+    for (int i = 0; i < range.PointCount(); ++i)
+        pass.push_back(MakePointReply(static_cast<uint16_t>(i), {TComplex(0.5, 0.1 * i), 0.25, TComplex(1, 0)}));
+    pass.push_back(MakeReply(CmdCode::EndOfPass));
+    link.Reply(pass);
+    EXPECT_EQ(ActiveTrace().Settings().DataMath, 7);
+
+    // Every member of the trace's and the channel's nodes answers, a marker
+    // and an analysis over the grid included; the trace's table is written.
+    ExpectOk(Set(trace + "/MARKer1", "STATe", true));
+    ExpectOk(Set(trace + "/MARKer1", "X", 150e6));
+    ExpectOk(Call(trace + "/FUNCtion", "EXECute"));
+    ExpectOk(Call(kStore, "FDATa", {std::string("codes")}));
+    const std::string table = ReadText(Data() + "CSV/codes.csv");
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), range.PointCount());
+    for (const std::string& node : {trace, trace + "/DATA", trace + "/MATH", trace + "/CONVersion",
+             trace + "/TRANsform/TIME", trace + "/FILTer/GATE/TIME", trace + "/MARKer1", trace + "/FUNCtion",
+             std::string("SCPI/CALCulate1/PARameter1"), std::string("SCPI/SENSe1/SWEep"),
+             std::string("SCPI/SENSe1/FREQuency"), kSnp, kSnpType}) {
+        SCOPED_TRACE(node);
+        ExpectOk(Request(node, "org.freedesktop.DBus.Properties", "GetAll", {std::string()}));
+    }
+    const std::vector<double> shown = Value<std::vector<double>>(trace + "/DATA", "FDATa");
+    ASSERT_EQ(shown.size(), 2u * range.PointCount());
+    EXPECT_TRUE(std::all_of(shown.begin(), shown.end(), [](double v) { return std::isfinite(v); }));
+    const std::vector<double> stimuli = Value<std::vector<double>>("SCPI/SENSe1/FREQuency", "DATA");
+    ASSERT_EQ(stimuli.size(), static_cast<size_t>(range.PointCount()));
+    EXPECT_DOUBLE_EQ(stimuli[1], 0.35e6);
 }
 
 TEST_F(MemoryCommandsTest, TraceAndChannelFilesGoToTheirFolders)

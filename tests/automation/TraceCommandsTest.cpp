@@ -1,3 +1,4 @@
+#include "model/FastIni.h"
 #include "tests/automation/AutomationFixture.h"
 #include "traces/MeasMode.h"
 #include "traces/MeasureList.h"
@@ -113,6 +114,18 @@ TEST_F(TraceCommandsTest, ParameterMembersActOnTheirOwnTrace)
     EXPECT_EQ(channels->activeView, 1);
     EXPECT_EQ(Traces(1).ActiveMeasurement(), 2);
     ExpectScpiError(Get(Parameter(2, 4), "SPORt"), kErrTraceIndex);
+}
+
+TEST_F(TraceCommandsTest, AStatesParameterWithoutAReceiverAnswersWithThePortItWasStoredWith)
+{
+    for (const int port : {1, -7, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+        SCOPED_TRACE(port);
+        TFastIni ini;
+        ini.SetText("[T]\nMeasMode=5\nPort=" + std::to_string(port) + "\n");
+        Active().LoadFromIni(ini, "T");
+        EXPECT_EQ(Value<std::string>(Parameter(1, 1), "DEFine"), "");
+        EXPECT_EQ(Value<int64_t>(Parameter(1, 1), "SPORt"), int64_t{port} + 1);
+    }
 }
 
 TEST_F(TraceCommandsTest, KeywordsBeginTheTextInAnyCaseOrAreRefused)

@@ -1,4 +1,5 @@
 #include "model/FastIni.h"
+#include "model/PointIndex.h"
 #include "model/Range.h"
 #include "model/SegmentKeys.h"
 #include "tests/model/DistinctParams.h"
@@ -91,7 +92,7 @@ TEST(RangeKeysTest, DamagedValuesEndInsideTheSettersLimits)
 {
     FOwned<TRange> range = CreateOwned<TRange>(nullptr);
     TFastIni ini;
-    ini.SetText("[S]\nNPoints=99999999\nSweepMode=3\nCommonIFBW=0\nCommonDelay=-1\nMinFrequency=nan\n"
+    ini.SetText("[S]\nNPoints=99999999\nSweepMode=7\nCommonIFBW=0\nCommonDelay=-1\nMinFrequency=nan\n"
                 "MaxFrequency=inf\nFOMDivider0=0\nFOMDivider1=-4\nFOMAdjPort=7\n"
                 "ZConvValue0=-50\nZConvValue1=0\nAverageFactor=0\n");
     range->LoadRangeKeys(ini, "S");
@@ -107,6 +108,34 @@ TEST(RangeKeysTest, DamagedValuesEndInsideTheSettersLimits)
     EXPECT_EQ(p.ZConvValue, (std::array<double, 2>{50.0, 50.0}));
     EXPECT_EQ(p.AverageFactor, kMinAverageFactor);
     EXPECT_EQ(range->PointCount(), kMaxPoints);
+}
+
+TEST(RangeKeysTest, TheCalibrationGridComesBackAsReadAndATypeNoPlanKnowsSweepsLinear)
+{
+    const struct {
+        const char* mode;
+        int loaded;
+        double second; // MHz, the frequency of point 1
+    } cases[] = {
+        {"3", kSweepCalGrid, 0.35}, // the grid, whatever the start and stop
+        {"2", kSweepLin, 100.5},    // no point plan has one: found at no index
+        {"6", kSweepLin, 100.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        FOwned<TRange> range = CreateOwned<TRange>(nullptr);
+        TFastIni ini;
+        ini.SetText(std::string("[S]\nNPoints=201\nMinFrequency=100\nMaxFrequency=200\nSweepMode=") + c.mode + "\n");
+        range->LoadRangeKeys(ini, "S");
+        EXPECT_EQ(int{range->Params().SweepMode}, c.loaded);
+        ASSERT_EQ(range->PointCount(), 201);
+        EXPECT_DOUBLE_EQ(range->Point(1)->Frequency, c.second);
+        EXPECT_GE(FindPointIndex(*range, 150.0), 0);
+
+        TFastIni stored;
+        range->SaveRangeKeys(stored, "S");
+        EXPECT_EQ(stored.ReadInteger("S", "SweepMode", -1), c.loaded);
+    }
 }
 
 TEST(RangeKeysTest, AnAdjustmentPeriodOutsideItsKeysComesBackAsItWasWritten)

@@ -410,13 +410,12 @@ TEST(MeasurementStateTest, KeysAreWrittenInTheirOrderAndReadBack)
         (std::vector<std::string>{"markers.read", "limit.read", "ripple.read"}));
 }
 
-TEST(MeasurementStateTest, MissingKeysAndCodesOutOfRangeLoadAsDefaults)
+TEST(MeasurementStateTest, MissingKeysAndFaultyValuesLoadAsDefaults)
 {
     TraceChannel channel;
     TMeasurement& trace = channel.Add(kMeasS11, kFormatSwr);
     TFastIni ini;
-    ini.SetText("[T]\nTraceFormat=16\nMeasMode=5\nPort=7\nConversionType=9\nGatingType=2\nGatingShape=7\n"
-                "ResponseType=3\nDataMath=12\nSmoAperture=500\nScaleDiv4=0\nRefValue4=-3\n");
+    ini.SetText("[T]\nTraceFormat=16\nGatingShape=7\nSmoAperture=500\nScaleDiv4=0\nRefValue4=-3\n");
     trace.LoadFromIni(ini, "T");
     const TTraceSettings& s = trace.Settings();
     EXPECT_EQ(s.TraceFormat, kFormatLogMag);
@@ -438,6 +437,62 @@ TEST(MeasurementStateTest, MissingKeysAndCodesOutOfRangeLoadAsDefaults)
     EXPECT_EQ(gdel.RefValue, 0.0);
     EXPECT_EQ(trace.Formats().GetFormat(kFormatSwr)->ScaleDiv, 0.001);
     EXPECT_EQ(trace.Formats().GetFormat(kFormatSwr)->RefValue, -3.0);
+}
+
+TEST(MeasurementStateTest, CodesOutsideTheirTablesLoadAsReadInTheirByteAndReadAsEmptyTexts)
+{
+    const struct {
+        const char* keys;
+        int measMode, port, conversion, gatingType, response, math;
+    } cases[] = {
+        // MeasMode 5 keeps the port read.
+        {"MeasMode=5\nPort=7\nConversionType=9\nGatingType=2\nResponseType=3\nDataMath=12\n", 5, 7, 9, 2, 3, 12},
+        {"MeasMode=5\nPort=1\nConversionType=9\nGatingType=5\nResponseType=7\nDataMath=7\n", 5, 1, 9, 5, 7, 7},
+        // Each is kept in a byte, as its field is.
+        {"MeasMode=261\nPort=-4\nConversionType=-1\nGatingType=258\nResponseType=-2\nDataMath=300\n", 5, -4, 255,
+            2, 254, 44},
+        // So does any other code that names no parameter.
+        {"MeasMode=99\nPort=1\nConversionType=4\nGatingType=255\nResponseType=3\nDataMath=5\n", 99, 1, 4, 255, 3,
+            5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        TraceChannel channel;
+        TMeasurement& trace = channel.Add(kMeasS21, kFormatPhase);
+        TFastIni ini;
+        ini.SetText(std::string("[T]\nConversionOn=1\n") + c.keys);
+        channel.view.changes.clear();
+        trace.LoadFromIni(ini, "T");
+        const TTraceSettings& s = trace.Settings();
+        EXPECT_EQ(int{s.MeasMode}, c.measMode);
+        EXPECT_EQ(trace.Port(), c.port);
+        EXPECT_EQ(int{s.ConversionType}, c.conversion);
+        EXPECT_EQ(s.GatingType, c.gatingType);
+        EXPECT_EQ(s.ResponseType, c.response);
+        EXPECT_EQ(int{s.DataMath}, c.math);
+        EXPECT_TRUE(channel.view.changes.empty());
+
+        // The texts of codes outside their tables are empty.
+        EXPECT_EQ(trace.GetMeasModeText(), "");
+        EXPECT_EQ(trace.GetConversionName(), "");
+        EXPECT_EQ(trace.GetConversionTypeText(), "");
+        EXPECT_EQ(trace.GetGatingTypeText(), "");
+        EXPECT_EQ(trace.GetDataMathText(), "");
+        EXPECT_EQ(trace.GetDataMathName(), "");
+        EXPECT_EQ(trace.GetResponseTypeText(), "LPAS"); // every type but bandpass
+        EXPECT_EQ(trace.GetResponseStimulusText(), "IMP");
+        EXPECT_EQ(AllowedMask(trace), 0u);
+
+        // Stored again as read.
+        TFastIni stored;
+        trace.SaveToIni(stored, "T");
+        EXPECT_EQ(stored.ReadInteger("T", "MeasMode", -1), c.measMode);
+        EXPECT_EQ(stored.ReadInteger("T", "Port", -1), c.port);
+        EXPECT_EQ(stored.ReadInteger("T", "ConversionType", -1), c.conversion);
+        EXPECT_EQ(stored.ReadInteger("T", "GatingType", -1), c.gatingType);
+        EXPECT_EQ(stored.ReadInteger("T", "ResponseType", -1), c.response);
+        EXPECT_EQ(stored.ReadInteger("T", "DataMath", -1), c.math);
+    }
 }
 
 } // namespace

@@ -314,6 +314,57 @@ TEST(PipelineTest, DataMathNeedsTheSameSweep)
     EXPECT_FALSE(trace.IsDataMathAvailable());
 }
 
+// A state file may hold codes that no table names: each stage skips what it
+// does not know, and the trace stays readable.
+TEST(PipelineTest, CodesOutsideTheirTablesConvertCombineAndGateNothing)
+{
+    TraceChannel channel(kSweepLin, 100.0, 500.0, 201);
+    channel.SetS([](int i, double f) { return std::polar(0.2 + 0.003 * i, -2.0 * kPi * f * 1e6 * 10e-9); });
+    TMeasurement& trace = channel.Add(kMeasS11, kFormatLinMag);
+    ASSERT_TRUE(FakeTraceParts::Memories(trace).Memorize());
+    channel.SetS([](int i, double f) { return std::polar(0.5 - 0.001 * i, -2.0 * kPi * f * 1e6 * 7e-9); });
+
+    // No math and no conversion: the measured value itself.
+    LoadKeys(trace, {{"DataMath", "7"}, {"ConversionOn", "1"}, {"ConversionType", "9"}});
+    trace.Recalculate();
+    ASSERT_TRUE(trace.IsDataMathAvailable());
+    EXPECT_EQ(trace.Settings().DataMath, 7);
+    EXPECT_EQ(trace.Settings().ConversionType, 9);
+    for (int i = 0; i < channel.Points(); i += 10) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(trace.Data()[static_cast<size_t>(i)], channel.Range().Point(i)->SParam[0]);
+        EXPECT_EQ(trace.ValueAt(i), std::abs(channel.Range().Point(i)->SParam[0]));
+    }
+
+    // A gate type that is no notch keeps the band between the edges.
+    auto gated = [&](const char* type) {
+        LoadKeys(trace, {{"DataMath", "4"}, {"ConversionOn", "0"}, {"EnableGating", "1"}, {"GatingStart", "-2e-8"},
+                            {"GatingStop", "2e-8"}, {"GatingType", type}});
+        trace.Recalculate();
+        return std::vector<TComplex>(trace.TimeData().begin(), trace.TimeData().end());
+    };
+    const std::vector<TComplex> bandpass = gated("0");
+    EXPECT_EQ(gated("5"), bandpass);
+    EXPECT_NE(gated("1"), bandpass);
+
+    // An unknown response type still transforms to numbers.
+    LoadKeys(trace, {{"EnableGating", "0"}, {"EnableTransform", "1"}, {"TransformStart", "-2e-8"},
+                        {"TransformStop", "2e-8"}, {"ResponseType", "7"}});
+    trace.Recalculate();
+    EXPECT_EQ(trace.Settings().ResponseType, 7);
+    for (int i = 0; i < channel.Points(); ++i)
+        ASSERT_TRUE(std::isfinite(trace.ValueAt(i))) << i;
+
+    // An unknown parameter keeps each point as it was processed last.
+    LoadKeys(trace, {{"EnableTransform", "0"}, {"MeasMode", "5"}, {"Port", "1"}});
+    trace.Recalculate();
+    const std::vector<TComplex> kept(trace.Data().begin(), trace.Data().end());
+    channel.SetS([](int, double) { return TComplex(0.9, 0.1); });
+    trace.Recalculate();
+    EXPECT_EQ(std::vector<TComplex>(trace.Data().begin(), trace.Data().end()), kept);
+    EXPECT_EQ(trace.Port(), 1);
+}
+
 TEST(PipelineTest, AWholePassPointByPointEqualsARecomputation)
 {
     TraceChannel channel(kSweepLin, 100.0, 300.0, 201);

@@ -446,8 +446,8 @@ TEST_F(StateFileTest, AHostileFileEndsInValidValues)
     EXPECT_EQ(Frm().VelocityFactor, 1.0);
     EXPECT_EQ(Frm().CableLoss, 0.0);
     EXPECT_EQ(Frm().DistanceUnit, 263 & 0xFF); // as read, in its 8 bits
-    EXPECT_EQ(Frm().TouchType, 0);
-    EXPECT_EQ(Frm().TouchFormat, 0);
+    EXPECT_EQ(Frm().TouchType, 9); // as read: an export refuses them
+    EXPECT_EQ(Frm().TouchFormat, -1);
     EXPECT_EQ(Frm().ChannelLayout, 0);
     EXPECT_EQ(Frm().ChannelCount, 1);
     EXPECT_EQ(Frm().ActiveViewIndex, 0);
