@@ -2,6 +2,8 @@
 
 #include "automation/AutoErrors.h"
 #include "model/TextRoutines.h"
+#include "platform/AtomicFile.h"
+#include "platform/Errors.h"
 #include "platform/Folders.h"
 
 #include <algorithm>
@@ -30,8 +32,10 @@ bool HasParentComponent(std::string_view name)
 }
 
 // The real path of the longest part of `path` that exists, every link
-// followed. Empty when that part cannot be resolved (a dangling or looping
-// link): such a path is not trusted.
+// followed. A link that names nothing yet is taken where the writer takes
+// it, so that the check and the write agree on where the file lands. Empty
+// when that part cannot be resolved (a loop of links): such a path is not
+// trusted.
 std::string ResolveExisting(std::string path)
 {
     while (!path.empty()) {
@@ -39,8 +43,18 @@ std::string ResolveExisting(std::string path)
         if (real)
             return real.get();
         struct stat st{};
-        if (::lstat(path.c_str(), &st) == 0)
-            return {};
+        if (::lstat(path.c_str(), &st) == 0) {
+            if (!S_ISLNK(st.st_mode))
+                return {};
+            try {
+                path = FileToWrite(path);
+            } catch (const FileError&) {
+                return {};
+            }
+            // What lands there is checked by the folder it lands in.
+            if (::lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode))
+                return {};
+        }
         while (path.size() > 1 && path.back() == '/')
             path.pop_back();
         const size_t slash = path.rfind('/');

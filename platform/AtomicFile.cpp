@@ -199,6 +199,13 @@ std::optional<std::string> FileToRead(const std::string& path)
     return file;
 }
 
+std::string FileToWrite(const std::string& path)
+{
+    struct stat st{};
+    bool exists = false;
+    return FileAtEndOfLinks(path, st, exists);
+}
+
 namespace {
 
 template <typename Buffer>

@@ -64,6 +64,11 @@ private:
 // FileError for a loop of links.
 std::optional<std::string> FileToRead(const std::string& path);
 
+// The name a write to `path` lands on by the same rule: a link that is not
+// followed is itself the name replaced, a link that names nothing leads to
+// the name it holds. Throws FileError for a loop of links.
+std::string FileToWrite(const std::string& path);
+
 // Whole file as bytes. Throws FileError when it cannot be opened or read.
 std::string ReadFileBytes(const std::string& path);
 

@@ -389,6 +389,9 @@ TEST_F(MemoryCommandsTest, FolderCopyAndDelete)
     EXPECT_TRUE(fs::is_directory(Data() + "Made"));
 }
 
+// A link in the data folder that named no file yet was refused as a bad
+// name, although the writer writes to the name such a link holds: the check
+// now takes a name where the write takes it, inside or not.
 TEST_F(MemoryCommandsTest, NamesStayInsideTheDataFolder)
 {
     const std::string outside = home.Root() + "outside/";
@@ -397,6 +400,10 @@ TEST_F(MemoryCommandsTest, NamesStayInsideTheDataFolder)
     ASSERT_TRUE(MakeFolders(Data() + "Sub"));
     ASSERT_EQ(::symlink(outside.c_str(), (Data() + "Out").c_str()), 0);
     ASSERT_EQ(::symlink((outside + "secret.cfg").c_str(), (Data() + "Sub/leak.cfg").c_str()), 0);
+    // Links that name nothing yet: the write lands where the link leads.
+    ASSERT_EQ(::symlink("real.cfg", (Data() + "Sub/dangle.cfg").c_str()), 0);
+    ASSERT_EQ(::symlink((outside + "new.cfg").c_str(), (Data() + "Sub/away.cfg").c_str()), 0);
+    ASSERT_EQ(::symlink("loop.cfg", (Data() + "Sub/loop.cfg").c_str()), 0);
 
     struct Case {
         std::string name;
@@ -416,6 +423,9 @@ TEST_F(MemoryCommandsTest, NamesStayInsideTheDataFolder)
         {"Out/linked.cfg", nullptr},
         {"Out/../y.cfg", nullptr},
         {"Sub/leak.cfg", nullptr},
+        {"Sub/dangle.cfg", "Sub/real.cfg"},
+        {"Sub/away.cfg", nullptr},
+        {"Sub/loop.cfg", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -444,6 +454,7 @@ TEST_F(MemoryCommandsTest, NamesStayInsideTheDataFolder)
     ExpectScpi(Call(kMemory, "COPY", {std::string("State/bare.cfg"), std::string()}), 257);
     EXPECT_FALSE(PathExists(Data() + "copy.cfg"));
 
+    EXPECT_TRUE(fs::is_symlink(Data() + "Sub/dangle.cfg"));
     EXPECT_EQ(Listing(outside), std::vector<std::string>{"secret.cfg"});
     EXPECT_EQ(ReadText(outside + "secret.cfg"), "[x]\n");
     EXPECT_FALSE(PathExists("/tmp/elsewhere.cfg"));
