@@ -187,7 +187,7 @@ IniSplice SpliceIniValue(std::string_view text, std::string_view section, std::s
         const bool broken = text.size() == lines.Begin() || IsBreak(text.back());
         if (!broken)
             splice.bytes.append(eol);
-        splice.bytes.append("[").append(name).append("]").append(eol).append(line).append(eol).append(eol);
+        splice.bytes.append("[").append(name).append("]").append(eol).append(line).append(eol);
     }
     return splice;
 }

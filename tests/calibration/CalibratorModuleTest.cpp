@@ -147,10 +147,10 @@ TEST_F(CalibratorModuleTest, AKitWriteKeepsEveryOtherLineOfTheRegistryFile)
          "[P]\n  CalKitNumber =  2\n; CalKitNumber=4\nB = 1 \n"},
         {"a header without its bracket after a section",
          "[Other]\r\ny=1\r\n[P\r\nCalKitNumber=9\r\n",
-         "[Other]\r\ny=1\r\n[P\r\nCalKitNumber=9\r\n[P]\r\nCalKitNumber=2\r\n\r\n"},
+         "[Other]\r\ny=1\r\n[P\r\nCalKitNumber=9\r\n[P]\r\nCalKitNumber=2\r\n"},
         {"a header without its bracket first, no final line break",
          "[P\nCalKitNumber=9",
-         "[P\nCalKitNumber=9\n[P]\nCalKitNumber=2\n\n"},
+         "[P\nCalKitNumber=9\n[P]\nCalKitNumber=2\n"},
         {"a header without its bracket inside the section",
          "[P]\r\nA=1\r\n[Q\r\nB=1\r\n\r\n[Last]\r\n",
          "[P]\r\nA=1\r\n[Q\r\nB=1\r\nCalKitNumber=2\r\n\r\n[Last]\r\n"},
@@ -167,8 +167,8 @@ TEST_F(CalibratorModuleTest, AKitWriteKeepsEveryOtherLineOfTheRegistryFile)
         {"no final line break, a new key", "[P]\nA=1", "[P]\nA=1\nCalKitNumber=2"},
         {"a byte-order mark", "\xEF\xBB\xBF[P]\r\nA=1\r\n", "\xEF\xBB\xBF[P]\r\nA=1\r\nCalKitNumber=2\r\n"},
         {"CR alone breaks lines", "[P]\rA=1\r", "[P]\rA=1\rCalKitNumber=2\r"},
-        {"a new section after LF lines", "[X]\nx=1\n", "[X]\nx=1\n[P]\nCalKitNumber=2\n\n"},
-        {"an empty file", "", "[P]\r\nCalKitNumber=2\r\n\r\n"},
+        {"a new section after LF lines", "[X]\nx=1\n", "[X]\nx=1\n[P]\nCalKitNumber=2\n"},
+        {"an empty file", "", "[P]\r\nCalKitNumber=2\r\n"},
     };
     // The program's section is named after the executable.
     const std::string section = TLangModule::RegistryKey().substr(1);

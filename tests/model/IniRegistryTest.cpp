@@ -36,7 +36,7 @@ TEST(IniRegistryTest, ValuesLiveInTheirHiveFile)
     registry.WriteString(RegistryHive::CurrentUser, "\\Software\\zl2650", "CalKitNumber", "4");
     EXPECT_EQ(registry.ReadString(RegistryHive::CurrentUser, "\\Software\\zl2650", "CalKitNumber"), "4");
     EXPECT_EQ(test::ReadText(home.Root() + "config/zl2650/registry.ini"),
-              "[Software\\zl2650]\r\nCalKitNumber=4\r\n\r\n");
+              "[Software\\zl2650]\r\nCalKitNumber=4\r\n");
     EXPECT_EQ(registry.ReadString(RegistryHive::LocalMachine, "\\Software\\zl2650", "CalKitNumber"), std::nullopt);
 
     test::WriteText(home.Root() + "etc/registry.ini", "[Software\\zl2650]\nLanguage=RU\n");
@@ -250,7 +250,7 @@ TEST(IniRegistryTest, AFileChangedByAnotherProgramIsReadAnewAndAWriteKeepsTheCha
                 }
                 registry.WriteString(kUser, kKey, "Language", "RU");
                 const std::string expected = c.changed.empty()
-                                                 ? "[Software\\zl2650]\r\nLanguage=RU\r\n\r\n"
+                                                 ? "[Software\\zl2650]\r\nLanguage=RU\r\n"
                                                  : c.changed.substr(0, c.changed.size() - 2) + "Language=RU\r\n\r\n";
                 EXPECT_EQ(test::ReadText(user), expected);
                 EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), kitIn(c.changed));
@@ -356,7 +356,7 @@ TEST(IniRegistryTest, ALinkSomeoneElsePutInTheSettingsFolderIsNeitherReadNorCopi
                 EXPECT_EQ(test::ReadText(mine), secret + "CalKitNumber=3\r\n");
             } else {
                 EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(user)));
-                EXPECT_EQ(test::ReadText(user), "[Software\\zl2650]\r\nCalKitNumber=3\r\n\r\n");
+                EXPECT_EQ(test::ReadText(user), "[Software\\zl2650]\r\nCalKitNumber=3\r\n");
                 EXPECT_EQ(modeOf(user), 0666u & ~mask);
                 EXPECT_EQ(test::ReadText(mine), secret);
             }
@@ -421,7 +421,7 @@ TEST(IniRegistryTest, AChangeAnotherProgramMakesDuringAWriteIsKept)
 
                 registry.WriteString(kUser, kKey, "CalKitNumber", "3");
 
-                EXPECT_EQ(Parting(test::ReadText(user), c.how == kRemoved ? "[Software\\zl2650]\r\nCalKitNumber=3\r\n\r\n"
+                EXPECT_EQ(Parting(test::ReadText(user), c.how == kRemoved ? "[Software\\zl2650]\r\nCalKitNumber=3\r\n"
                                                                           : text("3", c.z, large)),
                           "");
                 EXPECT_EQ(registry.ReadString(kUser, "\\Other", "Z"),
