@@ -95,9 +95,10 @@ void Watch(const Waiter* key)
 
 void WaitForSweepEnd(MainLoop& loop, uint64_t completedBefore, std::unique_ptr<TSweepHold> hold, TReplyFn reply)
 {
-    if (Look(completedBefore) != TSweepNow::Running) {
+    // A sweep that has ended already has run; one that is not running has not.
+    if (const TSweepNow now = Look(completedBefore); now != TSweepNow::Running) {
         hold.reset();
-        reply(Failure(kNotEnded));
+        reply(now == TSweepNow::Ended ? TAutoReply::Empty() : Failure(kNotEnded));
         return;
     }
     auto it = Waiters().insert(Waiters().end(), Waiter{&loop, 0, completedBefore, std::move(hold), std::move(reply)});
