@@ -69,9 +69,14 @@ public:
     uint8_t RefOscSource() const { return refOscSource_; }
     bool RFOff() const { return rfOff_; }
     uint8_t Sweeping() const { return sweeping_; }
-    // Sweeps that ran to their end (the last scan item's last pass), so a
-    // waiter can tell a sweep that ended from one stopped or started over.
+    // Sweeps that ran to their end (the last scan item's last pass) while
+    // the sweep was the user's, so a waiter can tell a sweep that ended from
+    // one stopped, started over or taken over by a procedure.
     uint64_t CompletedSweeps() const { return completedSweeps_; }
+    // The sweep is lent to a procedure: what runs are its sweeps (or the
+    // user's ranges with its settings), not the user's.
+    bool Lent() const { return lent_; }
+    void SetLent(bool lent) { lent_ = lent; }
 
     // Hold stops; single and continuous stop and start at item 0. Modes
     // above 2 change nothing.
@@ -248,6 +253,7 @@ private:
     uint8_t triggerMode_ = kTriggerHold;
     uint8_t sweeping_ = kSweepIdle;
     uint64_t completedSweeps_ = 0;
+    bool lent_ = false;
     bool rfOff_ = false;
 
     // Counts stops, resyncs and link losses: replies decoded after one of

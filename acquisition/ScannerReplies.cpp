@@ -232,7 +232,8 @@ void TScanner::FinishBatch(TRange* range, uint64_t epoch, bool stepArrived, bool
         return;
     }
     sweeping_ = kSweepIdle;
-    ++completedSweeps_;
+    if (!lent_)
+        ++completedSweeps_;
     Raise(OnSweepDone, this);
 }
 

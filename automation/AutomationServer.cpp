@@ -183,10 +183,9 @@ void TAutomationServer::Invoke(const TNodeRef& ref, const TMemberDef& member, co
                                 BusInterfaceName(table_.At(ref.Node)) + "." + member.Name + " is not available yet"));
         return;
     }
-    // A procedure that borrows the sweep measures with it, a client waits
-    // for its single sweep: what would restart or reconfigure that sweep,
-    // or start another, is refused meanwhile, naming the holder; everything
-    // else runs (see THoldRule).
+    // A procedure that holds the sweep measures with it: what would restart
+    // or reconfigure that sweep, or start another, is refused meanwhile,
+    // naming the holder; everything else runs (see THoldRule).
     if (member.Hold == THoldRule::Refused && TSweepHold::Held()) {
         reply(TAutoReply::FromException(std::make_exception_ptr(SweepInUse(*TSweepHold::Holder()))));
         return;

@@ -483,7 +483,6 @@ void AddCorrectionNodes(TNodeTable& t)
         .Child("CKIT")
         .Child("METHod")
         .Method("CLEar", CollectClear)
-        .RefusedWhileHeld()
         .Method("SAVE", Save)
         .RefusedWhileHeld()
         .Child("DATA");
@@ -505,18 +504,13 @@ void AddCorrectionNodes(TNodeTable& t)
     t.Node("SENSe:CORRection:COLLect:METHod")
         .Child("RESPonse")
         .Put("ERESponse", IntPair, MethodEResponse)
-        .RefusedWhileHeld()
         .Put("SOLT1", Int32, MethodSolt1)
-        .RefusedWhileHeld()
         .Put("SOLT2", Numbers, IgnoreNumbers)
         .Get("TYPE", Text, MethodType);
     t.Node("SENSe:CORRection:COLLect:METHod:RESPonse")
         .Put("OPEN", Int32, ResponseOpen)
-        .RefusedWhileHeld()
         .Put("SHORt", Int32, ResponseShort)
-        .RefusedWhileHeld()
-        .Put("THRU", IntPair, CollectResponseThru)
-        .RefusedWhileHeld();
+        .Put("THRU", IntPair, CollectResponseThru);
     t.Node("SENSe:CORRection:COLLect:DATA")
         .Property("ISOLation", Numbers, portPair, NoNumbers, IgnoreNumbers)
         .Property("LOAD", Numbers, port, DataPort1, DataPort1)
@@ -535,18 +529,13 @@ void AddCorrectionNodes(TNodeTable& t)
         .RefusedWhileHeld();
     t.Node("SENSe:CORRection:COEFficient:METHod")
         .Put("ERESponse", IntPair, MethodEResponse)
-        .RefusedWhileHeld()
         .Child("RESPonse")
         .Put("SOLT1", Int32, MethodSolt1)
-        .RefusedWhileHeld()
         .Put("SOLT2", Numbers, IgnoreNumbers);
     t.Node("SENSe:CORRection:COEFficient:METHod:RESPonse")
         .Put("OPEN", Int32, ResponseOpen)
-        .RefusedWhileHeld()
         .Put("SHORt", Int32, ResponseShort)
-        .RefusedWhileHeld()
-        .Put("THRU", IntPair, CoefficientResponseThru)
-        .RefusedWhileHeld();
+        .Put("THRU", IntPair, CoefficientResponseThru);
 
     t.Node("SENSe:CORRection:EXTension").Child("PORT", AnyPort).Property("STATe", Bool, False, Nothing);
     t.Node("SENSe:CORRection:EXTension:PORT")

@@ -57,7 +57,7 @@ TAutoValue Reset(TCall& c)
 // to trigger: nothing happens.
 TAutoValue SoftwareTrigger(TCall&)
 {
-    if (TSweepHold::Borrowed())
+    if (TSweepHold::Held())
         return {};
     if (TScanner* scanner = FindScanner(); scanner && scanner->TriggerSource() == kTriggerBus)
         scanner->Trigger();

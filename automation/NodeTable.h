@@ -37,12 +37,13 @@ std::string_view SuffixName(TSuffixRule rule);
 enum class TMemberKind : uint8_t { Get, Put, Method };
 
 // What a setter or method does while a procedure (a standard measurement, a
-// service procedure, the spur search) or a client waiting for its single
-// sweep holds the sweep. Getters always answer.
+// service procedure, the spur search) holds the sweep. Getters always
+// answer. A client waiting for its single sweep holds nothing.
 enum class THoldRule : uint8_t {
     // Changes nothing the held sweep measures or stands for: runs as at any
     // other time (display, markers, limits, files, prints, the kits' values
-    // and names, members that do nothing).
+    // and names, the method kept for the next computation of the terms, the
+    // forgetting of the measured standards, members that do nothing).
     Runs,
     // Would change the held sweep or what its result stands for (a
     // channel's stimulus and sweep settings, the trigger, the traces a

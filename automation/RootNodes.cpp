@@ -2,6 +2,7 @@
 #include "automation/AutomationServer.h"
 #include "automation/AutomationTable.h"
 #include "automation/ScannerAccess.h"
+#include "automation/SweepWaits.h"
 #include "acquisition/Device.h"
 #include "acquisition/Scanner.h"
 #include "acquisition/ScannerCalibrator.h"
@@ -34,23 +35,24 @@ TAutoValue GetReady(TCall&)
            !(CalibratorModule && CalibratorModule->StartupCheckRunning());
 }
 
-// Stops the sweep; a continuous sweep starts over, a single one is given up.
+// Stops the sweep; a continuous sweep starts over, a single one is given
+// up, and every client waiting for its single sweep is told so.
 void AbortSweep()
 {
-    TScanner* scanner = FindScanner();
-    if (!scanner)
-        return;
-    scanner->StopSweep();
-    if (scanner->TriggerMode() == kTriggerContinuous)
-        scanner->StartSweep(0);
-    else if (scanner->TriggerMode() == kTriggerSingle)
-        scanner->SetTriggerMode(kTriggerHold);
+    if (TScanner* scanner = FindScanner()) {
+        scanner->StopSweep();
+        if (scanner->TriggerMode() == kTriggerContinuous)
+            scanner->StartSweep(0);
+        else if (scanner->TriggerMode() == kTriggerSingle)
+            scanner->SetTriggerMode(kTriggerHold);
+    }
+    AbortSweepWaits();
 }
 
 // Always succeeds. What holds the sweep is given up: a standard being
-// measured (or about to be) answers an error and stores nothing, a client's
-// single sweep answers that it was aborted, a service tool stops. The abort
-// applies, and answers, once the sweep is the user's again, so that a
+// measured (or about to be) answers an error and stores nothing, a service
+// tool stops; a client's single sweep answers that it was aborted. The
+// abort applies, and answers, once the sweep is the user's again, so that a
 // setter sent after the answer is taken.
 TAutoValue Abort(TCall& c)
 {

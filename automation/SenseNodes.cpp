@@ -186,7 +186,7 @@ TAutoValue ClearAveraging(TCall& c)
     // that holds the sweep keeps its own average: restarting it would start
     // its sweep over. The channels' ranges are parked meanwhile, and start
     // again when the sweep is theirs.
-    if (TSweepHold::Borrowed()) {
+    if (TSweepHold::Held()) {
         for (int channel = 0; channel < kChannelSlots; ++channel)
             c.Channels().GetView(channel).Range().SetAverageCount(0);
     } else if (TScanner* scanner = FindScanner()) {

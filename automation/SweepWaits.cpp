@@ -3,7 +3,6 @@
 #include "acquisition/Scanner.h"
 #include "automation/AutoErrors.h"
 #include "automation/ScannerAccess.h"
-#include "calibration/SweepHold.h"
 #include "platform/Errors.h"
 #include "platform/MainLoop.h"
 
@@ -17,24 +16,25 @@ namespace zl {
 namespace {
 
 struct Waiter {
+    uint64_t id = 0;
     MainLoop* loop = nullptr;
     TimerId timer = 0;
     uint64_t completedBefore = 0;
-    std::unique_ptr<TSweepHold> hold;
     TReplyFn reply;
 };
 
-// Main thread only, as every call of the tree.
+// Main thread only, as every call of the tree. Waiters are known by their
+// id: a closure that outlives its waiter finds nothing.
 std::list<Waiter>& Waiters()
 {
     static std::list<Waiter> waiters;
     return waiters;
 }
 
-std::list<Waiter>::iterator Find(const Waiter* key)
+std::list<Waiter>::iterator Find(uint64_t id)
 {
     for (auto w = Waiters().begin(); w != Waiters().end(); ++w)
-        if (&*w == key)
+        if (w->id == id)
             return w;
     return Waiters().end();
 }
@@ -44,18 +44,28 @@ TAutoReply Failure(const std::string& reason)
     return TAutoReply::FromException(std::make_exception_ptr(ExecutionError(reason)));
 }
 
-// Takes the waiter out, and gives the sweep free, before answering: an
-// answer may start new calls.
-void Answer(std::list<Waiter>::iterator it, TAutoReply answer)
+// Takes the waiter out before answering: an answer may start new calls.
+Waiter TakeOut(std::list<Waiter>::iterator it)
 {
     Waiter waiter = std::move(*it);
     Waiters().erase(it);
     waiter.loop->StopTimer(waiter.timer);
-    waiter.hold.reset();
-    waiter.reply(std::move(answer));
+    return waiter;
 }
 
-enum class TSweepNow { Ended, Running, StartedOver, Stopped };
+void Answer(std::list<Waiter>::iterator it, TAutoReply answer) { TakeOut(it).reply(std::move(answer)); }
+
+// Only the waits there are now: an answer may start new ones.
+void AnswerAll(const TAutoReply& answer)
+{
+    std::list<Waiter> waiting = std::exchange(Waiters(), {});
+    for (Waiter& waiter : waiting) {
+        waiter.loop->StopTimer(waiter.timer);
+        waiter.reply(answer);
+    }
+}
+
+enum class TSweepNow { Ended, Running, StartedOver, Stopped, Lent };
 
 TSweepNow Look(uint64_t completedBefore)
 {
@@ -64,6 +74,9 @@ TSweepNow Look(uint64_t completedBefore)
         return TSweepNow::Stopped;
     if (scanner->CompletedSweeps() != completedBefore)
         return TSweepNow::Ended;
+    // A procedure's sweeps and their states are not the user's.
+    if (scanner->Lent())
+        return TSweepNow::Lent;
     switch (scanner->Sweeping()) {
     case kSweepRunning: return TSweepNow::Running;
     case kSweepArmed: return TSweepNow::StartedOver;
@@ -73,16 +86,18 @@ TSweepNow Look(uint64_t completedBefore)
 
 constexpr const char* kNotEnded = "The single sweep did not run to its end";
 
-// One look at the sweep: answers, goes on waiting, or triggers the sweep a
-// setting started over (armed again under the bus trigger).
-void Watch(const Waiter* key)
+// One look at the sweep: answers, goes on waiting, or triggers the sweep
+// that a setting or a procedure's end started over (armed again under the
+// bus trigger).
+void Watch(uint64_t id)
 {
-    const auto it = Find(key);
+    const auto it = Find(id);
     if (it == Waiters().end())
         return;
     switch (Look(it->completedBefore)) {
     case TSweepNow::Ended: Answer(it, TAutoReply::Empty()); return;
-    case TSweepNow::Running: return;
+    case TSweepNow::Running:
+    case TSweepNow::Lent: return;
     case TSweepNow::StartedOver:
         if (TScanner* scanner = FindScanner())
             scanner->Trigger();
@@ -93,28 +108,29 @@ void Watch(const Waiter* key)
 
 } // namespace
 
-void WaitForSweepEnd(MainLoop& loop, uint64_t completedBefore, std::unique_ptr<TSweepHold> hold, TReplyFn reply)
+std::function<void()> WaitForSweepEnd(MainLoop& loop, uint64_t completedBefore, TReplyFn reply)
 {
     // A sweep that has ended already has run; one that is not running has not.
     if (const TSweepNow now = Look(completedBefore); now != TSweepNow::Running) {
-        hold.reset();
         reply(now == TSweepNow::Ended ? TAutoReply::Empty() : Failure(kNotEnded));
-        return;
+        return [] {};
     }
-    auto it = Waiters().insert(Waiters().end(), Waiter{&loop, 0, completedBefore, std::move(hold), std::move(reply)});
-    const Waiter* key = &*it;
-    it->hold->OnGiveUp([key] {
-        if (const auto w = Find(key); w != Waiters().end())
-            Answer(w, Failure("The single sweep was aborted"));
-    });
-    it->timer = loop.StartTimer(kSweepWaitPollMs, true, [key] { Watch(key); });
+    static uint64_t lastId = 0;
+    const uint64_t id = ++lastId;
+    auto it = Waiters().insert(Waiters().end(), Waiter{id, &loop, 0, completedBefore, std::move(reply)});
+    it->timer = loop.StartTimer(kSweepWaitPollMs, true, [id] { Watch(id); });
+    return [id] {
+        if (const auto w = Find(id); w != Waiters().end())
+            TakeOut(w);
+    };
 }
+
+void AbortSweepWaits() { AnswerAll(Failure("The single sweep was aborted")); }
 
 void AbandonSweepWaits()
 {
-    while (!Waiters().empty())
-        Answer(Waiters().begin(), TAutoReply::FromException(std::make_exception_ptr(
-                                      AbortError(0, "The program closed before the sweep ended"))));
+    AnswerAll(TAutoReply::FromException(
+        std::make_exception_ptr(AbortError(0, "The program closed before the sweep ended"))));
 }
 
 size_t SweepWaitCount() { return Waiters().size(); }

@@ -4,23 +4,26 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <functional>
 
 namespace zl {
 
 class MainLoop;
-class TSweepHold;
 
 // Calls that wait for the scanner's triggered sweep to run to its end. Each
-// is answered (empty) once a whole sweep has ended after
-// `completedBefore` sweeps; a sweep started over meanwhile (a key changed
-// it) and armed again is triggered again; one stopped (the link lost, the
-// trigger held) answers that it did not run to its end, and one given up
-// (ABORt) that it was aborted. The loop is watched meanwhile, so other calls
-// and the user are served while it waits. `hold` keeps the sweep until the
-// answer.
+// is answered (empty) once a whole sweep of the user's has ended after
+// `completedBefore` of them; a sweep started over meanwhile (a key or
+// another client changed it) and armed again is triggered again; while a
+// procedure has the sweep the wait goes on, and counts only the user's
+// sweeps after it. A sweep stopped (the link lost, the trigger held) answers
+// that it did not run to its end. The wait holds nothing: other calls, the
+// user and procedures are served as at any other time.
 inline constexpr int64_t kSweepWaitPollMs = 10;
-void WaitForSweepEnd(MainLoop& loop, uint64_t completedBefore, std::unique_ptr<TSweepHold> hold, TReplyFn reply);
+// Returns what ends the wait without an answer and without another trigger
+// (its caller left the bus).
+std::function<void()> WaitForSweepEnd(MainLoop& loop, uint64_t completedBefore, TReplyFn reply);
+// ABORt: every waiting call answers that its single sweep was aborted.
+void AbortSweepWaits();
 // Answers every waiting call with an error: the program is closing.
 void AbandonSweepWaits();
 size_t SweepWaitCount();

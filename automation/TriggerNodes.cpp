@@ -5,10 +5,8 @@
 #include "automation/MainWindowChannels.h"
 #include "automation/ScannerAccess.h"
 #include "automation/SweepWaits.h"
-#include "calibration/SweepHold.h"
 
 #include <cstdint>
-#include <memory>
 
 namespace zl {
 
@@ -58,17 +56,17 @@ TAutoValue TriggerNow(TCall&)
     return {};
 }
 
-// Answers once the triggered sweep has run to its end, never for a sweep
-// that did not. The sweep is held from before the trigger: no procedure
-// takes it from under the wait, and what would change it is refused.
+// Answers once a whole sweep has run to its end after the trigger, never
+// for a sweep that did not. The wait holds nothing: other clients' calls,
+// the user and procedures run inside it as at any other time, and a client
+// that leaves takes its wait with it.
 TAutoValue TriggerAndWait(TCall& c)
 {
     MainLoop& loop = c.Channels().Loop();
     TScanner& scanner = ArmedForBus();
-    auto hold = std::make_unique<TSweepHold>(SweepHolder::SingleSweep);
     const uint64_t completedBefore = scanner.CompletedSweeps();
     scanner.Trigger();
-    WaitForSweepEnd(loop, completedBefore, std::move(hold), c.Defer());
+    c.WhenCallerLeaves(WaitForSweepEnd(loop, completedBefore, c.Defer()));
     return {};
 }
 

@@ -30,8 +30,8 @@ void TCalibratorModule::FrequencyOffsetAdjust(TRange& range)
     RangeParam p;
     TSegments segments;
     range.GetParams(p, segments);
-    // Never while a procedure (this one too, from inside its wait) or a
-    // client's single sweep holds the sweep.
+    // Never while a procedure (this one too, from inside its wait) holds
+    // the sweep. A client's single sweep waits for the user's sweep after it.
     if (!p.FOMState || !p.FOMAdjust || TSweepHold::Held())
         return;
     const TServiceHost host(Host);

@@ -31,6 +31,7 @@ TIfImageCheck::~TIfImageCheck()
             TFObject::Destroy(range_);
         range_ = nullptr;
         SetMirror(false);
+        scanner_.SetLent(false);
     }
 }
 
@@ -49,6 +50,7 @@ void TIfImageCheck::Start()
         return;
     savedSweepDone_ = std::move(scanner_.OnSweepDone);
     scanner_.OnSweepDone = nullptr;
+    scanner_.SetLent(true);
     scanner_.StopSweep();
     parked_.clear();
     for (TFObject* member : scanner_.Members())
@@ -144,6 +146,7 @@ void TIfImageCheck::Finish(bool sweep)
     SetMirror(false);
     scanner_.OnSweepDone = std::move(savedSweepDone_);
     savedSweepDone_ = nullptr;
+    scanner_.SetLent(false);
     const TMembers& members = scanner_.Members();
     for (TRange* range : parked_)
         if (std::find(members.begin(), members.end(), range) != members.end())

@@ -188,6 +188,15 @@ void TNeedleSearch::Stop()
     StartCaption = "Старт";
     if (TScanner* scanner = host_.Scanner())
         scanner->StopSweep();
+    GiveSweepBack();
+}
+
+void TNeedleSearch::GiveSweepBack()
+{
+    if (!hold_)
+        return;
+    if (TScanner* scanner = host_.Scanner())
+        scanner->SetLent(false);
     hold_.reset();
 }
 
@@ -224,6 +233,7 @@ void TNeedleSearch::StartClick()
         ClearUserCalibration();
     if (TScanner* scanner = host_.Scanner()) {
         scanner->StopSweep();
+        scanner->SetLent(true);
         scanner->OnSweepDone = [this, alive = lifetime_.Token()](TFObject*) {
             if (!alive.expired())
                 NeedleSweepDone();
@@ -445,7 +455,7 @@ void TNeedleSearch::FormClose()
     ClearUserCalibration();
     if (TScanner* scanner = host_.Scanner())
         scanner->OnSweepDone = host_.MainSweepDone();
-    hold_.reset();
+    GiveSweepBack();
 }
 
 void TNeedleSearch::SelectRow(int row)

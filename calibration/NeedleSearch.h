@@ -134,6 +134,8 @@ public:
 
 private:
     void Stop();
+    // Ends the hold: the sweeps from here are the user's again.
+    void GiveSweepBack();
     // ABORt: stops as Stop does, after the recalibration's wait if one runs.
     void GiveUp();
     void NextSweep();
@@ -150,7 +152,8 @@ private:
     TRange* range_ = nullptr;
     std::array<std::string, FieldCount> fieldText_;
     TimerId timer_ = 0;
-    // The sweep, from Start to Stop.
+    // The sweep, from Start to Stop, lent: its sweeps over the active
+    // channel's range are the search's, not the user's.
     std::optional<TSweepHold> hold_;
     bool recalibrating_ = false;
     bool givenUp_ = false;

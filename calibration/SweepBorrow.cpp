@@ -21,6 +21,10 @@ TSweepBorrow::TSweepBorrow(TScanner& scanner, const TSweepHold&)
 
 void TSweepBorrow::Park()
 {
+    // A procedure inside another's hold (the spur search's recalibration)
+    // gives the sweep back still lent.
+    wasLent_ = scanner_.Lent();
+    scanner_.SetLent(true);
     scanner_.OnSweepDone = nullptr;
     scanner_.StopSweep();
     for (TFObject* member : scanner_.Members())
@@ -50,6 +54,7 @@ TSweepBorrow::~TSweepBorrow()
     } catch (...) {
     }
     scanner_.OnSweepDone = std::move(savedSweepDone_);
+    scanner_.SetLent(wasLent_);
     try {
         scanner_.StartSweep(0);
     } catch (...) {

@@ -16,10 +16,11 @@ class TScanner;
 // Lends the scanner's sweep to a procedure for the life of the object. On
 // construction the user's sweep stops, its sweep-done subscriber is put
 // aside and every range is parked (disabled). The procedure adds ranges of
-// its own with AddRange. On destruction, also when an exception leaves the
-// procedure: the sweep stops, the procedure's ranges go, the parked ranges
-// are enabled again, the scan list is rebuilt, the subscriber comes back
-// and the sweep starts at item 0.
+// its own with AddRange; the scanner counts none of their sweeps as the
+// user's. On destruction, also when an exception leaves the procedure: the
+// sweep stops, the procedure's ranges go, the parked ranges are enabled
+// again, the scan list is rebuilt, the subscriber comes back and the sweep
+// starts at item 0.
 class TSweepBorrow {
 public:
     // Takes the sweep for `holder` and lends it; SweepInUse, with nothing
@@ -44,6 +45,7 @@ private:
     std::optional<TSweepHold> ownHold_;
     TScanner& scanner_;
     TNotifyEvent savedSweepDone_;
+    bool wasLent_ = false;
     std::vector<TRange*> parked_;
     std::vector<TRange*> own_;
 };

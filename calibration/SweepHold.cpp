@@ -20,7 +20,6 @@ std::string SweepInUseText(SweepHolder holder, bool english)
         {"the oscillator tuning test", "тестом перестройки генераторов"},
         {"the frequency offset adjustment", "подстройкой смещения частоты"},
         {"the spur search", "поиском иголок"},
-        {"a client waiting for its single sweep", "клиентом, ожидающим одиночную развёртку"},
     };
     const Names& names = kNames[static_cast<size_t>(holder)];
     return english ? std::string("The sweep is in use by ") + names.english
@@ -57,8 +56,6 @@ std::optional<SweepHolder> TSweepHold::Holder()
         return std::nullopt;
     return current_->holder_;
 }
-
-bool TSweepHold::Borrowed() { return current_ && current_->holder_ != SweepHolder::SingleSweep; }
 
 bool TSweepHold::GiveUp()
 {

@@ -19,10 +19,6 @@ enum class SweepHolder {
     OscillatorTest,
     FrequencyOffsetAdjustment,
     SpurSearch,
-    // A client of the automation server waiting for the single sweep it
-    // triggered: the sweep stays the user's, but no procedure may take it
-    // and no other client change it.
-    SingleSweep,
 };
 
 // "The sweep is in use by a standard measurement", in English or Russian.
@@ -40,8 +36,8 @@ private:
 
 // The one claim on the sweep at a time, from before a procedure's first
 // question to after it has given the sweep back. A second claim is refused
-// at once, so that no procedure ever starts inside another one's wait, nor
-// takes the sweep from under a client's single sweep. Main thread only.
+// at once, so that no procedure ever starts inside another one's wait.
+// Main thread only.
 class TSweepHold {
 public:
     // Throws SweepInUse while anything holds the sweep.
@@ -53,9 +49,6 @@ public:
     // What holds the sweep now, if anything.
     static std::optional<SweepHolder> Holder();
     static bool Held() { return current_ != nullptr; }
-    // A procedure holds the sweep and measures with it (not a client's
-    // single sweep, which stays the user's).
-    static bool Borrowed();
 
     // Asks the holder to give up (ABORt, its client left): the wait that
     // runs ends as Esc ends it, every further wait of the holder ends at

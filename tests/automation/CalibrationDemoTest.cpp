@@ -342,9 +342,9 @@ TEST_F(CalibrationDemoTest, AbortEndsAStandardMeasurementAndSettersAreTakenAfter
     bool procedureDuringAbort = false;
     bool procedureAtAbortAnswer = true;
     wait.onNextExecute = [&] {
-        procedureDuringAbort = TSweepHold::Borrowed();
+        procedureDuringAbort = TSweepHold::Held();
         server.Handle({root + "/SCPI", "", "ABORt", {}}, [&](TAutoReply r) {
-            procedureAtAbortAnswer = TSweepHold::Borrowed();
+            procedureAtAbortAnswer = TSweepHold::Held();
             abort = std::move(r);
         });
     };
@@ -462,10 +462,10 @@ TEST_F(CalibrationDemoTest, ACallerThatLeavesGivesItsStandardMeasurementUp)
             server.CallerLeft(":1.7");
         else
             wait.onNextExecute = [&] {
-                heldWhenLeft = TSweepHold::Borrowed();
+                heldWhenLeft = TSweepHold::Held();
                 server.CallerLeft(":1.7");
             };
-        ASSERT_TRUE(loop.PumpUntil([&] { return acquire && !TSweepHold::Borrowed(); }, 60000));
+        ASSERT_TRUE(loop.PumpUntil([&] { return acquire && !TSweepHold::Held(); }, 60000));
         EXPECT_EQ(heldWhenLeft, duringMeasurement);
         EXPECT_EQ(acquire->errorName, BusErrorName(kErrExecution));
         EXPECT_EQ(acquire->errorText, "Execution error. The measurement was aborted");
@@ -564,12 +564,14 @@ TEST_F(CalibrationDemoTest, AbortAnswersAtOnceWhileTheOscillatorTestsReportIsUp)
     EXPECT_EQ(Scanner().ScanList().at(0).Range, &Channel());
 }
 
-// Two procedures that want the sweep, asked for in one turn of the loop: two
+// Two calls that want the sweep, asked for in one turn of the loop: two
 // clients' calls in one batch, a call and a key, or a call inside the wait
-// of a procedure started from the keys. The first runs to its end; the
-// second is refused at once, naming what holds the sweep; no wait runs
-// inside another; and afterwards a setter is taken, ABORt answers and the
-// user's sweep runs.
+// of a procedure started from the keys. Of two procedures the first runs to
+// its end; the second is refused at once, naming what holds the sweep; no
+// wait runs inside another. A client's single sweep holds nothing: a
+// standard asked for during it is measured, and the single sweep answers
+// after a whole sweep of the user's that follows. Afterwards a setter is
+// taken, ABORt answers and the user's sweep runs.
 TEST_F(CalibrationDemoTest, OfTwoProceduresAskedForAtOnceTheSecondIsRefused)
 {
     const std::string root(TAutomationServer::kRootPath);
@@ -577,6 +579,7 @@ TEST_F(CalibrationDemoTest, OfTwoProceduresAskedForAtOnceTheSecondIsRefused)
     // What one procedure answered: a bus reply, or what the key's call threw.
     struct Outcome {
         std::optional<TAutoReply> reply;
+        uint64_t userSweepsAtReply = 0;
         std::optional<std::string> thrown;
         bool keyDone = false;
         bool Done() const { return reply || keyDone; }
@@ -587,7 +590,10 @@ TEST_F(CalibrationDemoTest, OfTwoProceduresAskedForAtOnceTheSecondIsRefused)
             std::vector<TAutoValue> args;
             if (!std::holds_alternative<std::monostate>(arg))
                 args.push_back(arg);
-            server.Handle({path, "", member, args, sender}, [&o](TAutoReply r) { o.reply = std::move(r); });
+            server.Handle({path, "", member, args, sender}, [this, &o](TAutoReply r) {
+                o.reply = std::move(r);
+                o.userSweepsAtReply = Scanner().CompletedSweeps();
+            });
         };
     };
     const Start open = call(acquire, "OPEN", int64_t{1}, ":1.7");
@@ -614,14 +620,13 @@ TEST_F(CalibrationDemoTest, OfTwoProceduresAskedForAtOnceTheSecondIsRefused)
         Start first, second;
         bool secondInsideTheFirstsWait; // the first is a key that waits for its sweep
         bool armed;                     // a single sweep under the bus trigger waits to be triggered
-        std::string refusal;            // of the second
+        std::string refusal;            // of the second; empty where it runs
         bool openMeasured;
     };
     const Case cases[] = {
         {"two standards", open, thru, false, false, inUse + "a standard measurement", true},
         {"a standard, then a single sweep", open, single, false, true, inUse + "a standard measurement", true},
-        {"a single sweep, then a standard", single, open, false, true,
-         inUse + "a client waiting for its single sweep", false},
+        {"a single sweep, then a standard", single, open, false, true, "", true},
         {"a standard, then a service procedure", open, oscillator, false, false,
          "The sweep is in use by a standard measurement", true},
         {"a standard inside a service procedure's wait", oscillator, open, true, false,
@@ -655,7 +660,12 @@ TEST_F(CalibrationDemoTest, OfTwoProceduresAskedForAtOnceTheSecondIsRefused)
             EXPECT_TRUE(first.reply->Ok()) << first.reply->errorName << ": " << first.reply->errorText;
         }
         EXPECT_FALSE(first.thrown);
-        if (second.reply) {
+        if (c.refusal.empty()) {
+            ASSERT_TRUE(second.reply);
+            EXPECT_TRUE(second.reply->Ok()) << second.reply->errorName << ": " << second.reply->errorText;
+            ASSERT_TRUE(first.reply);
+            EXPECT_GT(first.userSweepsAtReply, second.userSweepsAtReply); // a sweep of the user's after it
+        } else if (second.reply) {
             EXPECT_EQ(second.reply->errorName, BusErrorName(kErrExecution));
             EXPECT_EQ(second.reply->errorText, c.refusal);
         } else {

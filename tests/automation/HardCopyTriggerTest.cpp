@@ -40,6 +40,13 @@ protected:
         return answers;
     }
 
+    // Initiated under the held bus trigger, a client's SINGle: the answers so far.
+    std::vector<TAutoReply>& InitiatedSingle()
+    {
+        EXPECT_TRUE(Call("SCPI/INITiate1", "IMMediate").Ok());
+        return Start(kSequence, "SINGle");
+    }
+
     // The instrument answers every point of the shown channel's pass, then ends it.
     void EndThePass()
     {
@@ -169,28 +176,10 @@ TEST_F(HardCopyTriggerTest, TriggerSourceAndTheTriggerWaitState)
 TEST_F(HardCopyTriggerTest, SingleAnswersOnceTheSweepHasEnded)
 {
     ConnectHeld(kTriggerBus);
-    ASSERT_TRUE(Call("SCPI/INITiate1", "IMMediate").Ok());
-    std::vector<TAutoReply>& single = Start(kSequence, "SINGle");
+    std::vector<TAutoReply>& single = InitiatedSingle();
     EXPECT_TRUE(single.empty());
     EXPECT_EQ(Scanner().Sweeping(), kSweepRunning);
-
-    // Reads and what leaves the awaited sweep alone are served meanwhile;
-    // what would change it, a second SINGle among them, is refused naming
-    // the client; no procedure may take the sweep from under the wait.
-    const std::string refusal = "Execution error. The sweep is in use by a client waiting for its single sweep";
-    EXPECT_EQ(Value<std::string>(kSequence, "SOURce"), "BUS");
-    EXPECT_TRUE(Call("SCPI/IEEE4882", "CLS").Ok());
-    ExpectError(Set("SCPI/OUTPut", "STATe", false), BusErrorName(kErrExecution), refusal);
-    ExpectError(Set("SCPI/SENSe1/FREQuency", "STARt", 2e7), BusErrorName(kErrExecution), refusal);
-    ExpectError(Call(kSequence, "SINGle"), BusErrorName(kErrExecution), refusal);
-    try {
-        TSweepHold standard(SweepHolder::StandardMeasurement);
-        ADD_FAILURE() << "a procedure took the sweep from under a single sweep";
-    } catch (const SweepInUse& e) {
-        EXPECT_EQ(e.Holder(), SweepHolder::SingleSweep);
-    }
-    EXPECT_FALSE(Scanner().RFOff());
-    EXPECT_NE(Range(0).Params().MinFrequency, 20.0);
+    EXPECT_FALSE(TSweepHold::Held());
     loop.PumpFor(5 * kSweepWaitPollMs);
     EXPECT_TRUE(single.empty());
 
@@ -198,10 +187,113 @@ TEST_F(HardCopyTriggerTest, SingleAnswersOnceTheSweepHasEnded)
     loop.PumpFor(kSweepWaitPollMs);
     ASSERT_EQ(single.size(), 1u);
     EXPECT_TRUE(single[0].Ok()) << single[0].errorText;
-    EXPECT_FALSE(TSweepHold::Held());
     loop.PumpFor(5 * kSweepWaitPollMs);
     EXPECT_EQ(single.size(), 1u);
     EXPECT_EQ(SweepWaitCount(), 0u);
+}
+
+// Other clients' calls run inside a client's single sweep as at any other
+// time: a setter is taken and starts the sweep over, which the wait triggers
+// again; the trigger members answer from the state they find (a second
+// SINGle finds the sweep running, INITiate finds it initiated). The SINGle
+// answers once a whole sweep with the new settings has run.
+TEST_F(HardCopyTriggerTest, OtherCallsRunInsideASingleSweepWhichAnswersAfterAWholeSweepWithTheirSettings)
+{
+    ConnectHeld(kTriggerBus);
+    std::vector<TAutoReply>& single = InitiatedSingle();
+    ASSERT_EQ(Scanner().Sweeping(), kSweepRunning);
+
+    ExpectSet("SCPI/SENSe1/FREQuency", "STARt", 2e7);
+    EXPECT_EQ(Range(0).Params().MinFrequency, 20.0);
+    EXPECT_EQ(Scanner().Sweeping(), kSweepArmed); // started over under the bus trigger
+    loop.PumpFor(kSweepWaitPollMs);
+    EXPECT_EQ(Scanner().Sweeping(), kSweepRunning);
+    ExpectError(Call(kSequence, "SINGle"), BusErrorName(211), "Trigger system is not in the trigger wait state");
+    ExpectError(Call(kSequence, "IMMediate"), BusErrorName(211), "Trigger system is not in the trigger wait state");
+    ExpectError(Call("SCPI/INITiate1", "IMMediate"), BusErrorName(kErrInitIgnored), "Init ignored");
+    ExpectSet(kSequence, "SOURce", std::string("BUS"));
+    loop.PumpFor(5 * kSweepWaitPollMs);
+    EXPECT_TRUE(single.empty());
+
+    EndThePass();
+    loop.PumpFor(kSweepWaitPollMs);
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_TRUE(single[0].Ok()) << single[0].errorText;
+    EXPECT_EQ(Scanner().Sweeping(), kSweepIdle);
+    EXPECT_EQ(Range(0).Params().MinFrequency, 20.0);
+}
+
+// A client that leaves the bus during its single sweep holds nothing from
+// that moment: its wait ends without an answer, and a sweep started over
+// afterwards stays armed for whoever triggers it next.
+TEST_F(HardCopyTriggerTest, AClientThatLeavesDuringItsSingleSweepHoldsNothing)
+{
+    ConnectHeld(kTriggerBus);
+    ASSERT_TRUE(Call("SCPI/INITiate1", "IMMediate").Ok());
+    std::vector<TAutoReply> gone;
+    server.Handle({PathOf(kSequence), "", "SINGle", {}, ":1.5"}, [&gone](TAutoReply r) { gone.push_back(std::move(r)); });
+    ASSERT_EQ(SweepWaitCount(), 1u);
+    ASSERT_TRUE(server.HasCallsToGiveUp(":1.5"));
+
+    server.CallerLeft(":1.5");
+    EXPECT_EQ(SweepWaitCount(), 0u);
+    ExpectSet("SCPI/SENSe1/FREQuency", "STARt", 2e7);
+    loop.PumpFor(5 * kSweepWaitPollMs);
+    EXPECT_EQ(Scanner().Sweeping(), kSweepArmed); // not triggered for the client that left
+    {
+        const TSweepHold standard(SweepHolder::StandardMeasurement);
+    }
+
+    std::vector<TAutoReply>& single = Start(kSequence, "SINGle");
+    EndThePass();
+    loop.PumpFor(kSweepWaitPollMs);
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_TRUE(single[0].Ok()) << single[0].errorText;
+    EXPECT_TRUE(gone.size() <= 1u);
+}
+
+// A procedure that borrows the sweep during a client's single sweep runs;
+// its own sweeps never answer the single sweep, which waits for a whole
+// sweep of the user's settings after the procedure has given the sweep
+// back, also when no look at the sweep fell inside the procedure.
+TEST_F(HardCopyTriggerTest, AProcedureRunsInsideASingleSweepWhichThenWaitsForTheUsersSweep)
+{
+    ConnectHeld(kTriggerBus);
+    for (const bool lookedInside : {true, false}) {
+        SCOPED_TRACE(lookedInside ? "looked at during the procedure" : "not looked at during the procedure");
+        Scanner().SetTriggerMode(kTriggerHold);
+        std::vector<TAutoReply>& single = InitiatedSingle();
+        ASSERT_EQ(Scanner().Sweeping(), kSweepRunning);
+        {
+            TSweepBorrow borrow(Scanner(), SweepHolder::StandardMeasurement);
+            RangeParam params;
+            TSegments segments;
+            Range(0).GetParams(params, segments);
+            borrow.AddRange(segments, params);
+            Scanner().StartSweep(0);
+            Scanner().Trigger();
+            ASSERT_EQ(Scanner().Sweeping(), kSweepRunning);
+            const uint64_t before = Scanner().CompletedSweeps();
+            EndThePass();
+            if (lookedInside)
+                loop.PumpFor(5 * kSweepWaitPollMs);
+            else
+                while (loop.PumpOnce()) {
+                }
+            ASSERT_EQ(Scanner().Sweeping(), kSweepIdle); // the procedure's sweep ran to its end
+            EXPECT_EQ(Scanner().CompletedSweeps(), before);
+            EXPECT_TRUE(single.empty());
+        }
+        EXPECT_EQ(Scanner().ScanList().at(0).Range, &Range(0));
+        loop.PumpFor(5 * kSweepWaitPollMs);
+        EXPECT_TRUE(single.empty());
+        EXPECT_EQ(Scanner().Sweeping(), kSweepRunning); // the user's sweep, triggered again by the wait
+
+        EndThePass();
+        loop.PumpFor(kSweepWaitPollMs);
+        ASSERT_EQ(single.size(), 1u);
+        EXPECT_TRUE(single[0].Ok()) << single[0].errorText;
+    }
 }
 
 // A sweep started over while a client waits for its single sweep (the
@@ -211,13 +303,11 @@ TEST_F(HardCopyTriggerTest, SingleAnswersOnceTheSweepHasEnded)
 TEST_F(HardCopyTriggerTest, ASweepStartedOverUnderTheWaitRunsWholeBeforeSingleAnswers)
 {
     ConnectHeld(kTriggerBus);
-    ASSERT_TRUE(Call("SCPI/INITiate1", "IMMediate").Ok());
-    std::vector<TAutoReply>& single = Start(kSequence, "SINGle");
+    std::vector<TAutoReply>& single = InitiatedSingle();
     Range(0).SetStartFrequency(20);
     loop.PumpFor(2 * kSweepWaitPollMs);
     EXPECT_TRUE(single.empty());
     EXPECT_EQ(Scanner().Sweeping(), kSweepRunning);
-    EXPECT_TRUE(TSweepHold::Held());
 
     EndThePass();
     loop.PumpFor(kSweepWaitPollMs);
@@ -229,8 +319,7 @@ TEST_F(HardCopyTriggerTest, ASweepStartedOverUnderTheWaitRunsWholeBeforeSingleAn
 TEST_F(HardCopyTriggerTest, ALostLinkOrTheShutdownEndsTheWait)
 {
     ConnectHeld(kTriggerBus);
-    ASSERT_TRUE(Call("SCPI/INITiate1", "IMMediate").Ok());
-    std::vector<TAutoReply>& lost = Start(kSequence, "SINGle");
+    std::vector<TAutoReply>& lost = InitiatedSingle();
     Scanner().Disconnect();
     loop.PumpFor(kSweepWaitPollMs);
     ASSERT_EQ(lost.size(), 1u);
@@ -238,8 +327,7 @@ TEST_F(HardCopyTriggerTest, ALostLinkOrTheShutdownEndsTheWait)
     ExpectError(lost[0], BusErrorName(kErrExecution), "Execution error. The single sweep did not run to its end");
 
     ConnectHeld(kTriggerBus);
-    ASSERT_TRUE(Call("SCPI/INITiate1", "IMMediate").Ok());
-    std::vector<TAutoReply>& closing = Start(kSequence, "SINGle");
+    std::vector<TAutoReply>& closing = InitiatedSingle();
     ASSERT_TRUE(closing.empty());
     server.SetChannels(nullptr);
     ASSERT_EQ(closing.size(), 1u);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <deque>
 #include <map>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -128,19 +127,18 @@ const Reviewed kReviewed[] = {
     {"SENSe:SWEep", Rule::Refused, "POINts TYPE"},
     {"SENSe:SWEep:POINt", Rule::Refused, "TIME"},
     {"SENSe:CORRection", Rule::Refused, "STATe CLEar"},
-    {"SENSe:CORRection:COLLect", Rule::Refused, "CLEar SAVE"},
+    {"SENSe:CORRection:COLLect", Rule::Runs, "CLEar"},
+    {"SENSe:CORRection:COLLect", Rule::Refused, "SAVE"},
     {"SENSe:CORRection:COLLect:ACQuire", Rule::Refused, "LOAD OPEN SHORt THRU"},
     {"SENSe:CORRection:COLLect:ACQuire", Rule::Runs, "ISOLation"},
-    {"SENSe:CORRection:COLLect:METHod", Rule::Refused, "ERESponse SOLT1"},
-    {"SENSe:CORRection:COLLect:METHod", Rule::Runs, "SOLT2"},
-    {"SENSe:CORRection:COLLect:METHod:RESPonse", Rule::Refused, "OPEN SHORt THRU"},
+    {"SENSe:CORRection:COLLect:METHod", Rule::Runs, "ERESponse SOLT1 SOLT2"},
+    {"SENSe:CORRection:COLLect:METHod:RESPonse", Rule::Runs, "OPEN SHORt THRU"},
     {"SENSe:CORRection:COLLect:DATA", Rule::Runs, "ISOLation LOAD OPEN SHORt"},
     {"SENSe:CORRection:COLLect:DATA:THRU", Rule::Runs, "MATCh TRANsmission"},
     {"SENSe:CORRection:COEFficient", Rule::Runs, "DATA"},
     {"SENSe:CORRection:COEFficient", Rule::Refused, "SAVE"},
-    {"SENSe:CORRection:COEFficient:METHod", Rule::Refused, "ERESponse SOLT1"},
-    {"SENSe:CORRection:COEFficient:METHod", Rule::Runs, "SOLT2"},
-    {"SENSe:CORRection:COEFficient:METHod:RESPonse", Rule::Refused, "OPEN SHORt THRU"},
+    {"SENSe:CORRection:COEFficient:METHod", Rule::Runs, "ERESponse SOLT1 SOLT2"},
+    {"SENSe:CORRection:COEFficient:METHod:RESPonse", Rule::Runs, "OPEN SHORt THRU"},
     {"SENSe:CORRection:EXTension", Rule::Runs, "STATe"},
     {"SENSe:CORRection:EXTension:PORT", Rule::Runs, "TIME LDC LOSS FREQuency"},
     {"SENSe:CORRection:EXTension:PORT:INCLude", Rule::Runs, "STATe"},
@@ -229,20 +227,17 @@ TEST_F(SweepHoldRuleTest, EverySetterAndMethodHasItsReviewedRule)
 }
 
 // Every setter and method of the tree, called over the bus view while a
-// standard measurement holds the sweep, and while a client waits for its
-// single sweep, with placeholder arguments: the refused ones answer 200
-// naming the holder before anything else; the others are let through to
-// their own checks (and those without arguments run); ABORt answers once
-// the sweep is the user's again.
+// standard measurement holds the sweep, with placeholder arguments: the
+// refused ones answer 200 naming the holder before anything else; the
+// others are let through to their own checks (and those without arguments
+// run); ABORt answers once the sweep is the user's again.
 TEST_F(SweepHoldRuleTest, WhileAProcedureHoldsTheSweepExactlyTheRefusedMembersAreRefused)
 {
-    for (const SweepHolder holder : {SweepHolder::StandardMeasurement, SweepHolder::SingleSweep})
-        ExpectTheRefusedMembersRefusedWhileHeldBy(holder);
+    ExpectTheRefusedMembersRefusedWhileHeldBy(SweepHolder::StandardMeasurement);
 }
 
 void SweepHoldRuleTest::ExpectTheRefusedMembersRefusedWhileHeldBy(SweepHolder holder)
 {
-    SCOPED_TRACE(SweepInUseText(holder, true));
     const std::map<MemberKey, Rule> reviewed = ReviewedRules();
     const std::string refusal = "Execution error. " + SweepInUseText(holder, true);
     struct Called {
@@ -251,13 +246,7 @@ void SweepHoldRuleTest::ExpectTheRefusedMembersRefusedWhileHeldBy(SweepHolder ho
     };
     std::deque<Called> called; // stays where it is as it grows: late answers land here
     {
-        // A client's single sweep holds the sweep without borrowing it.
-        std::optional<TSweepBorrow> borrow;
-        std::optional<TSweepHold> single;
-        if (holder == SweepHolder::SingleSweep)
-            single.emplace(holder);
-        else
-            borrow.emplace(*scannerModule.Scanner, holder);
+        const TSweepBorrow borrow(*scannerModule.Scanner, holder);
         for (size_t n = 0; n < table.Nodes().size(); ++n) {
             const TNodeDef& node = table.At(static_cast<int>(n));
             if (node.DeclaredOnly || node.Path.empty())

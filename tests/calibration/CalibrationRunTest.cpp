@@ -264,7 +264,7 @@ TEST_F(CalibrationRunTest, AStandardIsMeasuredOverACopyOfTheChannelWithoutUserCo
     AnswerSweep(TComplex(0.8, 0.1), [&] {
         userCorrection = Swept().UserCorrection;
         parkedDuringRun = channel->Enabled() ? 1 : 0;
-        EXPECT_TRUE(TSweepHold::Borrowed());
+        EXPECT_TRUE(TSweepHold::Held());
     });
     calibrator.Calibrate(CalStdType::Open, -1, false);
 

@@ -379,10 +379,11 @@ TEST_F(NeedleSearchTest, TheFirstSecondRecalibratesWithTheStandardTheSourceNeeds
     EXPECT_TRUE(calibrator.GetUserCalibration().Standards[CalStdType::Thru][1]);
     EXPECT_FALSE(calibrator.GetUserCalibration().Standards[CalStdType::Open][0]);
     EXPECT_EQ(calibrator.GetUserCalibration().GetMethodTag(1), "RT");
-    // The search goes on in its own window afterwards.
+    // The search goes on in its own window afterwards, the sweep still its own.
     loop.PumpFor(300);
     EXPECT_LT(channel->Params().NPoints, 3001);
     EXPECT_TRUE(search.Running);
+    EXPECT_TRUE(scanner->Lent());
 }
 
 // While it runs (paused too) the search holds the sweep like every other
@@ -390,7 +391,8 @@ TEST_F(NeedleSearchTest, TheFirstSecondRecalibratesWithTheStandardTheSourceNeeds
 // client's ACQuire or the keys ask, is refused naming the spur search, in
 // the interface's language, and the search sweeps on. It gives the sweep
 // back when it stops: by Stop, by its last step, when its window closes,
-// when it is freed with the program.
+// when it is freed with the program. Its sweeps over the active channel are
+// the search's: none counts as a sweep of the user's.
 TEST_F(NeedleSearchTest, WhileTheSearchRunsItHoldsTheSweep)
 {
     auto refusedFor = [this](const std::function<void()>& claim) -> std::optional<std::string> {
@@ -421,11 +423,15 @@ TEST_F(NeedleSearchTest, WhileTheSearchRunsItHoldsTheSweep)
     EXPECT_EQ(refusedFor(standard), "The sweep is in use by the spur search");
     search.PauseClick();
     const size_t swept = windows.size();
+    const uint64_t userSweeps = scanner->CompletedSweeps();
     loop.PumpFor(300);
     EXPECT_GT(windows.size(), swept);
+    EXPECT_TRUE(scanner->Lent());
+    EXPECT_EQ(scanner->CompletedSweeps(), userSweeps);
 
     search.StartClick(); // Stop
     EXPECT_FALSE(TSweepHold::Held());
+    EXPECT_FALSE(scanner->Lent());
     EXPECT_EQ(refusedFor(standard), std::nullopt);
     EXPECT_TRUE(calibrator.GetUserCalibration().IsStandardMeasured(CalStdType::Open, 0));
 
@@ -443,6 +449,7 @@ TEST_F(NeedleSearchTest, WhileTheSearchRunsItHoldsTheSweep)
     search.CloseClick();
     search.FormClose();
     EXPECT_FALSE(TSweepHold::Held());
+    EXPECT_FALSE(scanner->Lent());
 
     // The program ends while it runs.
     {
@@ -455,18 +462,18 @@ TEST_F(NeedleSearchTest, WhileTheSearchRunsItHoldsTheSweep)
     EXPECT_EQ(refusedFor([] { const TSweepHold claim(SweepHolder::PowerCalibration); }), std::nullopt);
 }
 
-// A start asked for while something else holds the sweep (a client waiting
-// for its single sweep) is refused naming the holder, with nothing changed.
+// A start asked for while something else holds the sweep (a standard
+// being measured) is refused naming the holder, with nothing changed.
 TEST_F(NeedleSearchTest, AStartWhileTheSweepIsHeldIsRefused)
 {
     SetUpStepped(700);
-    const TSweepHold single(SweepHolder::SingleSweep);
+    const TSweepHold standard(SweepHolder::StandardMeasurement);
     hostLog.clear();
     try {
         search.StartClick();
-        ADD_FAILURE() << "the search started under a single sweep";
+        ADD_FAILURE() << "the search started under a standard measurement";
     } catch (const SweepInUse& e) {
-        EXPECT_EQ(e.Holder(), SweepHolder::SingleSweep);
+        EXPECT_EQ(e.Holder(), SweepHolder::StandardMeasurement);
     }
     EXPECT_FALSE(search.Running);
     EXPECT_EQ(search.StartCaption, "Старт");

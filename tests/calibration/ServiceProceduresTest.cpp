@@ -412,38 +412,40 @@ TEST_F(ServiceProceduresTest, AStandardAskedForInsideAProceduresWaitIsRefused)
     }
 }
 
-// While a client waits for its single sweep, no procedure takes the sweep
-// from under it: each is refused, naming the client, with nothing touched
-// and the user's sweep going on; an automatic frequency offset adjustment
-// is left out.
-TEST_F(ServiceProceduresTest, NoProcedureTakesTheSweepFromUnderAClientsSingleSweep)
+// The sweeps a procedure runs are its own: while it has the sweep the
+// scanner counts none of them as the user's (a client waiting for a sweep
+// of the user's waits on), and once the procedure has given the sweep back
+// the user's sweeps count again; an automatic frequency offset adjustment
+// likewise.
+TEST_F(ServiceProceduresTest, AProceduresSweepsAreNotCountedAsTheUsers)
 {
     calibrator.Nonlinearity = 1.5;
-    calibrator.TuningMargins = {40, 30, 50, 80};
-    const TSweepHold single(SweepHolder::SingleSweep);
-    for (const Procedure& p : kProcedures) {
-        SCOPED_TRACE(p.name);
-        try {
-            p.run(calibrator);
-            ADD_FAILURE() << "not refused";
-        } catch (const SweepInUse& e) {
-            EXPECT_EQ(e.Holder(), SweepHolder::SingleSweep);
-            EXPECT_STREQ(e.what(), "The sweep is in use by a client waiting for its single sweep");
-        }
-        EXPECT_TRUE(wait.captions.empty());
-        EXPECT_EQ(scanner->Sweeping(), kSweepRunning);
-        ASSERT_EQ(scanner->ScanList().size(), 1u);
-        EXPECT_EQ(scanner->ScanList()[0].Range, channel);
-        EXPECT_FALSE(calibrator.GetUserCalibration().IsStandardMeasured(CalStdType::Open, 0));
-    }
-    EXPECT_EQ(calibrator.Nonlinearity, 1.5);
-    EXPECT_EQ(calibrator.TuningMargins, (std::array<double, 4>{40, 30, 50, 80}));
-    EXPECT_FALSE(calibrator.PowerCorrectionOff());
     channel->SetFOMState(true);
     channel->SetFOMAdjust(true);
-    calibrator.FrequencyOffsetAdjust(*channel);
-    EXPECT_TRUE(wait.captions.empty());
-    EXPECT_EQ(scanner->ScanList()[0].Range, channel);
+    struct Run {
+        const char* name;
+        std::function<void()> run;
+    };
+    std::vector<Run> runs;
+    for (const Procedure& p : kProcedures)
+        runs.push_back({p.name, [this, &p] { p.run(calibrator); }});
+    runs.push_back({"frequency offset adjustment", [this] { calibrator.FrequencyOffsetAdjust(*channel); }});
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.name);
+        const uint64_t userSweeps = scanner->CompletedSweeps();
+        std::optional<bool> lent;
+        wait.onNextExecute = [&] { lent = scanner->Lent(); }; // inside its sweep's wait
+        r.run();
+        EXPECT_EQ(lent, std::optional<bool>(true));
+        EXPECT_EQ(scanner->CompletedSweeps(), userSweeps);
+        EXPECT_FALSE(scanner->Lent());
+        ExpectSweepRestored();
+        EXPECT_TRUE(loop.PumpUntil([&] {
+            loop.PumpFor(10);
+            return scanner->CompletedSweeps() > userSweeps;
+        }));
+    }
+    EXPECT_NE(calibrator.Nonlinearity, 1.5); // the linearity check ran to its end
 }
 
 TEST(TuningReportTest, MarginsAreCutToFiveCharacters)

@@ -18,7 +18,7 @@ TEST(SweepHoldTest, OneHolderAtATimeAndGivingUpEndsWithIt)
     EXPECT_FALSE(TSweepHold::GiveUp());
     {
         const TSweepHold standard(SweepHolder::StandardMeasurement);
-        EXPECT_TRUE(TSweepHold::Borrowed());
+        EXPECT_TRUE(TSweepHold::Held());
         try {
             const TSweepHold second(SweepHolder::PowerCalibration);
             ADD_FAILURE() << "two holders";
@@ -36,20 +36,17 @@ TEST(SweepHoldTest, OneHolderAtATimeAndGivingUpEndsWithIt)
         events.push_back("standard ends");
     }
     EXPECT_EQ(events, (std::vector<std::string>{"free at once", "standard ends", "free after the standard"}));
-    const TSweepHold single(SweepHolder::SingleSweep);
+    const TSweepHold next(SweepHolder::LinearityCheck);
     EXPECT_FALSE(TSweepHold::GivenUp());
-    // A client's single sweep keeps the sweep the user's.
-    EXPECT_TRUE(TSweepHold::Held());
-    EXPECT_FALSE(TSweepHold::Borrowed());
 }
 
-// A holder that ends by itself when asked to give up (the spur search, a
-// client's single sweep) is told at once; the sweep is free once it lets
+// A holder that ends by itself when asked to give up (the spur search) is
+// told at once; the sweep is free once it lets
 // go, and what waited for it runs.
 TEST(SweepHoldTest, AHolderThatListensIsToldToGiveUpAtOnce)
 {
     std::optional<TSweepHold> search(std::in_place, SweepHolder::SpurSearch);
-    EXPECT_TRUE(TSweepHold::Borrowed());
+    EXPECT_TRUE(TSweepHold::Held());
     int told = 0;
     search->OnGiveUp([&] {
         ++told;

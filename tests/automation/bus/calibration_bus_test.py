@@ -169,10 +169,11 @@ class Calibration(unittest.TestCase):
 
     def measuring_a_standard(self):
         """While a standard is measured the program refuses a change of the
-        calibration; the response open method, selected already, changes
-        nothing at any other time."""
+        trigger; a put of the source it has changes nothing at any other
+        time."""
+        trigger = self.zl.SCPI.TRIGger.SEQuence
         try:
-            self.corr.COLLect.METHod.RESPonse.OPEN(1)
+            trigger.SOURce = trigger.SOURce
             return False
         except zl2650.ScpiError as error:
             return error.number == 200

@@ -2,19 +2,23 @@
 """What a client may do while a standard is measured for another client of
 the running demo program. The members that leave the measured sweep alone
 run as at any other time (the common commands that do nothing, files,
-prints, display, markers, limits, the kits' values and names); the members
-that would change the measured sweep or what it stands for (the kit in use,
-the system impedance), or start another sweep or procedure, are refused
-with 200 naming what holds the sweep; and the standard is then stored. The
-same while a client waits for its single sweep under the bus trigger: it
-answers once a whole sweep has run, or with an error when ABORt ends it,
-and the trigger works afterwards.
+prints, display, markers, limits, the kits' values and names, the method
+kept for the next computation of the terms, the forgetting of the measured
+standards); the members that would change the measured sweep or what it
+stands for (the kit in use, the system impedance), or start another sweep
+or procedure, are refused with 200 naming what holds the sweep; and the
+standard is then stored. A client waiting for its single sweep under the
+bus trigger holds nothing: other clients' calls run inside its wait, it
+answers once a whole sweep with the settings then in force has run (or
+with an error when ABORt ends it), a client that leaves takes its wait
+with it, and the trigger works afterwards.
 
 usage: hold_bus_test.py <zl2650 executable>
 """
 import os
 import subprocess
 import sys
+import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -26,7 +30,6 @@ from automation_bus_test import start_demo_program, stop_demo_program, wait_for 
 PROGRAM = None
 ACQUIRE = zl2650.ROOT + "/SCPI/SENSe1/CORRection/COLLect/ACQuire"
 IN_USE = "Execution error. The sweep is in use by a standard measurement"
-SINGLE_WAITS = "Execution error. The sweep is in use by a client waiting for its single sweep"
 SEQUENCE = zl2650.ROOT + "/SCPI/TRIGger/SEQuence"
 
 
@@ -53,10 +56,10 @@ class WhileAStandardIsMeasured(unittest.TestCase):
         return os.path.join(self.scratch, "home", *names)
 
     def measuring(self):
-        """A change of the calibration is refused while the standard is
-        measured; the method it selects is in force already otherwise."""
+        """A put of the trigger source is refused while the standard is
+        measured; the source is INT already otherwise."""
         try:
-            self.scpi.SENSe(1).CORRection.COLLect.METHod.RESPonse.OPEN(1)
+            self.scpi.TRIGger.SEQuence.SOURce = "INT"
             return False
         except zl2650.ScpiError as error:
             return error.number == 200 and error.text == IN_USE
@@ -117,6 +120,10 @@ class WhileAStandardIsMeasured(unittest.TestCase):
                 ("CKIT:STAN:LOSS", lambda: setattr(ckit.STAN(4), "LOSS", 7e8), None),
                 ("CKIT:STAN:LABel", lambda: setattr(ckit.STAN(2), "LABel", "Open 2"), None),
                 ("CKIT:LABel", lambda: setattr(ckit, "LABel", "Bench kit"), None),
+                ("COLLect:METHod:SOLT1", lambda: corr.COLLect.METHod.SOLT1(1), None),
+                ("COEFficient:METHod:ERESponse", lambda: corr.COEFficient.METHod.ERESponse([2, 1]), None),
+                ("COLLect:CLEar", lambda: corr.COLLect.CLEar(), None),
+                ("COLLect:METHod:RESPonse:OPEN", lambda: corr.COLLect.METHod.RESPonse.OPEN(1), None),
             ]
             for name, action, number in runs:
                 with self.subTest(runs=name):
@@ -126,6 +133,8 @@ class WhileAStandardIsMeasured(unittest.TestCase):
                         with self.assertRaises(zl2650.ScpiError) as caught:
                             action()
                         self.assertEqual(caught.exception.number, number, caught.exception.text)
+            # The method selected last is the one kept for the terms.
+            self.assertEqual(corr.COLLect.METHod.TYPE, "RESPO")
             # The kit's edits read back while the standard is still measured.
             self.assertEqual((ckit.STAN(2).C0, ckit.STAN(2).C3, ckit.STAN(1).L1, ckit.STAN(1).Delay),
                              (41.095, -2.5, 12.5, 2e-11))
@@ -204,13 +213,23 @@ def single_in_background():
         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 
 
+UNMEASURED = 1e-10  # the value a point holds from a new plan until it is measured
+
+
 class WhileAClientWaitsForItsSingleSweep(unittest.TestCase):
+    """A client's single sweep holds nothing: other clients' calls run inside
+    its wait as at any other time, it answers once a whole sweep with the
+    settings then in force has run, and a client that leaves takes its wait
+    with it."""
+
     @classmethod
     def setUpClass(cls):
         start_demo_program(cls, PROGRAM, "zl2650-single-")
         wait_for("the instrument", lambda: cls.zl.Ready, 60)
-        cls.scpi = zl2650.connect(cls.bus, timeout=60).SCPI
-        cls.scpi.SENSe(1).BANDwidth.RESolution = 100  # a sweep of seconds
+        cls.scpi = zl2650.connect(cls.bus, timeout=120).SCPI
+        sense = cls.scpi.SENSe(1)
+        sense.SWEep.POINts = 201
+        sense.BANDwidth.RESolution = 30  # a sweep of several seconds
 
     @classmethod
     def tearDownClass(cls):
@@ -218,73 +237,108 @@ class WhileAClientWaitsForItsSingleSweep(unittest.TestCase):
 
     def setUp(self):
         self.seq, self.initiate = self.scpi.TRIGger.SEQuence, self.scpi.INITiate(1)
+        self.sense = self.scpi.SENSe(1)
         # A new source starts the sweep over, so the hold comes after it.
         self.seq.SOURce = "BUS"
         self.initiate.CONTinuous = False
 
     def tearDown(self):
+        self.sense.FREQuency.STARt = 3e5
         self.seq.SOURce = "INT"
         self.initiate.CONTinuous = True
 
-    def single_holds(self):
-        """A put of the source it has is refused while the single sweep holds
-        the sweep (and changes nothing otherwise)."""
-        try:
-            self.seq.SOURce = "BUS"
-            return False
-        except zl2650.ScpiError as error:
-            self.assertEqual((error.number, error.text), (200, SINGLE_WAITS))
-            return True
+    def data(self):
+        return list(self.scpi.CALCulate(1).SELected.DATA.SDATa)
+
+    def unmeasured_points(self, data):
+        return sum(1 for i in range(0, len(data), 2) if (data[i], data[i + 1]) == (UNMEASURED, 0.0))
+
+    def single_in_background_once_swept(self):
+        """Initiated with every point unmeasured (a new start plans them
+        anew), a client's SINGle in the background, once its sweep runs."""
+        self.sense.FREQuency.STARt = self.sense.FREQuency.STARt + 1e6
+        self.assertEqual(self.unmeasured_points(self.data()), 201)
+        self.initiate.IMMediate()
+        single = single_in_background()
+        wait_for("the single sweep to run", lambda: self.unmeasured_points(self.data()) < 201, 30)
+        return single
 
     def assertTheTriggerWorks(self):
-        """Held again: initiated, a single sweep runs to its end."""
+        """Held: initiated, a single sweep runs to its end, every point
+        measured anew."""
+        before = self.data()
         self.assertFalse(self.initiate.CONTinuous)
         self.initiate.IMMediate()
         self.seq.SINGle()
+        after = self.data()
+        self.assertEqual(self.unmeasured_points(after), 0)
+        self.assertNotEqual(after, before)
         self.assertFalse(self.initiate.CONTinuous)
 
-    def test_what_would_change_the_awaited_sweep_is_refused_and_the_single_answers_after_it(self):
-        scpi, sense = self.scpi, self.scpi.SENSe(1)
-        calc = scpi.CALCulate(1)
-        start, points = sense.FREQuency.STARt, sense.SWEep.POINts
-        sense.CORRection.COLLect.METHod.RESPonse.OPEN(1)
-        self.initiate.IMMediate()
-        single = single_in_background()
+    def test_a_setter_runs_inside_the_wait_which_answers_after_a_whole_sweep_with_it(self):
+        single = self.single_in_background_once_swept()
         try:
-            wait_for("the single sweep to hold the sweep", self.single_holds, 30)
-            refused = [
-                ("SENSe:FREQuency:STARt", lambda: setattr(sense.FREQuency, "STARt", 20e6)),
-                ("SENSe:SWEep:POINts", lambda: setattr(sense.SWEep, "POINts", 11)),
-                ("a second SINGle", lambda: self.seq.SINGle()),
-                ("an ACQuire", lambda: sense.CORRection.COLLect.ACQuire.OPEN(1)),
-                ("INITiate:IMMediate", lambda: self.initiate.IMMediate()),
-            ]
-            for name, action in refused:
-                with self.subTest(refused=name):
-                    with self.assertRaises(zl2650.ScpiError) as caught:
-                        action()
-                    self.assertEqual((caught.exception.number, caught.exception.text), (200, SINGLE_WAITS))
-            # What leaves the awaited sweep alone runs, and the single sweep goes on.
-            calc.SELected.FORMat = "PHASe"
-            scpi.IEEE4882.CLS()
-            self.assertIsNone(single.poll(), "SINGle answered before its sweep ended")
+            self.sense.FREQuency.STARt = 20e6
+            # Started over, armed, and triggered again by the waiting SINGle.
+            wait_for("the sweep to run again", lambda: self.unmeasured_points(self.data()) < 201, 30)
+            # A second SINGle finds the sweep running; the instrument is initiated already.
+            with self.assertRaises(zl2650.ScpiError) as caught:
+                self.seq.SINGle()
+            self.assertEqual((caught.exception.number, caught.exception.text),
+                             (211, "Trigger system is not in the trigger wait state"))
+            with self.assertRaises(zl2650.ScpiError) as caught:
+                self.initiate.IMMediate()
+            self.assertEqual((caught.exception.number, caught.exception.text), (213, "Init ignored"))
+            self.assertIsNone(single.poll(), "SINGle answered for the sweep the setter cut short")
             out, err = single.communicate(timeout=300)
             self.assertEqual(single.returncode, 0, err)
             self.assertIn("method return", out)
         finally:
             if single.poll() is None:
-                scpi.ABORt()
+                self.scpi.ABORt()
                 single.communicate(timeout=60)
-            calc.SELected.FORMat = "MLOG"
-        self.assertEqual((sense.FREQuency.STARt, sense.SWEep.POINts), (start, points))
-        sense.CORRection.CLEar()
+        # The answer came once every point was measured with the new start.
+        self.assertEqual(self.sense.FREQuency.STARt, 20e6)
+        self.assertEqual(self.unmeasured_points(self.data()), 0)
         self.assertTheTriggerWorks()
 
-    def test_abort_ends_the_single_sweep_with_an_error(self):
-        self.initiate.IMMediate()
-        single = single_in_background()
+    def test_a_client_killed_during_its_single_sweep_holds_nothing(self):
+        single = self.single_in_background_once_swept()
+        single.kill()
+        single.communicate(timeout=60)
+        # A setter is taken, and another client's standard is measured.
+        self.sense.FREQuency.STARt = 2e6
+        measuring = open_in_background()
         try:
-            wait_for("the single sweep to hold the sweep", self.single_holds, 30)
+            wait_for("the standard to be measured", lambda: self.measuring_a_standard(measuring), 30)
+            out, err = measuring.communicate(timeout=300)
+            self.assertEqual(measuring.returncode, 0, err)
+        finally:
+            if measuring.poll() is None:
+                self.scpi.ABORt()
+                measuring.communicate(timeout=60)
+        # Nothing is triggered for the client that left: the sweep the
+        # standard gave back waits, armed, for the next trigger.
+        time.sleep(0.5)
+        self.seq.SINGle()
+        self.assertEqual(self.unmeasured_points(self.data()), 0)
+        self.assertTheTriggerWorks()
+
+    def measuring_a_standard(self, measuring):
+        """A setter is refused naming the standard while it is measured; the
+        ACQuire must not have been refused."""
+        if measuring.poll() is not None:
+            self.fail("the standard was not measured: " + measuring.communicate()[1])
+        try:
+            self.sense.FREQuency.STARt = 2e6
+            return False
+        except zl2650.ScpiError as error:
+            self.assertEqual((error.number, error.text), (200, IN_USE))
+            return True
+
+    def test_abort_ends_the_single_sweep_with_an_error(self):
+        single = self.single_in_background_once_swept()
+        try:
             self.scpi.ABORt()
             out, err = single.communicate(timeout=60)
         finally:

@@ -113,9 +113,8 @@ class PrintAndTrigger(unittest.TestCase):
         time.sleep(0.3)
         self.assertEqual(seq.SOURce, "BUS")
         self.assertIsNone(single.poll(), "SINGle answered before the sweep ended")
-        # A second SINGle meanwhile is refused: the sweep is the first one's.
-        self.assertScpiError(200, "Execution error. The sweep is in use by a client waiting for its single sweep",
-                             seq.SINGle)
+        # A second SINGle meanwhile finds the sweep running, not waiting for a trigger.
+        self.assertScpiError(211, "Trigger system is not in the trigger wait state", seq.SINGle)
         out, err = single.communicate(timeout=120)
         self.assertEqual(single.returncode, 0, err)
         self.assertIn("method return", out)
