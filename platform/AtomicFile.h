@@ -10,6 +10,14 @@
 
 namespace zl {
 
+// A change to a file's bytes: those from `from` up to `to` give way to
+// `bytes`.
+struct ByteSplice {
+    size_t from = 0;
+    size_t to = 0;
+    std::string bytes;
+};
+
 // Every file the program writes goes through here: the bytes go to a
 // temporary file in the same folder, are flushed, and the temporary file is
 // renamed over the target. A failure throws FileError and leaves the old
@@ -22,14 +30,6 @@ namespace zl {
 // The temporary file's name is never longer than a name the file system
 // takes.
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
-
-// A change to a file's bytes: those from `from` up to `to` give way to
-// `bytes`.
-struct ByteSplice {
-    size_t from = 0;
-    size_t to = 0;
-    std::string bytes;
-};
 
 // The same for a file made piece by piece: the pieces go through a buffer
 // to the temporary file, and Commit flushes it and renames it over the
