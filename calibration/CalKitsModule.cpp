@@ -13,6 +13,8 @@
 
 #include <cmath>
 #include <exception>
+#include <string>
+#include <vector>
 
 namespace zl {
 
@@ -174,7 +176,9 @@ void TCalKitsModule::SaveAllKits()
 {
     if (!Kits)
         return;
-    std::exception_ptr firstError;
+    // Every kit is written whatever befell another; each file that could
+    // not be is told, one line each.
+    std::vector<std::exception_ptr> failures;
     for (int i = 0; i < Kits->KitCount(); ++i) {
         const TCalKit* kit = Kits->Kit(i);
         const std::string path = KitFilePath(i);
@@ -195,12 +199,23 @@ void TCalKitsModule::SaveAllKits()
             kit->WriteToIni(ini);
             SaveIniReplacing(ini);
         } catch (const FileError&) {
-            if (!firstError)
-                firstError = std::current_exception();
+            failures.push_back(std::current_exception());
         }
     }
-    if (firstError)
-        std::rethrow_exception(firstError);
+    if (failures.size() == 1)
+        std::rethrow_exception(failures.front());
+    if (failures.empty())
+        return;
+    std::string english, shown;
+    for (const std::exception_ptr& failure : failures)
+        try {
+            std::rethrow_exception(failure);
+        } catch (const FileError& e) {
+            english += (english.empty() ? "" : "\n") + std::string(e.English());
+            shown += (shown.empty() ? "" : "\n") + std::string(e.what());
+        }
+    // Each shown text is in the interface's language already.
+    throw BilingualError(english, shown);
 }
 
 void TCalKitsModule::NotifyChange(TFObject* sender) { Raise(OnChange, sender); }

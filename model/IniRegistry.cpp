@@ -50,12 +50,6 @@ IniRegistry::IniRegistry(std::string machinePath, std::string userPath)
     user_.path = std::move(userPath);
 }
 
-IniRegistry::IniRegistry(std::string machinePath, std::string userPath, std::function<void()> beforeReplace)
-    : IniRegistry(std::move(machinePath), std::move(userPath))
-{
-    beforeReplace_ = std::move(beforeReplace);
-}
-
 IniRegistry::~IniRegistry() = default;
 
 IniRegistry::Hive& IniRegistry::HiveOf(RegistryHive hive)
@@ -112,43 +106,22 @@ void IniRegistry::WriteString(RegistryHive hive, std::string_view keyPath, std::
     // Whatever happens, the next access reads the file anew.
     h.store.reset();
     h.stamp.reset();
-    for (int attempt = 1; !SetValue(h.path, section, name, value); ++attempt)
-        if (attempt == kWriteAttempts)
-            throw FileError(h.path, "Cannot replace file (changed by another program while it was written)",
-                            "Не удаётся заменить файл (его изменила другая программа во время записи)");
-}
-
-bool IniRegistry::SetValue(const std::string& path, const std::string& section, std::string_view name,
-                           std::string_view value)
-{
-    // Other programs and people edit the file too: the one value changes in
-    // the file as it lies now, and every other byte stays. Only a file read
-    // is written out again.
-    const std::optional<Found> read = Find(path);
-    const LargeBuffer text = read ? ReadBoundedFileLarge(read->file, TFastIni::kMaxFileBytes) : LargeBuffer();
-    const std::string_view bytes(text.data(), text.size());
-    const IniSplice splice = SpliceIniValue(bytes, section, name, value);
-    if (splice.held == value)
-        return true;
-    size_t slash = path.rfind('/');
+    const size_t slash = h.path.rfind('/');
     if (slash != std::string::npos)
-        MakeFolders(path.substr(0, slash));
-    AtomicFileWriter file(path);
-    file.Write(bytes.substr(0, splice.from));
-    file.Write(splice.bytes);
-    file.Write(bytes.substr(splice.to));
-    // Writing a large file takes seconds: what it replaces must still be
-    // what was read, or another program's change made meanwhile is lost. A
-    // version read within a tick of its last change may change again
-    // unseen in the stamp; its bytes tell.
-    return file.Commit([&] {
-        if (beforeReplace_)
-            beforeReplace_();
-        const std::optional<Found> now = Find(path);
-        if (!read || !now)
-            return !read && !now;
-        return now->stamp.SameVersion(read->stamp) && (read->stamp.settled || FileHoldsBytes(now->file, bytes));
-    });
+        MakeFolders(h.path.substr(0, slash));
+    // Other programs and people edit the file too: the one value changes in
+    // the file as it lies, and every other byte stays; the file written
+    // takes the place of the version it was made from and of no other.
+    const bool written = RewriteFile(h.path, TFastIni::kMaxFileBytes, kWriteAttempts,
+                                     [&](std::string_view bytes) -> std::optional<ByteSplice> {
+                                         IniSplice splice = SpliceIniValue(bytes, section, name, value);
+                                         if (splice.held == value)
+                                             return std::nullopt;
+                                         return ByteSplice{splice.from, splice.to, std::move(splice.bytes)};
+                                     });
+    if (!written)
+        throw FileError(h.path, "Cannot replace file (changed by another program while it was written)",
+                        "Не удаётся заменить файл (его изменила другая программа во время записи)");
 }
 
 } // namespace zl

@@ -3,7 +3,6 @@
 #include "platform/FileStamp.h"
 #include "platform/Registry.h"
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,10 +22,6 @@ public:
     // Paths of the two hives; by default the per-user and machine-wide files.
     IniRegistry();
     IniRegistry(std::string machinePath, std::string userPath);
-    // For tests: `beforeReplace` runs in every write just before its file
-    // replaces the one it was made from, where another program's change
-    // would otherwise be lost.
-    IniRegistry(std::string machinePath, std::string userPath, std::function<void()> beforeReplace);
     ~IniRegistry() override;
 
     std::optional<std::string> ReadString(RegistryHive hive, std::string_view keyPath,
@@ -54,14 +49,8 @@ private:
     // The store kept of the file while the file stays as it was; none
     // otherwise, without a read.
     TFastIni* Kept(Hive& hive);
-    // One attempt to set the value in the file at `path`: false when
-    // another program changed the file before it could be replaced.
-    bool SetValue(const std::string& path, const std::string& section, std::string_view name,
-                  std::string_view value);
-
     Hive machine_;
     Hive user_;
-    std::function<void()> beforeReplace_;
 };
 
 } // namespace zl

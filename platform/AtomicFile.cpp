@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/Errors.h"
+#include "platform/FileStamp.h"
 #include "platform/NumberText.h"
 #include "platform/Utf8.h"
 
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace zl {
 
@@ -20,6 +22,15 @@ std::string ErrnoText(const char* what)
 {
     return std::string(what) + " (" + std::strerror(errno) + ")";
 }
+
+struct Closer {
+    int fd;
+    ~Closer()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 // Whether a link is followed: as the kernel follows links in shared
 // folders, only ours or the folder owner's. One that someone else put in a
@@ -146,7 +157,7 @@ AtomicFileWriter::~AtomicFileWriter()
 {
     if (fd_ >= 0)
         ::close(fd_);
-    if (!committed_)
+    if (ownsTemporary_)
         ::unlink(temporary_.c_str());
 }
 
@@ -160,7 +171,7 @@ void AtomicFileWriter::WriteThrough(std::string_view bytes)
         WriteAll(fd_, bytes, path_);
 }
 
-bool AtomicFileWriter::Commit(const std::function<bool()>& unchanged)
+void AtomicFileWriter::Flush()
 {
     WriteAll(fd_, buffer_, path_);
     buffer_.clear();
@@ -170,16 +181,18 @@ bool AtomicFileWriter::Commit(const std::function<bool()>& unchanged)
     fd_ = -1;
     if (::close(fd) != 0)
         throw FileError(path_, ErrnoText("Cannot close file"));
-    if (unchanged && !unchanged())
-        return false;
+}
+
+void AtomicFileWriter::Commit()
+{
+    Flush();
     // Something else may have taken the file's place meanwhile.
     struct stat now{};
     if (::lstat(target_.c_str(), &now) == 0 && !S_ISREG(now.st_mode) && !S_ISLNK(now.st_mode))
         throw FileError(path_, "Not a file");
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
         throw FileError(path_, ErrnoText("Cannot replace file"));
-    committed_ = true;
-    return true;
+    ownsTemporary_ = false;
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view bytes)
@@ -208,17 +221,10 @@ std::string FileToWrite(const std::string& path)
 
 namespace {
 
+// The bytes of the regular file open as `fd`.
 template <typename Buffer>
-Buffer ReadBounded(const std::string& path, size_t maxBytes)
+Buffer ReadBoundedFrom(int fd, const std::string& path, size_t maxBytes)
 {
-    // Non-blocking, so that opening a FIFO does not wait for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        throw FileError(path, ErrnoText("Cannot open file"));
-    const struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
     struct stat st{};
     if (::fstat(fd, &st) != 0)
         throw FileError(path, ErrnoText("Cannot open file"));
@@ -253,6 +259,17 @@ Buffer ReadBounded(const std::string& path, size_t maxBytes)
     }
     data.resize(got);
     return data;
+}
+
+template <typename Buffer>
+Buffer ReadBounded(const std::string& path, size_t maxBytes)
+{
+    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        throw FileError(path, ErrnoText("Cannot open file"));
+    const Closer closer{fd};
+    return ReadBoundedFrom<Buffer>(fd, path, maxBytes);
 }
 
 } // namespace
@@ -339,6 +356,241 @@ bool RenameNoReplace(const std::string& from, const std::string& to)
     if (::lstat(to.c_str(), &st) == 0 || errno != ENOENT)
         return false;
     return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+int RenameAt2(const std::string& from, const std::string& to, unsigned flags)
+{
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags);
+}
+
+// ---- A file rewritten from what was read -------------------------------------
+
+namespace {
+
+// Another program's version displaced by a rewrite goes back this often at
+// most, while yet newer ones keep taking the place.
+constexpr int kGiveBackTries = 16;
+
+RenameCall& RenameForTests()
+{
+    static RenameCall call;
+    return call;
+}
+
+int RewriteRename(const std::string& from, const std::string& to, unsigned flags)
+{
+    if (const RenameCall& call = RenameForTests())
+        return call(from, to, flags);
+    return flags == 0 ? ::rename(from.c_str(), to.c_str()) : RenameAt2(from, to, flags);
+}
+
+// The file system (or an older kernel) does not offer the flag.
+bool FlagRefused() { return errno == EINVAL || errno == ENOSYS; }
+
+// Whatever a name stands for, a link or a device too, held without opening
+// it for reading: no other file takes its node's number while it is held.
+class Pinned {
+public:
+    Pinned() = default;
+    explicit Pinned(const std::string& path) : fd_(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)) {}
+    Pinned(Pinned&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Pinned& operator=(Pinned&& other) noexcept
+    {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    ~Pinned()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+    bool Held() const { return fd_ >= 0; }
+    int Stat(struct stat& st) const { return ::fstat(fd_, &st); }
+    // Whether `path` names this node now.
+    bool At(const std::string& path) const
+    {
+        struct stat at{};
+        struct stat held{};
+        return fd_ >= 0 && ::lstat(path.c_str(), &at) == 0 && ::fstat(fd_, &held) == 0 &&
+               at.st_dev == held.st_dev && at.st_ino == held.st_ino;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// Another program's version came out of `target` into `temporary`: it goes
+// back at once, and so does any newer one that took our file's place
+// meanwhile, until the one put back displaces what was there before it.
+// That, ours or a version the other program replaced itself, goes; another
+// program's version is never removed otherwise.
+void GiveBack(const std::string& temporary, const std::string& target, Pinned ours)
+{
+    Pinned expected = std::move(ours);
+    for (int tries = 0; tries < kGiveBackTries; ++tries) {
+        Pinned put(temporary);
+        if (!put.Held())
+            return;
+        if (RewriteRename(temporary, target, RENAME_EXCHANGE) == 0) {
+            if (expected.At(temporary)) {
+                ::unlink(temporary.c_str());
+                return;
+            }
+            expected = std::move(put);
+            continue;
+        }
+        // Our file was removed meanwhile: the version goes into the empty place.
+        if (errno == ENOENT && RewriteRename(temporary, target, RENAME_NOREPLACE) == 0)
+            return;
+        if (errno != ENOENT && errno != EEXIST)
+            return;
+    }
+}
+
+} // namespace
+
+struct AtomicFileWriter::Version {
+    // Where a version is compared: at the target before the exchange (a
+    // cheap look), at the temporary name after it (the exchange itself set
+    // the change time), at the target just before a plain rename.
+    enum Check { kBeforeExchange, kAfterExchange, kBeforeRename };
+
+    Pinned node; // not held where nothing stood there
+    bool regular = false;
+    FileStamp stamp;
+    LargeBuffer bytes;
+
+    // What stands at `target` now: a file with its bytes; a link, which the
+    // writer does not follow (it would be at its end) and replaces, with
+    // none; or nothing.
+    void Read(const std::string& target, const std::string& path, size_t maxBytes)
+    {
+        for (int tries = 0; tries < 8; ++tries) {
+            node = Pinned(target);
+            if (!node.Held()) {
+                if (errno == ENOENT)
+                    return;
+                throw FileError(path, ErrnoText("Cannot open file"));
+            }
+            struct stat st{};
+            if (node.Stat(st) != 0)
+                throw FileError(path, ErrnoText("Cannot open file"));
+            stamp = StampOf(st);
+            if (S_ISLNK(st.st_mode))
+                return;
+            if (!S_ISREG(st.st_mode))
+                throw FileError(path, "Not a file");
+            const int fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0 && errno != ENOENT && errno != ELOOP)
+                throw FileError(path, ErrnoText("Cannot open file"));
+            const Closer closer{fd};
+            if (fd >= 0 && node.At(target)) {
+                regular = true;
+                bytes = ReadBoundedFrom<LargeBuffer>(fd, path, maxBytes);
+                return;
+            }
+            // Another took the name between the two looks.
+        }
+        throw FileError(path, "Cannot open file (changed by another program while it was read)");
+    }
+
+    // Whether `at` holds this version.
+    bool HeldAt(const std::string& at, Check check) const
+    {
+        struct stat st{};
+        if (!node.Held())
+            return ::lstat(at.c_str(), &st) != 0 && errno == ENOENT;
+        if (!node.At(at))
+            return false;
+        if (!regular)
+            return true;
+        if (::lstat(at.c_str(), &st) != 0)
+            return false;
+        const FileStamp now = StampOf(st);
+        if (now.size != stamp.size || now.modified != stamp.modified ||
+            (check != kAfterExchange && now.changed != stamp.changed))
+            return false;
+        // A version read within a tick of its last change may change again
+        // unseen in the stamp; its bytes tell.
+        return stamp.settled || check == kBeforeExchange ||
+               FileHoldsBytes(at, std::string_view(bytes.data(), bytes.size()));
+    }
+};
+
+bool AtomicFileWriter::CommitOver(const Version& read)
+{
+    Flush();
+    if (!read.node.Held()) {
+        // Nothing stood there: the file goes in where nothing came meanwhile.
+        if (RewriteRename(temporary_, target_, RENAME_NOREPLACE) == 0) {
+            ownsTemporary_ = false;
+            return true;
+        }
+        if (errno == EEXIST)
+            return false;
+        if (!FlagRefused())
+            throw FileError(path_, ErrnoText("Cannot replace file"));
+    } else {
+        // Writing a large file takes seconds: a version changed meanwhile is
+        // seen before anything moves.
+        if (!read.HeldAt(target_, Version::kBeforeExchange))
+            return false;
+        Pinned ours(temporary_);
+        if (!ours.Held())
+            throw FileError(path_, ErrnoText("Cannot replace file"));
+        // One step: the name then holds the file, and the temporary name
+        // what it displaced, which must be the version read.
+        if (RewriteRename(temporary_, target_, RENAME_EXCHANGE) == 0) {
+            if (read.HeldAt(temporary_, Version::kAfterExchange)) {
+                ::unlink(temporary_.c_str());
+                ownsTemporary_ = false;
+                return true;
+            }
+            // From here the temporary name holds another program's version.
+            ownsTemporary_ = false;
+            GiveBack(temporary_, target_, std::move(ours));
+            return false;
+        }
+        if (errno == ENOENT)
+            return false;
+        if (!FlagRefused())
+            throw FileError(path_, ErrnoText("Cannot replace file"));
+    }
+    // A file system without the exchange: the version is checked just before
+    // the rename, which leaves a moment in which another program's change
+    // is lost.
+    if (!read.HeldAt(target_, Version::kBeforeRename))
+        return false;
+    struct stat now{};
+    if (::lstat(target_.c_str(), &now) == 0 && !S_ISREG(now.st_mode) && !S_ISLNK(now.st_mode))
+        throw FileError(path_, "Not a file");
+    if (RewriteRename(temporary_, target_, 0) != 0)
+        throw FileError(path_, ErrnoText("Cannot replace file"));
+    ownsTemporary_ = false;
+    return true;
+}
+
+void SetRewriteRenameForTests(RenameCall call) { RenameForTests() = std::move(call); }
+
+bool RewriteFile(const std::string& path, size_t maxBytes, int attempts,
+                 const std::function<std::optional<ByteSplice>(std::string_view bytes)>& edit)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        AtomicFileWriter::Version read;
+        read.Read(FileToWrite(path), path, maxBytes);
+        const std::string_view bytes(read.bytes.data(), read.bytes.size());
+        const std::optional<ByteSplice> change = edit(bytes);
+        if (!change)
+            return true;
+        AtomicFileWriter file(path);
+        file.Write(bytes.substr(0, change->from));
+        file.Write(change->bytes);
+        file.Write(bytes.substr(change->to));
+        if (file.CommitOver(read))
+            return true;
+    }
+    return false;
 }
 
 } // namespace zl

@@ -10,6 +10,14 @@
 
 namespace zl {
 
+// A change to a file's bytes: those from `from` up to `to` give way to
+// `bytes`.
+struct ByteSplice {
+    size_t from = 0;
+    size_t to = 0;
+    std::string bytes;
+};
+
 // Every file the program writes goes through here: the bytes go to a
 // temporary file in the same folder, are flushed, and the temporary file is
 // renamed over the target. A failure throws FileError and leaves the old
@@ -40,20 +48,26 @@ public:
         else
             WriteThrough(bytes);
     }
-    // `unchanged`, where given, is asked just before the rename whether the
-    // file to be replaced is still the one the bytes were made from; false
-    // leaves it as it is, drops the temporary file and returns false.
-    bool Commit(const std::function<bool()>& unchanged = nullptr);
+    void Commit();
 
 private:
+    friend bool RewriteFile(const std::string&, size_t, int,
+                            const std::function<std::optional<ByteSplice>(std::string_view)>&);
     static constexpr size_t kBufferBytes = size_t{1} << 20;
     void WriteThrough(std::string_view bytes);
+    void Flush();
+    // What stood at the target when it was read.
+    struct Version;
+    // Puts the file in place of that version, and of no other: false where
+    // another stands there, which stays.
+    bool CommitOver(const Version& read);
 
     std::string path_;
     std::string target_; // the file at the end of the links
     std::string temporary_;
     int fd_ = -1;
-    bool committed_ = false;
+    // The temporary name still holds our file, to be removed with the writer.
+    bool ownsTemporary_ = true;
     std::string buffer_;
 };
 
@@ -98,5 +112,28 @@ void RemoveWrittenFile(const std::string& path);
 // never replacing what has that name: false when something has it or the
 // rename fails.
 bool RenameNoReplace(const std::string& from, const std::string& to);
+
+// A file that other programs edit too (registry.ini), rewritten from the
+// version that lies there by the writer's rules. `edit` is given that
+// version's bytes (none where there is no file, or a link the writer does
+// not follow and replaces) and tells its change, or nothing where none is
+// needed. The new file takes the place of the version read and of no
+// other: by an atomic exchange where the file system offers one, which
+// tells which version it displaced (another program's goes back at once),
+// elsewhere after a check just before the rename. A version that changed
+// meanwhile is read and edited again, `attempts` times at most; then false,
+// with the other program's file as it wrote it. Throws FileError as the
+// writer does, and where the file cannot be read.
+bool RewriteFile(const std::string& path, size_t maxBytes, int attempts,
+                 const std::function<std::optional<ByteSplice>(std::string_view bytes)>& edit);
+
+// For tests: the renames that put a rewritten file in place go through
+// `call` while it is set (flags RENAME_EXCHANGE or RENAME_NOREPLACE, or 0
+// where the file system offers neither). It may change the file first, as
+// another program would at that moment, then make the call with RenameAt2,
+// or answer -1 with errno EINVAL as a file system without the flag does.
+using RenameCall = std::function<int(const std::string& from, const std::string& to, unsigned flags)>;
+void SetRewriteRenameForTests(RenameCall call);
+int RenameAt2(const std::string& from, const std::string& to, unsigned flags);
 
 } // namespace zl

@@ -21,6 +21,11 @@ std::optional<FileStamp> StampOf(const std::string& path)
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0)
         return std::nullopt;
+    return StampOf(st);
+}
+
+FileStamp StampOf(const struct stat& st)
+{
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     FileStamp stamp;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace zl {
 
 // What tells one version of a file from the next without reading it: any
@@ -37,6 +39,8 @@ inline constexpr std::chrono::milliseconds kCoarseStampSettle{3000};
 
 // The stamp of whatever is at `path` now; nothing when nothing is there.
 std::optional<FileStamp> StampOf(const std::string& path);
+// The stamp of a file as fstat or lstat describe it now.
+FileStamp StampOf(const struct stat& st);
 
 // Whether the regular file at `path` holds exactly `bytes`: what tells a
 // version whose stamp had not settled from the next. False when it cannot

@@ -95,6 +95,7 @@ void Run(TGuardedApplication& app, QtUiServices& ui, const TAutomationSwitches& 
         };
         frm.FormCreate();
         window->show();
+        ui.SetMainWindow(window.get());
     };
     hooks.FreeMainWindow = [&] {
         ui.SetParent(nullptr);
@@ -201,9 +202,13 @@ int main(int argc, char** argv)
     RunRegistration(switches, ExecutablePath());
     QApplication::setApplicationName(kApplicationTitle);
     QtUiServices ui;
+    // What went wrong goes to standard error, and into a box too while
+    // someone can press it: once the main window has gone (a kit file the
+    // shutdown may not write), the program ends.
     auto showError = [&ui](const std::string& message) {
         std::fprintf(stderr, "zl2650: %s\n", message.c_str());
-        ui.Error(message);
+        if (!ui.MainWindowGone())
+            ui.Error(message);
     };
     SetExceptionReporter(showError);
     try {

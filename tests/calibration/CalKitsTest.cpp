@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <sstream>
@@ -149,6 +150,26 @@ TEST_F(CalKitsTest, AKitFileTheStartCannotTakeIsLeftAsItIsUnlessItsKitIsChanged)
     EXPECT_TRUE(PathExists(TCalKitsModule::KitFilePath(4)));
     // A kit the user changed is written as any other.
     EXPECT_EQ(TFastIni(TCalKitsModule::KitFilePath(5)).ReadString("CalKit", "Name", ""), "Mine");
+}
+
+// Every changed kit is written though another's file cannot be, and the
+// failure names each file that was not: the shutdown tells them all.
+TEST_F(CalKitsTest, EveryKitFileThatCannotBeWrittenIsNamed)
+{
+    for (int i : {3, 6})
+        MakeFolders(TCalKitsModule::KitFilePath(i)); // no file can take the name
+    for (int i : {3, 5, 6})
+        Kit(i).SetName("Mine " + std::to_string(i));
+    try {
+        module.SaveAllKits();
+        ADD_FAILURE() << "no failure";
+    } catch (const BilingualError& e) {
+        const std::string message = e.English();
+        EXPECT_NE(message.find("CalKit04.dat"), std::string::npos) << message;
+        EXPECT_NE(message.find("CalKit07.dat"), std::string::npos) << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    }
+    EXPECT_EQ(TFastIni(TCalKitsModule::KitFilePath(5)).ReadString("CalKit", "Name", ""), "Mine 5");
 }
 
 TEST_F(CalKitsTest, KitTenDependsOnServiceModeAndItsFileOverwritesEitherForm)

@@ -1,4 +1,5 @@
 #include "model/IniRegistry.h"
+#include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 #include "platform/FileStamp.h"
 #include "platform/Folders.h"
@@ -9,13 +10,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -368,14 +372,48 @@ TEST(IniRegistryTest, ALinkSomeoneElsePutInTheSettingsFolderIsNeitherReadNorCopi
         }
 }
 
+// Another program at the moment a write's file takes the place of the one
+// there: `act` runs before each rename of the write (counted from 1), given
+// where it goes; the rename is then made, or refused as a file system
+// without the exchange refuses it.
+class AtTheSwap {
+public:
+    AtTheSwap(std::function<void(int call, const std::string& target)> act, bool exchangeOffered)
+    {
+        SetRewriteRenameForTests([this, act = std::move(act), exchangeOffered](const std::string& from,
+                                                                               const std::string& to, unsigned flags) {
+            act(++calls, to);
+            if (flags != 0 && !exchangeOffered) {
+                errno = EINVAL;
+                return -1;
+            }
+            return RenameAt2(from, to, flags);
+        });
+    }
+    ~AtTheSwap() { SetRewriteRenameForTests(nullptr); }
+    AtTheSwap(const AtTheSwap&) = delete;
+    AtTheSwap& operator=(const AtTheSwap&) = delete;
+
+    int calls = 0;
+};
+
+void RenameInto(const std::string& path, const std::string& text)
+{
+    test::WriteText(path + ".other", text);
+    ASSERT_EQ(::rename((path + ".other").c_str(), path.c_str()), 0);
+}
+
 // Another program changed registry.ini while a kit write was under way (in
 // a large file it takes seconds); the write, made from what it had read,
-// put the old text back. Just before its file replaces the old one, the
-// write checks that the file is still the one it read, and where it is not,
-// sets the one value in the file as it lies then. Each case changes the
-// file at that moment, once; the file read had settled, or had just changed
-// (then even a change in the same tick of the clock is seen).
-TEST(IniRegistryTest, AChangeAnotherProgramMakesDuringAWriteIsKept)
+// put the old text back. The write's file takes the place of the version it
+// read and of no other: where the file system offers the exchange, the
+// write learns which version it displaced and gives another program's back
+// at once; elsewhere it checks just before the rename. Then it sets the one
+// value in the file as it lies. Each case changes the file at the last
+// moment before the write's file goes in, once; the file read had settled,
+// or had just changed (then even a change in the same tick of the clock is
+// seen).
+TEST(IniRegistryTest, AChangeAnotherProgramMakesAtTheLastMomentOfAWriteIsKept)
 {
     enum How { kInPlace, kRenamedOver, kRemoved };
     struct Case {
@@ -392,43 +430,77 @@ TEST(IniRegistryTest, AChangeAnotherProgramMakesDuringAWriteIsKept)
         return "[Software\\zl2650]\r\nCalKitNumber=" + kit + "\r\n\r\n[Other]\r\n" + (large ? Keys(100'000) : "") +
                "Z=" + z + "\r\n\r\n";
     };
-    for (const Case& c : cases)
-        for (const bool large : {false, true})
-            for (const bool settled : {true, false}) {
-                SCOPED_TRACE(std::string(c.name) + (large ? ", large" : ", small") +
-                             (settled ? ", settled" : ", just changed"));
-                test::TempDir dir;
-                const std::string user = dir.File("registry.ini");
-                test::WriteText(user, text("5", "1", large));
-                if (settled)
-                    LetSettle(user);
-                int calls = 0;
-                auto change = [&] {
-                    if (++calls > 1)
-                        return;
-                    const std::string changed = text("5", c.z, large);
-                    if (c.how == kInPlace) {
-                        test::WriteText(user, changed);
-                    } else if (c.how == kRenamedOver) {
-                        test::WriteText(user + ".new", changed);
-                        ASSERT_EQ(::rename((user + ".new").c_str(), user.c_str()), 0);
-                    } else {
-                        ASSERT_EQ(::unlink(user.c_str()), 0);
-                    }
-                };
-                IniRegistry registry(dir.File("machine.ini"), user, change);
-                ASSERT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "5");
+    for (const bool exchangeOffered : {true, false})
+        for (const Case& c : cases)
+            for (const bool large : {false, true})
+                for (const bool settled : {true, false}) {
+                    SCOPED_TRACE(std::string(c.name) + (large ? ", large" : ", small") +
+                                 (settled ? ", settled" : ", just changed") +
+                                 (exchangeOffered ? "" : ", no exchange"));
+                    test::TempDir dir;
+                    const std::string user = dir.File("registry.ini");
+                    test::WriteText(user, text("5", "1", large));
+                    if (settled)
+                        LetSettle(user);
+                    IniRegistry registry(dir.File("machine.ini"), user);
+                    ASSERT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "5");
+                    AtTheSwap swap(
+                        [&](int call, const std::string&) {
+                            if (call > 1)
+                                return;
+                            const std::string changed = text("5", c.z, large);
+                            if (c.how == kInPlace)
+                                test::WriteText(user, changed);
+                            else if (c.how == kRenamedOver)
+                                RenameInto(user, changed);
+                            else
+                                ASSERT_EQ(::unlink(user.c_str()), 0);
+                        },
+                        exchangeOffered);
 
-                registry.WriteString(kUser, kKey, "CalKitNumber", "3");
+                    registry.WriteString(kUser, kKey, "CalKitNumber", "3");
 
-                EXPECT_EQ(Parting(test::ReadText(user), c.how == kRemoved ? "[Software\\zl2650]\r\nCalKitNumber=3\r\n"
-                                                                          : text("3", c.z, large)),
-                          "");
-                EXPECT_EQ(registry.ReadString(kUser, "\\Other", "Z"),
-                          c.how == kRemoved ? std::nullopt : std::optional<std::string>(c.z));
-                EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "3");
-                EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"registry.ini"});
+                    EXPECT_GT(swap.calls, 1) << "the change was not met";
+                    EXPECT_EQ(Parting(test::ReadText(user), c.how == kRemoved
+                                                                ? "[Software\\zl2650]\r\nCalKitNumber=3\r\n"
+                                                                : text("3", c.z, large)),
+                              "");
+                    EXPECT_EQ(registry.ReadString(kUser, "\\Other", "Z"),
+                              c.how == kRemoved ? std::nullopt : std::optional<std::string>(c.z));
+                    EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "3");
+                    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"registry.ini"});
+                }
+}
+
+// Another program renames a new version in at the last moment, and again
+// while the write gives it back the version it displaced: the newest goes
+// back in its place, and the value is set in it. The file keeps its mode.
+TEST(IniRegistryTest, AVersionRenamedInWhileTheWriteGivesAnotherBackIsKept)
+{
+    test::TempDir dir;
+    const std::string user = dir.File("registry.ini");
+    auto version = [](const std::string& kit, int z) {
+        return "[Software\\zl2650]\r\nCalKitNumber=" + kit + "\r\n\r\n[Other]\r\nZ=" + std::to_string(z) + "\r\n";
+    };
+    test::WriteText(user, version("5", 0));
+    ASSERT_EQ(::chmod(user.c_str(), 0640), 0);
+    IniRegistry registry(dir.File("machine.ini"), user);
+    AtTheSwap swap(
+        [&](int call, const std::string&) {
+            if (call <= 2) {
+                RenameInto(user, version("5", call));
+                ASSERT_EQ(::chmod(user.c_str(), 0640), 0);
             }
+        },
+        true);
+
+    registry.WriteString(kUser, kKey, "CalKitNumber", "3");
+
+    EXPECT_EQ(test::ReadText(user), version("3", 2));
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"registry.ini"});
+    struct stat st{};
+    ASSERT_EQ(::stat(user.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 // A file that another program changes again before every attempt ends is
@@ -437,29 +509,99 @@ TEST(IniRegistryTest, AChangeAnotherProgramMakesDuringAWriteIsKept)
 // write's beside it.
 TEST(IniRegistryTest, AWriteOverAFileThatKeepsChangingIsRefusedAndTheChangesStay)
 {
+    for (const bool exchangeOffered : {true, false}) {
+        SCOPED_TRACE(exchangeOffered ? "exchange" : "no exchange");
+        test::TempDir dir;
+        const std::string user = dir.File("registry.ini");
+        test::WriteText(user, "[Software\\zl2650]\r\nCalKitNumber=5\r\n\r\n[Other]\r\nZ=0\r\n");
+        int changes = 0;
+        std::string last;
+        IniRegistry registry(dir.File("machine.ini"), user);
+        // Each time the write's file is about to replace the other program's.
+        AtTheSwap swap(
+            [&](int, const std::string& target) {
+                if (test::ReadText(target).find("CalKitNumber=3") != std::string::npos)
+                    return;
+                last = "[Software\\zl2650]\r\nCalKitNumber=5\r\n\r\n[Other]\r\nZ=" + std::to_string(++changes) + "\r\n";
+                test::WriteText(user, last);
+            },
+            exchangeOffered);
+        try {
+            registry.WriteString(kUser, kKey, "CalKitNumber", "3");
+            ADD_FAILURE() << "written over a file that kept changing";
+        } catch (const FileError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot replace file (changed by another program while it was written): " + user);
+            EXPECT_EQ(e.path(), user);
+        }
+        EXPECT_GT(changes, 1) << "not tried again";
+        EXPECT_EQ(test::ReadText(user), last);
+        EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"registry.ini"});
+        EXPECT_EQ(registry.ReadString(kUser, "\\Other", "Z"), std::to_string(changes));
+        EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "5");
+    }
+}
+
+// Another program renames a new version of registry.ini into place every
+// two milliseconds, each with its next edit, while the program writes its
+// kit number again and again: the program's writes built on an older
+// version put it back now and then. Before each rename the other program
+// finds its last edit in the file, in its own version or in one the program
+// built on it; once it has stopped, the program's next write sets the kit
+// number on top of its last version.
+TEST(IniRegistryTest, AnotherProgramRenamingItsVersionsInLosesNoEdit)
+{
     test::TempDir dir;
     const std::string user = dir.File("registry.ini");
-    test::WriteText(user, "[Software\\zl2650]\r\nCalKitNumber=5\r\n\r\n[Other]\r\nZ=0\r\n");
-    int calls = 0;
-    std::string last;
-    IniRegistry registry(dir.File("machine.ini"), user, [&] {
-        ++calls;
-        last = "[Software\\zl2650]\r\nCalKitNumber=5\r\n\r\n[Other]\r\nZ=" + std::to_string(calls) + "\r\n";
-        test::WriteText(user, last);
-    });
-    try {
-        registry.WriteString(kUser, kKey, "CalKitNumber", "3");
-        ADD_FAILURE() << "written over a file that kept changing";
-    } catch (const FileError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Cannot replace file (changed by another program while it was written): " + user);
-        EXPECT_EQ(e.path(), user);
+    const std::string keys = "[Other]\r\n" + Keys(2000);
+    auto version = [&keys](int edit) { return keys + "Edit=" + std::to_string(edit) + "\r\n"; };
+    constexpr int kVersions = 1000;
+    test::WriteText(user, version(0));
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        // The other program: only system calls and its own strings.
+        int lost = 0;
+        for (int edit = 1; edit <= kVersions; ++edit) {
+            const std::string now = test::ReadText(user);
+            const size_t at = now.find("Edit=");
+            if (at == std::string::npos || std::atoi(now.c_str() + at + 5) != edit - 1)
+                ++lost;
+            const std::string next = version(edit);
+            const std::string temporary = user + ".other";
+            const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || ::write(fd, next.data(), next.size()) != static_cast<ssize_t>(next.size()) ||
+                ::close(fd) != 0 || ::rename(temporary.c_str(), user.c_str()) != 0)
+                ::_exit(2);
+            ::usleep(2000);
+        }
+        ::_exit(::write(report[1], &lost, sizeof lost) == sizeof lost ? 0 : 2);
     }
-    EXPECT_GT(calls, 1) << "not tried again";
-    EXPECT_EQ(test::ReadText(user), last);
+    ::close(report[1]);
+    IniRegistry registry(dir.File("machine.ini"), user);
+    int writes = 0;
+    int status = 0;
+    while (::waitpid(other, &status, WNOHANG) == 0) {
+        try {
+            registry.WriteString(kUser, kKey, "CalKitNumber", std::to_string(writes % 12));
+        } catch (const FileError&) {
+            // Given up against a file that kept changing: the other program's stays.
+        }
+        ++writes;
+    }
+    int lost = -1;
+    EXPECT_EQ(::read(report[0], &lost, sizeof lost), static_cast<ssize_t>(sizeof lost));
+    ::close(report[0]);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other program failed";
+    EXPECT_EQ(lost, 0) << "of " << kVersions << " edits, while the program wrote " << writes << " times";
+
+    registry.WriteString(kUser, kKey, "CalKitNumber", "7");
+    EXPECT_EQ(registry.ReadString(kUser, "\\Other", "Edit"), std::to_string(kVersions));
+    EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "7");
+    EXPECT_EQ(test::ReadText(user).substr(0, version(kVersions).size()), version(kVersions));
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"registry.ini"});
-    EXPECT_EQ(registry.ReadString(kUser, "\\Other", "Z"), std::to_string(calls));
-    EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "5");
 }
 
 // The refusal is told in the interface's language in the window and in
@@ -470,9 +612,13 @@ TEST(IniRegistryTest, TheRefusedWriteIsWordedForTheWindowAndInEnglishForTheBus)
     const std::string user = dir.File("registry.ini");
     test::WriteText(user, "[Software\\zl2650]\r\nCalKitNumber=5\r\n");
     int calls = 0;
-    IniRegistry registry(dir.File("machine.ini"), user, [&] {
-        test::WriteText(user, "[Software\\zl2650]\r\nCalKitNumber=5\r\nZ=" + std::to_string(++calls) + "\r\n");
-    });
+    IniRegistry registry(dir.File("machine.ini"), user);
+    AtTheSwap swap(
+        [&](int, const std::string& target) {
+            if (test::ReadText(target).find("CalKitNumber=3") == std::string::npos)
+                test::WriteText(user, "[Software\\zl2650]\r\nCalKitNumber=5\r\nZ=" + std::to_string(++calls) + "\r\n");
+        },
+        true);
     SetPlatformTextLanguage([] { return false; });
     const struct English {
         ~English() { SetPlatformTextLanguage(nullptr); }

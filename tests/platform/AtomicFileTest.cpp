@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -797,6 +798,55 @@ TEST(AtomicFileTest, AFileLeftWithoutContentIsRemovedByTheWritersRules)
 
     if (!notMade.empty())
         GTEST_SKIP() << "only root makes a device node: " << notMade.size() << " cases not run";
+}
+
+// A file that other programs edit too, rewritten from what was read, where
+// another program puts its own in place at the last moment: where there was
+// none, the one created meanwhile is not replaced but edited in turn, with
+// the exchange or without it. A version that needs no change is left as it
+// is, not written again.
+TEST(AtomicFileTest, ARewriteEditsTheVersionThatLiesThereAtTheLastMoment)
+{
+    auto appendMine = [](std::string_view bytes) -> std::optional<ByteSplice> {
+        if (bytes.find("mine") != std::string_view::npos)
+            return std::nullopt;
+        return ByteSplice{bytes.size(), bytes.size(), "mine\n"};
+    };
+    for (const bool exchangeOffered : {true, false}) {
+        SCOPED_TRACE(exchangeOffered ? "exchange" : "no exchange");
+        test::TempDir dir;
+        const std::string path = dir.File("shared.ini");
+        int calls = 0;
+        SetRewriteRenameForTests([&](const std::string& from, const std::string& to, unsigned flags) {
+            if (++calls == 1) {
+                test::WriteText(path + ".theirs", "theirs\n");
+                ::rename((path + ".theirs").c_str(), path.c_str());
+            }
+            if (flags != 0 && !exchangeOffered) {
+                errno = EINVAL;
+                return -1;
+            }
+            return RenameAt2(from, to, flags);
+        });
+        const struct Unset {
+            ~Unset() { SetRewriteRenameForTests(nullptr); }
+        } unset;
+
+        EXPECT_TRUE(RewriteFile(path, 1 << 20, 3, appendMine));
+        EXPECT_GT(calls, 1) << "the other program's file was not met";
+        EXPECT_EQ(test::ReadText(path), "theirs\nmine\n");
+        EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+
+        struct stat before{};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        calls = 0;
+        EXPECT_TRUE(RewriteFile(path, 1 << 20, 3, appendMine));
+        struct stat after{};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(calls, 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+    }
 }
 
 } // namespace

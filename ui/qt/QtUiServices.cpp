@@ -3,6 +3,7 @@
 #include "display/qt/QtColor.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include <QApplication>
@@ -26,7 +27,21 @@ QString Title() { return QApplication::applicationName(); }
 
 void QtUiServices::Inform(const std::string& text) { QMessageBox::information(parent_, Title(), Q(text)); }
 
-void QtUiServices::Error(const std::string& text) { QMessageBox::critical(parent_, Title(), Q(text)); }
+void QtUiServices::SetMainWindow(QWidget* window)
+{
+    mainWindow_ = window;
+    mainWindowShown_ = mainWindowShown_ || window;
+}
+
+bool QtUiServices::MainWindowGone() const { return mainWindowShown_ && (!mainWindow_ || !mainWindow_->isVisible()); }
+
+void QtUiServices::Error(const std::string& text)
+{
+    if (MainWindowGone())
+        std::fprintf(stderr, "zl2650: %s\n", text.c_str());
+    else
+        QMessageBox::critical(parent_, Title(), Q(text));
+}
 
 MessageButton QtUiServices::ShowMessage(const MessageBoxRequest& request)
 {

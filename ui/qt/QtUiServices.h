@@ -2,6 +2,7 @@
 
 #include "platform/UiServices.h"
 
+#include <QPointer>
 #include <QString>
 
 class QWidget;
@@ -14,6 +15,12 @@ class QtUiServices final : public UiServices {
 public:
     // Boxes and dialogs are centred on the parent's window while it is set.
     void SetParent(QWidget* parent) { parent_ = parent; }
+    // The main window, once it is shown. When it has gone again (the
+    // shutdown), nobody is there to press a box's button, and the box would
+    // hold the end of the program: an error is then one line on standard
+    // error.
+    void SetMainWindow(QWidget* window);
+    bool MainWindowGone() const;
 
     void Inform(const std::string& text) override;
     void Error(const std::string& text) override;
@@ -31,6 +38,8 @@ private:
     std::optional<std::string> RunFileDialog(const FileDialogRequest& request, bool save);
 
     QWidget* parent_ = nullptr;
+    QPointer<QWidget> mainWindow_;
+    bool mainWindowShown_ = false;
 };
 
 } // namespace zl

@@ -134,6 +134,73 @@ class TerminatedDuringTheStart(unittest.TestCase):
             shutil.rmtree(scratch, ignore_errors=True)
 
 
+# Another program that writes registry.ini whole: each version carries its
+# next edit, and before each rename it looks for its last one in the file.
+OTHER_PROGRAM = r"""
+import os, sys, time
+path, stop = sys.argv[1], sys.argv[2]
+edit, lost = 0, 0
+while not os.path.exists(stop):
+    with open(path, "rb") as f:
+        if b"Edit=%d\r\n" % edit not in f.read():
+            lost += 1
+    edit += 1
+    with open(path + ".other", "wb") as f:
+        f.write(b"[Other]\r\nEdit=%d\r\n" % edit)
+    os.rename(path + ".other", path)
+    time.sleep(0.003)
+print(edit, lost)
+"""
+
+
+class AnotherProgramRenamingItsVersionsIn(unittest.TestCase):
+    """Another program renames a new version of registry.ini into place every
+    few milliseconds while standards are measured with one kit and another,
+    each measurement writing the kit number: a write built on an older
+    version put it back now and then. No edit of the other program is lost,
+    and once it has stopped the next measurement stores the kit number on
+    top of its last version."""
+
+    @classmethod
+    def setUpClass(cls):
+        def prepare(env):
+            folder = os.path.join(env["XDG_CONFIG_HOME"], "zl2650")
+            os.makedirs(folder)
+            cls.path = os.path.join(folder, "registry.ini")
+            with open(cls.path, "wb") as f:
+                f.write(b"[Other]\r\nEdit=0\r\n")
+        start_demo_program(cls, PROGRAM, "zl2650-registry-loop-", prepare)
+        wait_for("the instrument", lambda: cls.zl.Ready, 60)
+        cls.corr = cls.zl.SCPI.SENSe(1).CORRection
+        cls.corr.COLLect.METHod.RESPonse.OPEN(1)
+
+    @classmethod
+    def tearDownClass(cls):
+        stop_demo_program(cls)
+
+    def measure_with_kit(self, kit):
+        self.corr.COLLect.CKIT.SELect = kit
+        self.corr.COLLect.ACQuire.OPEN(1)
+
+    def test_no_edit_of_the_other_program_is_lost(self):
+        stop = os.path.join(self.scratch, "stop")
+        other = subprocess.Popen([sys.executable, "-c", OTHER_PROGRAM, self.path, stop], stdout=subprocess.PIPE)
+        try:
+            for n in range(30):
+                self.measure_with_kit(3 + n % 2)
+        finally:
+            with open(stop, "w"):
+                pass
+            out, _ = other.communicate(timeout=30)
+        edits, lost = map(int, out.split())
+        self.assertEqual(other.returncode, 0)
+        self.assertEqual(lost, 0, "of %d edits" % edits)
+
+        self.measure_with_kit(5)
+        with open(self.path, "rb") as f:
+            self.assertEqual(f.read(), b"[Other]\r\nEdit=%d\r\n[Software\\zl2650]\r\nCalKitNumber=4\r\n" % edits)
+
+
 def main():
     global PROGRAM
     PROGRAM = os.path.abspath(sys.argv.pop(1))
@@ -142,6 +209,7 @@ def main():
         return 1
     loader = unittest.TestLoader()
     suite = unittest.TestSuite([loader.loadTestsFromTestCase(LargeRegistry),
+                                loader.loadTestsFromTestCase(AnotherProgramRenamingItsVersionsIn),
                                 loader.loadTestsFromTestCase(TerminatedDuringTheStart)])
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     return 0 if result.wasSuccessful() else 1
