@@ -213,7 +213,11 @@ void TStimulusKeys::UpdateSweepKeys(const TRange& range)
     view_.SetKeyChecked("btListDelay", p.SegmentListDelay);
     view_.SetKeyEnabled("btSegmAdd", range.GetSegmentTotalPoints() < kMaxPoints);
     view_.SetKeyEnabled("btSegmDelete", range.GetSegmentCount() >= 2);
-    view_.CheckKeyByTag("bbSweepMode", p.SweepMode);
+    // The calibration grid a state may bring has no key: none is checked.
+    if (p.SweepMode == kSweepCalGrid)
+        view_.CheckNoKey("bbSweepMode");
+    else
+        view_.CheckKeyByTag("bbSweepMode", p.SweepMode);
 
     const bool powerSweep = p.SweepMode == kSweepPow;
     if (powerSweep) {

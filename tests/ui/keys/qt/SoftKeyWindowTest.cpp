@@ -224,6 +224,31 @@ TEST_F(SoftKeyWindowTest, ABandwidthNoKeyCarriesLeavesTheChoiceAlone)
     EXPECT_EQ(w->Sub("btIFBW"), "300 Hz");
 }
 
+// A setting no key offers (a state's sweep over the calibration grid) is
+// shown as no choice: no key of its page checked, no text on the way to it.
+TEST_F(SoftKeyWindowTest, ASettingNoKeyOffersLeavesItsPageWithoutAChoice)
+{
+    w->range->SetSweepType(kSweepLog);
+    ASSERT_TRUE(w->Key("btLog")->GetChecked());
+    ASSERT_EQ(w->Sub("btSweepMode"), "Log Freq");
+    w->range->SetSweepType(kSweepCalGrid);
+    for (const char* key : {"btLin", "btLog", "btSeg", "btPowerSweep"})
+        EXPECT_FALSE(w->Key(key)->GetChecked()) << key;
+    EXPECT_EQ(w->Sub("btSweepMode"), "");
+    EXPECT_EQ(w->Page("bbSweepMode")->TopButton()->GetSubCaption(), "");
+    w->range->SetSweepType(kSweepLin);
+    EXPECT_TRUE(w->Key("btLin")->GetChecked());
+    EXPECT_EQ(w->Sub("btSweepMode"), "Lin Freq");
+
+    // The view alone: keys of other kinds and other pages stay as they are.
+    w->view.CheckKeyAt("bbTriggerSource", 1);
+    w->view.CheckNoKey("bbTriggerSource");
+    w->view.CheckNoKey("bbNoSuchPage");
+    EXPECT_FALSE(w->Key("btExternal")->GetChecked());
+    EXPECT_EQ(w->Sub("btTriggerSource"), "");
+    EXPECT_TRUE(w->Key("btLin")->GetChecked());
+}
+
 TEST_F(SoftKeyWindowTest, TheViewChecksByPositionAndIgnoresWhatIsNotThere)
 {
     w->view.CheckKeyAt("bbTriggerSource", 1);
