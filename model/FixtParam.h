@@ -24,9 +24,10 @@ private:
 // A network read from a Touchstone file: its frequencies (MHz, in file
 // order) and its four S-parameters, one value a frequency each. A network
 // "holds data" when it has a frequency. A file that is missing or not
-// accepted leaves the network empty, silently; one with a line longer than
-// 639 characters that is not a comment, or with a value that is not a
-// finite number (a dB magnitude of -inf is 0), leaves it empty and throws
+// accepted leaves the network empty, silently (a line with a word in a
+// value's place is passed over); one with a line longer than 639 characters
+// that is not a comment, or with a number that is not finite (nan, inf,
+// 1e999; a dB magnitude of -inf is 0), leaves it empty and throws
 // TouchstoneError.
 class TFixtParam {
 public:
