@@ -15,7 +15,6 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
-#include <optional>
 #include <string_view>
 
 namespace zl {
@@ -280,11 +279,13 @@ void TFixtParam::Load(const std::string& fileName, int parameter)
 {
     Clear();
     const std::string path = FixtureFilePath(fileName);
-    const std::optional<std::string> bytes = ReadRegularFile(path, kMaxFileBytes);
-    if (!bytes)
+    // A name where nothing is gives no network; anything there that cannot
+    // be read (too large, not a file) is refused with its reason.
+    if (!PathExists(path))
         return;
+    const std::string bytes = ReadBoundedFile(path, kMaxFileBytes);
     try {
-        Read(*bytes, parameter);
+        Read(bytes, parameter);
     } catch (const RefusedLine& line) {
         // No network is made of the lines before it.
         Clear();

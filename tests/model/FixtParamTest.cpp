@@ -310,18 +310,37 @@ TEST_F(FixtParamTest, OutsideFilesNeverGiveMoreThanFiniteValuesFromARegularFile)
             EXPECT_TRUE(std::isfinite(v.real()) && std::isfinite(v.imag()));
     }
 
-    // Only regular files of at most 64 MB are read: a folder, a FIFO (which
-    // would block a plain read) and a huge sparse file give an empty network.
+    // Only regular files of at most 64 MB are read. A folder, a FIFO (which
+    // would block a plain read) and a huge sparse file are refused with
+    // their reason; the network is emptied.
     const std::string good = "# MHz S RI R 50\n1 1 0\n";
     MakeFolders(dir.File("folder.s1p"));
     ASSERT_EQ(::mkfifo(dir.File("fifo.s1p").c_str(), 0600), 0);
     const std::string huge = Write("huge.s1p", good);
     ASSERT_EQ(::truncate(huge.c_str(), (64 << 20) + 1), 0);
-    for (const char* name : {"folder.s1p", "fifo.s1p", "huge.s1p"}) {
-        SCOPED_TRACE(name);
+    const struct {
+        const char* name;
+        std::string told;
+        bool tooLarge;
+    } refused[] = {
+        {"folder.s1p", "Not a file: " + dir.File("folder.s1p"), false},
+        {"fifo.s1p", "Not a file: " + dir.File("fifo.s1p"), false},
+        {"huge.s1p", "File too large to load (larger than 64 MB): " + huge, true},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
         net.LoadTouchstone1Port(Write("ok.s1p", good), 11);
         ASSERT_TRUE(net.HasData());
-        net.LoadTouchstone1Port(dir.File(name), 11);
+        try {
+            net.LoadTouchstone1Port(dir.File(c.name), 11);
+            ADD_FAILURE() << "read";
+        } catch (const FileTooLargeError& e) {
+            EXPECT_TRUE(c.tooLarge);
+            EXPECT_EQ(std::string(e.English()), c.told);
+        } catch (const FileError& e) {
+            EXPECT_FALSE(c.tooLarge);
+            EXPECT_EQ(std::string(e.English()), c.told);
+        }
         EXPECT_FALSE(net.HasData());
     }
 }
