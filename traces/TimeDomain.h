@@ -16,11 +16,11 @@ namespace zl {
 struct TTimeDomainSettings {
     double GatingStart = -1e-8;
     double GatingStop = 1e-8;
-    int GatingType = 0; // 0 bandpass (keep between the edges), 1 notch (remove it); GateTypeOf
+    int GatingType = 0; // 0 bandpass (keep between the edges), 1 notch (remove it); read by GateTypeOf
     int GatingShape = 1; // 0 MIN, 1 NORM, 2 WIDE, 3 MAX
     double TransformStart = -1e-8;
     double TransformStop = 1e-8;
-    int ResponseType = 0; // 0 bandpass, 1 lowpass impulse, 2 lowpass step; TransformTypeOf
+    int ResponseType = 0; // 0 bandpass, 1 lowpass impulse, 2 lowpass step; read by TransformTypeOf
     double Beta = 6.0;
 };
 
