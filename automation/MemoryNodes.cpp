@@ -7,6 +7,7 @@
 #include "calibration/CalKits.h"
 #include "calibration/CalKitsModule.h"
 #include "model/Range.h"
+#include "model/TouchstoneTexts.h"
 #include "platform/AtomicFile.h"
 #include "traces/MeasureList.h"
 #include "traces/Measurement.h"
@@ -167,8 +168,9 @@ TAutoValue PutSaveType(TCall& c)
 TAutoValue StoreTouchstone(TCall& c)
 {
     IMainWindowChannels& channels = c.Channels();
-    const char* extension = channels.TouchstoneType() == 1 ? ".s2p" : ".s1p";
-    channels.SaveTouchstone(BusOperationFile(ReadText(c.Value()), "Touchstone", extension));
+    // The keys' extension; a type the export refuses has none and is refused.
+    channels.SaveTouchstone(
+        BusOperationFile(ReadText(c.Value()), "Touchstone", TouchstoneExtension(channels.TouchstoneType())));
     return {};
 }
 

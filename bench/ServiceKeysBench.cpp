@@ -31,6 +31,7 @@ public:
     void PressKey(const std::string&) override {}
     void CheckKeyByTag(const std::string&, int) override { ++calls; }
     void CheckKeyAt(const std::string&, int) override { ++calls; }
+    void CheckNoKey(const std::string&) override { ++calls; }
     void SetTitleSubCaption(const std::string&, const std::string&) override { ++calls; }
     void ShowPage(const std::string&) override {}
     void ReturnFromPage(const std::string&) override {}

@@ -35,18 +35,6 @@ auto OffsetSlot(Values& v, int index) -> decltype(&v.OffsetDelay)
 
 double Read(const double* slot) { return slot ? *slot : 0.0; }
 
-bool IsOnePortFile(const std::string& path)
-{
-    const size_t dot = path.find_last_of('.');
-    const size_t slash = path.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return false;
-    std::string ext = path.substr(dot);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return ext == ".S1P";
-}
-
 bool SameValues(const CalStdValues& a, const CalStdValues& b)
 {
     for (size_t i = 0; i < 4; ++i)
@@ -57,6 +45,18 @@ bool SameValues(const CalStdValues& a, const CalStdValues& b)
 }
 
 } // namespace
+
+bool IsOnePortTouchstoneName(const std::string& path)
+{
+    const size_t dot = path.find_last_of('.');
+    const size_t slash = path.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return false;
+    std::string ext = path.substr(dot);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return ext == ".S1P";
+}
 
 TCalStd::TCalStd(TFObject* owner, std::string name, const CalStdValues& values)
     : TFObject(owner), Name(name), DefaultName(std::move(name)), values_(values), defaults_(values)
@@ -115,7 +115,7 @@ bool TCalStd::SetTouchstoneFile(const std::string& path)
 TFixtParam TCalStd::ReadNetwork(const std::string& path) const
 {
     TFixtParam network;
-    if (IsOnePortFile(path))
+    if (IsOnePortTouchstoneName(path))
         network.LoadTouchstone1Port(path, Name == "Thru" ? 21 : 11);
     else
         network.LoadTouchstone2Port(path);
@@ -162,10 +162,11 @@ void TCalStd::ReadFromIni(const TCustomIniFile& ini, const std::string& section)
     const bool wanted = ini.ReadBool(section, "UseDatabaseStd", false);
     touchstoneFile_ = ini.ReadString(section, "TouchstoneFile", "");
     if (!touchstoneFile_.empty()) {
-        // A file the reader refuses gives no data, as a missing one does.
+        // A file the reader refuses or cannot read gives no data, as a
+        // missing one does.
         try {
             network_ = ReadNetwork(touchstoneFile_);
-        } catch (const TouchstoneError&) {
+        } catch (const FileError&) {
             network_.Clear();
         }
     }

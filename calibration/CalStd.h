@@ -22,6 +22,10 @@ struct CalStdValues {
     double OffsetLoss = 0.0;
 };
 
+// Whether a standard reads the file as one-port data: a name ending in
+// ".s1p", in any letter case.
+bool IsOnePortTouchstoneName(const std::string& path);
+
 // One standard of a kit: its model with the values it was built with as
 // defaults, or, when UseDatabaseStd is on, the network of a Touchstone file.
 // Every change reaches TCalKitsModule::OnChange through the kit (sender:
@@ -52,10 +56,11 @@ public:
     const std::string& TouchstoneFile() const { return touchstoneFile_; }
     // A new path is loaded: ".s1p" (any case) as one-port data into S21 for
     // a standard named "Thru", into S11 otherwise; any other extension as
-    // two-port data. A file that gives a network is stored with it; one
-    // that gives none changes nothing and answers false, one the reader
-    // refuses changes nothing and throws TouchstoneError. The path in use is
-    // read again only while it gave no network. The flag is not
+    // two-port data (IsOnePortTouchstoneName). A file that gives a network is
+    // stored with it; one that gives none changes nothing and answers false,
+    // one the reader refuses changes nothing and throws TouchstoneError, one
+    // it cannot read (over its bound, not a file) FileError. The path in use
+    // is read again only while it gave no network. The flag is not
     // re-evaluated.
     bool SetTouchstoneFile(const std::string& path);
     const TFixtParam& Network() const { return network_; }

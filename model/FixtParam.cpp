@@ -15,7 +15,6 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
-#include <optional>
 #include <string_view>
 
 namespace zl {
@@ -178,24 +177,47 @@ bool IsMinusInfinity(std::string_view token)
     return EqualsIgnoringCase(token, "-inf") || EqualsIgnoringCase(token, "-infinity");
 }
 
-// Whether a token that is no finite number stands for one all the same: it
-// begins as a number does ("1e400") or names infinity or NaN.
-bool MeantAsNumber(std::string_view token)
+// Whether a token at which the conversion stopped reads as a number all
+// the same, one that is not finite: nan or inf (either sign, any letter
+// case) or a decimal number too large for a double ("1e999"). Any other
+// token is a word.
+bool IsNumberNotFinite(std::string_view token)
 {
     if (!token.empty() && (token.front() == '+' || token.front() == '-'))
         token.remove_prefix(1);
-    if (!token.empty() && (std::isdigit(static_cast<unsigned char>(token.front())) || token.front() == '.'))
+    if (EqualsIgnoringCase(token, "nan") || EqualsIgnoringCase(token, "inf") ||
+        EqualsIgnoringCase(token, "infinity"))
         return true;
-    return EqualsIgnoringCase(token, "nan") || EqualsIgnoringCase(token, "inf") ||
-           EqualsIgnoringCase(token, "infinity");
+    // The conversion's own form (a comma for the point): only too large a
+    // value stops it there.
+    const auto digits = [&token](size_t& i) {
+        const size_t from = i;
+        while (i < token.size() && std::isdigit(static_cast<unsigned char>(token[i])))
+            ++i;
+        return i - from;
+    };
+    size_t i = 0;
+    size_t mantissa = digits(i);
+    if (i < token.size() && (token[i] == '.' || token[i] == ','))
+        mantissa += digits(++i);
+    if (mantissa == 0)
+        return false;
+    if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+        ++i;
+        if (i < token.size() && (token[i] == '+' || token[i] == '-'))
+            ++i;
+        if (digits(i) == 0)
+            return false;
+    }
+    return i == token.size();
 }
 
-// The numbers of a data line as ParseNumberList reads them, where each
-// value's place (after the frequency, within the line's `count`, before a
-// note's '!') holds a finite number: a dB magnitude of -inf, a magnitude of
-// 0, reads as -infinity. False when such a place, or the frequency's, holds
-// something else; a line that begins with a word is no data line and reads
-// as no numbers, as before.
+// The numbers of a data line as ParseNumberList reads them: converted up to
+// the first token that is not a number (the line then gives fewer numbers
+// than it needs and is passed over), a note's numbers after '!' not looked
+// at. A dB magnitude of -inf, a magnitude of 0, reads as -infinity. False
+// when a value's place within the line's `count` holds a number that is not
+// finite: stored, it would spoil every trace it reaches.
 bool ReadNumbers(std::string_view line, DataFormat format, size_t count, std::vector<double>& numbers)
 {
     numbers.clear();
@@ -207,11 +229,9 @@ bool ReadNumbers(std::string_view line, DataFormat format, size_t count, std::ve
         const size_t at = static_cast<size_t>(stop.data() - line.data());
         if (line.substr(0, at).find('!') != std::string_view::npos)
             return true;
-        if (numbers.empty())
-            return !MeantAsNumber(stop);
         const bool magnitude = numbers.size() % 2 == 1;
         if (format != DataFormat::DbAngle || !magnitude || !IsMinusInfinity(stop))
-            return false;
+            return !IsNumberNotFinite(stop);
         numbers.push_back(-std::numeric_limits<double>::infinity());
         rest = line.substr(at + stop.size());
     }
@@ -259,11 +279,13 @@ void TFixtParam::Load(const std::string& fileName, int parameter)
 {
     Clear();
     const std::string path = FixtureFilePath(fileName);
-    const std::optional<std::string> bytes = ReadRegularFile(path, kMaxFileBytes);
-    if (!bytes)
+    // A name where nothing is gives no network; anything there that cannot
+    // be read (too large, not a file) is refused with its reason.
+    if (!PathExists(path))
         return;
+    const std::string bytes = ReadBoundedFile(path, kMaxFileBytes);
     try {
-        Read(*bytes, parameter);
+        Read(bytes, parameter);
     } catch (const RefusedLine& line) {
         // No network is made of the lines before it.
         Clear();

@@ -23,11 +23,14 @@ private:
 
 // A network read from a Touchstone file: its frequencies (MHz, in file
 // order) and its four S-parameters, one value a frequency each. A network
-// "holds data" when it has a frequency. A file that is missing or not
-// accepted leaves the network empty, silently; one with a line longer than
-// 639 characters that is not a comment, or with a value that is not a
-// finite number (a dB magnitude of -inf is 0), leaves it empty and throws
-// TouchstoneError.
+// "holds data" when it has a frequency. A missing file, or one whose option
+// line or data lines are not accepted (a line with a word in a value's place
+// is passed over), leaves the network empty, silently. One with a line
+// longer than 639 characters that is not a comment, or with a number that is
+// not finite (nan, inf, 1e999; a dB magnitude of -inf is 0), leaves it empty
+// and throws TouchstoneError; one that cannot be read (over 64 MB, not a
+// regular file) leaves it empty and throws FileError (FileTooLargeError past
+// the bound).
 class TFixtParam {
 public:
     std::vector<double> Frequencies;

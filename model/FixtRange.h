@@ -26,7 +26,8 @@ struct TFixtNetworkFile : TFixtParam {
 
 // Reads `fileName` (FixtureFilePath completes it); null for an empty name or
 // a file without a usable network, TouchstoneError for a file the reader
-// refuses. `previous` is kept when it was read from the same name and the
+// refuses, FileError for one it cannot read (FileTooLargeError past its
+// bound). `previous` is kept when it was read from the same name and the
 // file has not changed since.
 std::shared_ptr<const TFixtNetworkFile> ReadFixtureNetwork(const std::string& fileName,
                                                            const std::shared_ptr<const TFixtNetworkFile>& previous);

@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -276,10 +277,15 @@ std::string_view AppendNumberList(std::string_view line, std::vector<double>& nu
             }
             ++i;
         }
+        const std::string_view token = line.substr(start, i - start);
+        // ParseFloat drops control bytes around a number as blanks; in a
+        // list they are no blanks, and the token is no number.
+        if (std::any_of(token.begin(), token.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }))
+            return token;
         try {
-            numbers.push_back(ParseFloat(line.substr(start, i - start)));
+            numbers.push_back(ParseFloat(token));
         } catch (const ConvertError&) {
-            return line.substr(start, i - start);
+            return token;
         }
     }
     return line.substr(line.size());

@@ -17,7 +17,8 @@ void RoundToStep(double& value, int steps, double minimumStep);
 double ParseFloat(std::string_view text);
 
 // The numbers at the start of a data line, split at blanks, tabs and ! : ; |.
-// Stops quietly at the first token that is not a number.
+// Stops quietly at the first token that is not a number (one that holds a
+// control byte, a NUL, is none).
 void ParseNumberList(std::string_view line, std::vector<double>& numbers);
 // The same, appending to `numbers`; gives the token it stopped at, a view
 // into `line` (empty when every token was a number).

@@ -116,6 +116,8 @@ public:
     // (AbortError 221), as are other values (224); nothing is written then.
     // A failed write throws FileError and keeps the old file.
     void ExportTouchstone(const std::string& fileName, int type, int format, int parameter) const;
+    // What the export refuses, refused before a file is named.
+    void CheckTouchstoneExport(int type, int format, int parameter) const;
 
     // ---- Points ----------------------------------------------------------
 

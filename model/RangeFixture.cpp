@@ -18,14 +18,15 @@ namespace {
 bool IsPort(int port) { return port == 0 || port == 1; }
 size_t Slot(int port) { return static_cast<size_t>(port); }
 
-// A file an applied set names that the reader refuses leaves the port
-// without a network, as a missing one does; the set is taken all the same.
+// A file an applied set names that the reader refuses or cannot read
+// leaves the port without a network, as a missing one does; the set is
+// taken all the same.
 std::shared_ptr<const TFixtNetworkFile> ReadNamedNetwork(const std::string& fileName,
                                                          const std::shared_ptr<const TFixtNetworkFile>& previous)
 {
     try {
         return ReadFixtureNetwork(fileName, previous);
-    } catch (const TouchstoneError&) {
+    } catch (const FileError&) {
         return nullptr;
     }
 }
@@ -135,7 +136,7 @@ void TRange::LoadNetworkFile(int port, const std::string& fileName, bool embeddi
     const bool has = IsUsableNetwork(read.get());
     if (!has && !fileName.empty())
         if (const std::string path = FixtureFilePath(fileName); PathExists(path))
-            throw FileError(path, "No two-port network in the file");
+            throw FileError(path, "No two-port network in the file", "В файле нет двухпортовой цепи");
     const size_t slot = Slot(port);
     if (embedding)
         FreeEmbeddingRange(port);

@@ -18,11 +18,11 @@ double ClampToLimits(double f)
     return std::min(TRange::GetUpperFrequencyLimit(), std::max(f, TRange::GetLowerFrequencyLimit()));
 }
 
-// Period of the automatic adjustment by its index; any other index is 10 s.
+// Period of the automatic adjustment by its index.
 uint32_t AdjustPeriodMs(uint8_t index)
 {
-    static constexpr uint32_t kPeriods[] = {3000, 10000, 30000, 100000, 300000};
-    return index < std::size(kPeriods) ? kPeriods[index] : 10000;
+    static constexpr uint32_t kPeriods[kMaxFOMAdjPeriod + 1] = {3000, 10000, 30000, 100000, 300000};
+    return kPeriods[FOMAdjPeriodInEffect(index)];
 }
 
 } // namespace

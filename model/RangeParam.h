@@ -31,6 +31,9 @@ constexpr int kMinAverageFactor = 1;
 constexpr int kMaxAverageFactor = 999;
 constexpr int kMaxFomFactor = 1000; // frequency-offset multiplier and divider
 constexpr uint8_t kMaxFOMAdjPeriod = 4; // the last index of the adjustment periods
+// The adjustment period a stored index runs as: one past the keys runs as
+// the 10 s period.
+constexpr uint8_t FOMAdjPeriodInEffect(uint8_t index) { return index <= kMaxFOMAdjPeriod ? index : 1; }
 constexpr double kMinPortImpedance = 0.0001; // ohm, fixture impedance conversion
 constexpr double kMaxPortImpedance = 10000.0;
 

@@ -81,6 +81,15 @@ std::string TouchstoneFormatText(int format)
     }
 }
 
+std::string TouchstoneExtension(int type)
+{
+    switch (type) {
+    case 0: return ".s1p";
+    case 1: return ".s2p";
+    default: return {};
+    }
+}
+
 std::string TouchstoneFormatCode(int format)
 {
     switch (format) {
@@ -91,12 +100,17 @@ std::string TouchstoneFormatCode(int format)
     }
 }
 
-void TRange::ExportTouchstone(const std::string& fileName, int type, int format, int parameter) const
+void TRange::CheckTouchstoneExport(int type, int format, int parameter) const
 {
     if (params_.SweepMode == kSweepPow)
         throw AbortError(221, "Touchstone export needs a frequency sweep; a power sweep has no frequencies");
-    if (type < 0 || type > 1 || format < 0 || format > 2 || (type == 0 && (parameter < 0 || parameter > 1)))
+    if (!IsTouchstoneType(type) || !IsTouchstoneFormat(format) || (type == 0 && (parameter < 0 || parameter > 1)))
         throw AbortError(224, "Illegal parameter value");
+}
+
+void TRange::ExportTouchstone(const std::string& fileName, int type, int format, int parameter) const
+{
+    CheckTouchstoneExport(type, format, parameter);
 
     std::vector<int> indexes;
     if (type == 1)

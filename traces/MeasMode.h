@@ -37,5 +37,8 @@ enum DataMathCode : uint8_t {
 };
 
 inline bool IsDataMathCode(int code) { return code >= kMathDivide && code <= kMathOff; }
+// What a stored code runs as: a state may hold one past NORM, which
+// combines nothing and reads as NORM everywhere.
+inline int DataMathOf(int code) { return IsDataMathCode(code) ? code : kMathOff; }
 
 } // namespace zl

@@ -170,23 +170,30 @@ void TMeasurement::SetConversionTypeText(std::string_view text)
     throw AbortError(217, "Invalid conversion specifier");
 }
 
-std::string TMeasurement::GetResponseTypeText() const { return settings_.ResponseType == 0 ? "BPAS" : "LPAS"; }
+// The texts and their guards read the type the transform runs.
+std::string TMeasurement::GetResponseTypeText() const
+{
+    return TransformTypeOf(settings_.ResponseType) == 0 ? "BPAS" : "LPAS";
+}
 
 void TMeasurement::SetResponseTypeText(std::string_view text)
 {
     if (StartsWithKeyword(text, "BPAS"))
         SetResponseType(0);
-    if (StartsWithKeyword(text, "LPAS") && settings_.ResponseType == 0)
+    if (StartsWithKeyword(text, "LPAS") && TransformTypeOf(settings_.ResponseType) == 0)
         SetResponseType(1);
 }
 
-std::string TMeasurement::GetResponseStimulusText() const { return settings_.ResponseType == 2 ? "STEP" : "IMP"; }
+std::string TMeasurement::GetResponseStimulusText() const
+{
+    return TransformTypeOf(settings_.ResponseType) == 2 ? "STEP" : "IMP";
+}
 
 void TMeasurement::SetResponseStimulusText(std::string_view text)
 {
     if (StartsWithKeyword(text, "STEP"))
         SetResponseType(2);
-    if (StartsWithKeyword(text, "IMP") && settings_.ResponseType == 2)
+    if (StartsWithKeyword(text, "IMP") && TransformTypeOf(settings_.ResponseType) == 2)
         SetResponseType(1);
 }
 

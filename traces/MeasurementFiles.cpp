@@ -128,9 +128,8 @@ double TMeasurement::StimulusSIFactor() const
     if (range_.Params().SweepMode == kSweepPow)
         return 1.0;
     if (ShowsTimeAxis()) {
-        // Distances are their own SI values; any other unit shows ns.
-        const auto unit = static_cast<MetricSystem>(view_.TimeDisplayUnit().MetricSystem);
-        return unit == MetricSystem::Metric || unit == MetricSystem::Imperial ? 1.0 : 1e-9;
+        // Distances are their own SI values; times are shown in ns.
+        return MetricSystemOf(view_.TimeDisplayUnit().MetricSystem) == MetricSystem::Time ? 1e-9 : 1.0;
     }
     return 1e6;
 }

@@ -348,16 +348,11 @@ void TMeasurement::SetDataMathText(std::string_view text)
     throw AbortError(210, "Invalid data math specifier");
 }
 
-std::string TMeasurement::GetDataMathText() const
-{
-    return IsDataMathCode(settings_.DataMath) ? kDataMathTexts[settings_.DataMath].keyword : "";
-}
+std::string TMeasurement::GetDataMathText() const { return kDataMathTexts[DataMathOf(settings_.DataMath)].keyword; }
 
 std::string TMeasurement::GetDataMathName() const
 {
-    if (!IsDataMathCode(settings_.DataMath))
-        return {};
-    const DataMathTexts& t = kDataMathTexts[settings_.DataMath];
+    const DataMathTexts& t = kDataMathTexts[DataMathOf(settings_.DataMath)];
     return UseEnglishTexts() ? t.english : t.russian;
 }
 

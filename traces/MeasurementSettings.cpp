@@ -275,11 +275,7 @@ void TMeasurement::SetGatingShapeText(std::string_view text)
     throw AbortError(218, "Invalid gating shape specifier");
 }
 
-std::string TMeasurement::GetGatingTypeText() const
-{
-    const int type = settings_.GatingType;
-    return type == 0 || type == 1 ? kGatingTypeTexts[type] : "";
-}
+std::string TMeasurement::GetGatingTypeText() const { return kGatingTypeTexts[GateTypeOf(settings_.GatingType)]; }
 
 void TMeasurement::SetGatingTypeText(std::string_view text)
 {
@@ -324,13 +320,13 @@ void TMeasurement::SetKaiserWindow(int choice)
 
 double TMeasurement::GetImpulseWidth() const
 {
-    return ImpulseWidthOfBeta(settings_.Beta, settings_.ResponseType, range_.GetSpanFrequency());
+    return ImpulseWidthOfBeta(settings_.Beta, TransformTypeOf(settings_.ResponseType), range_.GetSpanFrequency());
 }
 
 void TMeasurement::SetImpulseWidth(double seconds)
 {
     if (std::isfinite(seconds))
-        SetBeta(BetaOfImpulseWidth(seconds, settings_.ResponseType, range_.GetSpanFrequency()));
+        SetBeta(BetaOfImpulseWidth(seconds, TransformTypeOf(settings_.ResponseType), range_.GetSpanFrequency()));
 }
 
 // ---- Time windows -------------------------------------------------------------------

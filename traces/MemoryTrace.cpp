@@ -174,8 +174,9 @@ void TMemoryTrace::SaveToIni(TCustomIniFile& ini, const std::string& section) co
 void TMemoryTrace::LoadFromIni(const TCustomIniFile& ini, const std::string& section)
 {
     Tag = ini.ReadInteger(section, "Tag", 0);
-    const int measMode = ini.ReadInteger(section, "MeasMode", kMeasS11);
-    measMode_ = IsMeasModeCode(measMode) ? static_cast<uint8_t>(measMode) : uint8_t{TMemoRange::None};
+    // As read, in its byte, as the trace keeps its own: a parameter no key
+    // offers fits a trace of the same parameter and is stored again so.
+    measMode_ = static_cast<uint8_t>(ini.ReadInteger(section, "MeasMode", kMeasS11) & 0xFF);
     range_->LoadRangeKeys(ini, section);
     std::vector<uint8_t> raw;
     if (IsWholeRecordText(ini.ReadString(section, "RawData", "")))

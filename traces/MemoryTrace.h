@@ -38,8 +38,9 @@ public:
 
     // Position in the list; the list renumbers it after every change.
     int32_t Tag = 0;
-    // The parameter of the trace when the memory was taken (5: none, which
-    // fits no trace).
+    // The parameter of the trace when the memory was taken, or as a state
+    // gave it (5, or another code no key offers, fits only a trace of that
+    // code).
     uint8_t MeasMode() const { return measMode_; }
     TMeasurement& Trace() const { return trace_; }
     // The stored sweep settings and points.

@@ -29,7 +29,7 @@ void ApplyGating(std::span<const TComplex> input, std::vector<TComplex>& output,
     const double range = (static_cast<double>(n) - 1.0) / (sweep.Span() * 1e6);
     double width = (settings.GatingStop - settings.GatingStart) / range;
     double centre = (settings.GatingStart + settings.GatingStop) / 2.0;
-    if (settings.GatingType == 1) {
+    if (GateTypeOf(settings.GatingType) == 1) {
         // A notch keeps the complement of the band on the circular time range.
         width = 1.0 - width;
         centre += range / 2.0;
@@ -67,8 +67,7 @@ void TransformToTimeDomain(std::span<const TComplex> input, std::vector<TComplex
     TChirpZScratch& scratch)
 {
     const size_t n = input.size();
-    // A state's code past the table transforms as the step.
-    const int type = std::clamp(settings.ResponseType, 0, 2);
+    const int type = TransformTypeOf(settings.ResponseType);
     const double dn = static_cast<double>(n);
     // Time range of the transform and the index of its first frequency.
     double range;

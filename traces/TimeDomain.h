@@ -5,6 +5,7 @@
 #include "traces/KaiserWindow.h"
 #include "traces/TimeGate.h"
 
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -15,13 +16,19 @@ namespace zl {
 struct TTimeDomainSettings {
     double GatingStart = -1e-8;
     double GatingStop = 1e-8;
-    int GatingType = 0; // 0 bandpass (keep between the edges), 1 notch (remove it); others as 0
+    int GatingType = 0; // 0 bandpass (keep between the edges), 1 notch (remove it); read by GateTypeOf
     int GatingShape = 1; // 0 MIN, 1 NORM, 2 WIDE, 3 MAX
     double TransformStart = -1e-8;
     double TransformStop = 1e-8;
-    int ResponseType = 0; // 0 bandpass, 1 lowpass impulse, 2 lowpass step; others as 2
+    int ResponseType = 0; // 0 bandpass, 1 lowpass impulse, 2 lowpass step; read by TransformTypeOf
     double Beta = 6.0;
 };
+
+// What a stored type runs as; a state may hold any code, and every reader of
+// it (keys, annotation, bus) tells the type that runs. A transform type past
+// the step runs as the step, a gate type other than the notch as bandpass.
+inline int TransformTypeOf(int responseType) { return std::clamp(responseType, 0, 2); }
+inline int GateTypeOf(int gatingType) { return gatingType == 1 ? 1 : 0; }
 
 // The sweep under the data: one frequency per point (MHz) and the sweep's
 // start and stop. A trace passes its range's point frequencies, a memory

@@ -13,6 +13,13 @@ double TimeDomainLimit(int points, double spanMHz);
 // factor, taken within 0.001..1 as its setter clamps it).
 enum class MetricSystem { Time = 0, Metric = 1, Imperial = 2 };
 
+// The unit a stored code shows: a state may hold any, and a code past feet
+// shows times in ns wherever a time is shown.
+inline MetricSystem MetricSystemOf(int code)
+{
+    return code == 1 ? MetricSystem::Metric : code == 2 ? MetricSystem::Imperial : MetricSystem::Time;
+}
+
 // The main window's choice of the display unit, which every channel hands
 // to its traces.
 struct TTimeDisplayUnit {

@@ -3,6 +3,7 @@
 #include "ui/MainFrm.h"
 
 #include "display/ViewProperties.h"
+#include "model/TouchstoneTexts.h"
 #include "platform/NumberText.h"
 #include "platform/Saturate.h"
 #include "platform/UiServices.h"
@@ -201,8 +202,15 @@ void TMainFrm::UpdateDisplayButtons()
 void TMainFrm::UpdateSystemButtons()
 {
     ISoftKeyView& keys = *keyView_;
-    keys.CheckKeyAt("bbTouchType", TouchType);
-    keys.CheckKeyAt("bbS2PFormat", TouchFormat);
+    // A type or format no key offers (a state may hold one) checks no key.
+    if (IsTouchstoneType(TouchType))
+        keys.CheckKeyAt("bbTouchType", TouchType);
+    else
+        keys.CheckNoKey("bbTouchType");
+    if (IsTouchstoneFormat(TouchFormat))
+        keys.CheckKeyAt("bbS2PFormat", TouchFormat);
+    else
+        keys.CheckNoKey("bbS2PFormat");
     keys.CheckKeyByTag("bbChannelCount", ChannelCount);
     keys.CheckKeyByTag("bbChannelLayout", ChannelLayout);
     keys.CheckKeyByTag("bbActiveChannel", ActiveViewIndex);

@@ -4,6 +4,7 @@
 
 #include "model/Range.h"
 #include "model/TextRoutines.h"
+#include "model/TouchstoneTexts.h"
 #include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
@@ -31,16 +32,16 @@ bool IsPngName(std::string_view path)
     return true;
 }
 
-const char* TouchstoneExtension(int type) { return type == 0 ? ".s1p" : ".s2p"; }
-
 } // namespace
 
 std::string TMainFrm::SaveTouchstone(const std::string& fileName)
 {
-    const std::string path = DataFilePathToWrite(fileName, "Touchstone", TouchstoneExtension(TouchType));
     TRange* range = ActiveRange();
     if (!range)
         throw AbortError(0, "The channel windows do not exist");
+    // A type the export refuses names no file.
+    range->CheckTouchstoneExport(TouchType, TouchFormat, S1PPort);
+    const std::string path = DataFilePathToWrite(fileName, "Touchstone", TouchstoneExtension(TouchType));
     // The writer replaces the file in one piece: a failure keeps the old one.
     range->ExportTouchstone(path, TouchType, TouchFormat, S1PPort);
     return path;
@@ -63,16 +64,19 @@ void TMainFrm::btSaveS2PFileClick()
     TRange* range = ActiveRange();
     if (!Ui || !range)
         return;
-    FileDialogRequest request;
-    request.folder = DataSubfolder("Touchstone", true);
-    request.filters = {TouchType == 0 ? FileFilter{"1-Port Touchstone files (*.s1p)", "*.s1p"}
-                                      : FileFilter{"2-Port Touchstone files (*.s2p)", "*.s2p"},
-                       {"All files (*.*)", "*"}};
-    request.defaultExtension = TouchstoneExtension(TouchType);
-    const auto name = Ui->SaveFile(request);
-    if (!name)
-        return;
     try {
+        // Refused before a name is asked for: the dialog offers no file of a
+        // type the export would not write.
+        range->CheckTouchstoneExport(TouchType, TouchFormat, S1PPort);
+        FileDialogRequest request;
+        request.folder = DataSubfolder("Touchstone", true);
+        request.filters = {TouchType == 0 ? FileFilter{"1-Port Touchstone files (*.s1p)", "*.s1p"}
+                                          : FileFilter{"2-Port Touchstone files (*.s2p)", "*.s2p"},
+                           {"All files (*.*)", "*"}};
+        request.defaultExtension = TouchstoneExtension(TouchType);
+        const auto name = Ui->SaveFile(request);
+        if (!name)
+            return;
         range->ExportTouchstone(*name, TouchType, TouchFormat, S1PPort);
     } catch (const AbortError& refused) {
         // A key would drop the refusal in silence: say why nothing was written.

@@ -99,6 +99,11 @@ public:
         if (view_)
             view_->CheckKeyAt(page, position);
     }
+    void CheckNoKey(const std::string& page) override
+    {
+        if (view_)
+            view_->CheckNoKey(page);
+    }
     void SetTitleSubCaption(const std::string& page, const std::string& text) override
     {
         if (view_)

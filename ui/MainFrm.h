@@ -263,7 +263,9 @@ public:
     // --- Touchstone and CSV exports -------------------------------------------
     // The active channel's S-parameters: a bare name goes to the folder
     // "Touchstone" (any letter case; created), a name without extension
-    // gets ".s1p" or ".s2p" by TouchType. Returns the path written.
+    // gets ".s1p" or ".s2p" by TouchType. What the export refuses (a power
+    // sweep, a type or format no key offers) is refused before a file is
+    // named. Returns the path written.
     std::string SaveTouchstone(const std::string& fileName);
     void btTouchTypeSxPClick(int tag);
     void btTouchFormatClick(int tag);

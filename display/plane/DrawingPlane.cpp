@@ -186,8 +186,9 @@ void TDrawingPlane::ComposeAnnotations()
     time.CenterSpan = s.TransformCenterSpanMode;
     time.LeftValue = time.CenterSpan ? (start + stop) / 2 : start;
     time.RightValue = time.CenterSpan ? stop - start : stop;
-    time.MetricSystem = RangeView->TimeDisplayUnit().MetricSystem;
-    time.ResponseType = s.ResponseType;
+    // The unit and the type that are in effect: a state may hold codes past them.
+    time.MetricSystem = static_cast<int>(MetricSystemOf(RangeView->TimeDisplayUnit().MetricSystem));
+    time.ResponseType = TransformTypeOf(s.ResponseType);
     zl::ComposeAnnotations(AnnotationTexts, RangeView->MeasCaption(), *Range, &time);
 }
 

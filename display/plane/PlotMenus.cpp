@@ -416,10 +416,9 @@ void TDrawingPlane::ShowTransformTypeList()
     TMeasurement* active = RangeView->Measurements().GetActiveMeasurement();
     if (!active)
         return;
-    const int type = active->Settings().ResponseType;
     TMeasureList* traces = &RangeView->Measurements();
-    const int preselected = type >= 0 && type <= 2 ? type : -1;
-    OpenChannelList(11, Items({" Bandpass ", " Lowpass Impulse ", " Lowpass Step "}), preselected,
+    OpenChannelList(11, Items({" Bandpass ", " Lowpass Impulse ", " Lowpass Step "}),
+                    TransformTypeOf(active->Settings().ResponseType),
                     [traces](int i) {
                         if (TMeasurement* a = traces->GetActiveMeasurement(); a && i <= 2)
                             a->SetResponseType(i);

@@ -213,14 +213,15 @@ TEST_F(MemoryCommandsTest, CodesOutsideTheirTablesComeBackAsWrittenAndEveryMembe
     for (const Key& k : edits)
         EXPECT_EQ(again.ReadInteger(k.section, k.key, -1), k.value) << k.section << " " << k.key;
 
-    // Codes outside their tables read as empty texts.
+    // Codes outside their tables read as empty texts, or as the code they
+    // run as: a gate that is no notch as bandpass, data math as NORM.
     const std::string trace = "SCPI/CALCulate1/SELected";
     EXPECT_EQ(Value<std::string>(kSnp, "FORMat"), "");
     EXPECT_EQ(Value<std::string>("SCPI/CALCulate1/PARameter1", "DEFine"), "");
     EXPECT_EQ(Value<int64_t>("SCPI/CALCulate1/PARameter1", "SPORt"), 2);
     EXPECT_EQ(Value<std::string>(trace + "/CONVersion", "FUNCtion"), "");
-    EXPECT_EQ(Value<std::string>(trace + "/MATH", "FUNCtion"), "");
-    EXPECT_EQ(Value<std::string>(trace + "/FILTer/GATE/TIME", "TYPE"), "");
+    EXPECT_EQ(Value<std::string>(trace + "/MATH", "FUNCtion"), "NORM");
+    EXPECT_EQ(Value<std::string>(trace + "/FILTer/GATE/TIME", "TYPE"), "BPAS");
     EXPECT_EQ(Value<std::string>("SCPI/SENSe1/SWEep", "TYPE"), "");
     // An export needs a format it can write.
     ExpectScpi(Call(kSnp, "DATA", {std::string("codes")}), 224);

@@ -386,12 +386,20 @@ TEST_F(CalKitsTest, ALongCommentIsSkippedAndALongDataLineKeepsTheStandardsData)
 
     // A kit file naming it loads no data, as for a file that is not there:
     // the standard answers from its model.
-    TFastIni named;
-    named.WriteString("Short", "TouchstoneFile", wide);
-    named.WriteBool("Short", "UseDatabaseStd", true);
-    EXPECT_NO_THROW(shortStd.ReadFromIni(named, "Short"));
-    EXPECT_FALSE(shortStd.Network().HasData());
-    EXPECT_FALSE(shortStd.UseDatabaseStd());
+    // So does a file over the reader's bound.
+    const std::string huge = dir.File("huge.s1p");
+    test::WriteText(huge, test::ReadText(noted));
+    std::filesystem::resize_file(huge, (64u << 20) + 1); // sparse
+    for (const std::string& file : {wide, huge}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(shortStd.SetTouchstoneFile(noted));
+        TFastIni named;
+        named.WriteString("Short", "TouchstoneFile", file);
+        named.WriteBool("Short", "UseDatabaseStd", true);
+        EXPECT_NO_THROW(shortStd.ReadFromIni(named, "Short"));
+        EXPECT_FALSE(shortStd.Network().HasData());
+        EXPECT_FALSE(shortStd.UseDatabaseStd());
+    }
 }
 
 TEST_F(CalKitsTest, KitFileRoundTripWithDataStandardsAndMissingKeys)

@@ -170,36 +170,48 @@ TEST_F(FixtParamTest, AMinusInfiniteDbMagnitudeIsAMagnitudeOfZero)
     ExpectNear(net.S11[1], TComplex(0.1, 0.0));
 }
 
-TEST_F(FixtParamTest, AValueThatIsNotAFiniteNumberRefusesTheFileNamingItsLine)
+TEST_F(FixtParamTest, ANumberThatIsNotFiniteRefusesTheFileAndAWordEndsItsLine)
 {
+    using namespace std::string_literals;
     const std::string good = "200 0.5 0 1 0 1 0 0.5 0\n";
+    enum Outcome { Read, Skipped, Refused };
     const struct {
         const char* name;
         const char* format;
         std::string line; // the file's third line
-        bool refused;
+        Outcome outcome;
     } cases[] = {
-        {"nan in RI", "RI", "300 nan 0 1 0 1 0 0.5 0", true},
-        {"inf in RI", "RI", "300 0.5 0 inf 0 1 0 0.5 0", true},
-        {"-inf in RI", "RI", "300 0.5 0 1 0 1 0 -inf 0", true},
-        {"-inf in MA", "MA", "300 -inf 0 1 0 1 0 0.5 0", true},
-        {"+inf dB", "DB", "300 +inf 0 0 0 0 0 -6 0", true},
-        {"inf dB", "DB", "300 -6 0 0 0 0 0 inf 0", true},
-        {"-inf for an angle", "DB", "300 -6 -inf 0 0 0 0 -6 0", true},
-        {"nan dB", "DB", "300 nan 0 0 0 0 0 -6 0", true},
-        {"a word for a value", "RI", "300 0.5 0 1 0 one 0 0.5 0", true},
-        {"a number too large for a double", "RI", "300 0.5 0 1e400 0 1 0 0.5 0", true},
-        {"dB too large for a magnitude", "DB", "300 1e300 0 0 0 0 0 -6 0", true},
-        {"nan for the frequency", "RI", "nan 0.5 0 1 0 1 0 0.5 0", true},
-        {"-inf for the frequency", "DB", "-inf -6 0 0 0 0 0 -6 0", true},
-        {"a frequency too large", "RI", "1e308 0.5 0 1 0 1 0 0.5 0", true},
-        // Words after a note's mark, past the line's count or in place of
-        // the frequency are no values: the line is read or passed over as
-        // it always was.
-        {"nan in a note", "RI", "300 0.5 0 1 0 1 0 0.5 0 ! nan", false},
-        {"nan past the count", "RI", "300 0.5 0 1 0 1 0 0.5 0 nan", false},
-        {"a short line with a note", "RI", "300 0.5 0 ! inf 0 1 0 0.5 0", false},
-        {"a line of words", "RI", "these are no numbers", false},
+        {"nan in RI", "RI", "300 nan 0 1 0 1 0 0.5 0", Refused},
+        {"inf in RI", "RI", "300 0.5 0 inf 0 1 0 0.5 0", Refused},
+        {"INF in capitals", "RI", "300 0.5 0 1 0 1 0 0.5 INF", Refused},
+        {"-inf in RI", "RI", "300 0.5 0 1 0 1 0 -inf 0", Refused},
+        {"-inf in MA", "MA", "300 -inf 0 1 0 1 0 0.5 0", Refused},
+        {"+inf dB", "DB", "300 +inf 0 0 0 0 0 -6 0", Refused},
+        {"inf dB", "DB", "300 -6 0 0 0 0 0 inf 0", Refused},
+        {"-inf for an angle", "DB", "300 -6 -inf 0 0 0 0 -6 0", Refused},
+        {"nan dB", "DB", "300 nan 0 0 0 0 0 -6 0", Refused},
+        {"a number too large for a double", "RI", "300 0.5 0 1e400 0 1 0 0.5 0", Refused},
+        {"1e999 after a dB magnitude of -inf", "DB", "300 -inf 1e999 0 0 0 0 -6 0", Refused},
+        {"dB too large for a magnitude", "DB", "300 1e300 0 0 0 0 0 -6 0", Refused},
+        {"nan for the frequency", "RI", "nan 0.5 0 1 0 1 0 0.5 0", Refused},
+        {"-inf for the frequency", "DB", "-inf -6 0 0 0 0 0 -6 0", Refused},
+        {"a frequency too large", "RI", "1e308 0.5 0 1 0 1 0 0.5 0", Refused},
+        // The conversion stops at a token that is no number: the line gives
+        // too few numbers and is passed over, as a line one value short is.
+        {"a word for a value", "RI", "300 0.5 0 1 0 one 0 0.5 0", Skipped},
+        {"a word for a dB magnitude", "DB", "300 -6 0 zero 0 0 0 -6 0", Skipped},
+        {"a word glued to a number", "RI", "300 0.5 0 1 0 1x 0 0.5 0", Skipped},
+        {"a hexadecimal number", "RI", "300 0.5 0 0x1 0 1 0 0.5 0", Skipped},
+        {"a NUL for a value", "RI", "300 0.5 0 1 0 \0 0 0.5 0"s, Skipped},
+        {"a NUL after a number", "RI", "300 0.5 0\0 1 0 1 0 0.5 0"s, Skipped},
+        {"a control byte before a number", "RI", "300 0.5 0 \x0b" "1 0 1 0 0.5 0", Skipped},
+        {"nan after a word", "RI", "300 0.5 zero nan 0 1 0 0.5 0", Skipped},
+        {"a line of words", "RI", "these are no numbers", Skipped},
+        {"a short line with a note", "RI", "300 0.5 0 ! inf 0 1 0 0.5 0", Skipped},
+        // Past the line's nine numbers or after a note's mark nothing is read.
+        {"nan in a note", "RI", "300 0.5 0 1 0 1 0 0.5 0 ! nan", Read},
+        {"nan past the count", "RI", "300 0.5 0 1 0 1 0 0.5 0 nan", Read},
+        {"a word past the count", "RI", "300 0.5 0 1 0 1 0 0.5 0 end", Read},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,9 +219,11 @@ TEST_F(FixtParamTest, AValueThatIsNotAFiniteNumberRefusesTheFileNamingItsLine)
         ASSERT_TRUE(net.HasData());
         const std::string path =
             Write("case.s2p", std::string("# MHz S ") + c.format + " R 50\n" + good + c.line + "\n400 1 0 1 0 1 0 1 0\n");
-        if (!c.refused) {
+        if (c.outcome != Refused) {
             net.LoadTouchstone2Port(path);
-            EXPECT_GE(net.Frequencies.size(), 2u);
+            const std::vector<double> expected =
+                c.outcome == Read ? std::vector<double>{200, 300, 400} : std::vector<double>{200, 400};
+            EXPECT_EQ(net.Frequencies, expected);
             continue;
         }
         try {
@@ -275,9 +289,9 @@ TEST_F(FixtParamTest, OutsideFilesNeverGiveMoreThanFiniteValuesFromARegularFile)
         int refusedLine; // 0: read
     } cases[] = {
         {"byte-order mark", "\xEF\xBB\xBF# MHz S RI R 50\n1 1 0\n", 1, 0},
-        // A NUL around a number is trimmed as a blank is; alone it is no number.
-        {"NUL bytes", "# MHz S RI R 50\n1 1 0\n3\0 1 0\n4 1 0\n"s, 3, 0},
-        {"a NUL for a value", "# MHz S RI R 50\n1 1 0\n2 \0 0\n3\0 1 0\n4 1 0\n"s, 0, 3},
+        // A NUL is no blank: the token that holds it is no number.
+        {"NUL bytes", "# MHz S RI R 50\n1 1 0\n3\0 1 0\n4 1 0\n"s, 2, 0},
+        {"a NUL for a value", "# MHz S RI R 50\n1 1 0\n2 \0 0\n3 1 0\0\n4 1 0\n"s, 2, 0},
         {"nan and overflow", "# MHz S DB R 50\n1 nan 0\n2 1e400 0\n3 1e300 0\n4 0 inf\n5 1 0\n", 0, 2},
         {"garbage", "# MHz S RI R 50\n\x01\xff\x80 1 2\n\xc3\x28\n1 1 0\n", 1, 0},
         {"an endless comment", "# MHz S RI R 50\n1 1 0\n!" + std::string(1 << 20, '7'), 1, 0},
@@ -296,18 +310,37 @@ TEST_F(FixtParamTest, OutsideFilesNeverGiveMoreThanFiniteValuesFromARegularFile)
             EXPECT_TRUE(std::isfinite(v.real()) && std::isfinite(v.imag()));
     }
 
-    // Only regular files of at most 64 MB are read: a folder, a FIFO (which
-    // would block a plain read) and a huge sparse file give an empty network.
+    // Only regular files of at most 64 MB are read. A folder, a FIFO (which
+    // would block a plain read) and a huge sparse file are refused with
+    // their reason; the network is emptied.
     const std::string good = "# MHz S RI R 50\n1 1 0\n";
     MakeFolders(dir.File("folder.s1p"));
     ASSERT_EQ(::mkfifo(dir.File("fifo.s1p").c_str(), 0600), 0);
     const std::string huge = Write("huge.s1p", good);
     ASSERT_EQ(::truncate(huge.c_str(), (64 << 20) + 1), 0);
-    for (const char* name : {"folder.s1p", "fifo.s1p", "huge.s1p"}) {
-        SCOPED_TRACE(name);
+    const struct {
+        const char* name;
+        std::string told;
+        bool tooLarge;
+    } refused[] = {
+        {"folder.s1p", "Not a file: " + dir.File("folder.s1p"), false},
+        {"fifo.s1p", "Not a file: " + dir.File("fifo.s1p"), false},
+        {"huge.s1p", "File too large to load (larger than 64 MB): " + huge, true},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
         net.LoadTouchstone1Port(Write("ok.s1p", good), 11);
         ASSERT_TRUE(net.HasData());
-        net.LoadTouchstone1Port(dir.File(name), 11);
+        try {
+            net.LoadTouchstone1Port(dir.File(c.name), 11);
+            ADD_FAILURE() << "read";
+        } catch (const FileTooLargeError& e) {
+            EXPECT_TRUE(c.tooLarge);
+            EXPECT_EQ(std::string(e.English()), c.told);
+        } catch (const FileError& e) {
+            EXPECT_FALSE(c.tooLarge);
+            EXPECT_EQ(std::string(e.English()), c.told);
+        }
         EXPECT_FALSE(net.HasData());
     }
 }

@@ -3,6 +3,7 @@
 #include "model/FixtRange.h"
 #include "model/Range.h"
 #include "platform/Errors.h"
+#include "platform/TextLanguage.h"
 #include "tests/model/FixtureNetworks.h"
 #include "tests/model/RangeEventLog.h"
 #include "tests/model/SweepRange.h"
@@ -266,6 +267,60 @@ TEST_F(FixtureSimTest, ALongCommentIsSkippedAndALongDataLineLeavesThePortAsItWas
     EXPECT_NO_THROW(range->ApplyParams(false, s, p));
     EXPECT_EQ(range->EmbeddingNetwork(0), nullptr);
     EXPECT_NE(range->EmbeddingNetwork(1), nullptr);
+}
+
+// A file over the reader's bound, and one without a network, are refused
+// with what is wrong with them, in both languages; the port keeps its
+// network, and a set that names such a file leaves the port without one.
+TEST_F(FixtureSimTest, AFileTooLargeOrWithoutANetworkIsRefusedWithItsReason)
+{
+    const std::string pad = Network("pad.s2p", test::MatchedPad(6));
+    const std::string huge = dir.File("huge.s2p");
+    test::WriteText(huge, test::ReadText(pad));
+    std::filesystem::resize_file(huge, (64u << 20) + 1); // sparse: nothing is written
+    const std::string garbage = dir.File("garbage.s2p");
+    test::WriteText(garbage, "# MHz S RI R 50\nno numbers here\n");
+    const struct {
+        const char* name;
+        std::string file;
+        bool tooLarge;
+        std::string english;
+        std::string russian;
+    } cases[] = {
+        {"over the bound", huge, true, "File too large to load (larger than 64 MB): " + huge,
+         "Файл слишком велик для загрузки (больше 64 МБ): " + huge},
+        {"no network", garbage, false, "No two-port network in the file: " + garbage,
+         "В файле нет двухпортовой цепи: " + garbage},
+    };
+    range->SetEnabled(true);
+    for (const auto& c : cases)
+        for (bool embedding : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (embedding ? " embedding" : " de-embedding"));
+            TRange& r = *range;
+            embedding ? r.LoadEmbeddingFile(1, pad) : r.LoadDeembeddingFile(1, pad);
+            const TFixtParam* kept = embedding ? r.EmbeddingNetwork(1) : r.DeembeddingNetwork(1);
+            ASSERT_NE(kept, nullptr);
+            SetPlatformTextLanguage([] { return false; });
+            try {
+                embedding ? r.LoadEmbeddingFile(1, c.file) : r.LoadDeembeddingFile(1, c.file);
+                ADD_FAILURE() << "read";
+            } catch (const FileError& e) {
+                EXPECT_EQ(dynamic_cast<const FileTooLargeError*>(&e) != nullptr, c.tooLarge);
+                EXPECT_EQ(std::string(e.English()), c.english);
+                EXPECT_EQ(std::string(e.what()), c.russian);
+            }
+            SetPlatformTextLanguage(nullptr);
+            EXPECT_EQ(embedding ? r.EmbeddingNetwork(1) : r.DeembeddingNetwork(1), kept);
+            EXPECT_EQ(embedding ? r.Params().EmbFile[1] : r.Params().DeembFile[1], pad);
+
+            RangeParam p;
+            TSegments s;
+            r.GetParams(p, s);
+            (embedding ? p.EmbFile : p.DeembFile)[0] = c.file;
+            EXPECT_NO_THROW(r.ApplyParams(false, s, p));
+            EXPECT_EQ(embedding ? r.EmbeddingNetwork(0) : r.DeembeddingNetwork(0), nullptr);
+            EXPECT_EQ(embedding ? r.EmbeddingNetwork(1) : r.DeembeddingNetwork(1), kept);
+        }
 }
 
 TEST_F(FixtureSimTest, FrequencyOffsetModeGoesOnFirstThenEachFixtureOffWithItsOwnEvents)

@@ -84,6 +84,8 @@ TEST(ParseNumberListTest, SplitsAndStopsAtTheFirstWord)
         {"1 2 three 4", {1, 2}},
         {"1 \"2 3\" 4", {1}},
         {"5 ! 6 7", {5, 6, 7}}, // a comment that begins with a number is read on
+        {"1 2\x01 3", {1}},     // a control byte is no blank
+        {"1 \x1f" "2 3", {1}},
     };
     std::vector<double> out{99};
     for (const Case& c : cases) {

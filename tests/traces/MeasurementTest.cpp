@@ -439,7 +439,7 @@ TEST(MeasurementStateTest, MissingKeysAndFaultyValuesLoadAsDefaults)
     EXPECT_EQ(trace.Formats().GetFormat(kFormatSwr)->RefValue, -3.0);
 }
 
-TEST(MeasurementStateTest, CodesOutsideTheirTablesLoadAsReadInTheirByteAndReadAsEmptyTexts)
+TEST(MeasurementStateTest, CodesOutsideTheirTablesLoadAsReadInTheirByteAndReadAsWhatTheyRunAs)
 {
     const struct {
         const char* keys;
@@ -472,15 +472,17 @@ TEST(MeasurementStateTest, CodesOutsideTheirTablesLoadAsReadInTheirByteAndReadAs
         EXPECT_EQ(int{s.DataMath}, c.math);
         EXPECT_TRUE(channel.view.changes.empty());
 
-        // The texts of codes outside their tables are empty.
+        // A parameter or conversion no table names reads as no text; a gate
+        // that is no notch gates as bandpass, data math past NORM combines
+        // nothing and a transform past the step runs as the step: so they read.
         EXPECT_EQ(trace.GetMeasModeText(), "");
         EXPECT_EQ(trace.GetConversionName(), "");
         EXPECT_EQ(trace.GetConversionTypeText(), "");
-        EXPECT_EQ(trace.GetGatingTypeText(), "");
-        EXPECT_EQ(trace.GetDataMathText(), "");
+        EXPECT_EQ(trace.GetGatingTypeText(), "BPAS");
+        EXPECT_EQ(trace.GetDataMathText(), "NORM");
         EXPECT_EQ(trace.GetDataMathName(), "");
-        EXPECT_EQ(trace.GetResponseTypeText(), "LPAS"); // every type but bandpass
-        EXPECT_EQ(trace.GetResponseStimulusText(), "IMP");
+        EXPECT_EQ(trace.GetResponseTypeText(), "LPAS");
+        EXPECT_EQ(trace.GetResponseStimulusText(), "STEP");
         EXPECT_EQ(AllowedMask(trace), 0u);
 
         // Stored again as read.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -53,12 +54,26 @@ public:
     {
         keyShortSubCaptions[key] = text;
     }
-    void CheckKeyByTag(const std::string& page, int tag) override { checkedTags[page] = tag; }
+    void CheckKeyByTag(const std::string& page, int tag) override
+    {
+        checkedTags[page] = tag;
+        noKey.erase(page);
+    }
     void PressKey(const std::string& key) override { log.push_back("press " + key); }
     void SetKeyCaption(const std::string& key, const std::string& text) override { keyCaptions[key] = text; }
     void SetKeyChecked(const std::string& key, bool on) override { keyChecked[key] = on; }
     void SetKeyEnabled(const std::string& key, bool on) override { keyEnabled[key] = on; }
-    void CheckKeyAt(const std::string& page, int position) override { checkedPositions[page] = position; }
+    void CheckKeyAt(const std::string& page, int position) override
+    {
+        checkedPositions[page] = position;
+        noKey.erase(page);
+    }
+    void CheckNoKey(const std::string& page) override
+    {
+        checkedTags.erase(page);
+        checkedPositions.erase(page);
+        noKey.insert(page);
+    }
     void SetMenuEnabled(const std::string& item, bool on) override { menuEnabled[item] = on; }
     // Cells by the names of their label ("lbReady") and panel ("bReady").
     void SetLabelText(const std::string& label, const std::string& text) override
@@ -105,6 +120,7 @@ public:
     std::map<std::string, std::string> keyShortSubCaptions;
     std::map<std::string, int> checkedTags;
     std::map<std::string, int> checkedPositions;
+    std::set<std::string> noKey; // pages left without a checked key
     std::map<std::string, std::string> keyCaptions;
     std::map<std::string, bool> keyChecked, keyEnabled, menuEnabled;
     std::vector<int> pressedPositions;

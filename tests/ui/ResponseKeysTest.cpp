@@ -389,12 +389,14 @@ TEST_F(ResponseKeysTest, TimeDomainValuesFollowTheDistanceUnit)
     EXPECT_NEAR(Step("btTDStart", 1.5, 1), 1.6, 1e-12);
     EXPECT_NEAR(Step("btGatingSpan", 250, -1), 240, 1e-12);
 
-    // A unit outside the table (only a file can hold one) leaves the texts.
-    const std::string before = Sub("btGatingStop");
+    // A unit outside the table (only a file can hold one) shows times in
+    // ns, as the plot and every other reader of the unit do.
+    frm.SetDistanceUnit(0);
+    const std::string nanoseconds = Sub("btGatingStop");
     frm.SetDistanceUnit(3);
-    EXPECT_EQ(view.keySubCaptions["btTDStart"], "-49.178553 ft");
-    EXPECT_EQ(view.keySubCaptions["btGatingStop"], before);
-    EXPECT_EQ(view.checkedTags["bbTimeDomainUnit"], 3);
+    EXPECT_EQ(view.keySubCaptions["btTDStart"], "-100 ns");
+    EXPECT_EQ(view.keySubCaptions["btGatingStop"], nanoseconds);
+    EXPECT_EQ(view.checkedTags["bbTimeDomainUnit"], 0);
 }
 
 // A marker on a time axis stays at its place on the plot when the unit of

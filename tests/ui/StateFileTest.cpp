@@ -487,20 +487,21 @@ TEST_F(StateFileTest, AHostileFileEndsInValidValues)
     EXPECT_EQ(ripple.GetRippleType(0), kRippleOff);
 }
 
-TEST_F(StateFileTest, ADistanceUnitOutsideTheKeysComesBackAsReadAndTheTimeKeysKeepTheirTexts)
+TEST_F(StateFileTest, ADistanceUnitOutsideTheKeysComesBackAsReadAndTheTimeKeysShowNanoseconds)
 {
     Start();
     TMeasurement& trace = *Channel(0).Measurements().GetActiveMeasurement();
     trace.SetEnableTransform(true);
     trace.SetTransformStart(-100e-9);
     trace.SetGatingStop(20e-9);
-    Frm().SetDistanceUnit(2);
     const char* keys[] = {"btTDStart", "btTDStop", "btTDCenter", "btTDSpan",
                           "btGatingStart", "btGatingStop", "btGatingCenter", "btGatingSpan"};
-    std::map<std::string, std::string> feet;
+    std::map<std::string, std::string> nanoseconds;
     for (const char* key : keys)
-        feet[key] = view.keySubCaptions[key];
-    ASSERT_NE(feet["btTDStart"].find(" ft"), std::string::npos);
+        nanoseconds[key] = view.keySubCaptions[key];
+    ASSERT_EQ(nanoseconds["btTDStart"], "-100 ns");
+    Frm().SetDistanceUnit(2);
+    ASSERT_NE(view.keySubCaptions["btTDStart"].find(" ft"), std::string::npos);
     Frm().SaveState("unit");
     const std::string saved = StateText("unit.cfg");
     const size_t at = saved.find("MetricSystem=2\r\n");
@@ -515,7 +516,8 @@ TEST_F(StateFileTest, ADistanceUnitOutsideTheKeysComesBackAsReadAndTheTimeKeysKe
         Frm().RecallState("edited");
         EXPECT_EQ(Frm().DistanceUnit, unit);
         for (const char* key : keys)
-            EXPECT_EQ(view.keySubCaptions[key], feet[key]) << key;
+            EXPECT_EQ(view.keySubCaptions[key], nanoseconds[key]) << key;
+        EXPECT_EQ(view.checkedTags["bbTimeDomainUnit"], 0);
 
         // Such a unit shows times as nanoseconds, and every value in seconds
         // stays the value it is.

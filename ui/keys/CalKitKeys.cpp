@@ -151,18 +151,25 @@ void TCalKitKeys::ChooseTouchstoneFile()
     const auto name = ui_->OpenFile(request);
     if (!name)
         return;
-    std::string failure;
+    // The standard keeps its file and its data, or its model; the user learns
+    // why, as the fixture simulator's keys tell it.
+    const std::string cannotRead = Pick("Cannot read the Touchstone file ", "Невозможно прочитать файл Touchstone ");
+    std::string told;
     try {
         if (s->SetTouchstoneFile(*name))
             return;
+        told = (IsOnePortTouchstoneName(*name)
+                    ? Pick("No one-port network in the file: ", "В файле нет однопортовой цепи: ")
+                    : Pick("No two-port network in the file: ", "В файле нет двухпортовой цепи: ")) +
+               *name;
     } catch (const TouchstoneError& e) {
-        failure = e.reason(); // the name is told once
+        told = cannotRead + *name + ": " + e.reason(); // the name is told once
+    } catch (const FileError& e) {
+        told = e.what(); // too large, not a file: reason and name
     } catch (const std::exception& e) {
-        failure = e.what();
+        told = cannotRead + *name + ": " + e.what();
     }
-    // The standard keeps its file and its data, or its model.
-    ui_->Error(std::string(Pick("Cannot read the Touchstone file ", "Невозможно прочитать файл Touchstone ")) +
-               *name + (failure.empty() ? "" : ": " + failure));
+    ui_->Error(told);
 }
 
 void TCalKitKeys::UpdateCalKitButtons()

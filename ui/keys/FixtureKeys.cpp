@@ -170,8 +170,9 @@ void TFixtureKeys::ChooseNetworkFile(int port, bool embedding)
                   e.reason());
     } catch (const FileError& e) {
         // The port keeps the network it had; the user learns which file
-        // failed, in the interface's language (the bus tells it in English).
-        ui->Error(Pick("No two-port network in the file: ", "В файле нет двухпортовой цепи: ") + e.path());
+        // failed and why (no network in it, too large), in the interface's
+        // language (the bus tells it in English).
+        ui->Error(e.what());
     }
 }
 

@@ -106,7 +106,7 @@ void TFrequencyOffsetKeys::Register(TKeyHandlers& handlers)
                                   return;
                               range->SetFOMAdjPeriod(period);
                               // With the mode off the range keeps its period: the pressed key must not show otherwise.
-                              view_.CheckKeyByTag(kPeriodPage, range->Params().FOMAdjPeriod);
+                              view_.CheckKeyByTag(kPeriodPage, FOMAdjPeriodInEffect(range->Params().FOMAdjPeriod));
                           });
     handlers.SetClick("btFOMAdjImmediateClick", [this](const TKeySender*) { AdjustNow(); });
 }

@@ -187,7 +187,11 @@ void TResponseKeys::UpdateTraceKeys()
         return;
     const TTraceSettings& s = trace->Settings();
 
-    view_.CheckKeyByTag("bbMeasMode", s.MeasMode);
+    // A parameter no key offers (a state may hold one) checks no key.
+    if (IsMeasModeCode(s.MeasMode))
+        view_.CheckKeyByTag("bbMeasMode", s.MeasMode);
+    else
+        view_.CheckNoKey("bbMeasMode");
     if (const char* page = FormatPage(s.TraceFormat))
         view_.CheckKeyByTag(page, s.TraceFormat);
     for (int format = 0; format < kFormatCount; ++format)
@@ -228,7 +232,8 @@ void TResponseKeys::UpdateTraceListKeys()
     const bool math = trace->IsDataMathAvailable();
     view_.SetKeyEnabled("btTraceMath", math);
     view_.SetMenuEnabled("miDataMath", math);
-    view_.CheckKeyByTag("bbTraceMath", trace->Settings().DataMath);
+    // A code past NORM combines nothing: OFF.
+    view_.CheckKeyByTag("bbTraceMath", DataMathOf(trace->Settings().DataMath));
     for (const char* key : kDataMathKeys)
         view_.SetKeyEnabled(key, math);
 }
@@ -261,7 +266,11 @@ void TResponseKeys::UpdateChannelKeys()
     view_.SetKeyChecked("btActiveOnly", channel->OneMeasurementMarkers());
     view_.SetKeyChecked("btMeasCaption", channel->ShowCaption());
     view_.SetMenuChecked("miShowCaption", channel->ShowCaption());
-    view_.CheckKeyByTag("bbConvFunction", s.ConversionType);
+    // A conversion no key offers converts nothing and checks no key.
+    if (IsConversionCode(s.ConversionType))
+        view_.CheckKeyByTag("bbConvFunction", s.ConversionType);
+    else
+        view_.CheckNoKey("bbConvFunction");
     view_.SetKeySubCaption("btConversionOn", OnOffText(s.ConversionOn));
     view_.SetKeySubCaption("btConversion", OnOffText(s.ConversionOn));
     view_.SetMenuChecked("miConversion", s.ConversionOn);

@@ -29,6 +29,9 @@ public:
     virtual void CheckKeyByTag(const std::string& page, int tag) = 0;
     // Checks the page's key at `position` (0 = the first key); nothing outside the page.
     virtual void CheckKeyAt(const std::string& page, int position) = 0;
+    // Leaves none of the page's radio keys checked, for a setting that no
+    // key offers: the page and the key leading to it show no choice.
+    virtual void CheckNoKey(const std::string& page) = 0;
     virtual void SetTitleSubCaption(const std::string& page, const std::string& text) = 0;
     // Brings the page to the top with the focus on its title key.
     virtual void ShowPage(const std::string& page) = 0;

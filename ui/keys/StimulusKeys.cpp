@@ -4,6 +4,7 @@
 #include "model/MeasureUnits.h"
 #include "model/Numeric.h"
 #include "model/Range.h"
+#include "model/Segment.h"
 #include "platform/NumberText.h"
 #include "platform/Saturate.h"
 #include "ui/keys/KeyHandlers.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 namespace zl {
@@ -213,7 +215,11 @@ void TStimulusKeys::UpdateSweepKeys(const TRange& range)
     view_.SetKeyChecked("btListDelay", p.SegmentListDelay);
     view_.SetKeyEnabled("btSegmAdd", range.GetSegmentTotalPoints() < kMaxPoints);
     view_.SetKeyEnabled("btSegmDelete", range.GetSegmentCount() >= 2);
-    view_.CheckKeyByTag("bbSweepMode", p.SweepMode);
+    // The calibration grid a state may bring has no key: none is checked.
+    if (p.SweepMode == kSweepCalGrid)
+        view_.CheckNoKey("bbSweepMode");
+    else
+        view_.CheckKeyByTag("bbSweepMode", p.SweepMode);
 
     const bool powerSweep = p.SweepMode == kSweepPow;
     if (powerSweep) {
@@ -241,7 +247,16 @@ void TStimulusKeys::UpdateSweepKeys(const TRange& range)
     view_.SetKeySubCaption("btPowerSlope", GeneralText(p.PowerSlope, Pick("dB/GHz", "дБ/ГГц")));
     view_.SetKeySubCaption("btFixedFreq", FrequencyText(p.FixedFreq));
     view_.SetKeySubCaption("btPoints", FormatInt(p.NPoints));
-    view_.CheckKeyByTag("bbIFBW", p.CommonIFBW);
+    // A bandwidth no key carries (from the bus or a state) is told as it is.
+    if (std::find(std::begin(kSegmentIFBandwidths), std::end(kSegmentIFBandwidths), p.CommonIFBW) !=
+        std::end(kSegmentIFBandwidths)) {
+        view_.CheckKeyByTag("bbIFBW", p.CommonIFBW);
+    } else {
+        view_.CheckNoKey("bbIFBW");
+        const std::string bandwidth = FrequencyText(p.CommonIFBW * 1e-6);
+        view_.SetTitleSubCaption("bbIFBW", bandwidth);
+        view_.SetKeySubCaption("btIFBW", bandwidth);
+    }
     view_.SetKeySubCaption("btMeasDelay", GeneralText(p.CommonDelay, Pick("ms", "мс")));
 }
 
@@ -270,7 +285,7 @@ void TStimulusKeys::UpdateFrequencyOffsetKeys(const TRange& range)
     view_.SetKeySubCaption("btFOMAdjPort", FormatInt(int64_t{p.FOMAdjPort} + 1));
     view_.SetKeySubCaption("btFOMAdjValue", FrequencyText(p.FOMAdjValue[p.FOMAdjPort == 1 ? 1 : 0]));
     view_.SetKeySubCaption("btFOMAutoAdjust", OnOffText(p.FOMAutoAdjust));
-    view_.CheckKeyByTag("bbFOMAdjustPeriod", p.FOMAdjPeriod);
+    view_.CheckKeyByTag("bbFOMAdjustPeriod", FOMAdjPeriodInEffect(p.FOMAdjPeriod));
     for (int port = 0; port < 2; ++port) {
         const std::string n = std::to_string(port + 1);
         view_.SetKeySubCaption("btFOMStart" + n, FrequencyText(range.FOMPortFrequency(port, p.MinFrequency)));

@@ -157,14 +157,14 @@ void TTimeDomainKeys::RegisterWindows(TKeyHandlers& handlers)
     });
 }
 
-bool TTimeDomainKeys::DistanceText(double value, std::string& text) const
+std::string TTimeDomainKeys::DistanceText(double value) const
 {
-    switch (targets_.GetDistanceUnit()) {
-    case 0: text = UnitText(value / kNanoseconds, TimeUnits); return true;
-    case 1: text = UnitText(value, MetricUnits); return true;
-    case 2: text = UnitText(value, ImperialUnits); return true;
-    default: return false;
+    switch (MetricSystemOf(targets_.GetDistanceUnit())) {
+    case MetricSystem::Metric: return UnitText(value, MetricUnits);
+    case MetricSystem::Imperial: return UnitText(value, ImperialUnits);
+    case MetricSystem::Time: break;
     }
+    return UnitText(value / kNanoseconds, TimeUnits);
 }
 
 void TTimeDomainKeys::UpdateTimeDomainKeys()
@@ -177,24 +177,22 @@ void TTimeDomainKeys::UpdateTimeDomainKeys()
 
     ShowSwitch(view_, "btTimeDomainOn", "btTime", "miTimeDomain", s.EnableTransform);
     view_.CheckKeyByTag("bbKaiserWindow", trace->GetKaiserWindow());
-    view_.CheckKeyByTag("bbResponseType", s.ResponseType);
+    // The keys show what runs: a state may hold codes no key offers.
+    view_.CheckKeyByTag("bbResponseType", TransformTypeOf(s.ResponseType));
     view_.SetKeySubCaption("btKaiserBeta", FormatFloatDecimals(s.Beta, 0, 3));
     // Whole picoseconds.
     view_.SetKeySubCaption("btImpulseWidth",
                            UnitText(std::floor(trace->GetImpulseWidth() * 1e12 + 0.5) * 1e-12, TimeUnits));
-    std::string text;
     for (const TWindowKey& key : std::span(kWindowKeys).first(4))
-        if (DistanceText((trace->*key.get)(), text))
-            view_.SetKeySubCaption(key.name, text);
-    view_.CheckKeyByTag("bbTimeDomainUnit", targets_.GetDistanceUnit());
+        view_.SetKeySubCaption(key.name, DistanceText((trace->*key.get)()));
+    view_.CheckKeyByTag("bbTimeDomainUnit", static_cast<int>(MetricSystemOf(targets_.GetDistanceUnit())));
     view_.SetKeyEnabled("btFreqLowPass", !IsLowPassGrid(channel->Range()));
 
-    view_.CheckKeyByTag("bbGatingType", s.GatingType);
+    view_.CheckKeyByTag("bbGatingType", GateTypeOf(s.GatingType));
     view_.CheckKeyByTag("bbGatingShape", s.GatingShape);
     ShowSwitch(view_, "btGatingOn", "btGating", "miGating", s.EnableGating);
     for (const TWindowKey& key : std::span(kWindowKeys).last(4))
-        if (DistanceText((trace->*key.get)(), text))
-            view_.SetKeySubCaption(key.name, text);
+        view_.SetKeySubCaption(key.name, DistanceText((trace->*key.get)()));
 }
 
 } // namespace zl

@@ -25,9 +25,9 @@ public:
 private:
     TMeasurement* ActiveTrace() const;
     void RegisterWindows(TKeyHandlers& handlers);
-    // The text of a time-domain value in the display unit; false for a unit
-    // outside the table, which leaves the key as it was.
-    bool DistanceText(double value, std::string& text) const;
+    // The text of a time-domain value in the display unit (ns for a unit
+    // outside the table, as the values are shown).
+    std::string DistanceText(double value) const;
 
     IResponseTargets& targets_;
     ISoftKeyView& view_;

@@ -248,6 +248,7 @@ void TMainWindow::SetKeyEnabled(const std::string& key, bool enabled) { keyView_
 void TMainWindow::PressKey(const std::string& key) { keyView_.PressKey(key); }
 void TMainWindow::CheckKeyByTag(const std::string& page, int tag) { keyView_.CheckKeyByTag(page, tag); }
 void TMainWindow::CheckKeyAt(const std::string& page, int position) { keyView_.CheckKeyAt(page, position); }
+void TMainWindow::CheckNoKey(const std::string& page) { keyView_.CheckNoKey(page); }
 void TMainWindow::SetTitleSubCaption(const std::string& page, const std::string& text)
 {
     keyView_.SetTitleSubCaption(page, text);

@@ -64,6 +64,7 @@ public:
     void PressKey(const std::string& key) override;
     void CheckKeyByTag(const std::string& page, int tag) override;
     void CheckKeyAt(const std::string& page, int position) override;
+    void CheckNoKey(const std::string& page) override;
     void SetTitleSubCaption(const std::string& page, const std::string& text) override;
     void ShowPage(const std::string& page) override;
     void ReturnFromPage(const std::string& page) override;

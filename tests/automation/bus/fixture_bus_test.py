@@ -47,6 +47,10 @@ class FixtureSimulator(unittest.TestCase):
                 with open(os.path.join(folder, name), "w") as f:
                     f.write(text)
             write_matched_line(os.path.join(folder, "line"))
+            # Past the reader's bound of 64 MB, sparse: nothing is written.
+            with open(os.path.join(folder, "huge.s2p"), "w") as f:
+                f.write(PAD)
+            os.truncate(os.path.join(folder, "huge.s2p"), (64 << 20) + 1)
             # A good network outside the data folder, named in every way.
             cls.outside = os.path.join(os.path.dirname(cls.home), "outside")
             os.makedirs(cls.outside)
@@ -150,6 +154,19 @@ class FixtureSimulator(unittest.TestCase):
                 self.assertScpiError(0, "Line 3 holds a value that is not a finite number: " + nan,
                                      lambda: setattr(port.USER, "FILename", "nan"))
                 self.assertEqual(port.USER.FILename, "line")
+                self.assertTrue(port.STATe)
+                port.STATe = False
+
+    def test_a_network_file_over_the_bound_is_refused_as_too_large(self):
+        huge = os.path.join(self.home, "FixtureSim", "huge.s2p")
+        for branch in ("DEEMbed", "PMCircuit"):
+            with self.subTest(branch):
+                port = getattr(self.fsim, branch).PORT(1)
+                port.USER.FILename = "pad"
+                port.STATe = True
+                self.assertScpiError(223, "File too large to load (larger than 64 MB): " + huge,
+                                     lambda: setattr(port.USER, "FILename", "huge"))
+                self.assertEqual(port.USER.FILename, "pad")
                 self.assertTrue(port.STATe)
                 port.STATe = False
 

@@ -1,5 +1,6 @@
 #include "display/MouseInput.h"
 #include "display/RecordingCanvas.h"
+#include "model/FastIni.h"
 #include "model/ModeFlags.h"
 #include "platform/ResourceFile.h"
 #include "tests/support/ScopedLanguage.h"
@@ -501,6 +502,17 @@ TEST_F(PlotMouseTest, TimeDomainTextsWorkOnlyWhileTheTransformIsOn)
     EXPECT_EQ(editors.Lists[0].Preselected, Trace(0).Settings().ResponseType);
     editors.Lists[0].OnSelect(2);
     EXPECT_EQ(Trace(0).Settings().ResponseType, 2);
+
+    // A state's type past the step runs as the step: so the line and the list read.
+    TFastIni state;
+    state.SetText("[T]\nEnableTransform=1\nResponseType=7\n");
+    Trace(0).LoadFromIni(state, "T");
+    plane.ResetHover();
+    Paint();
+    EXPECT_EQ(plane.AnnotationTexts[4], "Lowpass Step");
+    Click(Middle(plane.HotTexts[11].Rect));
+    ASSERT_EQ(editors.Lists.size(), 2u);
+    EXPECT_EQ(editors.Lists[1].Preselected, 2);
 
     plane.ResetHover();
     Paint();

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <tuple>
@@ -392,10 +393,39 @@ TEST_F(CalibrationKeysTest, TouchstoneFileOfTheShownStandard)
         EXPECT_EQ(ui.shown.back().text,
                   "Невозможно прочитать файл Touchstone " + wide + ": Строка 2 длиннее 639 символов");
     }
+    // Each refusal tells its reason, as the fixture simulator's keys do.
+    const std::string huge = files.File("huge.s1p");
+    test::WriteText(huge, "# MHz S RI R 50\n100 -1 0\n1300 -1 0\n");
+    std::filesystem::resize_file(huge, (64u << 20) + 1); // sparse
+    const struct {
+        bool english;
+        const std::string& file;
+        std::string told;
+    } reasons[] = {
+        {true, broken, "No one-port network in the file: " + broken},
+        {false, broken, "В файле нет однопортовой цепи: " + broken},
+        {true, bytes, "No one-port network in the file: " + bytes},
+        {true, huge, "File too large to load (larger than 64 MB): " + huge},
+        {false, huge, "Файл слишком велик для загрузки (больше 64 МБ): " + huge},
+    };
+    for (const auto& c : reasons) {
+        SCOPED_TRACE(c.told);
+        const test::ScopedLanguage language(c.english);
+        refuse(c.file, "short.s1p");
+        EXPECT_EQ(ui.shown.back().text, c.told);
+    }
     EXPECT_EQ(s.TouchstoneFile(), good);
     EXPECT_EQ(s.Network().Frequencies, (std::vector<double>{100, 1300}));
     EXPECT_TRUE(s.UseDatabaseStd());
     EXPECT_TRUE(view.checked["btDatabaseStd"]);
+
+    // The Thru reads any other file as a two-port network.
+    Press("btStdTypeClick", 3);
+    const std::string garbage = files.File("garbage.s2p");
+    test::WriteText(garbage, "# MHz S RI R 50\nno numbers here\n");
+    refuse(garbage, "-");
+    EXPECT_EQ(ui.shown.back().text, "No two-port network in the file: " + garbage);
+    Press("btStdTypeClick", 0);
     Press("btDatabaseStdClick");
     EXPECT_FALSE(view.checked["btDatabaseStd"]);
     Press("btDatabaseStdClick");

@@ -3,6 +3,7 @@
 #include "ui/keys/SoftKeyView.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,22 @@ public:
     void SetKeyChecked(const std::string& key, bool on) override { checked[key] = on; }
     void SetKeyEnabled(const std::string& key, bool on) override { enabled[key] = on; }
     void PressKey(const std::string& key) override { log.push_back("press " + key); }
-    void CheckKeyByTag(const std::string& page, int tag) override { checkedTag[page] = tag; }
-    void CheckKeyAt(const std::string& page, int position) override { checkedAt[page] = position; }
+    void CheckKeyByTag(const std::string& page, int tag) override
+    {
+        checkedTag[page] = tag;
+        noKey.erase(page);
+    }
+    void CheckKeyAt(const std::string& page, int position) override
+    {
+        checkedAt[page] = position;
+        noKey.erase(page);
+    }
+    void CheckNoKey(const std::string& page) override
+    {
+        checkedTag.erase(page);
+        checkedAt.erase(page);
+        noKey.insert(page);
+    }
     void SetTitleSubCaption(const std::string& page, const std::string& text) override { titles[page] = text; }
     void ShowPage(const std::string& page) override { log.push_back("show " + page); }
     void ReturnFromPage(const std::string& page) override { log.push_back("return " + page); }
@@ -36,6 +51,7 @@ public:
     std::map<std::string, std::string> captions, subCaptions, shortSubCaptions, titles, labels;
     std::map<std::string, bool> checked, enabled, menuChecked, menuEnabled, panels;
     std::map<std::string, int> checkedTag, checkedAt;
+    std::set<std::string> noKey; // pages left without a checked key
     std::vector<std::string> log;
     int arranged = 0;
     std::string shownPage; // the page IsPageShown answers for

@@ -179,6 +179,9 @@ TEST_F(FixtureKeysTest, AFileWithoutANetworkIsReportedByNameAndTheOldNetworkStay
         out << "# MHz S RI R 50\nno numbers here\n";
     }
     test::WriteText(wide, "# MHz S RI R 50\n100 0 0 1 0 1 0 0 0" + std::string(700, ' ') + "\n");
+    const std::string huge = home.DataFolder() + "huge.s2p";
+    test::WriteText(huge, test::ReadText(pad));
+    std::filesystem::resize_file(huge, (64u << 20) + 1); // sparse
     const std::string tooLong = ": Line 2 is longer than 639 characters";
     const struct {
         const char* key;
@@ -192,6 +195,9 @@ TEST_F(FixtureKeysTest, AFileWithoutANetworkIsReportedByNameAndTheOldNetworkStay
         {"btDeembPortFileClick", true, wide, "Cannot read the Touchstone file " + wide + tooLong},
         {"btEmbPortFileClick", false, wide,
          "Невозможно прочитать файл Touchstone " + wide + ": Строка 2 длиннее 639 символов"},
+        // Over the reader's bound: told as the other readers tell it.
+        {"btDeembPortFileClick", true, huge, "File too large to load (larger than 64 MB): " + huge},
+        {"btEmbPortFileClick", false, huge, "Файл слишком велик для загрузки (больше 64 МБ): " + huge},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.told);

@@ -2,7 +2,8 @@
 """Files chosen through the keys in the Russian interface: Calibration > Edit
 Cal Kit > Touchstone File opens Qt's file dialog in Russian, takes a one-port
 file for the shown standard, and a file that holds no network is refused in
-a Russian message that leaves the key and the standard as they were; then
+a Russian message saying so, which leaves the key and the standard as they
+were; then
 Analysis > Fixture Simulator > De-Embedding refuses a file without a
 two-port network in a Russian message.
 
@@ -85,8 +86,8 @@ def main():
         wait_for("the key to name the file", lambda: file_key() == ["short.s1p"], 15)
 
         choose("F10", "garbage.s1p")
-        texts = refused("Невозможно прочитать файл Touchstone", "russian-files-kit-message.png")
-        assert any(os.path.join(touchstone, "garbage.s1p") in t for t in texts), texts
+        texts = refused("В файле нет однопортовой цепи: ", "russian-files-kit-message.png")
+        assert any(t.endswith(os.path.join(touchstone, "garbage.s1p")) for t in texts), texts
         assert file_key() == ["short.s1p"], file_key()
         s.photograph("russian-files-kit-kept.png")
 

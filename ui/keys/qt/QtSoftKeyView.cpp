@@ -78,6 +78,14 @@ void TQtSoftKeyView::CheckKeyAt(const std::string& page, int position)
         bar->GetButton(position)->SetChecked(true);
 }
 
+void TQtSoftKeyView::CheckNoKey(const std::string& page)
+{
+    if (TKavButtonBar* bar = pages_.Page(page))
+        for (TKavSpeedButton* key : bar->Buttons())
+            if (key->GetRadioItem() && key->GetChecked())
+                key->SetChecked(false);
+}
+
 void TQtSoftKeyView::SetTitleSubCaption(const std::string& page, const std::string& text)
 {
     if (TKavButtonBar* bar = pages_.Page(page))

@@ -210,7 +210,10 @@ TEST_F(SoftKeyWindowTest, StimulusKeysChangeTheRangeAndTheirValueLinesFollow)
     EXPECT_FALSE(w->Key("btOutputPower")->GetEnabled());
 }
 
-TEST_F(SoftKeyWindowTest, ABandwidthNoKeyCarriesLeavesTheChoiceAlone)
+// A bandwidth no key carries (from the bus or a state) checks no key and
+// is told as it is on the way to its page; a recalled adjustment period
+// past the keys shows the period it runs with.
+TEST_F(SoftKeyWindowTest, ABandwidthOrPeriodNoKeyCarriesIsShownAsItRuns)
 {
     w->Key("bt300Hz")->Execute();
     EXPECT_EQ(w->range->Params().CommonIFBW, 300);
@@ -220,8 +223,46 @@ TEST_F(SoftKeyWindowTest, ABandwidthNoKeyCarriesLeavesTheChoiceAlone)
 
     w->range->SetIFBandwidth(5000);
     EXPECT_EQ(w->range->Params().CommonIFBW, 5000);
-    EXPECT_TRUE(w->Key("bt300Hz")->GetChecked());
-    EXPECT_EQ(w->Sub("btIFBW"), "300 Hz");
+    for (const char* key : {"bt30kHz", "bt10kHz", "bt3kHz", "bt1kHz", "bt300Hz", "bt100Hz", "bt30Hz", "bt10Hz"})
+        EXPECT_FALSE(w->Key(key)->GetChecked()) << key;
+    EXPECT_EQ(w->Sub("btIFBW"), "5 kHz");
+    EXPECT_EQ(w->Page("bbIFBW")->TopButton()->GetSubCaption(), "5 kHz");
+    w->range->SetIFBandwidth(1000);
+    EXPECT_TRUE(w->Key("bt1kHz")->GetChecked());
+    EXPECT_EQ(w->Sub("btIFBW"), "1 kHz");
+
+    w->range->SetFOMState(true); // the period is kept only in the frequency offset mode
+    w->range->SetFOMAdjPeriod(3);
+    ASSERT_TRUE(w->Key("btFOMAdjPeriod100s")->GetChecked());
+    w->range->SetFOMAdjPeriod(9);
+    EXPECT_TRUE(w->Key("btFOMAdjPeriod10s")->GetChecked());
+    EXPECT_FALSE(w->Key("btFOMAdjPeriod100s")->GetChecked());
+    EXPECT_EQ(w->range->Params().FOMAdjPeriod, 9); // kept as it came
+}
+
+// A setting no key offers (a state's sweep over the calibration grid) is
+// shown as no choice: no key of its page checked, no text on the way to it.
+TEST_F(SoftKeyWindowTest, ASettingNoKeyOffersLeavesItsPageWithoutAChoice)
+{
+    w->range->SetSweepType(kSweepLog);
+    ASSERT_TRUE(w->Key("btLog")->GetChecked());
+    ASSERT_EQ(w->Sub("btSweepMode"), "Log Freq");
+    w->range->SetSweepType(kSweepCalGrid);
+    for (const char* key : {"btLin", "btLog", "btSeg", "btPowerSweep"})
+        EXPECT_FALSE(w->Key(key)->GetChecked()) << key;
+    EXPECT_EQ(w->Sub("btSweepMode"), "");
+    EXPECT_EQ(w->Page("bbSweepMode")->TopButton()->GetSubCaption(), "");
+    w->range->SetSweepType(kSweepLin);
+    EXPECT_TRUE(w->Key("btLin")->GetChecked());
+    EXPECT_EQ(w->Sub("btSweepMode"), "Lin Freq");
+
+    // The view alone: keys of other kinds and other pages stay as they are.
+    w->view.CheckKeyAt("bbTriggerSource", 1);
+    w->view.CheckNoKey("bbTriggerSource");
+    w->view.CheckNoKey("bbNoSuchPage");
+    EXPECT_FALSE(w->Key("btExternal")->GetChecked());
+    EXPECT_EQ(w->Sub("btTriggerSource"), "");
+    EXPECT_TRUE(w->Key("btLin")->GetChecked());
 }
 
 TEST_F(SoftKeyWindowTest, TheViewChecksByPositionAndIgnoresWhatIsNotThere)
