@@ -178,7 +178,9 @@ void TCalKitsModule::SaveAllKits()
         return;
     // Every kit is written whatever befell another; each file that could
     // not be is told, one line each.
-    std::vector<std::exception_ptr> failures;
+    std::exception_ptr first;
+    int failures = 0;
+    std::string english, shown; // one line a file
     for (int i = 0; i < Kits->KitCount(); ++i) {
         const TCalKit* kit = Kits->Kit(i);
         const std::string path = KitFilePath(i);
@@ -198,24 +200,22 @@ void TCalKitsModule::SaveAllKits()
             ini.Rename(path, false);
             kit->WriteToIni(ini);
             SaveIniReplacing(ini);
-        } catch (const FileError&) {
-            failures.push_back(std::current_exception());
+        } catch (const FileError& e) {
+            if (failures++ == 0) {
+                first = std::current_exception();
+            } else {
+                english += '\n';
+                shown += '\n';
+            }
+            english += e.English();
+            shown += e.what();
         }
     }
-    if (failures.size() == 1)
-        std::rethrow_exception(failures.front());
-    if (failures.empty())
-        return;
-    std::string english, shown;
-    for (const std::exception_ptr& failure : failures)
-        try {
-            std::rethrow_exception(failure);
-        } catch (const FileError& e) {
-            english += (english.empty() ? "" : "\n") + std::string(e.English());
-            shown += (shown.empty() ? "" : "\n") + std::string(e.what());
-        }
+    if (failures == 1)
+        std::rethrow_exception(first);
     // Each shown text is in the interface's language already.
-    throw BilingualError(english, shown);
+    if (failures > 1)
+        throw BilingualError(english, shown);
 }
 
 void TCalKitsModule::NotifyChange(TFObject* sender) { Raise(OnChange, sender); }

@@ -12,12 +12,35 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace zl::test {
+
+// One key of a state file and the value a test gives it.
+struct StateValue {
+    const char* section;
+    const char* key;
+    int value;
+};
+
+// `text`, a state file as the program writes it, with each key's value
+// replaced; a key that is not in its section fails the test.
+inline void SetStateValues(std::string& text, std::span<const StateValue> values)
+{
+    for (const StateValue& v : values) {
+        const size_t section = text.find(std::string("[") + v.section + "]\r\n");
+        ASSERT_NE(section, std::string::npos) << v.section;
+        const size_t line = text.find(std::string("\r\n") + v.key + "=", section);
+        ASSERT_LT(line, text.find("\r\n[", section + 1)) << v.section << " " << v.key;
+        const size_t value = line + 3 + std::strlen(v.key);
+        text.replace(value, text.find("\r\n", value) - value, std::to_string(v.value));
+    }
+}
 
 // The automation tree served without the bus over the whole program (every
 // application object, the real main window's channels) in user mode, with

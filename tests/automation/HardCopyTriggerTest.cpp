@@ -59,6 +59,18 @@ protected:
         link->Reply(replies);
     }
 
+    // The instrument ends the pass and the wait has its next look.
+    void EndThePassAndLook()
+    {
+        EndThePass();
+        loop.PumpFor(kSweepWaitPollMs);
+    }
+    static void ExpectAnsweredOnceWithSuccess(const std::vector<TAutoReply>& answers)
+    {
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_TRUE(answers[0].Ok()) << answers[0].errorText;
+    }
+
     std::deque<std::vector<TAutoReply>> pending; // stays where it is as it grows
 };
 
@@ -183,10 +195,8 @@ TEST_F(HardCopyTriggerTest, SingleAnswersOnceTheSweepHasEnded)
     loop.PumpFor(5 * kSweepWaitPollMs);
     EXPECT_TRUE(single.empty());
 
-    EndThePass();
-    loop.PumpFor(kSweepWaitPollMs);
-    ASSERT_EQ(single.size(), 1u);
-    EXPECT_TRUE(single[0].Ok()) << single[0].errorText;
+    EndThePassAndLook();
+    ExpectAnsweredOnceWithSuccess(single);
     loop.PumpFor(5 * kSweepWaitPollMs);
     EXPECT_EQ(single.size(), 1u);
     EXPECT_EQ(SweepWaitCount(), 0u);
@@ -215,10 +225,8 @@ TEST_F(HardCopyTriggerTest, OtherCallsRunInsideASingleSweepWhichAnswersAfterAWho
     loop.PumpFor(5 * kSweepWaitPollMs);
     EXPECT_TRUE(single.empty());
 
-    EndThePass();
-    loop.PumpFor(kSweepWaitPollMs);
-    ASSERT_EQ(single.size(), 1u);
-    EXPECT_TRUE(single[0].Ok()) << single[0].errorText;
+    EndThePassAndLook();
+    ExpectAnsweredOnceWithSuccess(single);
     EXPECT_EQ(Scanner().Sweeping(), kSweepIdle);
     EXPECT_EQ(Range(0).Params().MinFrequency, 20.0);
 }
@@ -245,10 +253,8 @@ TEST_F(HardCopyTriggerTest, AClientThatLeavesDuringItsSingleSweepHoldsNothing)
     }
 
     std::vector<TAutoReply>& single = Start(kSequence, "SINGle");
-    EndThePass();
-    loop.PumpFor(kSweepWaitPollMs);
-    ASSERT_EQ(single.size(), 1u);
-    EXPECT_TRUE(single[0].Ok()) << single[0].errorText;
+    EndThePassAndLook();
+    ExpectAnsweredOnceWithSuccess(single);
     EXPECT_TRUE(gone.size() <= 1u);
 }
 
@@ -289,10 +295,8 @@ TEST_F(HardCopyTriggerTest, AProcedureRunsInsideASingleSweepWhichThenWaitsForThe
         EXPECT_TRUE(single.empty());
         EXPECT_EQ(Scanner().Sweeping(), kSweepRunning); // the user's sweep, triggered again by the wait
 
-        EndThePass();
-        loop.PumpFor(kSweepWaitPollMs);
-        ASSERT_EQ(single.size(), 1u);
-        EXPECT_TRUE(single[0].Ok()) << single[0].errorText;
+        EndThePassAndLook();
+        ExpectAnsweredOnceWithSuccess(single);
     }
 }
 
@@ -309,10 +313,8 @@ TEST_F(HardCopyTriggerTest, ASweepStartedOverUnderTheWaitRunsWholeBeforeSingleAn
     EXPECT_TRUE(single.empty());
     EXPECT_EQ(Scanner().Sweeping(), kSweepRunning);
 
-    EndThePass();
-    loop.PumpFor(kSweepWaitPollMs);
-    ASSERT_EQ(single.size(), 1u);
-    EXPECT_TRUE(single[0].Ok()) << single[0].errorText;
+    EndThePassAndLook();
+    ExpectAnsweredOnceWithSuccess(single);
     EXPECT_EQ(Range(0).Params().MinFrequency, 20.0);
 }
 

@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
@@ -178,12 +177,7 @@ TEST_F(MemoryCommandsTest, CodesOutsideTheirTablesComeBackAsWrittenAndEveryMembe
     ASSERT_TRUE(ActiveTrace().Memories()->Memorize());
     ExpectOk(Call(kStore, "STATe", {std::string("plain")}));
     std::string text = ReadText(Data() + "State/plain.cfg");
-    struct Key {
-        const char* section;
-        const char* key;
-        int value;
-    };
-    const Key edits[] = {
+    const StateValue edits[] = {
         {"Network analyzer", "TouchType", 7},
         {"Network analyzer", "TouchFormat", 5},
         {"RangeView0Range", "SweepMode", kSweepCalGrid},
@@ -197,20 +191,15 @@ TEST_F(MemoryCommandsTest, CodesOutsideTheirTablesComeBackAsWrittenAndEveryMembe
         {"RangeView0Measurement0MemoryTrace0", "MeasMode", 5},
         {"RangeView0Measurement0MemoryTrace0", "SweepMode", kSweepCalGrid},
     };
-    for (const Key& k : edits) {
-        const size_t section = text.find(std::string("[") + k.section + "]\r\n");
-        ASSERT_NE(section, std::string::npos) << k.section;
-        const size_t line = text.find(std::string("\r\n") + k.key + "=", section);
-        ASSERT_LT(line, text.find("\r\n[", section + 1)) << k.section << " " << k.key;
-        const size_t value = line + 3 + std::strlen(k.key);
-        text.replace(value, text.find("\r\n", value) - value, std::to_string(k.value));
-    }
+    SetStateValues(text, edits);
+    if (HasFatalFailure())
+        return;
     WriteText(Data() + "State/codes.cfg", text);
 
     ExpectOk(Call(kLoad, "STATe", {std::string("codes")}));
     ExpectOk(Call(kStore, "STATe", {std::string("again")}));
     const TFastIni again(Data() + "State/again.cfg");
-    for (const Key& k : edits)
+    for (const StateValue& k : edits)
         EXPECT_EQ(again.ReadInteger(k.section, k.key, -1), k.value) << k.section << " " << k.key;
 
     // Codes outside their tables read as empty texts, or as the code they

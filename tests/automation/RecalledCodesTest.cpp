@@ -14,7 +14,6 @@
 #include "ui/MainFrm.h"
 
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,13 +21,6 @@ namespace zl::test {
 namespace {
 
 const std::string kTrace = "SCPI/CALCulate1/SELected";
-
-// One key of the state file set to a value.
-struct Edit {
-    const char* section;
-    const char* key;
-    int value;
-};
 
 // A state recalled with a code no key offers: every reader of the code
 // (the channel's annotation, the soft keys, the bus, the computation and
@@ -54,17 +46,12 @@ protected:
     TMeasurement& ActiveTrace() { return *MainFrm->ActiveView()->Measurements().GetActiveMeasurement(); }
 
     // Recalls the stored state with `edits` made to it.
-    void Recall(const std::vector<Edit>& edits)
+    void Recall(const std::vector<StateValue>& edits)
     {
         std::string text = plain_;
-        for (const Edit& e : edits) {
-            const size_t section = text.find(std::string("[") + e.section + "]\r\n");
-            ASSERT_NE(section, std::string::npos) << e.section;
-            const size_t line = text.find(std::string("\r\n") + e.key + "=", section);
-            ASSERT_LT(line, text.find("\r\n[", section + 1)) << e.section << " " << e.key;
-            const size_t value = line + 3 + std::strlen(e.key);
-            text.replace(value, text.find("\r\n", value) - value, std::to_string(e.value));
-        }
+        SetStateValues(text, edits);
+        if (HasFatalFailure())
+            return;
         WriteText(Data() + "State/edited.cfg", text);
         ExpectOk(Call("SCPI/MMEMory/LOAD", "STATe", {std::string("edited")}));
     }
@@ -116,7 +103,7 @@ protected:
     }
 
     // The value the stored state holds after another store.
-    int StoredAgain(const Edit& e)
+    int StoredAgain(const StateValue& e)
     {
         ExpectOk(Call("SCPI/MMEMory/STORe", "STATe", {std::string("again")}));
         return TFastIni(Data() + "State/again.cfg").ReadInteger(e.section, e.key, -1);
@@ -130,7 +117,7 @@ TEST_F(RecalledCodesTest, ACodePastItsTableReadsEverywhereAsTheCodeItRunsAs)
 {
     const struct {
         const char* name;
-        Edit stored; // a code no key offers
+        StateValue stored; // a code no key offers
         int runsAs;  // the code the computation takes it for
     } cases[] = {
         {"transform type past the step", {"RangeView0Measurement0", "ResponseType", 7}, 2},
@@ -154,7 +141,7 @@ TEST_F(RecalledCodesTest, ACodeNoKeyOffersChecksNoKeyOfItsPage)
 {
     const struct {
         const char* name;
-        Edit stored;
+        StateValue stored;
         const char* page;
     } cases[] = {
         {"parameter 5", {"RangeView0Measurement0", "MeasMode", 5}, "bbMeasMode"},
@@ -189,7 +176,7 @@ TEST_F(RecalledCodesTest, AMemoryOfAnUnknownParameterIsKeptAsReadAndFitsItsTrace
 {
     for (int parameter : {5, 9}) {
         SCOPED_TRACE(parameter);
-        const Edit memory{"RangeView0Measurement0MemoryTrace0", "MeasMode", parameter};
+        const StateValue memory{"RangeView0Measurement0MemoryTrace0", "MeasMode", parameter};
         Recall({{"RangeView0Measurement0", "MeasMode", parameter}, memory});
         const TMemoryTrace* stored = ActiveTrace().Memories()->GetActiveMemoryTrace();
         ASSERT_NE(stored, nullptr);

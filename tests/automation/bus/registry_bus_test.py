@@ -37,6 +37,16 @@ def registry_text(last=b"x=1\r\n"):
     return b"[Software\\zl2650]\r\nCalKitNumber=5\r\n" + keys() + b"\r\n[Last]\r\n" + last + b"\r\n"
 
 
+def place_registry(env, text):
+    """The program's per-user registry.ini, holding `text`: its path."""
+    folder = os.path.join(env["XDG_CONFIG_HOME"], "zl2650")
+    os.makedirs(folder)
+    path = os.path.join(folder, "registry.ini")
+    with open(path, "wb") as f:
+        f.write(text)
+    return path
+
+
 def let_settle(path):
     """Until the file lies there as a user's does: a store of a file changed
     within the file system's clock tick is not kept."""
@@ -49,11 +59,7 @@ class LargeRegistry(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         def prepare(env):
-            folder = os.path.join(env["XDG_CONFIG_HOME"], "zl2650")
-            os.makedirs(folder)
-            cls.path = os.path.join(folder, "registry.ini")
-            with open(cls.path, "wb") as f:
-                f.write(registry_text())
+            cls.path = place_registry(env, registry_text())
             cls.size = os.path.getsize(cls.path)
             let_settle(cls.path)
         start_demo_program(cls, PROGRAM, "zl2650-registry-", prepare)
@@ -164,11 +170,7 @@ class AnotherProgramRenamingItsVersionsIn(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         def prepare(env):
-            folder = os.path.join(env["XDG_CONFIG_HOME"], "zl2650")
-            os.makedirs(folder)
-            cls.path = os.path.join(folder, "registry.ini")
-            with open(cls.path, "wb") as f:
-                f.write(b"[Other]\r\nEdit=0\r\n")
+            cls.path = place_registry(env, b"[Other]\r\nEdit=0\r\n")
         start_demo_program(cls, PROGRAM, "zl2650-registry-loop-", prepare)
         wait_for("the instrument", lambda: cls.zl.Ready, 60)
         cls.corr = cls.zl.SCPI.SENSe(1).CORRection
