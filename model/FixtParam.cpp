@@ -229,9 +229,10 @@ bool ReadNumbers(std::string_view line, DataFormat format, size_t count, std::ve
         const size_t at = static_cast<size_t>(stop.data() - line.data());
         if (line.substr(0, at).find('!') != std::string_view::npos)
             return true;
+        const std::string_view word = ListNumberText(stop);
         const bool magnitude = numbers.size() % 2 == 1;
-        if (format != DataFormat::DbAngle || !magnitude || !IsMinusInfinity(stop))
-            return !IsNumberNotFinite(stop);
+        if (format != DataFormat::DbAngle || !magnitude || !IsMinusInfinity(word))
+            return !IsNumberNotFinite(word);
         numbers.push_back(-std::numeric_limits<double>::infinity());
         rest = line.substr(at + stop.size());
     }

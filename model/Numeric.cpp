@@ -239,6 +239,17 @@ size_t LibraryDecimalAt(std::string_view t, size_t i, double& value)
 
 } // namespace
 
+std::string_view ListNumberText(std::string_view token)
+{
+    // A NUL is never text: a token that holds one stays no number.
+    auto dropped = [](char c) { return c != '\0' && static_cast<unsigned char>(c) < 32; };
+    while (!token.empty() && dropped(token.front()))
+        token.remove_prefix(1);
+    while (!token.empty() && dropped(token.back()))
+        token.remove_suffix(1);
+    return token;
+}
+
 void ParseNumberList(std::string_view line, std::vector<double>& numbers)
 {
     numbers.clear();
@@ -278,12 +289,13 @@ std::string_view AppendNumberList(std::string_view line, std::vector<double>& nu
             ++i;
         }
         const std::string_view token = line.substr(start, i - start);
-        // ParseFloat drops control bytes around a number as blanks; in a
-        // list they are no blanks, and the token is no number.
-        if (std::any_of(token.begin(), token.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }))
+        const std::string_view number = ListNumberText(token);
+        // A control byte left inside is no blank, and the token is no number.
+        if (number.empty() ||
+            std::any_of(number.begin(), number.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }))
             return token;
         try {
-            numbers.push_back(ParseFloat(token));
+            numbers.push_back(ParseFloat(number));
         } catch (const ConvertError&) {
             return token;
         }

@@ -31,7 +31,7 @@ double TLimitLine::GetBegValue(int i) const { return Valid(i) ? segments_[static
 double TLimitLine::GetEndValue(int i) const { return Valid(i) ? segments_[static_cast<size_t>(i)].EndValue : 0.0; }
 uint8_t TLimitLine::GetLimitType(int i) const
 {
-    return Valid(i) ? segments_[static_cast<size_t>(i)].LimitType : kLimitOff;
+    return Valid(i) ? LimitTypeInEffect(segments_[static_cast<size_t>(i)].LimitType) : kLimitOff;
 }
 
 void TLimitLine::SetBegArgument(int i, double x)
@@ -238,8 +238,7 @@ void TLimitLine::ReadLimitLine(const TCustomIniFile& ini, const std::string& sec
         s.EndArgument = FiniteOr0(ini.ReadFloat(section, "EndArgument" + n, 0.0));
         s.BegValue = FiniteOr0(ini.ReadFloat(section, "BegValue" + n, 0.0));
         s.EndValue = FiniteOr0(ini.ReadFloat(section, "EndValue" + n, 0.0));
-        const auto type = static_cast<uint8_t>(ini.ReadInteger(section, "LimitType" + n, 0) & 0xFF);
-        s.LimitType = type <= kLimitMax ? type : kLimitOff;
+        s.LimitType = static_cast<uint8_t>(ini.ReadInteger(section, "LimitType" + n, 0) & 0xFF);
         segments_.push_back(s);
     }
 }

@@ -15,6 +15,10 @@ inline constexpr uint8_t kLimitOff = 0;
 inline constexpr uint8_t kLimitMin = 1; // values below the line fail
 inline constexpr uint8_t kLimitMax = 2; // values above the line fail
 
+// A type a table brought from outside (a state, a file) is kept as read and
+// written back so; the test knows only Min and Max, so any other is Off.
+constexpr uint8_t LimitTypeInEffect(uint8_t type) { return type <= kLimitMax ? type : kLimitOff; }
+
 // The most segments a table file or a state may bring.
 inline constexpr int kMaxLimitSegments = 10001;
 
@@ -69,6 +73,7 @@ public:
     double GetEndArgumentWithOffset(int i) const { return GetEndArgument(i) + relativeArgument_; }
     double GetBegValueWithOffset(int i) const { return GetBegValue(i) + relativeValue_; }
     double GetEndValueWithOffset(int i) const { return GetEndValue(i) + relativeValue_; }
+    // The type the test runs with: Off for a stored code past Max.
     uint8_t GetLimitType(int i) const;
     bool LimitLinePassed() const { return failSegments_.empty() && failBounds_.empty(); }
 
@@ -95,7 +100,8 @@ public:
     // offsets. A zero-width segment records no runs; its ends are tested.
     virtual void TestLimitLine();
 
-    // The table's keys in `section`; reading brings no test and no notice.
+    // The table's keys in `section`, each type as stored (its low byte as
+    // read); reading brings no test and no notice.
     virtual void WriteLimitLine(TCustomIniFile& ini, const std::string& section) const;
     virtual void ReadLimitLine(const TCustomIniFile& ini, const std::string& section);
 

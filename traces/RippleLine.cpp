@@ -166,8 +166,7 @@ void TRippleLine::ReadRippleLine(const TCustomIniFile& ini, const std::string& s
         s.RippleBegArgument = FiniteOr0(ini.ReadFloat(section, "RippleBegArgument" + n, 0.0));
         s.RippleEndArgument = FiniteOr0(ini.ReadFloat(section, "RippleEndArgument" + n, 0.0));
         s.RippleLimit = FiniteOr0(ini.ReadFloat(section, "RippleLimit" + n, 0.0));
-        const auto type = static_cast<uint8_t>(ini.ReadInteger(section, "RippleType" + n, 0) & 0xFF);
-        s.RippleType = type <= kRippleOn ? type : kRippleOff;
+        s.RippleType = static_cast<uint8_t>(ini.ReadInteger(section, "RippleType" + n, 0) & 0xFF);
         segments_.push_back(s);
     }
 }

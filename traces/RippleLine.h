@@ -15,6 +15,9 @@ class TMeasurement;
 inline constexpr uint8_t kRippleOff = 0;
 inline constexpr uint8_t kRippleOn = 1;
 
+// As a limit type: a stored code past On is kept, and is Off to the test.
+constexpr uint8_t RippleTypeInEffect(uint8_t type) { return type <= kRippleOn ? type : kRippleOff; }
+
 // One row of a ripple table: a stimulus span (the trace's stimulus unit) in
 // which the trace must stay within RippleLimit, the band's full width, around
 // its own mean. Mean, Min and Max are the last test's; Tested says whether
@@ -47,7 +50,8 @@ public:
     double GetRippleBegArgument(int i) const { return Valid(i) ? At(i).RippleBegArgument : 0.0; }
     double GetRippleEndArgument(int i) const { return Valid(i) ? At(i).RippleEndArgument : 0.0; }
     double GetRippleLimit(int i) const { return Valid(i) ? At(i).RippleLimit : 0.0; }
-    uint8_t GetRippleType(int i) const { return Valid(i) ? At(i).RippleType : kRippleOff; }
+    // The type the test runs with: Off for a stored code past On.
+    uint8_t GetRippleType(int i) const { return Valid(i) ? RippleTypeInEffect(At(i).RippleType) : kRippleOff; }
     double GetRippleMean(int i) const { return Valid(i) ? At(i).Mean : 0.0; }
     double GetRippleMin(int i) const { return Valid(i) ? At(i).Min : 0.0; }
     double GetRippleMax(int i) const { return Valid(i) ? At(i).Max : 0.0; }

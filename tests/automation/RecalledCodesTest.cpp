@@ -2,16 +2,20 @@
 #include "acquisition/FakeScannerLink.h"
 #include "acquisition/Scanner.h"
 #include "acquisition/ScannerModule.h"
+#include "display/RecordingCanvas.h"
 #include "display/plane/DrawingPlane.h"
 #include "model/FastIni.h"
 #include "model/Range.h"
 #include "tests/automation/AppAutomationFixture.h"
+#include "traces/LimitLine.h"
 #include "traces/MeasureList.h"
 #include "traces/Measurement.h"
 #include "traces/MemoryList.h"
 #include "traces/MemoryTrace.h"
 #include "traces/RangeView.h"
+#include "traces/RippleLine.h"
 #include "ui/MainFrm.h"
+#include "ui/keys/LimitTable.h"
 
 #include <cmath>
 #include <string>
@@ -39,6 +43,12 @@ protected:
         ExpectOk(Set(kTrace + "/FILTer/GATE/TIME", "STOP", 8e-9));
         Pass();
         EXPECT_TRUE(ActiveTrace().Memories()->Memorize());
+        StorePlain();
+    }
+
+    // The state that Recall edits: the program's settings as they are now.
+    void StorePlain()
+    {
         ExpectOk(Call("SCPI/MMEMory/STORe", "STATe", {std::string("plain")}));
         plain_ = ReadText(Data() + "State/plain.cfg");
     }
@@ -99,6 +109,52 @@ protected:
         for (double v : shown)
             values += " " + std::to_string(v);
         told.push_back(values);
+        return told;
+    }
+
+    // What the limit and ripple tables of the active trace tell after a
+    // pass: the grids' type cells and pick lists, the bus, and the plot.
+    std::vector<std::string> TableReadings()
+    {
+        // The sweep starts over at the first channel, as it does after a recall.
+        ExpectOk(Call("SCPI", "ABORt"));
+        Pass();
+        std::vector<std::string> told;
+        for (TLimitTableKind kind : {TLimitTableKind::Limit, TLimitTableKind::Ripple}) {
+            TLimitTable grid(kind);
+            grid.SetMeasurement(&ActiveTrace());
+            const int column = grid.TypeColumn();
+            told.push_back("grid of " + std::to_string(grid.ColumnCount()) + ": " + grid.Text(0, column) +
+                           ", picks " + std::to_string(grid.Editing(0, column).Selected));
+        }
+        const std::string limit = kTrace + "/LIMit";
+        const std::string ripple = kTrace + "/RLIMit";
+        const struct {
+            std::string node;
+            const char* property;
+        } lists[] = {{limit, "DATA"},
+                     {limit + "/REPort", "ALL"},
+                     {limit + "/REPort", "DATA"},
+                     {ripple, "DATA"},
+                     {ripple + "/REPort", "DATA"}};
+        for (const auto& l : lists) {
+            std::string numbers = l.node + " " + l.property + ":";
+            for (double v : Value<std::vector<double>>(l.node, l.property))
+                numbers += " " + std::to_string(v);
+            told.push_back(numbers);
+        }
+        told.push_back("limit fails: " + std::to_string(Value<bool>(limit, "FAIL")));
+        told.push_back("ripple fails: " + std::to_string(Value<bool>(ripple, "FAIL")));
+        TRecordingCanvas canvas;
+        TDrawingPlane plane(*MainFrm->ActiveView());
+        plane.PaintBoxPaint(canvas, {0, 0, 800, 600});
+        for (const TCanvasOp& op : canvas.Ops()) {
+            std::string drawn = "plot " + std::to_string(static_cast<int>(op.Kind)) + " pen " +
+                                std::to_string(op.Pen.Color) + " " + op.Text;
+            for (const TPoint& p : op.Points)
+                drawn += " " + std::to_string(p.X) + "," + std::to_string(p.Y);
+            told.push_back(drawn);
+        }
         return told;
     }
 
@@ -189,6 +245,66 @@ TEST_F(RecalledCodesTest, AMemoryOfAnUnknownParameterIsKeptAsReadAndFitsItsTrace
         EXPECT_FALSE(ActiveTrace().Memories()->GetActiveMemoryTrace()->IsCompatible());
         EXPECT_EQ(StoredAgain(memory), parameter);
     }
+}
+
+// A limit or ripple type past its table is kept as read, its low byte, and
+// stored again so, by a state and by the table files; the tests take it for
+// off, and so does every reader.
+TEST_F(RecalledCodesTest, ALimitOrRippleTypePastItsTableIsKeptAndReadsAsItRuns)
+{
+    ExpectOk(Set(kTrace + "/TRANsform/TIME", "STATe", false));
+    ExpectOk(Set(kTrace + "/FILTer/GATE/TIME", "STATe", false));
+    ExpectOk(Set(kTrace, "FORMat", std::string("PHASe")));
+    const double start = Value<double>("SCPI/SENSe1/FREQuency", "STARt");
+    const double stop = Value<double>("SCPI/SENSe1/FREQuency", "STOP");
+    // An upper line at 0 degrees and a ripple band of 1 degree over the
+    // whole sweep: the winding phase fails both while they are on.
+    ExpectOk(Set(kTrace + "/LIMit", "DATA", std::vector<double>{1, 1, start, stop, 0, 0}));
+    ExpectOk(Set(kTrace + "/RLIMit", "DATA", std::vector<double>{1, 1, start, stop, 1}));
+    ExpectOk(Set(kTrace + "/LIMit", "STATe", true));
+    ExpectOk(Set(kTrace + "/LIMit/DISPlay", "STATe", true));
+    ExpectOk(Set(kTrace + "/RLIMit", "STATe", true));
+    ExpectOk(Set(kTrace + "/RLIMit/DISPlay", "LINE", true));
+    StorePlain();
+
+    const char* const trace = "RangeView0Measurement0";
+    const struct {
+        const char* name;
+        const char* key;
+        int stored;
+        int runsAs;
+        int storedAgain; // the low byte
+    } cases[] = {
+        {"limit type 7", "LimitType0", 7, kLimitOff, 7},
+        {"limit type 263", "LimitType0", 263, kLimitOff, 7},
+        {"ripple type 9", "RippleType0", 9, kRippleOff, 9},
+        {"ripple type 257", "RippleType0", 257, kRippleOn, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recall({{trace, c.key, c.runsAs}});
+        const std::vector<std::string> expected = TableReadings();
+        Recall({{trace, c.key, c.stored}});
+        EXPECT_EQ(TableReadings(), expected);
+        EXPECT_EQ(StoredAgain({trace, c.key, c.stored}), c.storedAgain);
+    }
+
+    // Both at once; the table files keep them as the state does.
+    Recall({{trace, "LimitType0", kLimitOff}, {trace, "RippleType0", kRippleOff}});
+    const std::vector<std::string> off = TableReadings();
+    Recall({{trace, "LimitType0", 7}, {trace, "RippleType0", 9}});
+    EXPECT_EQ(TableReadings(), off);
+    ExpectOk(Call("SCPI/MMEMory/STORe", "LIMit", {std::string("codes")}));
+    ExpectOk(Call("SCPI/MMEMory/STORe", "RLIMit", {std::string("codes")}));
+    EXPECT_EQ(TFastIni(Data() + "Limit/codes.lim").ReadInteger("LimitLineData", "LimitType0", -1), 7);
+    EXPECT_EQ(TFastIni(Data() + "Limit/codes.rlm").ReadInteger("RippleLineData", "RippleType0", -1), 9);
+    Recall({});
+    ASSERT_NE(TableReadings(), off); // the upper line and the band fail
+    ExpectOk(Call("SCPI/MMEMory/LOAD", "LIMit", {std::string("codes")}));
+    ExpectOk(Call("SCPI/MMEMory/LOAD", "RLIMit", {std::string("codes")}));
+    EXPECT_EQ(TableReadings(), off);
+    EXPECT_EQ(StoredAgain({trace, "LimitType0", 7}), 7);
+    EXPECT_EQ(StoredAgain({trace, "RippleType0", 9}), 9);
 }
 
 } // namespace

@@ -204,7 +204,14 @@ TEST_F(FixtParamTest, ANumberThatIsNotFiniteRefusesTheFileAndAWordEndsItsLine)
         {"a hexadecimal number", "RI", "300 0.5 0 0x1 0 1 0 0.5 0", Skipped},
         {"a NUL for a value", "RI", "300 0.5 0 1 0 \0 0 0.5 0"s, Skipped},
         {"a NUL after a number", "RI", "300 0.5 0\0 1 0 1 0 0.5 0"s, Skipped},
-        {"a control byte before a number", "RI", "300 0.5 0 \x0b" "1 0 1 0 0.5 0", Skipped},
+        {"a control byte inside a number", "RI", "300 0.5 0 1\x0b" "5 0 1 0 0.5 0", Skipped},
+        {"a control byte for a value", "RI", "300 0.5 0 \x0b 1 0 1 0 0.5 0", Skipped},
+        // Control bytes around a number are dropped before it is converted.
+        {"a control byte before a number", "RI", "300 0.5 0 \x0b" "1 0 1 0 0.5 0", Read},
+        {"a vertical tab after the last number", "RI", "300 0.5 0 1 0 1 0 0.5 0\x0b", Read},
+        {"control bytes around numbers", "RI", "\x01" "300\x1f 0.5 0 1\x0c 0 1 0 0.5 0", Read},
+        {"a dB magnitude of -inf before a control byte", "DB", "300 -inf\x0b 0 0 0 0 0 -6 0", Read},
+        {"nan before a control byte", "RI", "300 nan\x0b 0 1 0 1 0 0.5 0", Refused},
         {"nan after a word", "RI", "300 0.5 zero nan 0 1 0 0.5 0", Skipped},
         {"a line of words", "RI", "these are no numbers", Skipped},
         {"a short line with a note", "RI", "300 0.5 0 ! inf 0 1 0 0.5 0", Skipped},
@@ -236,6 +243,20 @@ TEST_F(FixtParamTest, ANumberThatIsNotFiniteRefusesTheFileAndAWordEndsItsLine)
         EXPECT_FALSE(net.HasData());
         EXPECT_TRUE(net.S11.empty() && net.S21.empty() && net.S12.empty() && net.S22.empty());
     }
+}
+
+// A file written by a tool that ends each data line with a vertical tab.
+TEST_F(FixtParamTest, AControlCharacterAfterEachLinesLastNumberIsDropped)
+{
+    net.LoadTouchstone2Port(Write("vt.s2p", "# MHz S RI R 50\n"
+                                            "100 1 0 0.5 0 0.5 0 0 0\x0b\n"
+                                            "200 0 1 0.5 0 0.5 0 0 0\x0b\r\n"
+                                            "300 -1 0 0.5 0 0.5 0 0.25 0\x0b\n"));
+    ASSERT_EQ(net.Frequencies, (std::vector<double>{100, 200, 300}));
+    EXPECT_EQ(net.S11[1], TComplex(0, 1));
+    EXPECT_EQ(net.S22[2], TComplex(0.25, 0));
+    net.LoadTouchstone1Port(Write("vt.s1p", "# MHz S MA R 50\n100 1 0\x0b\n200 1 90\x0b\n"), 11);
+    ASSERT_EQ(net.Frequencies, (std::vector<double>{100, 200}));
 }
 
 TEST_F(FixtParamTest, FailedLoadLeavesTheNetworkEmpty)

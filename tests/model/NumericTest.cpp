@@ -71,7 +71,7 @@ TEST(ParseFloatTest, IgnoresTheProcessLocale)
 TEST(ParseNumberListTest, SplitsAndStopsAtTheFirstWord)
 {
     struct Case {
-        const char* line;
+        std::string line;
         std::vector<double> numbers;
     };
     const Case cases[] = {
@@ -84,8 +84,13 @@ TEST(ParseNumberListTest, SplitsAndStopsAtTheFirstWord)
         {"1 2 three 4", {1, 2}},
         {"1 \"2 3\" 4", {1}},
         {"5 ! 6 7", {5, 6, 7}}, // a comment that begins with a number is read on
-        {"1 2\x01 3", {1}},     // a control byte is no blank
-        {"1 \x1f" "2 3", {1}},
+        // Control bytes around a number are dropped; inside a token, or a
+        // token of their own, they are no number, and a NUL is never dropped.
+        {"1 2\x01 3", {1, 2, 3}},
+        {"1 \x1f" "2 3\x0b", {1, 2, 3}},
+        {"1 2\x01" "5 3", {1}},
+        {"1 \x0b 2", {1}},
+        {std::string("1 2\0 3", 5), {1}},
     };
     std::vector<double> out{99};
     for (const Case& c : cases) {

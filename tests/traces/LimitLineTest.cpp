@@ -212,6 +212,35 @@ TEST(LimitLineTest, TheTableTravelsInOrderedKeysAndHostileTablesLoadSafely)
     EXPECT_TRUE(copy.LimitLinePassed());
 }
 
+// A type past the table, as a state or a file may bring it, is kept as
+// read (its low byte) and written back so; it tests and reads as Off.
+TEST(LimitLineTest, ATypePastTheTableIsKeptAsReadAndTestsAsOff)
+{
+    MarkerTrace t(kFlat6);
+    TFastIni ini;
+    ini.WriteInteger("T", "SegmentCount", 2);
+    // As an upper line the first would fail the trace, as a lower one the second.
+    ini.WriteFloat("T", "BegArgument0", 100);
+    ini.WriteFloat("T", "EndArgument0", 200);
+    ini.WriteInteger("T", "LimitType0", 7);
+    ini.WriteFloat("T", "BegArgument1", 100);
+    ini.WriteFloat("T", "EndArgument1", 200);
+    ini.WriteFloat("T", "BegValue1", 10);
+    ini.WriteFloat("T", "EndValue1", 10);
+    ini.WriteInteger("T", "LimitType1", 265);
+    TLimitLine& line = *t.trace->LimitLine();
+    line.ReadLimitLine(ini, "T");
+    line.TestLimitLine();
+    EXPECT_TRUE(line.LimitLinePassed());
+    EXPECT_EQ(line.GetLimitType(0), kLimitOff);
+    EXPECT_EQ(line.GetLimitType(1), kLimitOff);
+
+    TFastIni again;
+    line.WriteLimitLine(again, "T");
+    EXPECT_EQ(again.ReadInteger("T", "LimitType0", -1), 7);
+    EXPECT_EQ(again.ReadInteger("T", "LimitType1", -1), 9);
+}
+
 TEST(LimitLineTest, TheTraceTestsWhileItsSwitchIsOn)
 {
     MarkerTrace t(kFlat6);

@@ -163,5 +163,33 @@ TEST(RippleLineTest, TheTableTravelsInOrderedKeysWithoutItsResults)
     EXPECT_EQ(copy.GetRippleLimit(kMaxLimitSegments - 1), 1.0);
 }
 
+// A type past the table is kept as read (its low byte) and written back
+// so; it tests and reads as Off.
+TEST(RippleLineTest, ATypePastTheTableIsKeptAsReadAndTestsAsOff)
+{
+    MarkerTrace t(kRamp);
+    TFastIni ini;
+    ini.WriteInteger("T", "RippleSegmentCount", 2);
+    for (const char* n : {"0", "1"}) {
+        ini.WriteFloat("T", std::string("RippleBegArgument") + n, 100);
+        ini.WriteFloat("T", std::string("RippleEndArgument") + n, 200);
+        ini.WriteFloat("T", std::string("RippleLimit") + n, 1); // the ramp fails it when on
+    }
+    ini.WriteInteger("T", "RippleType0", 9);
+    ini.WriteInteger("T", "RippleType1", 770);
+    TRippleLine& line = *t.trace->RippleLine();
+    line.ReadRippleLine(ini, "T");
+    line.TestRippleLine();
+    EXPECT_TRUE(line.RippleLinePassed());
+    EXPECT_FALSE(line.Segments()[0].Tested);
+    EXPECT_EQ(line.GetRippleType(0), kRippleOff);
+    EXPECT_EQ(line.GetRippleType(1), kRippleOff);
+
+    TFastIni again;
+    line.WriteRippleLine(again, "T");
+    EXPECT_EQ(again.ReadInteger("T", "RippleType0", -1), 9);
+    EXPECT_EQ(again.ReadInteger("T", "RippleType1", -1), 2);
+}
+
 } // namespace
 } // namespace zl

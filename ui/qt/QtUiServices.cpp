@@ -1,5 +1,6 @@
 #include "ui/qt/QtUiServices.h"
 
+#include "display/LangModule.h"
 #include "display/qt/QtColor.h"
 
 #include <algorithm>
@@ -89,7 +90,8 @@ QString QtUiServices::NameFilters(const std::vector<FileFilter>& filters)
     for (const FileFilter& filter : filters) {
         // Qt reads the patterns from the parentheses; a description without
         // them gets the pattern appended.
-        QString line = Q(filter.description);
+        // The names are written in English; the interface's table translates them.
+        QString line = Q(LangModule ? LangModule->Translate(filter.description) : filter.description);
         const QString pattern = Q(filter.pattern).replace(';', ' ');
         if (!line.contains('('))
             line += " (" + pattern + ")";

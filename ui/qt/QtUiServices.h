@@ -31,7 +31,8 @@ public:
     bool OpenWithApplication(const std::string& path) override;
     void CopyImage(const ClipboardImage& image) override;
 
-    // The dialog's filter line: "State files (*.cfg);;All files (*)".
+    // The dialog's filter line: "State files (*.cfg);;All files (*)", each
+    // name in the interface's language.
     static QString NameFilters(const std::vector<FileFilter>& filters);
 
 private:

@@ -77,6 +77,12 @@ class Calibration(unittest.TestCase):
         corr.STATe = True
         corr.CLEar()
         self.assertEqual(list(corr.COEFficient.get_DATA("ER", 1, 1)), [])
+        # CORRection:CLEar drops the standards held as well: the method kept
+        # for the next SAVE stays, and that SAVE applies nothing.
+        self.assertEqual(corr.COLLect.METHod.TYPE, "RESPO")
+        corr.COLLect.SAVE()
+        self.assertEqual(tuple(corr.get_TYPE(1))[0], "NONE")
+        self.assertEqual(list(corr.COEFficient.get_DATA("ER", 1, 1)), [])
 
     def test_standards_that_cannot_be_told_apart_are_refused(self):
         """The demo reads every standard alike: SAVE of a full one-port or a

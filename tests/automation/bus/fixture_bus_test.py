@@ -20,6 +20,8 @@ PROGRAM = None
 PAD = "# MHz S RI R 50\n0.3 0 0 0.5 0 0.5 0 0 0\n1300 0 0 0.5 0 0.5 0 0 0\n"
 GARBAGE = "# MHz S RI R 50\nthese are no numbers\n"
 NAN = "# MHz S RI R 50\n0.3 0 0 1 0 1 0 0 0\n700 0 0 nan 0 1 0 0 0\n1300 0 0 1 0 1 0 0 0\n"
+# Each data line's last number followed by a vertical tab.
+VTAB = "# MHz S RI R 50\n0.3 0 0 0.5 0 0.5 0 0 0\x0b\n1300 0 0 0.5 0 0.5 0 0 0\x0b\n"
 
 
 def write_matched_line(path):
@@ -43,7 +45,8 @@ class FixtureSimulator(unittest.TestCase):
             cls.home = env["ZL2650_HOME"]
             folder = os.path.join(cls.home, "FixtureSim")
             os.makedirs(folder)
-            for name, text in (("pad.s2p", PAD), ("garbage.s2p", GARBAGE), ("nan.s2p", NAN)):
+            for name, text in (("pad.s2p", PAD), ("garbage.s2p", GARBAGE), ("nan.s2p", NAN),
+                               ("vtab.s2p", VTAB)):
                 with open(os.path.join(folder, name), "w") as f:
                     f.write(text)
             write_matched_line(os.path.join(folder, "line"))
@@ -156,6 +159,15 @@ class FixtureSimulator(unittest.TestCase):
                 self.assertEqual(port.USER.FILename, "line")
                 self.assertTrue(port.STATe)
                 port.STATe = False
+
+    def test_a_control_character_after_a_lines_last_number_is_dropped(self):
+        # It was refused as "No two-port network in the file".
+        port = self.fsim.DEEMbed.PORT(1)
+        port.USER.FILename = "vtab"
+        port.STATe = True
+        self.assertEqual(port.USER.FILename, "vtab")
+        self.assertTrue(port.STATe)
+        port.STATe = False
 
     def test_a_network_file_over_the_bound_is_refused_as_too_large(self):
         huge = os.path.join(self.home, "FixtureSim", "huge.s2p")

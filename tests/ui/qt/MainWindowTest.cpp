@@ -13,6 +13,7 @@
 #include "model/Range.h"
 #include "platform/ManualLoop.h"
 #include "platform/ProgramClock.h"
+#include "platform/ResourceFile.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnv.h"
@@ -36,6 +37,7 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolTip>
 #include <QHelpEvent>
@@ -470,6 +472,34 @@ TEST_F(MainWindowTest, FileFiltersBecomeNameFilters)
     EXPECT_EQ(QtUiServices::NameFilters({{"Config files (*.cfg)", "*.cfg"}, {"All files", "*.*"}}),
               "Config files (*.cfg);;All files (*.*)");
     EXPECT_EQ(QtUiServices::NameFilters({{"Touchstone", "*.s1p;*.s2p"}}), "Touchstone (*.s1p *.s2p)");
+}
+
+// In the Russian interface every filter name of the program's file dialogs
+// reads in Russian; the patterns in brackets stay as they are.
+TEST_F(MainWindowTest, FileFilterNamesReadInTheInterfaceLanguage)
+{
+    TLangModule russian;
+    russian.UseEnglish = false;
+    TResourceFile table("English");
+    russian.LoadTable(table);
+    TLangModule* const before = LangModule;
+    LangModule = &russian;
+    struct Restore {
+        TLangModule* before;
+        ~Restore() { LangModule = before; }
+    } restore{before};
+
+    EXPECT_EQ(QtUiServices::NameFilters({{"Limit files (*.lim)", "*.lim"}, {"All files (*.*)", "*"}}),
+              QString("Файлы линий допуска (*.lim);;Все файлы (*.*)"));
+    for (const std::string name :
+         {"Config files (*.cfg)", "CAL files (*.cal)", "1-Port Touchstone files (*.s1p)",
+          "2-Port Touchstone files (*.s2p)", "CSV files (*.csv)", "Segment files (*.seg)", "Limit files (*.lim)",
+          "Ripple Limit files (*.rlm)", "Factory Test Files (*.fct)", "All files (*.*)"}) {
+        SCOPED_TRACE(name);
+        const QString line = QtUiServices::NameFilters({{name, "*"}});
+        EXPECT_TRUE(line.contains(QRegularExpression("[А-Яа-я]{4}"))) << line.toStdString();
+        EXPECT_TRUE(line.endsWith(QString::fromStdString(name.substr(name.find(" (")))));
+    }
 }
 
 TEST_F(MainWindowTest, Picture)
