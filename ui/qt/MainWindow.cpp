@@ -351,6 +351,8 @@ void TMainWindow::CreateChannelWindow(int index, TRangeView& channel)
     FreeChannelWindow(index);
     auto* frame = new TRangeViewFrame(channel, graphArea_);
     frame->setObjectName(QString("View%1").arg(index));
+    // The soft keys keep the keyboard, as after a click into the channel.
+    frame->OnFocusTaken = [this] { FocusSoftKeys(); };
     frame->Plot().OnShowSegmentTable = [this] { ShowPage("bbSegmEdit"); };
     frame->Plot().OnLeaveSegmentTable = [this] {
         if (cellar_->isVisible())

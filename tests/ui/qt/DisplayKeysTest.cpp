@@ -9,6 +9,7 @@
 #include "display/qt/Border.h"
 #include "display/qt/KavButton.h"
 #include "display/qt/KavButtonBar.h"
+#include "display/qt/KavEditButton.h"
 #include "display/qt/KavSpeedButton.h"
 #include "model/ColorRoutines.h"
 #include "platform/FakeUiServices.h"
@@ -32,6 +33,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -306,6 +308,34 @@ TEST_F(DisplayKeysTest, TheWindowGrowsWithTheSoftKeyFont)
         window->ShowPage("bbDisplay");
         QApplication::processEvents();
         window->grab().save(QString(out) + "/display-keys-font-24.png");
+    }
+}
+
+// Font sizes typed into their key from the Display page and entered: the
+// pages grow with them (the Main Menu's chosen key, Display, scrolls out of
+// its page at 24) and the keyboard still drives the page shown, Escape going
+// back to the Display page.
+TEST_F(DisplayKeysTest, TheKeyboardStaysWithTheKeysWhenATypedFontResizesThem)
+{
+    window->activateWindow();
+    window->ShowPage("bbMain");
+    window->PressSoftKey(9); // Display
+    for (const int size : {24, 8}) {
+        SCOPED_TRACE(size);
+        ASSERT_TRUE(window->Page("bbDisplay")->GetTopmost());
+        window->PressSoftKey(4); // Font Size
+        window->PressSoftKey(2); // Soft Button
+        auto* key = qobject_cast<TKavEditButton*>(window->Key("btButtonFont"));
+        ASSERT_NE(key->Editor(), nullptr);
+        QTest::keyClicks(key->Editor(), QString::number(size));
+        QTest::keyClick(key->Editor(), Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_EQ(view.GetButtonFontSize(), size);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_TRUE(window->Page("bbDisplay")->GetTopmost());
     }
 }
 
