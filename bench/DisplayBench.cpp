@@ -1,5 +1,6 @@
 // The display keys' refresh after a soft-key font change (every one of the
-// 101 pages takes the font and lays its keys out again), and pictures of a
+// 101 pages takes the font and lays its keys out again), the status cells
+// sized to their texts as after every sweep, and pictures of a
 // 1920 x 1080 graph area with four channels of eight traces of 10001 points,
 // painted afresh and encoded as PNG (zlib level 9) or BMP, then written.
 #include "bench/FourChannels.h"
@@ -90,6 +91,21 @@ void BM_UpdateDisplayButtonsAfterAFontChange(benchmark::State& state)
     }
 }
 BENCHMARK(BM_UpdateDisplayButtonsAfterAFontChange)->Unit(benchmark::kMillisecond);
+
+// What the end of every sweep does to the status bar: new texts in two
+// cells, then every cell sized to its text.
+void BM_ArrangeStatusBarAfterASweep(benchmark::State& state)
+{
+    Window w;
+    bool longer = false;
+    for (auto _ : state) {
+        longer = !longer;
+        w.window->SetCellText(TStatusCell::SweepTime, longer ? "1.234 s" : "123 ms");
+        w.window->SetCellText(TStatusCell::Temperature, longer ? "41.5 \u00b0C" : "41 \u00b0C");
+        w.window->ArrangeStatusBar();
+    }
+}
+BENCHMARK(BM_ArrangeStatusBarAfterASweep)->Unit(benchmark::kMicrosecond);
 
 void BM_SavePicture(benchmark::State& state)
 {

@@ -341,6 +341,10 @@ void TKavButtonBar::ButtonSelect(TKavSpeedButton* key)
 
 void TKavButtonBar::FocusTitle()
 {
+    // A page out of sight (laid out again for a new font, a key selected
+    // from code) leaves the keyboard to the page shown.
+    if (!topmost_)
+        return;
     if (!topButton_->hasFocus())
         topButton_->setFocus(Qt::OtherFocusReason);
 }

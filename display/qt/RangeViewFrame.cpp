@@ -56,7 +56,12 @@ bool TRangeViewFrame::IsPlaced() const { return parentWidget() != nullptr; }
 
 bool TRangeViewFrame::IsVisible() const { return isVisible(); }
 
-void TRangeViewFrame::SetFocus() { setFocus(Qt::OtherFocusReason); }
+void TRangeViewFrame::SetFocus()
+{
+    setFocus(Qt::OtherFocusReason);
+    if (OnFocusTaken)
+        OnFocusTaken();
+}
 
 void TRangeViewFrame::InvalidatePlot()
 {

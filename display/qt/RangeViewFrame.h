@@ -3,6 +3,8 @@
 #include "display/qt/Border.h"
 #include "traces/RangeViewHost.h"
 
+#include <functional>
+
 namespace zl {
 
 class TDrawingPlaneWidget;
@@ -18,6 +20,10 @@ public:
     ~TRangeViewFrame() override;
 
     TDrawingPlaneWidget& Plot() const { return *plot_; }
+
+    // Where the keyboard goes once the channel has taken the focus: taking
+    // it ends whatever editor held it, but the frame does nothing with keys.
+    std::function<void()> OnFocusTaken;
 
     // A channel without a parent widget is not placed in the graph area.
     bool IsPlaced() const override;

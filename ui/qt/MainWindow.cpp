@@ -50,6 +50,8 @@ constexpr TColor kFormColor = 13161688;
 constexpr TColor kCellColor = 10529196;    // RGB 172, 169, 160
 constexpr TColor kWarningColor = 6844336;  // RGB 176, 111, 104
 constexpr int kFormFontPixels = 11;
+// Less only where the screen leaves less beside the soft keys.
+constexpr int kGraphAreaMinWidth = 500;
 
 void Fill(QWidget* widget, TColor color)
 {
@@ -93,6 +95,9 @@ TMainWindow::TMainWindow(TMainFrm& frm, QWidget* parent) : QWidget(parent), frm_
     menuBar_ = new QMenuBar(leftFrame);
     menuBar_->setObjectName("MenuBar");
     menuBar_->setNativeMenuBar(false);
+    // Menus that do not fit go behind the bar's extension button instead of
+    // widening the window.
+    menuBar_->setSizePolicy(QSizePolicy::Ignored, menuBar_->sizePolicy().verticalPolicy());
     left->addWidget(menuBar_);
 
     // The channel windows over the strip of the table editors, which shows
@@ -105,7 +110,7 @@ TMainWindow::TMainWindow(TMainFrm& frm, QWidget* parent) : QWidget(parent), frm_
 
     graphArea_ = new QWidget(splitter);
     graphArea_->setObjectName("plGraphArea");
-    graphArea_->setMinimumWidth(500);
+    graphArea_->setMinimumWidth(kGraphAreaMinWidth);
     Fill(graphArea_, kChannelColor);
     graphArea_->installEventFilter(this);
     splitter->addWidget(graphArea_);
@@ -145,6 +150,7 @@ TMainWindow::TMainWindow(TMainFrm& frm, QWidget* parent) : QWidget(parent), frm_
     if (LangModule)
         TranslateComponent(*LangModule, this);
 
+    KeepWithinScreen();
     resize(kClientWidth, kClientHeight);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -170,7 +176,15 @@ TMainWindow::~TMainWindow()
 
 void TMainWindow::BuildStatusBar(QWidget* bottomBar)
 {
-    auto* layout = new QHBoxLayout(bottomBar);
+    // The cells sit on a row of their own that the bar places: the bar asks
+    // the window for no more than the screen holds (KeepWithinScreen) and
+    // cuts off at its right edge what does not fit.
+    bottomBar_ = bottomBar;
+    bottomBar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    bottomBar->installEventFilter(this);
+    statusRow_ = new QWidget(bottomBar);
+    statusRow_->setObjectName("StatusRow");
+    auto* layout = new QHBoxLayout(statusRow_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const int height = fontMetrics().height() + 10;
@@ -178,7 +192,7 @@ void TMainWindow::BuildStatusBar(QWidget* bottomBar)
     for (int i = 0; i < kStatusCellCount; ++i) {
         const auto cell = static_cast<TStatusCell>(i);
         const QString name = QString::fromUtf8(StatusCellName(cell).data(), static_cast<int>(StatusCellName(cell).size()));
-        auto* border = new TBorder(bottomBar);
+        auto* border = new TBorder(statusRow_);
         border->setObjectName("b" + name);
         border->SetColor(kCellColor);
         border->SetWarningColor(kWarningColor);
@@ -220,6 +234,30 @@ void TMainWindow::BuildStatusBar(QWidget* bottomBar)
             layout->addStretch(1);
         layout->addWidget(border);
     }
+}
+
+void TMainWindow::KeepWithinScreen()
+{
+    // What the screen leaves beside the soft-key column.
+    int room = QWIDGETSIZE_MAX;
+    if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+        const int frameWidth = isWindow() ? frameGeometry().width() - width() : 0;
+        room = std::max(0, screen->availableGeometry().width() - frameWidth - softKeyBar_->width());
+    }
+    const int graphMinimum = std::min(kGraphAreaMinWidth, room);
+    if (graphArea_->minimumWidth() != graphMinimum) {
+        graphArea_->setMinimumWidth(graphMinimum);
+        // The splitter does not pass a child's new minimum on by itself.
+        graphArea_->parentWidget()->updateGeometry();
+    }
+    bottomBar_->setMinimumWidth(std::min(statusRow_->layout()->minimumSize().width(), room));
+    PlaceStatusRow();
+}
+
+void TMainWindow::PlaceStatusRow()
+{
+    const int rowWidth = std::max(bottomBar_->width(), statusRow_->layout()->minimumSize().width());
+    statusRow_->setGeometry(0, 0, rowWidth, bottomBar_->height());
 }
 
 TKavButtonBar* TMainWindow::Page(std::string_view name) const
@@ -273,7 +311,11 @@ void TMainWindow::SetCellText(TStatusCell cell, const std::string& text)
 
 void TMainWindow::SetCellWarning(TStatusCell cell, bool warning) { Cell(cell)->SetWarning(warning); }
 
-void TMainWindow::SetCellVisible(TStatusCell cell, bool visible) { Cell(cell)->setVisible(visible); }
+void TMainWindow::SetCellVisible(TStatusCell cell, bool visible)
+{
+    Cell(cell)->setVisible(visible);
+    KeepWithinScreen();
+}
 
 void TMainWindow::SetCellHint(TStatusCell cell, const std::string& text) { Cell(cell)->setToolTip(Q(text)); }
 
@@ -284,6 +326,7 @@ void TMainWindow::ArrangeStatusBar()
     for (int i = 0; i < kStatusCellCount; ++i)
         if (QLabel* label = labels_[static_cast<size_t>(i)])
             cells_[static_cast<size_t>(i)]->setFixedWidth(metrics.horizontalAdvance(label->text()) + extra);
+    KeepWithinScreen();
 }
 
 void TMainWindow::SetProgress(int position) { progress_->setValue(position); }
@@ -351,6 +394,8 @@ void TMainWindow::CreateChannelWindow(int index, TRangeView& channel)
     FreeChannelWindow(index);
     auto* frame = new TRangeViewFrame(channel, graphArea_);
     frame->setObjectName(QString("View%1").arg(index));
+    // The soft keys keep the keyboard, as after a click into the channel.
+    frame->OnFocusTaken = [this] { FocusSoftKeys(); };
     frame->Plot().OnShowSegmentTable = [this] { ShowPage("bbSegmEdit"); };
     frame->Plot().OnLeaveSegmentTable = [this] {
         if (cellar_->isVisible())
@@ -421,9 +466,9 @@ void TMainWindow::SetStatusFont(int points)
             label->setFont(font);
         }
     const int height = CellLabel(TStatusCell::DataTime)->fontMetrics().height() + 8;
-    if (auto* bar = findChild<QWidget*>("BottomBar"))
-        bar->setFixedHeight(height);
+    bottomBar_->setFixedHeight(height);
     Cell(TStatusCell::Progress)->setFixedWidth(height);
+    KeepWithinScreen();
 }
 
 void TMainWindow::SetMenuBarFont(int points)
@@ -447,6 +492,7 @@ void TMainWindow::SetSoftKeyFont(const std::string& name, int points)
         page->TopButton()->resize(page->width(), titleHeight);
         page->Resize();
     }
+    KeepWithinScreen();
 }
 
 void TMainWindow::SetFullScreen(bool on)
@@ -477,10 +523,27 @@ void TMainWindow::RestoreDefaultPlacement()
 {
     if (isMaximized() || isFullScreen())
         showNormal();
+    // The default fonts' smaller minimum first, or it would hold the window
+    // at the size of the fonts just left.
+    if (layout())
+        layout()->activate();
     resize(kClientWidth, kClientHeight);
     if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QRect(QPoint(), frameGeometry().size()).center());
     cellar_->SetStripHeight(TCellar::kDefaultHeight);
+}
+
+void TMainWindow::MoveOntoScreen()
+{
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect work = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int x = std::clamp(frame.x(), work.left(), std::max(work.left(), work.right() + 1 - frame.width()));
+    const int y = std::clamp(frame.y(), work.top(), std::max(work.top(), work.bottom() + 1 - frame.height()));
+    if (x != frame.x() || y != frame.y())
+        move(x, y);
 }
 
 void TMainWindow::ShowAbout()
@@ -521,6 +584,8 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
         else if (watched == softKeyBar_)
             for (auto& [name, page] : pages_.pages)
                 page->setGeometry(0, 0, softKeyBar_->width(), softKeyBar_->height());
+        else if (watched == bottomBar_)
+            PlaceStatusRow();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -538,6 +603,12 @@ void TMainWindow::closeEvent(QCloseEvent* event)
 void TMainWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // Grown to a minimum that larger fonts raised: what went past the
+    // screen's edge comes back onto it. A size the user chose stays put.
+    const QSize old = event->oldSize();
+    if (old.isValid() && ((width() > old.width() && width() == minimumWidth()) ||
+                          (height() > old.height() && height() == minimumHeight())))
+        MoveOntoScreen();
     RunGuarded([this] { frm_.FormResize(); });
 }
 

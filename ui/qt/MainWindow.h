@@ -115,11 +115,18 @@ protected:
 
 private:
     void BuildStatusBar(QWidget* bottomBar);
+    // The graph area and the status bar ask the window for no more width
+    // than the screen's work area leaves them beside the soft-key column.
+    void KeepWithinScreen();
+    void PlaceStatusRow();
+    void MoveOntoScreen();
 
     TMainFrm& frm_;
     QWidget* softKeyBar_ = nullptr;
     QWidget* graphArea_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
+    QWidget* bottomBar_ = nullptr;
+    QWidget* statusRow_ = nullptr;
     QProgressBar* progress_ = nullptr;
     TCellar* cellar_ = nullptr;
     TSegmentEdit* segmentEdit_ = nullptr;

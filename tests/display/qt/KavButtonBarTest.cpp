@@ -178,6 +178,33 @@ TEST_F(KavButtonBarTest, KeyboardNavigation)
     EXPECT_TRUE(root->GetTopmost());
 }
 
+// A page out of sight never takes the keyboard from the page shown: not
+// when a new height moves its selection into its shown part (a larger
+// font does that to every page), nor when one of its keys is selected.
+TEST_F(KavButtonBarTest, AHiddenPageLeavesTheKeyboardToThePageShown)
+{
+    SoftKeyColumn column(StimulusPages(), 400);
+    ASSERT_TRUE(column.ShowActive());
+    TKavButtonBar* stimulus = column.Page("bbStimulus");
+    stimulus->SetTopmost(true);
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(stimulus->TopButton(), Qt::Key_Down);
+    ASSERT_EQ(stimulus->GetSelectedNumber(), 5);
+    ASSERT_EQ(stimulus->GetFirst(), 0);
+    QTest::keyClick(stimulus->TopButton(), Qt::Key_Escape);
+    TKavButtonBar* root = column.Page("bbMain");
+    ASSERT_TRUE(root->TopButton()->hasFocus());
+
+    column.SetHeight(250);
+    stimulus->Resize(); // as the main window lays out every page for a new font
+    EXPECT_EQ(stimulus->GetSelectedNumber(), 2); // the selection moved into the shown part
+    EXPECT_TRUE(root->TopButton()->hasFocus());
+    stimulus->SelectButton(stimulus->GetButton(0));
+    EXPECT_TRUE(root->TopButton()->hasFocus());
+    QTest::keyClick(root->TopButton(), Qt::Key_Down);
+    EXPECT_EQ(root->GetSelectedNumber(), 0);
+}
+
 TEST_F(KavButtonBarTest, MouseOnKeysAndTitle)
 {
     SoftKeyColumn column(StimulusPages(), 455);

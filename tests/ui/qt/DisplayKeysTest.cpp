@@ -9,6 +9,7 @@
 #include "display/qt/Border.h"
 #include "display/qt/KavButton.h"
 #include "display/qt/KavButtonBar.h"
+#include "display/qt/KavEditButton.h"
 #include "display/qt/KavSpeedButton.h"
 #include "model/ColorRoutines.h"
 #include "platform/FakeUiServices.h"
@@ -32,12 +33,14 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <set>
 
 namespace zl {
 namespace {
@@ -306,6 +309,96 @@ TEST_F(DisplayKeysTest, TheWindowGrowsWithTheSoftKeyFont)
         window->ShowPage("bbDisplay");
         QApplication::processEvents();
         window->grab().save(QString(out) + "/display-keys-font-24.png");
+    }
+}
+
+// The largest soft-key font on a screen the window at that font would
+// overrun, the window made smaller and put in the screen's corner: the
+// window grows but stays within the screen's work area, every key of the
+// Display page comes into sight through the page's navigation keys and lies
+// on the screen there, and Set Defaults, pressed by its function key, gives
+// the window its size and place at the start.
+TEST_F(DisplayKeysTest, AtTheLargestFontEveryKeyIsOnTheScreenAndSetDefaultsBringsTheWindowBack)
+{
+    const QRect work = window->screen()->availableGeometry();
+    Press("btDisplayDefaults");
+    const QSize startSize = window->size();
+    const QPoint startPlace = window->pos();
+    ASSERT_EQ(startSize, QSize(TMainWindow::kClientWidth, TMainWindow::kClientHeight));
+    window->resize(600, 500);
+    window->move(work.right() + 1 - window->frameGeometry().width(), work.bottom() + 1 - window->frameGeometry().height());
+    QApplication::processEvents();
+    ASSERT_TRUE(work.contains(window->frameGeometry()));
+    window->ShowPage("bbFont");
+    Set("btButtonFont", 24);
+    QApplication::processEvents();
+    // The soft-key column and the graph area's usual 500 pixels beside it
+    // are wider than this screen.
+    ASSERT_GT(window->SoftKeyBar()->width() + 500, work.width());
+    EXPECT_GT(window->width(), 600);
+    EXPECT_TRUE(work.contains(window->frameGeometry())) << "window at " << window->frameGeometry().x() << ","
+                                                        << window->frameGeometry().y() << " size "
+                                                        << window->frameGeometry().width() << "x"
+                                                        << window->frameGeometry().height();
+
+    TKavButtonBar* page = window->Page("bbDisplay");
+    window->ShowPage("bbDisplay");
+    QApplication::processEvents();
+    std::set<TKavSpeedButton*> seen;
+    int defaultsPosition = 0;
+    for (int screens = 0; screens < page->GetButtonCount(); ++screens) {
+        int down = 0;
+        for (int pos = 1; TKavSpeedButton* key = page->GetButtonAtPos(pos); ++pos) {
+            const QRect onScreen(key->mapToGlobal(QPoint(0, 0)), key->size());
+            EXPECT_TRUE(key->isVisible());
+            EXPECT_TRUE(work.contains(onScreen)) << key->GetCaption().toStdString();
+            if (key == page->DownButton())
+                down = pos;
+            else if (key != page->UpButton())
+                seen.insert(key);
+            if (key == window->Key("btDisplayDefaults"))
+                defaultsPosition = pos;
+        }
+        if (!down)
+            break;
+        window->PressSoftKey(down);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(seen.size(), page->Buttons().size());
+    ASSERT_GT(defaultsPosition, 0);
+
+    window->PressSoftKey(defaultsPosition);
+    QApplication::processEvents();
+    EXPECT_EQ(view.GetButtonFontSize(), 8);
+    EXPECT_EQ(window->size(), startSize);
+    EXPECT_EQ(window->pos(), startPlace);
+}
+
+// Font sizes typed into their key from the Display page and entered: the
+// pages grow with them (the Main Menu's chosen key, Display, scrolls out of
+// its page at 24) and the keyboard still drives the page shown, Escape going
+// back to the Display page.
+TEST_F(DisplayKeysTest, TheKeyboardStaysWithTheKeysWhenATypedFontResizesThem)
+{
+    window->activateWindow();
+    window->ShowPage("bbMain");
+    window->PressSoftKey(9); // Display
+    for (const int size : {24, 8}) {
+        SCOPED_TRACE(size);
+        ASSERT_TRUE(window->Page("bbDisplay")->GetTopmost());
+        window->PressSoftKey(4); // Font Size
+        window->PressSoftKey(2); // Soft Button
+        auto* key = qobject_cast<TKavEditButton*>(window->Key("btButtonFont"));
+        ASSERT_NE(key->Editor(), nullptr);
+        QTest::keyClicks(key->Editor(), QString::number(size));
+        QTest::keyClick(key->Editor(), Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_EQ(view.GetButtonFontSize(), size);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_TRUE(window->Page("bbDisplay")->GetTopmost());
     }
 }
 

@@ -18,6 +18,8 @@
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TestEnv.h"
 #include "tests/ui/qt/ScriptedMainWindow.h"
+#include "traces/MeasureList.h"
+#include "traces/RangeView.h"
 #include "ui/MainFrm.h"
 #include "acquisition/Device.h"
 #include "acquisition/FakeScannerLink.h"
@@ -287,6 +289,44 @@ TEST_F(MainWindowTest, FunctionKeysDriveTheSoftKeysWhereverTheFocusIs)
     EXPECT_EQ(h.frm.ActiveViewIndex, 3);
     EXPECT_EQ(static_cast<TBorder*>(h.window->ChannelWindow(3))->GetColor(), kActiveChannelColor);
     EXPECT_EQ(static_cast<TBorder*>(h.window->ChannelWindow(0))->GetColor(), kChannelColor);
+}
+
+// Escape and Left go up a page after whatever moved the channels under the
+// keys: a preset or a new trace asked for by a client of the bus (they
+// focus the channel window), or the preset from the keys. The keys go where
+// the keyboard is, as the user's keys do.
+TEST_F(MainWindowTest, EscapeAndLeftGoUpAPageWhateverTouchedTheChannels)
+{
+    test::ScriptedMainWindow w({"English"});
+    const auto type = [&](Qt::Key key) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key);
+        QApplication::processEvents();
+    };
+    const struct {
+        const char* what;
+        std::vector<Qt::Key> keys; // to the page the change is made on
+        std::function<void()> change;
+        const char* shown;         // the page shown after the change
+    } cases[] = {
+        {"a preset from the bus", {Qt::Key_F9}, [&] { w.frm.Preset(); }, "bbAnalysis"},
+        {"a trace added from the bus", {Qt::Key_F9},
+         [&] { w.frm.ActiveView()->Measurements().AddMeasurement(0, 0); }, "bbAnalysis"},
+        {"a preset from the keys", {Qt::Key_F11, Qt::Key_F5, Qt::Key_F2}, [] {}, "bbSystem"},
+    };
+    for (const auto& c : cases)
+        for (const Qt::Key back : {Qt::Key_Escape, Qt::Key_Left}) {
+            SCOPED_TRACE(std::string(c.what) + (back == Qt::Key_Escape ? ", Escape" : ", Left"));
+            w.window->ShowPage("bbMain");
+            for (const Qt::Key key : c.keys)
+                test::PressKey(*w.window, key);
+            c.change();
+            QApplication::processEvents();
+            ASSERT_EQ(test::TopPage(*w.window), w.window->Page(c.shown));
+            type(back);
+            EXPECT_EQ(test::TopPage(*w.window), w.window->Page("bbMain"));
+        }
 }
 
 // The user's way to the sweep: function keys walk the pages and open a
