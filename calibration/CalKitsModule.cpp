@@ -12,7 +12,6 @@
 #include "platform/Folders.h"
 
 #include <cmath>
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -86,6 +85,21 @@ std::vector<BuiltInKit> BuiltInKits(bool serviceMode)
         kits.push_back(PlainKit("Empty", "Пустой", 50));
     kits.push_back(PlainKit("Empty", "Пустой", 50));
     return kits;
+}
+
+// A failure told of the kit's own file: one of its folder (that cannot be
+// made, or takes no new file) would read the same for every kit.
+FileError OfKitFile(const FileError& e, const std::string& path)
+{
+    if (e.path() == path)
+        return e;
+    const std::string folderTail = ": " + ShownPath(e.path());
+    auto reason = [&folderTail](std::string text) {
+        if (text.ends_with(folderTail))
+            text.resize(text.size() - folderTail.size());
+        return text;
+    };
+    return FileError(path, reason(e.English()), reason(e.what()));
 }
 
 } // namespace
@@ -178,9 +192,7 @@ void TCalKitsModule::SaveAllKits()
         return;
     // Every kit is written whatever befell another; each file that could
     // not be is told, one line each.
-    std::exception_ptr first;
-    int failures = 0;
-    std::string english, shown; // one line a file
+    std::vector<FileError> refused;
     for (int i = 0; i < Kits->KitCount(); ++i) {
         const TCalKit* kit = Kits->Kit(i);
         const std::string path = KitFilePath(i);
@@ -201,21 +213,20 @@ void TCalKitsModule::SaveAllKits()
             kit->WriteToIni(ini);
             SaveIniReplacing(ini);
         } catch (const FileError& e) {
-            if (failures++ == 0) {
-                first = std::current_exception();
-            } else {
-                english += '\n';
-                shown += '\n';
-            }
-            english += e.English();
-            shown += e.what();
+            refused.push_back(OfKitFile(e, path));
         }
     }
-    if (failures == 1)
-        std::rethrow_exception(first);
-    // Each shown text is in the interface's language already.
-    if (failures > 1)
-        throw BilingualError(english, shown);
+    if (refused.size() == 1)
+        throw refused.front();
+    if (refused.empty())
+        return;
+    std::string english, shown;
+    for (const FileError& e : refused) {
+        english += (english.empty() ? "" : "\n") + std::string(e.English());
+        // In the interface's language already.
+        shown += (shown.empty() ? "" : "\n") + std::string(e.what());
+    }
+    throw BilingualError(english, shown);
 }
 
 void TCalKitsModule::NotifyChange(TFObject* sender) { Raise(OnChange, sender); }

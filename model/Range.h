@@ -75,7 +75,8 @@ public:
     // averaging factor 1..999, NaN and infinity replaced by the current
     // value, port impedances to 0.0001..10000 ohm, and the segment table
     // brought into its invariants. A changed set reads its fixture network
-    // files again.
+    // files again; a port whose file gives no network keeps the name with
+    // its switch off.
     void ApplyParams(bool force, TSegments segments, RangeParam params);
     // True when the set describes the same sweep as the range, as far as a
     // calibration is concerned.
@@ -397,6 +398,9 @@ public:
     void LoadEmbeddingFile(int port, const std::string& fileName);
     bool IsDeembeddingActive() const { return DeembActive; }
     bool IsEmbeddingActive() const { return EmbActive; }
+    // The network files the settings name that gave no network, as named:
+    // de-embedding of port 1 and 2, then embedding.
+    std::vector<std::string> UnreadNetworkFiles() const;
     // The loaded network of a port, null when there is none; copies of a
     // range share the source's.
     const TFixtParam* DeembeddingNetwork(int port) const;

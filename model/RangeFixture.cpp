@@ -20,7 +20,7 @@ size_t Slot(int port) { return static_cast<size_t>(port); }
 
 // A file an applied set names that the reader refuses or cannot read
 // leaves the port without a network, as a missing one does; the set is
-// taken all the same.
+// taken all the same, with that port's switch off.
 std::shared_ptr<const TFixtNetworkFile> ReadNamedNetwork(const std::string& fileName,
                                                          const std::shared_ptr<const TFixtNetworkFile>& previous)
 {
@@ -40,6 +40,10 @@ void TRange::LoadNetworks()
         embRange_[port].reset();
         deembNetwork_[port] = ReadNamedNetwork(params_.DeembFile[port], deembNetwork_[port]);
         embNetwork_[port] = ReadNamedNetwork(params_.EmbFile[port], embNetwork_[port]);
+        // No switch is on without its network, for any reader. The name
+        // stays: the set applied again with the file back turns it on.
+        params_.DeembEnabled[port] = params_.DeembEnabled[port] && IsUsableNetwork(deembNetwork_[port].get());
+        params_.EmbEnabled[port] = params_.EmbEnabled[port] && IsUsableNetwork(embNetwork_[port].get());
     }
 }
 
@@ -156,6 +160,19 @@ void TRange::LoadNetworkFile(int port, const std::string& fileName, bool embeddi
         name.clear();
     }
     RaiseFixtureChange(enabled);
+}
+
+std::vector<std::string> TRange::UnreadNetworkFiles() const
+{
+    std::vector<std::string> unread;
+    auto add = [&unread](const auto& names, const auto& networks) {
+        for (size_t port = 0; port < 2; ++port)
+            if (!names[port].empty() && !IsUsableNetwork(networks[port].get()))
+                unread.push_back(names[port]);
+    };
+    add(params_.DeembFile, deembNetwork_);
+    add(params_.EmbFile, embNetwork_);
+    return unread;
 }
 
 const TFixtParam* TRange::DeembeddingNetwork(int port) const

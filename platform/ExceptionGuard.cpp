@@ -19,9 +19,26 @@ void Report(const std::string& message)
     if (Reporter())
         Reporter()(message);
     else
-        std::fprintf(stderr, "zl2650: %s\n", message.c_str());
+        WriteToStandardError(message);
 }
 } // namespace
+
+void WriteToStandardError(const std::string& message)
+{
+    std::string text;
+    for (size_t from = 0;;) {
+        const size_t end = message.find('\n', from);
+        text += "zl2650: ";
+        text.append(message, from, end == std::string::npos ? std::string::npos : end - from);
+        text += '\n';
+        if (end == std::string::npos)
+            break;
+        from = end + 1;
+    }
+    // In one piece, so that another thread's line cannot come between.
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
 
 void SetExceptionReporter(ExceptionReporter reporter) { Reporter() = std::move(reporter); }
 

@@ -13,4 +13,8 @@ using ExceptionReporter = std::function<void(const std::string& message)>;
 void SetExceptionReporter(ExceptionReporter reporter);
 void RunGuarded(const std::function<void()>& work);
 
+// A failure on standard error, every line of it under the program's name
+// (as where no reporter is installed).
+void WriteToStandardError(const std::string& message);
+
 } // namespace zl

@@ -35,7 +35,6 @@
 #include <QPointer>
 #include <QSessionManager>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -206,7 +205,7 @@ int main(int argc, char** argv)
     // someone can press it: once the main window has gone (a kit file the
     // shutdown may not write), the program ends.
     auto showError = [&ui](const std::string& message) {
-        std::fprintf(stderr, "zl2650: %s\n", message.c_str());
+        WriteToStandardError(message);
         if (!ui.MainWindowGone())
             ui.Error(message);
     };

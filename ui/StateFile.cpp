@@ -24,10 +24,12 @@
 #include "ui/keys/KeyTexts.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -97,6 +99,30 @@ void TellWhenNoCorrection(UiServices& ui, const std::string& path)
     if (CalibratorModule && !CalibratorModule->GetUserCalibration().ErrorTerms)
         ui.Inform(Pick("The file ", "Файл ") + path +
                   Pick(" brings no calibration correction.", " не содержит калибровочной коррекции."));
+}
+
+// After a recall from the keys: the network files the channels name that
+// gave no network, whose switches are off for it, in one message.
+void TellUnreadNetworks(UiServices& ui, const std::array<TRangeView*, kChannelSlots>& views)
+{
+    std::vector<std::string> paths;
+    for (const TRangeView* channel : views)
+        if (channel)
+            for (const std::string& name : channel->Range().UnreadNetworkFiles())
+                if (const std::string path = FixtureFilePath(name);
+                    std::find(paths.begin(), paths.end(), path) == paths.end())
+                    paths.push_back(path);
+    if (paths.empty())
+        return;
+    std::string text =
+        paths.size() == 1
+            ? Pick("The network file could not be read, and de-embedding or embedding with it is off:",
+                   "Не удалось прочитать файл цепи, исключение или включение цепи с ним отключено:")
+            : Pick("The network files could not be read, and de-embedding or embedding with them is off:",
+                   "Не удалось прочитать файлы цепей, исключение или включение цепи с ними отключено:");
+    for (const std::string& path : paths)
+        text += "\n" + ShownPath(path);
+    ui.Inform(text);
 }
 
 } // namespace
@@ -403,6 +429,7 @@ void TMainFrm::RecallStateDialog()
     RestartSweep();
     if (withCalibration)
         TellWhenNoCorrection(*Ui, *name);
+    TellUnreadNetworks(*Ui, Views);
 }
 
 void TMainFrm::RecallAutoSave()

@@ -5,7 +5,10 @@
 #include "model/ModeFlags.h"
 #include "model/FixtParam.h"
 #include "platform/Folders.h"
+#include "platform/Errors.h"
 #include "tests/calibration/KitsFixture.h"
+#include "tests/support/ScopedLanguage.h"
+#include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +173,39 @@ TEST_F(CalKitsTest, EveryKitFileThatCannotBeWrittenIsNamed)
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     }
     EXPECT_EQ(TFastIni(TCalKitsModule::KitFilePath(5)).ReadString("CalKit", "Name", ""), "Mine 5");
+}
+
+// A folder that takes no new file refuses every changed kit for the same
+// reason: each line names its own kit's file, in the interface's language.
+TEST_F(CalKitsTest, EachKitAClosedFolderRefusesIsNamedOnItsOwnLine)
+{
+    const std::string folder = home.DataFolder() + "CalKit";
+    for (int i : {2, 4, 6})
+        Kit(i).SetName("Mine " + std::to_string(i));
+    const struct {
+        bool english;
+        const char* reason;
+    } cases[] = {{true, "Cannot create a file in the folder (Permission denied): "},
+                 {false, "Не удаётся создать файл в папке (Permission denied): "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const test::ScopedLanguage language(c.english);
+        std::string expected;
+        for (int i : {2, 4, 6})
+            expected += (expected.empty() ? "" : "\n") + std::string(c.reason) + TCalKitsModule::KitFilePath(i);
+        ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+        {
+            const test::FileModesHold held;
+            try {
+                module.SaveAllKits();
+                ADD_FAILURE() << "no failure";
+            } catch (const BilingualError& e) {
+                EXPECT_EQ(std::string(e.what()), expected);
+            }
+        }
+        ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+        EXPECT_TRUE(std::filesystem::is_empty(folder));
+    }
 }
 
 TEST_F(CalKitsTest, KitTenDependsOnServiceModeAndItsFileOverwritesEitherForm)

@@ -5,7 +5,8 @@
 namespace zl::test {
 
 // A set in which every field differs from its default (file names included)
-// and that a range takes as it stands.
+// and that a range takes as it stands where the network files it names are
+// there: a fixture switch is never on without its network.
 inline RangeParam DistinctParams()
 {
     RangeParam p;

@@ -12,7 +12,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace zl {
 namespace {
@@ -398,6 +401,67 @@ TEST_F(FixtureSimTest, AnAppliedSetReadsAChangedFileAgainAndKeepsAnUnchangedOne)
     std::filesystem::remove(pad);
     range->ApplyParams(true, range->Segments(), p);
     EXPECT_EQ(range->DeembeddingNetwork(1), nullptr);
+}
+
+// A set naming network files that are gone keeps their names with the
+// switches off, so that no reader claims a network nothing applies; the
+// files back, the same set turns both switches on again.
+TEST_F(FixtureSimTest, ASetWhoseNetworkFilesAreGoneKeepsTheirNamesWithTheSwitchesOff)
+{
+    const std::string deemb = Network("deemb.s2p", test::MatchedPad(3));
+    const std::string emb = Network("emb.s2p", test::MatchedPad(6));
+    RangeParam p = range->Params();
+    p.DeembFile[0] = deemb;
+    p.DeembEnabled[0] = true;
+    p.EmbFile[1] = emb;
+    p.EmbEnabled[1] = true;
+    TFastIni stored;
+    CreateOwned<TRange>(nullptr, range->Segments(), p)->SaveRangeKeys(stored, "R");
+
+    FOwned<TRange> made;
+    const struct {
+        const char* how;
+        std::function<TRange&()> apply;
+    } ways[] = {
+        {"applied", [&]() -> TRange& { range->ApplyParams(false, range->Segments(), p); return *range; }},
+        {"applied by force", [&]() -> TRange& { range->ApplyParams(true, range->Segments(), p); return *range; }},
+        {"state keys", [&]() -> TRange& { range->LoadRangeKeys(stored, "R"); return *range; }},
+        {"constructed",
+         [&]() -> TRange& {
+             made = CreateOwned<TRange>(nullptr, range->Segments(), p);
+             return *made;
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        for (const std::string& file : {deemb, emb})
+            std::filesystem::rename(file, file + ".away");
+        TRange& gone = way.apply();
+        EXPECT_FALSE(gone.GetDeembedding(0));
+        EXPECT_FALSE(gone.GetEmbedding(1));
+        EXPECT_FALSE(gone.Params().DeembEnabled[0]);
+        EXPECT_FALSE(gone.Params().EmbEnabled[1]);
+        EXPECT_FALSE(gone.IsDeembeddingActive() || gone.IsEmbeddingActive());
+        EXPECT_EQ(gone.Params().DeembFile[0], deemb);
+        EXPECT_EQ(gone.Params().EmbFile[1], emb);
+        EXPECT_EQ(gone.UnreadNetworkFiles(), (std::vector<std::string>{deemb, emb}));
+        // A key cannot turn a switch on without its network either.
+        gone.SetDeembedding(0, true);
+        EXPECT_FALSE(gone.GetDeembedding(0));
+        for (const auto& s : Measure(0.0, 1.0, &gone))
+            ExpectClose(s[1], 1.0);
+
+        for (const std::string& file : {deemb, emb})
+            std::filesystem::rename(file + ".away", file);
+        TRange& back = way.apply();
+        EXPECT_TRUE(back.GetDeembedding(0));
+        EXPECT_TRUE(back.GetEmbedding(1));
+        EXPECT_TRUE(back.IsDeembeddingActive() && back.IsEmbeddingActive());
+        EXPECT_EQ(back.UnreadNetworkFiles(), std::vector<std::string>{});
+        // 3 dB taken off, 6 dB put on.
+        for (const auto& s : Measure(0.0, 1.0, &back))
+            ExpectClose(s[1], std::pow(10.0, -3.0 / 20), 1e-9);
+    }
 }
 
 TEST_F(FixtureSimTest, ResamplingPicksTheIntervalOfTheLinearSearch)

@@ -3,9 +3,12 @@
 #include "model/Range.h"
 #include "model/SegmentKeys.h"
 #include "tests/model/DistinctParams.h"
+#include "tests/model/FixtureNetworks.h"
+#include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,8 +26,21 @@ void ExpectSameSettings(const TRange& range, const RangeParam& expected, const T
 
 const TSegments kDistinctSegments = {{10.0, 20.0, 11, 1000, 1.5, -12.0}, {30.0, 40.0, 21, 300, 0.0, -20.0}};
 
+// The network files the distinct set names, in the data folder of `home`:
+// without them its fixture switches would not stay on.
+void WriteDistinctNetworks(const test::FreshHome& home)
+{
+    const RangeParam p = test::DistinctParams();
+    std::filesystem::create_directories(home.DataFolder() + "FixtureSim");
+    for (const auto* names : {&p.DeembFile, &p.EmbFile})
+        for (const std::string& name : *names)
+            test::WriteNetwork(home.DataFolder() + "FixtureSim/" + name, {1.0, 50.0}, test::Thru());
+}
+
 TEST(RangeKeysTest, EveryValueComesBackExactlyInTheBlocksKeyOrder)
 {
+    const test::FreshHome home;
+    WriteDistinctNetworks(home);
     FOwned<TRange> source = CreateOwned<TRange>(nullptr);
     source->ApplyParams(true, kDistinctSegments, test::DistinctParams());
     ExpectSameSettings(*source, test::DistinctParams(), kDistinctSegments);
@@ -59,6 +75,8 @@ TEST(RangeKeysTest, MissingKeysTakeTheirFixedDefaultsNotTheCurrentSettings)
         const char* text;
         int points;
     } cases[] = {{"[S]\n", 201}, {"[S]\nNPoints=51\n", 51}};
+    const test::FreshHome home;
+    WriteDistinctNetworks(home);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         FOwned<TRange> range = CreateOwned<TRange>(nullptr);

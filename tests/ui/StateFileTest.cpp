@@ -7,6 +7,8 @@
 #include "calibration/CalibratorModule.h"
 #include "display/LangModule.h"
 #include "display/ViewProperties.h"
+#include "display/plane/DrawingPlane.h"
+#include "display/plane/TraceTitle.h"
 #include "model/FastIni.h"
 #include "model/ModeFlags.h"
 #include "model/Range.h"
@@ -16,6 +18,7 @@
 #include "platform/FakeUiServices.h"
 #include "platform/Folders.h"
 #include "platform/ProgramClock.h"
+#include "tests/model/FixtureNetworks.h"
 #include "tests/support/TestEnv.h"
 #include "tests/ui/AppHarness.h"
 #include "traces/LimitLine.h"
@@ -331,6 +334,94 @@ TEST_F(StateFileTest, ARecallKeyWhoseFileBringsNoCorrectionSaysSo)
             EXPECT_EQ(told, std::vector<std::string>{});
         }
     }
+}
+
+// The network files a recalled state names are gone: the switches read off
+// on the keys and in the trace's title, and the recall key names the files
+// once, in the interface's language; the files back, both are on again.
+TEST_F(StateFileTest, ARecalledStateWhoseNetworkFilesAreGoneHasTheirSwitchesOffAndNamesTheFiles)
+{
+    Start();
+    const std::string folder = home.DataFolder() + "FixtureSim/";
+    const std::string deemb = folder + "tmpnet.s2p", emb = folder + "tmpemb.s2p";
+    std::filesystem::create_directories(folder);
+    test::WriteNetwork(deemb, {0.3, 1300.0}, test::MatchedPad(3));
+    test::WriteNetwork(emb, {0.3, 1300.0}, test::MatchedPad(6));
+    TRange& range = Channel(0).Range();
+    range.LoadDeembeddingFile(0, "tmpnet");
+    range.SetDeembedding(0, true);
+    range.LoadEmbeddingFile(1, "tmpemb");
+    range.SetEmbedding(1, true);
+    Frm().SaveState("fixture");
+    // The preset before each recall makes the trace anew.
+    auto title = [&] { return ComposeTagGroup(TagsOf(*Channel(0).Measurements().GetMeasurement(0))); };
+
+    auto recall = [&](bool english) {
+        Frm().Preset();
+        ui.shown.clear();
+        LangModule->UseEnglish = english;
+        ui.fileAnswers.push_back(StateFolder() + "fixture.cfg");
+        const TKeySender sender{"", 0};
+        Frm().KeyHandlers().Click("btRecallSetupClick")(&sender);
+        std::vector<std::string> told;
+        for (const auto& shown : ui.shown)
+            if (shown.kind != "open")
+                told.push_back(shown.kind + ": " + shown.text);
+        return told;
+    };
+    auto expectSwitches = [&](bool on, const std::string& shown) {
+        EXPECT_EQ(range.GetDeembedding(0), on);
+        EXPECT_EQ(range.GetEmbedding(1), on);
+        for (const char* key : {"btDeembPort1On", "btEmbPort2On", "btDeEmbedding", "btEmbedding"})
+            EXPECT_EQ(view.keySubCaptions[key], shown) << key;
+        EXPECT_EQ(view.keySubCaptions["btDeembPort1File"], "tmpnet");
+        EXPECT_EQ(view.keySubCaptions["btEmbPort2File"], "tmpemb");
+        EXPECT_EQ(title(), on ? "Emb Dmb" : "");
+    };
+
+    for (const std::string& file : {deemb, emb})
+        std::filesystem::rename(file, file + ".away");
+    const struct {
+        bool english;
+        std::string told;
+        std::string off;
+    } cases[] = {
+        {true,
+         "inform: The network files could not be read, and de-embedding or embedding with them is off:\n" + deemb +
+             "\n" + emb,
+         "OFF"},
+        {false,
+         "inform: Не удалось прочитать файлы цепей, исключение или включение цепи с ними отключено:\n" + deemb +
+             "\n" + emb,
+         "Откл."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.english ? "English" : "Russian");
+        EXPECT_EQ(recall(c.english), std::vector<std::string>{c.told});
+        expectSwitches(false, c.off);
+        LangModule->UseEnglish = true;
+    }
+    // The bus's recall tells nothing and gives the same switches.
+    Frm().Preset();
+    ui.shown.clear();
+    Frm().RecallState("fixture");
+    EXPECT_TRUE(ui.shown.empty());
+    expectSwitches(false, "OFF");
+
+    // One file back: one switch on, the other file named alone.
+    std::filesystem::rename(deemb + ".away", deemb);
+    EXPECT_EQ(recall(true),
+              std::vector<std::string>{
+                  "inform: The network file could not be read, and de-embedding or embedding with it is off:\n" +
+                  emb});
+    EXPECT_TRUE(range.GetDeembedding(0));
+    EXPECT_FALSE(range.GetEmbedding(1));
+    EXPECT_EQ(view.keySubCaptions["btEmbPort2On"], "OFF");
+    EXPECT_EQ(title(), "Dmb");
+
+    std::filesystem::rename(emb + ".away", emb);
+    EXPECT_EQ(recall(true), std::vector<std::string>{});
+    expectSwitches(true, "ON");
 }
 
 TEST_F(StateFileTest, ATwoChannelSetUpWithSegmentsTracesAndMemoriesComesBackWhole)

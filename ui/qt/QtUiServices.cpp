@@ -2,9 +2,9 @@
 
 #include "display/LangModule.h"
 #include "display/qt/QtColor.h"
+#include "platform/ExceptionGuard.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 #include <QApplication>
@@ -39,7 +39,7 @@ bool QtUiServices::MainWindowGone() const { return mainWindowShown_ && (!mainWin
 void QtUiServices::Error(const std::string& text)
 {
     if (MainWindowGone())
-        std::fprintf(stderr, "zl2650: %s\n", text.c_str());
+        WriteToStandardError(text);
     else
         QMessageBox::critical(parent_, Title(), Q(text));
 }

@@ -182,6 +182,36 @@ class FixtureSimulator(unittest.TestCase):
                 self.assertTrue(port.STATe)
                 port.STATe = False
 
+    def test_a_recalled_state_whose_network_files_are_gone_reads_its_switches_off(self):
+        folder = os.path.join(self.home, "FixtureSim")
+        files = [os.path.join(folder, name + ".s2p") for name in ("tmpnet", "tmpemb")]
+        for path in files:
+            with open(path, "w") as f:
+                f.write(PAD)
+        deemb, emb = self.fsim.DEEMbed.PORT(1), self.fsim.PMCircuit.PORT(2)
+        deemb.USER.FILename = "tmpnet"
+        deemb.STATe = True
+        emb.USER.FILename = "tmpemb"
+        emb.STATe = True
+        memory = self.zl.SCPI.MMEMory
+        memory.STORe.STATe("fixture")
+        try:
+            for path in files:
+                os.rename(path, path + ".away")
+            self.zl.SCPI.SYSTem.PRESet()
+            memory.LOAD.STATe("fixture")  # answers success
+            self.assertEqual((deemb.STATe, emb.STATe), (False, False))
+            self.assertEqual((deemb.USER.FILename, emb.USER.FILename), ("tmpnet", "tmpemb"))
+            deemb.STATe = True
+            self.assertFalse(deemb.STATe)
+
+            for path in files:
+                os.rename(path + ".away", path)
+            memory.LOAD.STATe("fixture")
+            self.assertEqual((deemb.STATe, emb.STATe), (True, True))
+        finally:
+            self.zl.SCPI.SYSTem.PRESet()
+
     def test_port_impedances_are_clamped_and_non_finite_values_refused(self):
         z = self.fsim.ZCONversion
         for value, stored in ((0.0, 0.0001), (20000.0, 10000.0), (75.0, 75.0)):

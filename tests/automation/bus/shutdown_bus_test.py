@@ -4,7 +4,7 @@ writes is refused: a changed kit whose file is read-only, a read-only
 autosave. Once its window was gone the program opened an error box for the
 kit file that nobody could see or press, and ran on until a second signal.
 Each refusal is one line on standard error naming the file, which stays as
-it was.
+it was; kits refused together by their folder are one line each.
 
 usage: shutdown_bus_test.py <zl2650 executable>
 
@@ -78,6 +78,44 @@ class RefusedWriteAtTheEnd(unittest.TestCase):
             self.assertEqual(os.stat(run.path).st_mode & 0o777, 0o444)
         finally:
             if hasattr(run, "app"):
+                stop_demo_program(run)
+
+    def test_each_kit_a_closed_folder_refuses_is_its_own_line(self):
+        # The folder takes no new file: every kit met the same reason, and
+        # one line told it three times without naming a kit.
+        run = types.SimpleNamespace()
+        kits = (3, 5, 7)
+
+        def prepare(env):
+            run.folder = os.path.join(env["ZL2650_HOME"], "CalKit")
+            os.makedirs(run.folder)
+            os.chmod(run.folder, 0o555)
+            return NO_OVERRIDE if os.geteuid() == 0 else []
+
+        try:
+            start_demo_program(run, PROGRAM, "zl2650-shutdown-", prepare)
+            wait_for("the instrument", lambda: run.zl.Ready, 60)
+            ckit = run.zl.SCPI.SENSe(1).CORRection.COLLect.CKIT
+            for kit in kits:
+                ckit.SELect = kit
+                ckit.LABel = "changed %d" % kit
+            run.app.send_signal(signal.SIGTERM)
+            self.assertEqual(run.app.wait(timeout=30), 0)
+            run.log.flush()
+            with open(os.path.join(run.scratch, "program.log"), encoding="utf-8", errors="replace") as f:
+                told = [line.rstrip("\n") for line in f if run.folder in line]
+            self.assertEqual(len(told), len(kits), told)
+            for kit in kits:
+                path = os.path.join(run.folder, "CalKit%02d.dat" % kit)
+                with self.subTest(path):
+                    lines = [line for line in told if line.endswith(": " + path)]
+                    self.assertEqual(len(lines), 1, told)
+                    self.assertTrue(lines[0].startswith("zl2650: "), lines[0])
+                    self.assertIn("(Permission denied)", lines[0])
+            self.assertEqual(os.listdir(run.folder), [])
+        finally:
+            if hasattr(run, "app"):
+                os.chmod(run.folder, 0o755)
                 stop_demo_program(run)
 
 

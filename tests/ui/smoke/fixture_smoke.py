@@ -3,7 +3,9 @@
 goes on, Port1 Z0 is typed into its editor, and the channel's title line
 shows the conversion; then De-Embedding of port 1 takes a network from the
 file dialog, and a file without a network shows a message naming it while
-the title keeps its de-embedding tag.
+the title keeps its de-embedding tag. A state stored then, recalled through
+System > Recall > State once the network file is gone, shows a message
+naming the file, and De-Embedding reads off in its key and in the title.
 
 usage: fixture_smoke.py <zl2650 executable> [output folder]
 """
@@ -17,6 +19,9 @@ TITLE_ROWS = (20, 48)  # the channel's title line below the window's caption
 PAD = "# MHz S RI R 50\n0.3 0 0 0.5 0 0.5 0 0 0\n1300 0 0 0.5 0 0.5 0 0 0\n"
 GARBAGE = "# MHz S RI R 50\nno numbers here\n"
 MESSAGE_TITLE = "^Quorix ZL2650$"  # the message box; the main window's title goes on
+CLIENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "automation", "python")
+# Through Debian's Python that has the dbus module.
+STORE_STATE = "import zl2650; zl2650.connect().SCPI.MMEMory.STORe.STATe('fixture')"
 
 
 def main():
@@ -71,6 +76,11 @@ def main():
             s.type_text(name)
             s.keys("Return")
 
+        def close(box):
+            run(["xdotool", "windowfocus", "--sync", box], s.env)
+            s.keys("Return")
+            wait_for("the message to close", lambda: other_window(MESSAGE_TITLE) is None, 15)
+
         # Back to Fixture Simulator, then De-Embedding.
         s.keys("F1", "F3")
         column("fixture-deembedding.png")
@@ -88,10 +98,29 @@ def main():
             f.write(run(["pnmtopng"], s.env, input=run(["xwdtopnm"], s.env, input=shot).stdout).stdout)
         texts = wait_for("the message's text", lambda: [n for n, _ in s.key_texts() if "garbage.s2p" in n], 15)
         assert any(os.path.join(folder, "garbage.s2p") in t for t in texts), texts
-        run(["xdotool", "windowfocus", "--sync", box], s.env)
-        s.keys("Return")
-        wait_for("the message to close", lambda: other_window(MESSAGE_TITLE) is None, 15)
+        close(box)
         assert title("fixture-title-kept.png") == tagged, "the title lost its de-embedding tag"
+
+        run(["/usr/bin/python3", "-c", STORE_STATE], dict(s.env, PYTHONPATH=CLIENT))
+        pad = os.path.join(folder, "pad.s2p")
+        os.rename(pad, pad + ".away")
+        s.focus()
+        # Back to the main page, then System > Recall > State.
+        s.keys("F1", "F1", "F1", "F11", "F9", "F2")
+        dialog = wait_for("the file dialog", lambda: other_window("."), 15)
+        run(["xdotool", "windowfocus", "--sync", dialog], s.env)
+        s.type_text("fixture.cfg")
+        s.keys("Return")
+        box = wait_for("the message on the network file that is gone", lambda: other_window(MESSAGE_TITLE), 15)
+        texts = wait_for("the message's text", lambda: [n for n, _ in s.key_texts() if "could not be read" in n], 15)
+        assert len(texts) == 1 and texts[0].endswith(":\n" + pad), texts
+        close(box)
+        # Back to the main page, then Analysis > Fixture Simulator > De-Embedding.
+        s.focus()
+        s.keys("F1", "F1", "F9", "F6", "F3")
+        keys = wait_for("the De-Embedding page", lambda: [k for k in s.key_texts() if k[0] == "Port 1"], 15)
+        assert keys == [("Port 1", "OFF")], keys
+        wait_for("the title line without de-embedding", lambda: title("fixture-title-recalled.png") == converted, 15)
         s.stop()
         print("fixture smoke test passed; pictures in " + s.out)
         return 0
