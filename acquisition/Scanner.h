@@ -55,6 +55,8 @@ struct TScanItem {
 //   OnDisconnect  the link was lost or closed
 //   OnSweepDone   the last scan item finished (or a pass ended during the
 //                 calibrator's frequency-offset adjustment)
+//   OnUserSweepEnd  a sweep of the user's ran to its end and was counted in
+//                 CompletedSweeps; after OnSweepDone, before anything else
 //   OnLoading     an instrument was found, before its upload or start
 class TScanner final : public TFContainer, public ISweepControl, public IRangeSweepControl {
 public:
@@ -214,6 +216,7 @@ public:
     TNotifyEvent OnConnect;
     TNotifyEvent OnDisconnect;
     TNotifyEvent OnSweepDone;
+    TNotifyEvent OnUserSweepEnd;
     TNotifyEvent OnLoading;
 
     // Level above which a receiver counts as overloaded, dB.

@@ -232,9 +232,12 @@ void TScanner::FinishBatch(TRange* range, uint64_t epoch, bool stepArrived, bool
         return;
     }
     sweeping_ = kSweepIdle;
-    if (!lent_)
+    const bool users = !lent_;
+    if (users)
         ++completedSweeps_;
     Raise(OnSweepDone, this);
+    if (users)
+        Raise(OnUserSweepEnd, this);
 }
 
 } // namespace zl
