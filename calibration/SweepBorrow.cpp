@@ -24,6 +24,7 @@ void TSweepBorrow::Park()
     // A procedure inside another's hold (the spur search's recalibration)
     // gives the sweep back still lent.
     wasLent_ = scanner_.Lent();
+    atPassEnd_ = scanner_.LendAtPassEnd();
     scanner_.SetLent(true);
     scanner_.OnSweepDone = nullptr;
     scanner_.StopSweep();
@@ -56,7 +57,7 @@ TSweepBorrow::~TSweepBorrow()
     scanner_.OnSweepDone = std::move(savedSweepDone_);
     scanner_.SetLent(wasLent_);
     try {
-        scanner_.StartSweep(0);
+        scanner_.GiveBack(atPassEnd_);
     } catch (...) {
     }
 }

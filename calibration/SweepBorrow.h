@@ -20,7 +20,9 @@ class TScanner;
 // user's. On destruction, also when an exception leaves the procedure: the
 // sweep stops, the procedure's ranges go, the parked ranges are enabled
 // again, the scan list is rebuilt, the subscriber comes back and the sweep
-// starts at item 0.
+// starts at item 0; or, for a procedure run at the end of a pass (the
+// periodic frequency-offset adjustment), that pass's end goes on with the
+// next item or ends the sweep.
 class TSweepBorrow {
 public:
     // Takes the sweep for `holder` and lends it; SweepInUse, with nothing
@@ -46,6 +48,7 @@ private:
     TScanner& scanner_;
     TNotifyEvent savedSweepDone_;
     bool wasLent_ = false;
+    bool atPassEnd_ = false;
     std::vector<TRange*> parked_;
     std::vector<TRange*> own_;
 };
