@@ -6,6 +6,7 @@
 #include "acquisition/SynthesizerZL2650.h"
 #include "automation/SweepWaits.h"
 #include "calibration/CalibratorModule.h"
+#include "model/FPoint.h"
 #include "platform/ScriptedModalWait.h"
 #include "tests/automation/AppAutomationFixture.h"
 #include "ui/MainFrm.h"
@@ -175,7 +176,6 @@ class PeriodicAdjustTest : public AppAutomationTest {
 protected:
     static constexpr const char* kSequence = "SCPI/TRIGger/SEQuence";
     static constexpr uint8_t kEvery3s = 0;
-    static constexpr double kUnmeasured = 1e-10; // what a point of a new plan holds until it is measured
 
     PeriodicAdjustTest()
     {
@@ -234,6 +234,7 @@ TEST_F(PeriodicAdjustTest, AnAdjustmentDueAtThePassEndIsPartOfASingleSweepWhichE
         SCOPED_TRACE(source == kTriggerBus ? "SINGle under the bus trigger" : "INITiate under the internal trigger");
         Scanner().SetTriggerMode(kTriggerHold);
         Scanner().SetTriggerSource(source);
+        Channel(0).SetFOMAdjValue(0, 0.0);
         Answer(35); // a pass of 201 points in about 7 s
         const uint64_t before = Scanner().CompletedSweeps();
         wait.adjustments.clear();
@@ -253,10 +254,17 @@ TEST_F(PeriodicAdjustTest, AnAdjustmentDueAtThePassEndIsPartOfASingleSweepWhichE
             EXPECT_TRUE(single[0].Ok()) << single[0].errorText;
         }
         EXPECT_EQ(SweepWaitCount(), 0u);
-        // The pass's data stay: the adjustment plans the channel anew without clearing what it shows.
+        // The pass's data stay, in the channel and in what its traces
+        // compute from it anew, though the channel is planned anew with the
+        // value the adjustment found.
+        EXPECT_NE(Channel(0).Params().FOMAdjValue[0], 0.0);
+        for (int i = 0; i < Channel(0).PointCount(); ++i)
+            EXPECT_NE(Channel(0).Point(i)->SParam[0].real(), kFreshPointValue) << "point " << i;
+        ExpectOk(Set("SCPI/CALCulate1/SELected/CORRection/EDELay", "TIME", source == kTriggerBus ? 2e-9 : 1e-9));
         const std::vector<double> data = Value<std::vector<double>>("SCPI/CALCulate1/SELected/DATA", "SDATa");
         ASSERT_EQ(data.size(), 2u * 201);
-        EXPECT_EQ(std::count(data.begin(), data.end(), kUnmeasured), 0);
+        for (size_t i = 0; i < data.size(); i += 2)
+            EXPECT_GT(std::hypot(data[i], data[i + 1]), 1e-3) << "point " << i / 2;
 
         // Held: nothing more is swept or adjusted, and the instrument can be initiated again.
         PumpFor(20000);

@@ -71,7 +71,9 @@ class WhenTheAdjustmentComesDue(unittest.TestCase):
     def setUpClass(cls):
         start_demo_program(cls, PROGRAM, "zl2650-sweepend-")
         wait_for("the instrument", lambda: cls.zl.Ready, 60)
-        cls.scpi = zl2650.connect(cls.bus, timeout=120).SCPI
+        # A pass and an adjustment take seconds: a SINGle that does not
+        # answer within a minute never will.
+        cls.scpi = zl2650.connect(cls.bus, timeout=60).SCPI
         sense = cls.scpi.SENSe(1)
         sense.SWEep.POINts = 201
         sense.BANDwidth.RESolution = 30
@@ -118,10 +120,14 @@ class WhenTheAdjustmentComesDue(unittest.TestCase):
     def test_a_single_sweep_under_the_bus_trigger_answers(self):
         self.held_with_a_new_plan("BUS")
         self.initiate.IMMediate()
-        started = time.monotonic()
         self.seq.SINGle()
-        self.assertLess(time.monotonic() - started, 60)
         self.assertEqual(unmeasured_points(self.data()), 0)
+        # The channel keeps what it measured: computed anew, the data stay.
+        delay = self.scpi.CALCulate(1).SELected.CORRection.EDELay
+        self.addCleanup(setattr, delay, "TIME", 0)
+        delay.TIME = 1e-9
+        data = self.data()
+        self.assertEqual([i // 2 for i in range(0, len(data), 2) if abs(complex(data[i], data[i + 1])) < 1e-9], [])
         # Held again: the instrument can be initiated.
         self.initiate.IMMediate()
         self.scpi.ABORt()
