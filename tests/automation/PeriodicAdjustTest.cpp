@@ -12,6 +12,7 @@
 #include "ui/MainFrm.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -80,7 +81,8 @@ private:
                 pending_ = false;
                 from = it + 1;
             }
-        const bool pass = std::any_of(from, sent.end(), [](const TCmdRequest& r) { return r.Code() == CmdCode::EndOfPass; });
+        const bool pass =
+            std::any_of(from, sent.end(), [](const TCmdRequest& r) { return r.Code() == CmdCode::EndOfPass; });
         const std::vector<TScanItem>& items = scanner_.ScanList();
         const size_t item = static_cast<size_t>(scanner_.CurrentItem());
         if (!pass || item >= items.size())
@@ -94,15 +96,16 @@ private:
     void Answer()
     {
         pending_ = false;
+        // The pass's own records end what was sent for it.
         const TCmdList plan = FreshRecords(*range_);
-        passes.push_back({range_, records_.size() >= plan.size() &&
-                                      std::equal(plan.begin(), plan.end(), records_.end() - static_cast<std::ptrdiff_t>(plan.size()))});
+        const auto tail = records_.end() - static_cast<std::ptrdiff_t>(std::min(plan.size(), records_.size()));
+        passes.push_back({range_, records_.size() >= plan.size() && std::equal(plan.begin(), plan.end(), tail)});
         const int n = range_->PointCount();
         std::vector<TCmdReply> replies;
         for (int i = 0; i < n; ++i) {
             const double x = (i - (n / 2 + 3)) / std::max(1.0, n / 10.0);
-            replies.push_back(
-                MakePointReply(static_cast<uint16_t>(i), {TComplex(0.5, 0), TComplex(std::exp(-x * x), 0), TComplex(1, 0)}));
+            const std::array<TComplex, 3> values{TComplex(0.5, 0), TComplex(std::exp(-x * x), 0), TComplex(1, 0)};
+            replies.push_back(MakePointReply(static_cast<uint16_t>(i), values));
         }
         replies.push_back(MakeReply(CmdCode::EndOfPass));
         // The pass end may run an adjustment, whose own passes this answers
