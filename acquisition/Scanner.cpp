@@ -208,6 +208,27 @@ bool TScanner::StartScanItem(int item)
     return true;
 }
 
+bool TScanner::LendAtPassEnd()
+{
+    if (passEnd_ != TPassEnd::Open)
+        return false;
+    passEnd_ = TPassEnd::Lent;
+    return true;
+}
+
+void TScanner::GiveBack(bool atPassEnd)
+{
+    if (atPassEnd && passEnd_ == TPassEnd::Lent && connected_) {
+        passEnd_ = TPassEnd::GivenBack;
+        // Running, with nothing sent, until the pass end takes its next
+        // step: whatever stops or starts the sweep before that is seen.
+        givenBackEpoch_ = epoch_;
+        SetSweeping(kSweepRunning);
+        return;
+    }
+    StartSweep(0);
+}
+
 void TScanner::Trigger()
 {
     if (connected_ && sweeping_ == kSweepArmed && triggerSource_ != kTriggerExternal)

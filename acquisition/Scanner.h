@@ -55,6 +55,8 @@ struct TScanItem {
 //   OnDisconnect  the link was lost or closed
 //   OnSweepDone   the last scan item finished (or a pass ended during the
 //                 calibrator's frequency-offset adjustment)
+//   OnUserSweepEnd  a sweep of the user's ran to its end and was counted in
+//                 CompletedSweeps; after OnSweepDone, before anything else
 //   OnLoading     an instrument was found, before its upload or start
 class TScanner final : public TFContainer, public ISweepControl, public IRangeSweepControl {
 public:
@@ -77,6 +79,16 @@ public:
     // user's ranges with its settings), not the user's.
     bool Lent() const { return lent_; }
     void SetLent(bool lent) { lent_ = lent; }
+    // A procedure takes the sweep (TSweepBorrow): true when it does so at
+    // the end of a pass, from inside that pass's reply processing (the
+    // periodic frequency-offset adjustment). Such a procedure is part of
+    // the sweep whose pass ended.
+    bool LendAtPassEnd();
+    // The procedure gives the sweep back, stopped and its scan list
+    // rebuilt: one taken at a pass end leaves it to that pass's end, which
+    // goes on with the next item or ends the sweep; any other starts it at
+    // item 0.
+    void GiveBack(bool atPassEnd);
 
     // Hold stops; single and continuous stop and start at item 0. Modes
     // above 2 change nothing.
@@ -214,6 +226,7 @@ public:
     TNotifyEvent OnConnect;
     TNotifyEvent OnDisconnect;
     TNotifyEvent OnSweepDone;
+    TNotifyEvent OnUserSweepEnd;
     TNotifyEvent OnLoading;
 
     // Level above which a receiver counts as overloaded, dB.
@@ -230,7 +243,13 @@ private:
     int ItemOf(const TRange* range) const;
     bool Listed(const TRange* range) const { return ItemOf(range) >= 0; }
     bool DemoMode() const;
+    // Where the end of a pass stands with a procedure that runs inside it.
+    enum class TPassEnd : uint8_t { None, Open, Lent, GivenBack };
+
     void FinishBatch(TRange* range, uint64_t epoch, bool stepArrived, bool endOfPass);
+    // After the periodic adjustment's check at the end of `range`'s pass:
+    // whether that pass's end goes on, with `range`'s item current.
+    bool PassEndGoesOn(const TRange* range, uint64_t epoch, TPassEnd passEnd);
 
     MainLoop& loop_;
     ISleeper& sleeper_;
@@ -254,6 +273,8 @@ private:
     uint8_t sweeping_ = kSweepIdle;
     uint64_t completedSweeps_ = 0;
     bool lent_ = false;
+    TPassEnd passEnd_ = TPassEnd::None;
+    uint64_t givenBackEpoch_ = 0;
     bool rfOff_ = false;
 
     // Counts stops, resyncs and link losses: replies decoded after one of

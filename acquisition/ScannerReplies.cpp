@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 // The reply records of the running pass become point data of the ranges.
 namespace zl {
@@ -225,16 +226,58 @@ void TScanner::FinishBatch(TRange* range, uint64_t epoch, bool stepArrived, bool
         StartScanItem(currentItem_); // averaging: the same range again
         return;
     }
-    if (range->CheckFOMAutoAdjust() || epoch_ != epoch)
+    // The periodic adjustment that comes due here is part of this sweep: it
+    // borrows the sweep and gives it back to this pass end, which goes on.
+    const TPassEnd outer = std::exchange(passEnd_, TPassEnd::Open);
+    bool adjusting = false;
+    try {
+        adjusting = range->CheckFOMAutoAdjust();
+    } catch (...) {
+        // Given back, but nothing will take the next step: it starts over.
+        if (std::exchange(passEnd_, outer) == TPassEnd::GivenBack && connected_ && epoch_ == givenBackEpoch_) {
+            StopSweep();
+            StartSweep(0);
+        }
+        throw;
+    }
+    const TPassEnd passEnd = std::exchange(passEnd_, outer);
+    if (adjusting || !PassEndGoesOn(range, epoch, passEnd))
         return;
     if (static_cast<size_t>(currentItem_) + 1 < scanList_.size()) {
         StartScanItem(currentItem_ + 1);
         return;
     }
     sweeping_ = kSweepIdle;
-    if (!lent_)
+    const bool users = !lent_;
+    if (users)
         ++completedSweeps_;
     Raise(OnSweepDone, this);
+    if (users)
+        Raise(OnUserSweepEnd, this);
+}
+
+bool TScanner::PassEndGoesOn(const TRange* range, uint64_t epoch, TPassEnd passEnd)
+{
+    switch (passEnd) {
+    case TPassEnd::Open: // nothing borrowed the sweep
+        return epoch_ == epoch;
+    case TPassEnd::GivenBack: {
+        // Stopped or started since it was given back (an ABORt answered as
+        // the procedure ended, a lost link): the sweep is whoever's did that.
+        if (!connected_ || epoch_ != givenBackEpoch_)
+            return false;
+        const int item = ItemOf(range);
+        if (item < 0) {
+            StopSweep();
+            StartSweep(0);
+            return false;
+        }
+        currentItem_ = item;
+        return true;
+    }
+    default: // still borrowed
+        return false;
+    }
 }
 
 } // namespace zl

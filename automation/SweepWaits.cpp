@@ -19,7 +19,6 @@ struct Waiter {
     uint64_t id = 0;
     MainLoop* loop = nullptr;
     TimerId timer = 0;
-    uint64_t completedBefore = 0;
     TReplyFn reply;
 };
 
@@ -65,15 +64,13 @@ void AnswerAll(const TAutoReply& answer)
     }
 }
 
-enum class TSweepNow { Ended, Running, StartedOver, Stopped, Lent };
+enum class TSweepNow { Running, StartedOver, Stopped, Lent };
 
-TSweepNow Look(uint64_t completedBefore)
+TSweepNow Look()
 {
     const TScanner* scanner = FindScanner();
     if (!scanner)
         return TSweepNow::Stopped;
-    if (scanner->CompletedSweeps() != completedBefore)
-        return TSweepNow::Ended;
     // A procedure's sweeps and their states are not the user's.
     if (scanner->Lent())
         return TSweepNow::Lent;
@@ -86,16 +83,17 @@ TSweepNow Look(uint64_t completedBefore)
 
 constexpr const char* kNotEnded = "The single sweep did not run to its end";
 
-// One look at the sweep: answers, goes on waiting, or triggers the sweep
-// that a setting or a procedure's end started over (armed again under the
-// bus trigger).
+// One look at the sweep: goes on waiting, triggers the sweep that a setting
+// or a procedure's end started over (armed again under the bus trigger), or
+// answers that it stopped. A sweep that ends answers at its end, not here:
+// a setter taken between the end and a look would start over a sweep the
+// answer no longer stands for.
 void Watch(uint64_t id)
 {
     const auto it = Find(id);
     if (it == Waiters().end())
         return;
-    switch (Look(it->completedBefore)) {
-    case TSweepNow::Ended: Answer(it, TAutoReply::Empty()); return;
+    switch (Look()) {
     case TSweepNow::Running:
     case TSweepNow::Lent: return;
     case TSweepNow::StartedOver:
@@ -106,18 +104,28 @@ void Watch(uint64_t id)
     }
 }
 
+// At the end of a sweep of the user's, before anything else runs: every
+// waiting call is answered, the sweep having run whole since it waits.
+void SweepEnded() { AnswerAll(TAutoReply::Empty()); }
+
 } // namespace
 
 std::function<void()> WaitForSweepEnd(MainLoop& loop, uint64_t completedBefore, TReplyFn reply)
 {
     // A sweep that has ended already has run; one that is not running has not.
-    if (const TSweepNow now = Look(completedBefore); now != TSweepNow::Running) {
-        reply(now == TSweepNow::Ended ? TAutoReply::Empty() : Failure(kNotEnded));
+    TScanner* scanner = FindScanner();
+    if (scanner && scanner->CompletedSweeps() != completedBefore) {
+        reply(TAutoReply::Empty());
         return [] {};
     }
+    if (Look() != TSweepNow::Running) {
+        reply(Failure(kNotEnded));
+        return [] {};
+    }
+    scanner->OnUserSweepEnd = [](TFObject*) { SweepEnded(); };
     static uint64_t lastId = 0;
     const uint64_t id = ++lastId;
-    auto it = Waiters().insert(Waiters().end(), Waiter{id, &loop, 0, completedBefore, std::move(reply)});
+    auto it = Waiters().insert(Waiters().end(), Waiter{id, &loop, 0, std::move(reply)});
     it->timer = loop.StartTimer(kSweepWaitPollMs, true, [id] { Watch(id); });
     return [id] {
         if (const auto w = Find(id); w != Waiters().end())

@@ -11,13 +11,14 @@ namespace zl {
 class MainLoop;
 
 // Calls that wait for the scanner's triggered sweep to run to its end. Each
-// is answered (empty) once a whole sweep of the user's has ended after
-// `completedBefore` of them; a sweep started over meanwhile (a key or
-// another client changed it) and armed again is triggered again; while a
-// procedure has the sweep the wait goes on, and counts only the user's
-// sweeps after it. A sweep stopped (the link lost, the trigger held) answers
-// that it did not run to its end. The wait holds nothing: other calls, the
-// user and procedures are served as at any other time.
+// is answered (empty) at the end of the first whole sweep of the user's
+// after `completedBefore` of them, before any other call is taken, so its
+// answer stands for the settings in force; a sweep started over meanwhile
+// (a key or another client changed it) and armed again is triggered again;
+// while a procedure has the sweep the wait goes on, and counts only the
+// user's sweeps after it. A sweep stopped (the link lost, the trigger held)
+// answers that it did not run to its end. The wait holds nothing: other
+// calls, the user and procedures are served as at any other time.
 inline constexpr int64_t kSweepWaitPollMs = 10;
 // Returns what ends the wait without an answer and without another trigger
 // (its caller left the bus).

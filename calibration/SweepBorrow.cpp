@@ -1,6 +1,7 @@
 #include "calibration/SweepBorrow.h"
 
 #include "acquisition/Scanner.h"
+#include "model/FPoint.h"
 #include "model/Range.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@ void TSweepBorrow::Park()
     // A procedure inside another's hold (the spur search's recalibration)
     // gives the sweep back still lent.
     wasLent_ = scanner_.Lent();
+    atPassEnd_ = scanner_.LendAtPassEnd();
     scanner_.SetLent(true);
     scanner_.OnSweepDone = nullptr;
     scanner_.StopSweep();
@@ -33,6 +35,45 @@ void TSweepBorrow::Park()
                 parked_.push_back(range);
             range->SetEnabled(false);
         }
+    if (atPassEnd_)
+        KeepMeasured();
+}
+
+void TSweepBorrow::KeepMeasured()
+{
+    for (TRange* range : parked_) {
+        TKeptRange& kept = kept_.emplace_back(TKeptRange{range, {}});
+        kept.points.reserve(static_cast<size_t>(range->PointCount()));
+        for (int i = 0; i < range->PointCount(); ++i) {
+            const TFPoint& p = *range->Point(i);
+            kept.points.push_back({p.Frequency, p.AbsValue, p.SParam, p.RefValue, p.PowerLevel});
+        }
+    }
+}
+
+// A range planned anew over other frequencies, or freed, keeps nothing.
+void TSweepBorrow::RestoreMeasured()
+{
+    const TMembers& members = scanner_.Members();
+    for (const TKeptRange& kept : kept_) {
+        TRange* range = kept.range;
+        if (std::find(members.begin(), members.end(), range) == members.end() ||
+            range->PointCount() != static_cast<int>(kept.points.size()))
+            continue;
+        bool same = true;
+        for (int i = 0; same && i < range->PointCount(); ++i)
+            same = range->Point(i)->Frequency == kept.points[static_cast<size_t>(i)].frequency;
+        if (!same)
+            continue;
+        for (int i = 0; i < range->PointCount(); ++i) {
+            TFPoint& p = *range->Point(i);
+            const TMeasured& m = kept.points[static_cast<size_t>(i)];
+            p.AbsValue = m.absValue;
+            p.SParam = m.sParam;
+            p.RefValue = m.refValue;
+            p.PowerLevel = m.powerLevel;
+        }
+    }
 }
 
 TSweepBorrow::~TSweepBorrow()
@@ -49,6 +90,7 @@ TSweepBorrow::~TSweepBorrow()
         // A parked range freed meanwhile (the channels went) is not touched.
         if (std::find(members.begin(), members.end(), range) != members.end())
             range->SetEnabled(true);
+    RestoreMeasured();
     try {
         scanner_.RebuildScanList();
     } catch (...) {
@@ -56,7 +98,7 @@ TSweepBorrow::~TSweepBorrow()
     scanner_.OnSweepDone = std::move(savedSweepDone_);
     scanner_.SetLent(wasLent_);
     try {
-        scanner_.StartSweep(0);
+        scanner_.GiveBack(atPassEnd_);
     } catch (...) {
     }
 }

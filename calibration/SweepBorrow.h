@@ -1,10 +1,12 @@
 #pragma once
 
 #include "calibration/SweepHold.h"
+#include "model/Complex.h"
 #include "model/Events.h"
 #include "model/RangeParam.h"
 #include "model/Segment.h"
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -20,7 +22,11 @@ class TScanner;
 // user's. On destruction, also when an exception leaves the procedure: the
 // sweep stops, the procedure's ranges go, the parked ranges are enabled
 // again, the scan list is rebuilt, the subscriber comes back and the sweep
-// starts at item 0.
+// starts at item 0; or, for a procedure run at the end of a pass (the
+// periodic frequency-offset adjustment), that pass's end goes on with the
+// next item or ends the sweep, and the user's ranges keep what that pass
+// measured, also where the procedure planned them anew over the same
+// frequencies.
 class TSweepBorrow {
 public:
     // Takes the sweep for `holder` and lends it; SweepInUse, with nothing
@@ -38,7 +44,22 @@ public:
     TRange& AddRange(const TSegments& segments, const RangeParam& params);
 
 private:
+    // A point's measured values.
+    struct TMeasured {
+        double frequency;
+        std::array<TComplex, 2> absValue;
+        std::array<TComplex, 2> sParam;
+        TComplex refValue;
+        double powerLevel;
+    };
+    struct TKeptRange {
+        TRange* range;
+        std::vector<TMeasured> points;
+    };
+
     void Park();
+    void KeepMeasured();
+    void RestoreMeasured();
 
     // First in, last out: taken before the sweep stops, given back once the
     // user's sweep runs again.
@@ -46,8 +67,10 @@ private:
     TScanner& scanner_;
     TNotifyEvent savedSweepDone_;
     bool wasLent_ = false;
+    bool atPassEnd_ = false;
     std::vector<TRange*> parked_;
     std::vector<TRange*> own_;
+    std::vector<TKeptRange> kept_;
 };
 
 } // namespace zl

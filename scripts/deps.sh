@@ -15,6 +15,8 @@ ZL_PACKAGES=(
   xdotool x11-apps x11-utils netpbm
   # ... and the soft keys' texts read over the accessibility bus
   at-spi2-core python3-pyatspi
+  # a bus client that waits for two answers of one connection at once
+  python3-gi
   # the printed page: a PDF printer's file turned into a picture
   poppler-utils
   # Qt's own dialogs in the Russian interface (qtbase_ru.qm)

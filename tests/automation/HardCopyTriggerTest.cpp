@@ -318,6 +318,30 @@ TEST_F(HardCopyTriggerTest, ASweepStartedOverUnderTheWaitRunsWholeBeforeSingleAn
     EXPECT_EQ(Range(0).Params().MinFrequency, 20.0);
 }
 
+// A setter that comes after the sweep's end, before anything else the loop
+// runs, finds the single sweep answered already: a success always stands
+// for a sweep with the settings in force when it is given, and the sweep the
+// setter started over stays armed for the next trigger.
+TEST_F(HardCopyTriggerTest, SingleAnswersAtTheSweepsEndBeforeASetterIsTaken)
+{
+    ConnectHeld(kTriggerBus);
+    for (const uint8_t mode : {kTriggerSingle, kTriggerContinuous}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        Scanner().SetTriggerMode(kTriggerHold);
+        Scanner().SetTriggerMode(mode);
+        std::vector<TAutoReply>& single = Start(kSequence, "SINGle");
+        ASSERT_EQ(Scanner().Sweeping(), kSweepRunning);
+        EndThePass();
+        ExpectAnsweredOnceWithSuccess(single);
+
+        ExpectSet("SCPI/SENSe1/FREQuency", "STARt", mode == kTriggerSingle ? 2e7 : 3e7);
+        loop.PumpFor(5 * kSweepWaitPollMs);
+        EXPECT_EQ(single.size(), 1u);
+        EXPECT_EQ(SweepWaitCount(), 0u);
+        EXPECT_EQ(Scanner().Sweeping(), kSweepArmed);
+    }
+}
+
 TEST_F(HardCopyTriggerTest, ALostLinkOrTheShutdownEndsTheWait)
 {
     ConnectHeld(kTriggerBus);

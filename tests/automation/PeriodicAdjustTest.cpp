@@ -1,0 +1,363 @@
+#include "acquisition/CmdRecords.h"
+#include "acquisition/CommandBuilder.h"
+#include "acquisition/FakeScannerLink.h"
+#include "acquisition/Scanner.h"
+#include "acquisition/ScannerModule.h"
+#include "acquisition/SynthesizerZL2650.h"
+#include "automation/SweepWaits.h"
+#include "calibration/CalibratorModule.h"
+#include "model/FPoint.h"
+#include "platform/ScriptedModalWait.h"
+#include "tests/automation/AppAutomationFixture.h"
+#include "ui/MainFrm.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zl::test {
+namespace {
+
+// The instrument behind the scripted link: a pass takes `msPerPoint` of the
+// loop's clock per point from when its records were sent; then every point
+// answers, receiver B peaking three points above the middle one. Each pass
+// answered is noted with its range and whether its records were those of
+// the range's plan at that moment.
+class TimedInstrument {
+public:
+    TimedInstrument(ManualLoop& loop, TScanner& scanner, int64_t msPerPoint)
+        : loop_(loop), scanner_(scanner), msPerPoint_(msPerPoint)
+    {
+        timer_ = loop_.StartTimer(kTickMs, true, [this] { Tick(); });
+    }
+    ~TimedInstrument() { loop_.StopTimer(timer_); }
+    TimedInstrument(const TimedInstrument&) = delete;
+    TimedInstrument& operator=(const TimedInstrument&) = delete;
+
+    struct Pass {
+        const TRange* range;
+        bool planned;
+    };
+    std::vector<Pass> passes;
+
+    // The passes of `range` answered so far.
+    int PassesOf(const TRange* range) const
+    {
+        int n = 0;
+        for (const Pass& p : passes)
+            n += p.range == range ? 1 : 0;
+        return n;
+    }
+
+private:
+    static constexpr int64_t kTickMs = 5;
+
+    TFakeScannerLink* Link() const { return dynamic_cast<TFakeScannerLink*>(scanner_.Link()); }
+
+    void Tick()
+    {
+        Collect();
+        if (pending_ && loop_.Clock().SteadyMs() >= dueMs_)
+            Answer();
+    }
+
+    // What was sent since the last look: a resync drops the pass that ran;
+    // records that close a pass start one, of the item the scanner runs now
+    // (a lone request, such as the temperature's, starts none).
+    void Collect()
+    {
+        TFakeScannerLink* link = Link();
+        if (!link)
+            return;
+        const std::vector<TCmdRequest> sent = link->TakeSent();
+        auto from = sent.begin();
+        for (auto it = sent.begin(); it != sent.end(); ++it)
+            if (it->Code() == CmdCode::Resync) {
+                pending_ = false;
+                from = it + 1;
+            }
+        const bool pass =
+            std::any_of(from, sent.end(), [](const TCmdRequest& r) { return r.Code() == CmdCode::EndOfPass; });
+        const std::vector<TScanItem>& items = scanner_.ScanList();
+        const size_t item = static_cast<size_t>(scanner_.CurrentItem());
+        if (!pass || item >= items.size())
+            return;
+        range_ = items[item].Range;
+        records_.assign(from, sent.end());
+        pending_ = true;
+        dueMs_ = loop_.Clock().SteadyMs() + msPerPoint_ * range_->PointCount();
+    }
+
+    void Answer()
+    {
+        pending_ = false;
+        // The pass's own records end what was sent for it.
+        const TCmdList plan = FreshRecords(*range_);
+        const auto tail = records_.end() - static_cast<std::ptrdiff_t>(std::min(plan.size(), records_.size()));
+        passes.push_back({range_, records_.size() >= plan.size() && std::equal(plan.begin(), plan.end(), tail)});
+        const int n = range_->PointCount();
+        std::vector<TCmdReply> replies;
+        for (int i = 0; i < n; ++i) {
+            const double x = (i - (n / 2 + 3)) / std::max(1.0, n / 10.0);
+            const std::array<TComplex, 3> values{TComplex(0.5, 0), TComplex(std::exp(-x * x), 0), TComplex(1, 0)};
+            replies.push_back(MakePointReply(static_cast<uint16_t>(i), values));
+        }
+        replies.push_back(MakeReply(CmdCode::EndOfPass));
+        // The pass end may run an adjustment, whose own passes this answers
+        // from inside its wait.
+        if (TFakeScannerLink* link = Link())
+            link->Reply(replies);
+        Collect();
+    }
+
+    // The records the range's plan gives now, built apart from the scanner's cache.
+    TCmdList FreshRecords(const TRange& range) const
+    {
+        TRecordSettings settings = SynthesizerZL2650 ? RecordSettingsOf(*SynthesizerZL2650) : TRecordSettings{};
+        settings.RFOff = scanner_.RFOff();
+        settings.FixedDacCode = scanner_.FixedDacCode;
+        settings.FixedAttenuator = scanner_.FixedAttenuator;
+        TCommandBuilder builder;
+        TCmdList records;
+        builder.BuildRangeCommands(range, settings, records);
+        return records;
+    }
+
+    ManualLoop& loop_;
+    TScanner& scanner_;
+    int64_t msPerPoint_;
+    TimerId timer_ = 0;
+    bool pending_ = false;
+    int64_t dueMs_ = 0;
+    const TRange* range_ = nullptr;
+    TCmdList records_;
+};
+
+// The progress window of tests, noting when each frequency offset
+// adjustment began (its first sweep, the coarse one over nearly 1 MHz) and
+// when its last sweep ended.
+class AdjustmentWait final : public ModalWait {
+public:
+    explicit AdjustmentWait(ManualLoop& loop) : inner(loop), loop_(loop) {}
+    ModalResult Execute(const std::string& caption) override
+    {
+        const std::vector<TScanItem>& items = ScannerModule->Scanner->ScanList();
+        const int64_t now = loop_.Clock().SteadyMs();
+        if (!items.empty()) {
+            const RangeParam& p = items.front().Range->Params();
+            if (p.MaxFrequency - p.MinFrequency > 0.5 || adjustments.empty())
+                adjustments.push_back({now, now});
+        }
+        const ModalResult result = inner.Execute(caption);
+        if (!adjustments.empty())
+            adjustments.back().endMs = loop_.Clock().SteadyMs();
+        return result;
+    }
+    void End(ModalResult result) override { inner.End(result); }
+    void SetProgress(int position, int maximum) override { inner.SetProgress(position, maximum); }
+    bool Running() const override { return inner.Running(); }
+
+    struct Adjustment {
+        int64_t startMs;
+        int64_t endMs;
+    };
+    std::vector<Adjustment> adjustments;
+    ScriptedModalWait inner;
+
+private:
+    ManualLoop& loop_;
+};
+
+// The whole program on the scripted link and the manual clock, channel 1
+// in frequency-offset mode with its automatic adjustment every 3 s.
+class PeriodicAdjustTest : public AppAutomationTest {
+protected:
+    static constexpr const char* kSequence = "SCPI/TRIGger/SEQuence";
+    static constexpr uint8_t kEvery3s = 0;
+
+    PeriodicAdjustTest()
+    {
+        WaitFrm = &wait;
+        // The start-up check of the IF image sweeps first.
+        Answer(35);
+        EXPECT_TRUE(PumpUntil([this] { return !Scanner().Lent(); }, 60000));
+        TRange& range = Channel(0);
+        range.SetIFBandwidth(30000); // an adjustment of two sweeps
+        range.SetFOMState(true);
+        range.SetFOMAdjust(true);
+        range.SetFOMAdjPeriod(kEvery3s);
+        range.SetFOMAutoAdjust(true);
+    }
+    ~PeriodicAdjustTest() override
+    {
+        instrument.reset();
+        WaitFrm = nullptr;
+    }
+
+    TScanner& Scanner() { return *ScannerModule->Scanner; }
+    TRange& Channel(int i) { return *MainFrm->ChannelRange(i); }
+
+    // The instrument answers from now on, a pass taking `msPerPoint` per point.
+    void Answer(int64_t msPerPoint) { instrument = std::make_unique<TimedInstrument>(loop, Scanner(), msPerPoint); }
+
+    // Pumps the loop until `done` holds (true) or `ms` have passed (false).
+    bool PumpUntil(const std::function<bool()>& done, int64_t ms)
+    {
+        const int64_t end = clock.SteadyMs() + ms;
+        while (!done()) {
+            if (clock.SteadyMs() >= end)
+                return false;
+            loop.PumpFor(5);
+        }
+        return true;
+    }
+    void PumpFor(int64_t ms)
+    {
+        PumpUntil([] { return false; }, ms);
+    }
+    // A call whose answer may come later: its answers so far go to `answers`.
+    void Start(const std::string& below, const std::string& method, std::vector<TAutoReply>& answers)
+    {
+        server.Handle({std::string(TAutomationServer::kRootPath) + "/" + below, "", method, {}},
+                      [&answers](TAutoReply r) { answers.push_back(std::move(r)); });
+    }
+
+    AdjustmentWait wait{loop};
+    std::unique_ptr<TimedInstrument> instrument;
+};
+
+TEST_F(PeriodicAdjustTest, AnAdjustmentDueAtThePassEndIsPartOfASingleSweepWhichEnds)
+{
+    for (const uint8_t source : {kTriggerInternal, kTriggerBus}) {
+        SCOPED_TRACE(source == kTriggerBus ? "SINGle under the bus trigger" : "INITiate under the internal trigger");
+        Scanner().SetTriggerMode(kTriggerHold);
+        Scanner().SetTriggerSource(source);
+        Channel(0).SetFOMAdjValue(0, 0.0);
+        Answer(35); // a pass of 201 points in about 7 s
+        const uint64_t before = Scanner().CompletedSweeps();
+        wait.adjustments.clear();
+        ExpectOk(Call("SCPI/INITiate1", "IMMediate"));
+        std::vector<TAutoReply> single;
+        if (source == kTriggerBus)
+            Start(kSequence, "SINGle", single);
+
+        // One pass, the adjustment it made due, and the end of the sweep.
+        ASSERT_TRUE(PumpUntil([&] { return Scanner().TriggerMode() == kTriggerHold; }, 60000));
+        EXPECT_EQ(Scanner().Sweeping(), kSweepIdle);
+        EXPECT_EQ(Scanner().CompletedSweeps(), before + 1);
+        EXPECT_EQ(instrument->PassesOf(&Channel(0)), 1);
+        EXPECT_EQ(wait.adjustments.size(), 1u);
+        if (source == kTriggerBus) {
+            ASSERT_EQ(single.size(), 1u);
+            EXPECT_TRUE(single[0].Ok()) << single[0].errorText;
+        }
+        EXPECT_EQ(SweepWaitCount(), 0u);
+        // The pass's data stay, in the channel and in what its traces
+        // compute from it anew, though the channel is planned anew with the
+        // value the adjustment found.
+        EXPECT_NE(Channel(0).Params().FOMAdjValue[0], 0.0);
+        for (int i = 0; i < Channel(0).PointCount(); ++i)
+            EXPECT_NE(Channel(0).Point(i)->SParam[0].real(), kFreshPointValue) << "point " << i;
+        ExpectOk(Set("SCPI/CALCulate1/SELected/CORRection/EDELay", "TIME", source == kTriggerBus ? 2e-9 : 1e-9));
+        const std::vector<double> data = Value<std::vector<double>>("SCPI/CALCulate1/SELected/DATA", "SDATa");
+        ASSERT_EQ(data.size(), 2u * 201);
+        for (size_t i = 0; i < data.size(); i += 2)
+            EXPECT_GT(std::hypot(data[i], data[i + 1]), 1e-3) << "point " << i / 2;
+
+        // Held: nothing more is swept or adjusted, and the instrument can be initiated again.
+        PumpFor(20000);
+        EXPECT_EQ(instrument->PassesOf(&Channel(0)), 1);
+        EXPECT_EQ(wait.adjustments.size(), 1u);
+        ExpectOk(Call("SCPI/INITiate1", "IMMediate"));
+        Scanner().SetTriggerMode(kTriggerHold);
+        instrument.reset();
+    }
+}
+
+// ABORt while the adjustment at the end of the first channel's pass in a
+// client's single sweep runs: the adjustment stops, the SINGle answers that
+// it was aborted, and the sweep stays held, the second channel unswept.
+TEST_F(PeriodicAdjustTest, AbortDuringTheAdjustmentEndsTheSingleSweepSayingSo)
+{
+    MainFrm->SetChannelLayout(1);
+    MainFrm->SetChannelCount(2);
+    Scanner().SetTriggerMode(kTriggerHold);
+    Scanner().SetTriggerSource(kTriggerBus);
+    Answer(35);
+    ExpectOk(Call("SCPI/INITiate1", "IMMediate"));
+    std::vector<TAutoReply> single;
+    std::vector<TAutoReply> abort;
+    Start(kSequence, "SINGle", single);
+    wait.inner.onNextExecute = [&] { Start("SCPI", "ABORt", abort); };
+    ASSERT_TRUE(PumpUntil([&] { return !single.empty(); }, 60000));
+
+    ASSERT_EQ(wait.adjustments.size(), 1u);
+    ASSERT_EQ(abort.size(), 1u);
+    ExpectOk(abort[0]);
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_EQ(single[0].errorText, "Execution error. The single sweep was aborted");
+    EXPECT_EQ(Scanner().TriggerMode(), kTriggerHold);
+    EXPECT_EQ(Scanner().Sweeping(), kSweepIdle);
+    PumpFor(20000);
+    EXPECT_EQ(instrument->PassesOf(&Channel(0)), 1);
+    EXPECT_EQ(instrument->PassesOf(&Channel(1)), 0);
+    EXPECT_EQ(wait.adjustments.size(), 1u);
+    EXPECT_EQ(Scanner().Sweeping(), kSweepIdle);
+}
+
+// Two channels in continuous mode, the first adjusting itself every 3 s
+// with passes of 7 s: after each of its passes the adjustment runs and the
+// sweep goes on with the second channel, every pass measured with the plan
+// in force (the first channel's with the adjustment just found).
+TEST_F(PeriodicAdjustTest, EachOfTwoChannelsIsSweptInTurnWhileTheFirstAdjusts)
+{
+    MainFrm->SetChannelLayout(1);
+    MainFrm->SetChannelCount(2);
+    ASSERT_EQ(Scanner().ScanList().size(), 2u);
+    Channel(1).SetIFBandwidth(30000);
+    Scanner().SetTriggerSource(kTriggerInternal);
+    Scanner().SetTriggerMode(kTriggerHold);
+    Answer(35);
+    Scanner().SetTriggerMode(kTriggerContinuous);
+    const uint64_t before = Scanner().CompletedSweeps();
+    PumpFor(60000);
+
+    const TRange* first = &Channel(0);
+    const TRange* second = &Channel(1);
+    std::vector<const TRange*> users;
+    for (const TimedInstrument::Pass& p : instrument->passes) {
+        if (p.range == first || p.range == second)
+            users.push_back(p.range);
+        EXPECT_TRUE(p.planned);
+    }
+    ASSERT_GE(users.size(), 4u);
+    for (size_t i = 0; i < users.size(); ++i)
+        EXPECT_EQ(users[i], i % 2 == 0 ? first : second) << "pass " << i;
+    EXPECT_EQ(Scanner().CompletedSweeps() - before, static_cast<uint64_t>(instrument->PassesOf(second)));
+    EXPECT_EQ(wait.adjustments.size(), static_cast<size_t>(instrument->PassesOf(first)));
+    EXPECT_NE(Channel(0).Params().FOMAdjValue[0], 0.0);
+}
+
+// Passes far shorter than the period: the adjustment runs once the period
+// has passed since the last one ended, not after every pass.
+TEST_F(PeriodicAdjustTest, TheAdjustmentRunsAtMostOncePerPeriod)
+{
+    Channel(0).SetPoints(21);
+    Scanner().SetTriggerSource(kTriggerInternal);
+    Scanner().SetTriggerMode(kTriggerContinuous);
+    Answer(20); // passes of 0.4 s
+    PumpFor(30000);
+
+    ASSERT_GE(wait.adjustments.size(), 3u);
+    for (size_t i = 1; i < wait.adjustments.size(); ++i)
+        EXPECT_GE(wait.adjustments[i].startMs - wait.adjustments[i - 1].endMs, 3000) << "adjustment " << i;
+    EXPECT_GT(instrument->PassesOf(&Channel(0)), 3 * static_cast<int>(wait.adjustments.size()));
+}
+
+} // namespace
+} // namespace zl::test
