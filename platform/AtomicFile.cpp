@@ -126,6 +126,11 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path)
     // place (read-only to us; root may pass over that) is refused here.
     if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
         throw FileError(path, ErrnoText("Cannot write file"));
+    // A name the file system does not take is told as such before anything
+    // is made, however long its temporary name would have been.
+    struct stat named{};
+    if (!exists && ::lstat(target_.c_str(), &named) != 0 && errno == ENAMETOOLONG)
+        throw FileError(path, ErrnoText("Cannot create file"));
     const size_t slash = target_.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : target_.substr(0, slash);
     const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);

@@ -603,15 +603,30 @@ TEST(AtomicFileTest, ANameTheFileSystemTakesIsSavedWhateverItsLength)
         EXPECT_EQ(Listing(dir.Path()), (std::set<std::string>{c.file, "link"}));
     }
 
-    test::TempDir dir;
-    const std::string tooLong = dir.File(std::string(252, 'e') + ".cfg");
-    try {
-        WriteFileAtomic(tooLong, "x");
-        ADD_FAILURE() << "a 256-byte name was taken";
-    } catch (const FileError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file (File name too long): " + tooLong);
+    // A name of 256 bytes read "Cannot replace file" in two-byte characters
+    // (its temporary name was short enough to be written) and "Cannot
+    // create file" in one-byte ones.
+    const struct {
+        const char* name;
+        std::string file;
+    } tooLong[] = {
+        {"256 bytes", std::string(252, 'e') + ".cfg"},
+        {"256 bytes in two-byte characters", repeated("\xD0\xB6", 126, ".cfg")},
+        {"256 bytes in three-byte characters", repeated("\xE2\x82\xAC", 84, ".cfg")},
+        {"300 bytes in two-byte characters", repeated("\xD0\xB6", 150, "")},
+    };
+    for (const auto& c : tooLong) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const std::string path = dir.File(c.file);
+        try {
+            WriteFileAtomic(path, "x");
+            ADD_FAILURE() << "a name too long was taken";
+        } catch (const FileError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot create file (File name too long): " + path);
+        }
+        EXPECT_EQ(EntriesIn(dir.Path()), 0u);
     }
-    EXPECT_EQ(EntriesIn(dir.Path()), 0u);
 }
 
 // A save over a file of another user (the program's user in its group)
