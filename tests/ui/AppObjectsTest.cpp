@@ -176,7 +176,7 @@ std::set<std::string> Listing(const std::string& folder)
     return names;
 }
 
-// A save of `path` in another process, held once a megabyte has gone to
+// A save of `path` in another process, held once two megabytes have gone to
 // its temporary file; the temporary file's name.
 std::string SaveUnderWay(std::unique_ptr<test::HeldChild>& child, const std::string& path)
 {
@@ -184,7 +184,7 @@ std::string SaveUnderWay(std::unique_ptr<test::HeldChild>& child, const std::str
     const std::set<std::string> before = Listing(folder);
     child = std::make_unique<test::HeldChild>([&](const std::function<void()>& hold) {
         AtomicFileWriter writer(path);
-        writer.Write(std::string(size_t{1} << 20, 's'));
+        writer.Write(std::string(size_t{2} << 20, 's'));
         hold();
         writer.Commit();
     });
@@ -250,7 +250,7 @@ TEST(AppObjects, TheTemporaryFilesOfKilledSavesGoAtTheNextStart)
         EXPECT_EQ(test::ReadText(registryFolder + "registry.ini.kept-Ab12Cd"), "another program's");
     }
     EXPECT_TRUE(running->Finish());
-    EXPECT_EQ(test::ReadText(data + "State/b.cfg"), std::string(size_t{1} << 20, 's'));
+    EXPECT_EQ(test::ReadText(data + "State/b.cfg"), std::string(size_t{2} << 20, 's'));
     SetModeFlags(saved);
 }
 
