@@ -3,7 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/FileStamp.h"
 #include "platform/NumberText.h"
-#include "platform/Utf8.h"
+#include "platform/TemporaryFiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -79,21 +79,11 @@ std::string FileAtEndOfLinks(const std::string& path, struct stat& st, bool& exi
     }
 }
 
-// A file beside the target for the new bytes, named after it with a random
-// tail. Where that name is longer than the file system takes, the tail
-// takes the place of the name's last eight characters: the temporary name
-// is then no longer than the target's, in characters as in bytes.
-int MakeTemporary(const std::string& folder, const std::string& name, std::string& temporary)
+// The folder a file stands in, as a path to open.
+std::string FolderOf(const std::string& file)
 {
-    temporary = folder + "/." + name + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd >= 0 || errno != ENAMETOOLONG)
-        return fd;
-    const size_t characters = Utf8Length(name);
-    if (characters <= 8)
-        return fd;
-    temporary = folder + "/." + Utf8Left(name, characters - 8) + ".XXXXXX";
-    return ::mkstemp(temporary.data());
+    const size_t slash = file.rfind('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : file.substr(0, slash);
 }
 
 void WriteAll(int fd, std::string_view bytes, const std::string& path)
@@ -126,10 +116,17 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path)
     // place (read-only to us; root may pass over that) is refused here.
     if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
         throw FileError(path, ErrnoText("Cannot write file"));
+    // A name the file system does not take is told as such before anything
+    // is made, however long its temporary name would have been.
+    struct stat named{};
+    if (!exists && ::lstat(target_.c_str(), &named) != 0 && errno == ENAMETOOLONG)
+        throw FileError(path, ErrnoText("Cannot create file"));
     const size_t slash = target_.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : target_.substr(0, slash);
     const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-    fd_ = MakeTemporary(folder, name, temporary_);
+    // What an earlier write of the file left, killed part-way, goes first.
+    RemoveLeftTemporaries(folder, name);
+    fd_ = MakeHeldTemporary(folder, name, temporary_);
     if (fd_ < 0) {
         // A file there is refused as well: written in place, it would not be
         // replaced whole or not at all.
@@ -137,20 +134,18 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path)
             throw FileError(folder, ErrnoText("Cannot create a file in the folder"));
         throw FileError(path, ErrnoText("Cannot create file"));
     }
-    // mkstemp makes the file private: it takes the old file's mode, owner
-    // and group (owner and group where we may give them; the mode after
-    // them, as a chown may clear bits), a new one the usual mode.
-    if (exists) {
-        if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
-            const int grouped = ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid);
-            static_cast<void>(grouped);
-        }
-        ::fchmod(fd_, old.st_mode & 0777);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd_, 0666 & ~mask);
+    // The hold stays with the writer after the file is closed, until it ends.
+    hold_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (hold_ < 0) {
+        const int cause = errno;
+        ::close(std::exchange(fd_, -1));
+        ::unlink(temporary_.c_str());
+        ownsTemporary_ = false;
+        errno = cause;
+        throw FileError(path, ErrnoText("Cannot create file"));
     }
+    if (exists)
+        old_ = Owner{old.st_uid, old.st_gid, static_cast<mode_t>(old.st_mode & 0777)};
 }
 
 AtomicFileWriter::~AtomicFileWriter()
@@ -159,6 +154,9 @@ AtomicFileWriter::~AtomicFileWriter()
         ::close(fd_);
     if (ownsTemporary_)
         ::unlink(temporary_.c_str());
+    // Let go only once the name no longer holds the file.
+    if (hold_ >= 0)
+        ::close(hold_);
 }
 
 void AtomicFileWriter::WriteThrough(std::string_view bytes)
@@ -175,6 +173,20 @@ void AtomicFileWriter::Flush()
 {
     WriteAll(fd_, buffer_, path_);
     buffer_.clear();
+    // The file stayed private while it was written: it takes the old file's
+    // mode, owner and group (owner and group where we may give them; the
+    // mode after them, as a chown may clear bits), a new one the usual mode.
+    if (old_) {
+        if (::fchown(fd_, old_->uid, old_->gid) != 0) {
+            const int grouped = ::fchown(fd_, static_cast<uid_t>(-1), old_->gid);
+            static_cast<void>(grouped);
+        }
+        ::fchmod(fd_, old_->mode);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd_, 0666 & ~mask);
+    }
     if (::fsync(fd_) != 0)
         throw FileError(path_, ErrnoText("Cannot flush file"));
     const int fd = fd_;
@@ -424,7 +436,8 @@ private:
 // back at once, and so does any newer one that took our file's place
 // meanwhile, until the one put back displaces what was there before it.
 // That, ours or a version the other program replaced itself, goes; another
-// program's version is never removed otherwise.
+// program's version is never removed otherwise: one that cannot go back is
+// kept aside under a name of its own.
 void GiveBack(const std::string& temporary, const std::string& target, Pinned ours)
 {
     Pinned expected = std::move(ours);
@@ -444,8 +457,11 @@ void GiveBack(const std::string& temporary, const std::string& target, Pinned ou
         if (errno == ENOENT && RewriteRename(temporary, target, RENAME_NOREPLACE) == 0)
             return;
         if (errno != ENOENT && errno != EEXIST)
-            return;
+            break;
     }
+    // Where that too fails, it stays under the temporary name, which a
+    // later write or start takes for left behind.
+    KeepAside(temporary, target);
 }
 
 } // namespace
@@ -536,6 +552,10 @@ bool AtomicFileWriter::CommitOver(const Version& read)
         // seen before anything moves.
         if (!read.HeldAt(target_, Version::kBeforeExchange))
             return false;
+        // From the exchange until the versions are in their places, the
+        // temporary name may stand for another program's version: nothing
+        // in the folder is taken for left behind meanwhile.
+        const FolderHold folder(FolderOf(target_));
         Pinned ours(temporary_);
         if (!ours.Held())
             throw FileError(path_, ErrnoText("Cannot replace file"));

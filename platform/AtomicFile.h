@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace zl {
 
@@ -28,7 +29,8 @@ struct ByteSplice {
 // place is not replaced, nor is anything but a regular file (a device, a
 // FIFO, a socket, a folder), nor a file in a folder that takes no new file.
 // The temporary file's name is never longer than a name the file system
-// takes.
+// takes; one that a write killed part-way left goes with the next write of
+// the file (see TemporaryFiles.h).
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
 
 // The same for a file made piece by piece: the pieces go through a buffer
@@ -66,6 +68,16 @@ private:
     std::string target_; // the file at the end of the links
     std::string temporary_;
     int fd_ = -1;
+    // Holds the temporary file while the writer lives: one that no one
+    // holds was left by a writer that is gone.
+    int hold_ = -1;
+    // What the old file gives the new one.
+    struct Owner {
+        uid_t uid;
+        gid_t gid;
+        mode_t mode;
+    };
+    std::optional<Owner> old_;
     // The temporary name still holds our file, to be removed with the writer.
     bool ownsTemporary_ = true;
     std::string buffer_;

@@ -180,6 +180,17 @@ std::string MachineRegistryPath()
     return "/etc/xdg/zl2650/registry.ini";
 }
 
+std::vector<std::string> ProgramWrittenFolders()
+{
+    std::vector<std::string> folders{DataFolder()};
+    for (const char* name : {"State", "Image", "Touchstone", "CSV", "Segment", "Limit", "FixtureSim", "CalKit",
+                             "PerformanceTest"})
+        folders.push_back(DataSubfolder(name, false));
+    for (const std::string& settings : {UserRegistryPath(), MachineRegistryPath()})
+        folders.push_back(settings.substr(0, settings.rfind('/') + 1));
+    return folders;
+}
+
 std::string RuntimeFolder()
 {
     std::string base = EnvOr("XDG_RUNTIME_DIR", "");

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Where the program finds and keeps its files. Every folder text ends in '/'.
 namespace zl {
@@ -41,6 +42,10 @@ bool HasFolder(std::string_view name);
 // Per-user and machine-wide settings files standing in for the registry.
 std::string UserRegistryPath();
 std::string MachineRegistryPath();
+
+// The folders the program writes its own files in: the data folder, its
+// folders, and those of the settings files, whether they are there or not.
+std::vector<std::string> ProgramWrittenFolders();
 
 // Private per-user runtime folder (mode 0700) for lock files; created.
 // Empty when it exists but is not ours.

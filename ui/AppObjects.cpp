@@ -14,6 +14,8 @@
 #include "model/ModeFlags.h"
 #include "model/PointPlanner.h"
 #include "platform/ExceptionGuard.h"
+#include "platform/Folders.h"
+#include "platform/TemporaryFiles.h"
 #include "traces/MainWindowServices.h"
 #include "traces/TracePartsFactory.h"
 #include "ui/AppModelEnvironment.h"
@@ -48,6 +50,9 @@ void TAppObjects::Add(const std::string& name, const std::function<void()>& crea
 void TAppObjects::Create()
 {
     const ModeFlags flags = GetModeFlags();
+    // A copy of the program killed while it saved a file left the save's
+    // temporary file beside it; no later save of that very file may come.
+    RemoveLeftTemporaries(ProgramWrittenFolders());
     // It reads the objects as they come and go, so it can stand from the first.
     if (!modelEnvironment_) {
         modelEnvironment_ = std::make_unique<TAppModelEnvironment>();

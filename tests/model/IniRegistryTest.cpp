@@ -2,8 +2,10 @@
 #include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 #include "platform/FileStamp.h"
+#include "platform/TemporaryFiles.h"
 #include "platform/Folders.h"
 #include "platform/TextLanguage.h"
+#include "tests/support/HeldChild.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -601,6 +603,93 @@ TEST(IniRegistryTest, AnotherProgramRenamingItsVersionsInLosesNoEdit)
     EXPECT_EQ(registry.ReadString(kUser, "\\Other", "Edit"), std::to_string(kVersions));
     EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "7");
     EXPECT_EQ(test::ReadText(user).substr(0, version(kVersions).size()), version(kVersions));
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"registry.ini"});
+}
+
+// The program killed in a kit write to a large registry.ini, before the
+// write's file went in, left that file beside it for good: the next kit
+// write removes it. Another program that renamed new versions in while the
+// write gave each displaced one back had its last version left under the
+// write's temporary name, where it was taken for what a killed write
+// leaves: it is kept aside as "registry.ini.kept-" and six letters or
+// digits, and stays through later writes.
+TEST(IniRegistryTest, WhatAKilledWriteLeftGoesAndAVersionKeptAsideStays)
+{
+    test::TempDir dir;
+    const std::string user = dir.File("registry.ini");
+    test::WriteText(user, LargeRegistry(false));
+    {
+        test::HeldChild killed([&](const std::function<void()>& hold) {
+            SetRewriteRenameForTests([&](const std::string& from, const std::string& to, unsigned flags) {
+                hold();
+                return RenameAt2(from, to, flags);
+            });
+            IniRegistry registry(dir.File("machine.ini"), user);
+            registry.WriteString(kUser, kKey, "CalKitNumber", "3");
+        });
+        ASSERT_TRUE(killed.Held());
+        killed.Kill();
+    }
+    ASSERT_EQ(Names(dir.Path()).size(), 2u) << "the killed write left nothing";
+    ASSERT_EQ(test::ReadText(user), LargeRegistry(false));
+
+    auto version = [](int z) { return "[Software\\zl2650]\r\nCalKitNumber=5\r\n\r\n[Other]\r\nZ=" + std::to_string(z) + "\r\n"; };
+    IniRegistry registry(dir.File("machine.ini"), user);
+    std::string kept;
+    {
+        // Before each of the write's renames until it has given up one.
+        AtTheSwap swap(
+            [&](int call, const std::string&) {
+                if (call <= 17)
+                    RenameInto(user, version(call));
+            },
+            true);
+        registry.WriteString(kUser, kKey, "CalKitNumber", "4");
+        const std::vector<std::string> names = Names(dir.Path());
+        ASSERT_EQ(names.size(), 2u);
+        kept = names.front() == "registry.ini" ? names.back() : names.front();
+    }
+    EXPECT_EQ(kept.substr(0, 18), "registry.ini.kept-");
+    EXPECT_EQ(kept.size(), 24u);
+    const std::string keptText = test::ReadText(dir.File(kept));
+    int keptVersion = 0;
+    for (int z = 1; z <= 17; ++z)
+        if (keptText == version(z))
+            keptVersion = z;
+    EXPECT_GT(keptVersion, 0) << "not a version of the other program: " << keptText.substr(0, 80);
+    EXPECT_EQ(registry.ReadString(kUser, kKey, "CalKitNumber"), "4");
+    EXPECT_NE(registry.ReadString(kUser, "\\Other", "Z").value_or(""), std::to_string(keptVersion));
+
+    registry.WriteString(kUser, kKey, "CalKitNumber", "6");
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"registry.ini", kept}));
+    EXPECT_EQ(test::ReadText(dir.File(kept)), keptText);
+}
+
+// Another copy of the program starts while a kit write gives another
+// program's version back from under the write's temporary name: that
+// version is no file left behind, and goes back with its edit.
+TEST(IniRegistryTest, AVersionOnItsWayBackIsNotTakenForLeftBehindByAnotherStart)
+{
+    test::TempDir dir;
+    const std::string user = dir.File("registry.ini");
+    auto version = [](const std::string& kit, int z) {
+        return "[Software\\zl2650]\r\nCalKitNumber=" + kit + "\r\n\r\n[Other]\r\nZ=" + std::to_string(z) + "\r\n";
+    };
+    test::WriteText(user, version("5", 0));
+    IniRegistry registry(dir.File("machine.ini"), user);
+    AtTheSwap swap(
+        [&](int call, const std::string&) {
+            if (call == 1)
+                RenameInto(user, version("5", 1));
+            else if (call == 2)
+                RemoveLeftTemporaries(std::vector<std::string>{dir.Path()});
+        },
+        true);
+
+    registry.WriteString(kUser, kKey, "CalKitNumber", "3");
+
+    EXPECT_GT(swap.calls, 2);
+    EXPECT_EQ(test::ReadText(user), version("3", 1));
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"registry.ini"});
 }
 

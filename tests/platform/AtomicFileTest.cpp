@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 #include "platform/Errors.h"
+#include "tests/support/HeldChild.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -603,15 +604,30 @@ TEST(AtomicFileTest, ANameTheFileSystemTakesIsSavedWhateverItsLength)
         EXPECT_EQ(Listing(dir.Path()), (std::set<std::string>{c.file, "link"}));
     }
 
-    test::TempDir dir;
-    const std::string tooLong = dir.File(std::string(252, 'e') + ".cfg");
-    try {
-        WriteFileAtomic(tooLong, "x");
-        ADD_FAILURE() << "a 256-byte name was taken";
-    } catch (const FileError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file (File name too long): " + tooLong);
+    // A name of 256 bytes read "Cannot replace file" in two-byte characters
+    // (its temporary name was short enough to be written) and "Cannot
+    // create file" in one-byte ones.
+    const struct {
+        const char* name;
+        std::string file;
+    } tooLong[] = {
+        {"256 bytes", std::string(252, 'e') + ".cfg"},
+        {"256 bytes in two-byte characters", repeated("\xD0\xB6", 126, ".cfg")},
+        {"256 bytes in three-byte characters", repeated("\xE2\x82\xAC", 84, ".cfg")},
+        {"300 bytes in two-byte characters", repeated("\xD0\xB6", 150, "")},
+    };
+    for (const auto& c : tooLong) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const std::string path = dir.File(c.file);
+        try {
+            WriteFileAtomic(path, "x");
+            ADD_FAILURE() << "a name too long was taken";
+        } catch (const FileError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot create file (File name too long): " + path);
+        }
+        EXPECT_EQ(EntriesIn(dir.Path()), 0u);
     }
-    EXPECT_EQ(EntriesIn(dir.Path()), 0u);
 }
 
 // A save over a file of another user (the program's user in its group)
@@ -846,6 +862,109 @@ TEST(AtomicFileTest, ARewriteEditsTheVersionThatLiesThereAtTheLastMoment)
         EXPECT_EQ(calls, 0);
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+    }
+}
+
+// What stands in `folder` now and did not in `before`.
+std::set<std::string> Added(const std::string& folder, const std::set<std::string>& before)
+{
+    std::set<std::string> added;
+    for (const std::string& name : Listing(folder))
+        if (!before.count(name))
+            added.insert(name);
+    return added;
+}
+
+// A name of the same form as `name`, its last six characters others.
+std::string SameForm(const std::string& name)
+{
+    const std::string tail = name.substr(name.size() - 6) == "Qq7Qq7" ? "Rr8Rr8" : "Qq7Qq7";
+    return name.substr(0, name.size() - 6) + tail;
+}
+
+// The program killed with SIGKILL while it saved a large file left the
+// save's temporary file beside the file for good. The next write of that
+// file removes it. A temporary file another running copy of the program is
+// still writing stays, and so does what only looks like a left temporary
+// file: a link or a folder of its name's form, another program's temporary
+// file named after the file.
+TEST(AtomicFileTest, ATemporaryFileAKilledWriteLeftGoesWithTheNextWriteOfThatFile)
+{
+    namespace fs = std::filesystem;
+    const std::string large(size_t{8} << 20, 'k');
+    const struct {
+        const char* name;
+        std::string file;
+        bool throughLink;
+    } cases[] = {
+        {"a file", "state.cfg", false},
+        {"through a link", "state.cfg", true},
+        {"a name of 255 bytes", std::string(251, 'n') + ".cfg", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        fs::create_directories(dir.File("kept"));
+        fs::create_directories(dir.File("elsewhere"));
+        const std::string folder = c.throughLink ? dir.File("kept") : dir.Path();
+        const std::string file = folder + "/" + c.file;
+        const std::string path = dir.File(c.file);
+        test::WriteText(file, "old");
+        if (c.throughLink) {
+            ASSERT_EQ(::symlink(("kept/" + c.file).c_str(), path.c_str()), 0);
+        }
+        std::set<std::string> before = Listing(folder);
+
+        test::HeldChild killed([&](const std::function<void()>& hold) {
+            AtomicFileWriter writer(path);
+            writer.Write(large);
+            hold();
+            writer.Commit();
+        });
+        ASSERT_TRUE(killed.Held());
+        killed.Kill();
+        const std::set<std::string> left = Added(folder, before);
+        ASSERT_EQ(left.size(), 1u) << "the killed write left no temporary file";
+        const std::string litter = *left.begin();
+        EXPECT_EQ(fs::file_size(folder + "/" + litter), large.size());
+
+        test::HeldChild running([&](const std::function<void()>& hold) {
+            AtomicFileWriter writer(path);
+            writer.Write("from the running copy");
+            hold();
+            writer.Commit();
+        });
+        ASSERT_TRUE(running.Held());
+        before.insert(litter);
+        std::set<std::string> stays = Added(folder, before);
+        ASSERT_EQ(stays.size(), 1u);
+        const std::string writing = *stays.begin();
+
+        const std::string theirs = dir.File("elsewhere/theirs");
+        test::WriteText(theirs, "theirs");
+        const std::string link = SameForm(litter);
+        ASSERT_EQ(::symlink(theirs.c_str(), (folder + "/" + link).c_str()), 0);
+        const std::string folderOfTheForm = SameForm(link);
+        fs::create_directories(folder + "/" + folderOfTheForm);
+        stays.insert({link, folderOfTheForm});
+        if (c.file.size() < 200) {
+            const std::string another = "." + c.file + ".Ss9Ss9";
+            stays.insert(another);
+            test::WriteText(folder + "/" + another, "another program's");
+        }
+
+        WriteFileAtomic(path, "new");
+
+        EXPECT_EQ(test::ReadText(file), "new");
+        before.erase(litter);
+        std::set<std::string> expected = before;
+        expected.insert(stays.begin(), stays.end());
+        EXPECT_EQ(Listing(folder), expected);
+        EXPECT_EQ(test::ReadText(theirs), "theirs");
+        EXPECT_TRUE(running.Finish());
+        EXPECT_EQ(test::ReadText(file), "from the running copy");
+        expected.erase(writing);
+        EXPECT_EQ(Listing(folder), expected);
     }
 }
 

@@ -15,8 +15,11 @@
 #include "model/ModeFlags.h"
 #include "model/ModelEnvironment.h"
 #include "model/PointPlanner.h"
+#include "platform/AtomicFile.h"
+#include "platform/Folders.h"
 #include "platform/ManualLoop.h"
 #include "platform/ProgramClock.h"
+#include "tests/support/HeldChild.h"
 #include "tests/support/TestEnv.h"
 #include "tests/ui/FakeMainFrmView.h"
 #include "traces/MainWindowServices.h"
@@ -24,6 +27,10 @@
 #include "ui/MainFrm.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
 
 namespace zl {
 namespace {
@@ -159,6 +166,92 @@ TEST(AppObjects, AFailedCreationLeavesTheEarlierObjectsToBeFreed)
                                                           "PowerMeter", "ViewProperties", "TraceParts"}));
     objects.Destroy();
     EXPECT_EQ(Reachable(), std::vector<std::string>{});
+}
+
+std::set<std::string> Listing(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A save of `path` in another process, held once two megabytes have gone to
+// its temporary file; the temporary file's name.
+std::string SaveUnderWay(std::unique_ptr<test::HeldChild>& child, const std::string& path)
+{
+    const std::string folder = path.substr(0, path.rfind('/'));
+    const std::set<std::string> before = Listing(folder);
+    child = std::make_unique<test::HeldChild>([&](const std::function<void()>& hold) {
+        AtomicFileWriter writer(path);
+        writer.Write(std::string(size_t{2} << 20, 's'));
+        hold();
+        writer.Commit();
+    });
+    if (!child->Held())
+        return {};
+    for (const std::string& name : Listing(folder))
+        if (!before.count(name))
+            return name;
+    return {};
+}
+
+// The program killed while it saved files (a state, a kit, registry.ini,
+// a calibration in the data folder) left their temporary files for good,
+// through any number of starts. The next start removes them from the
+// folders the program writes. A temporary file another running copy of the
+// program is writing stays, as does another program's version of
+// registry.ini that a kit write kept aside.
+TEST(AppObjects, TheTemporaryFilesOfKilledSavesGoAtTheNextStart)
+{
+    test::FreshHome home;
+    const ModeFlags saved = GetModeFlags();
+    SetModeFlags(ParseModeFlags({"DemoMode"}));
+    const std::string data = home.DataFolder();
+    const std::string registryFolder = UserRegistryPath().substr(0, UserRegistryPath().rfind('/') + 1);
+    for (const std::string& folder : {data + "State", data + "CalKit", registryFolder})
+        ASSERT_TRUE(MakeFolders(folder));
+    struct Left {
+        std::string folder;
+        std::string name;
+    };
+    std::vector<Left> killed;
+    for (const std::string& path :
+         {data + "State/a.cfg", data + "CalKit/CalKit03.dat", UserRegistryPath(), data + "rc.cal"}) {
+        SCOPED_TRACE(path);
+        std::unique_ptr<test::HeldChild> child;
+        const std::string name = SaveUnderWay(child, path);
+        ASSERT_FALSE(name.empty());
+        child->Kill();
+        killed.push_back({path.substr(0, path.rfind('/') + 1), name});
+    }
+    std::unique_ptr<test::HeldChild> running;
+    const std::string writing = SaveUnderWay(running, data + "State/b.cfg");
+    ASSERT_FALSE(writing.empty());
+    test::WriteText(registryFolder + "registry.ini.kept-Ab12Cd", "another program's");
+
+    ManualClock clock;
+    ManualLoop loop(clock);
+    IniRegistry registry;
+    test::FakeMainFrmView view;
+    TAppObjects::Hooks hooks;
+    hooks.Loop = &loop;
+    hooks.Registry = &registry;
+    hooks.CreateMainWindow = [&](TMainFrm& frm) {
+        frm.AttachView(&view);
+        frm.FormCreate();
+    };
+    {
+        TAppObjects objects(hooks);
+        objects.Create();
+        for (const Left& left : killed)
+            EXPECT_FALSE(Listing(left.folder).count(left.name)) << left.folder << left.name;
+        EXPECT_TRUE(Listing(data + "State").count(writing));
+        EXPECT_EQ(test::ReadText(registryFolder + "registry.ini.kept-Ab12Cd"), "another program's");
+    }
+    EXPECT_TRUE(running->Finish());
+    EXPECT_EQ(test::ReadText(data + "State/b.cfg"), std::string(size_t{2} << 20, 's'));
+    SetModeFlags(saved);
 }
 
 } // namespace

@@ -4,6 +4,8 @@ file once, a standard measured with the kit the file names neither reads
 nor writes it again, and one measured with another kit changes the kit
 number in its line keeping every other line, also one that another
 program changed while the program ran. SIGTERM during the start ends the program.
+The program killed during a kit write leaves nothing beside the file once it
+has started again.
 
 usage: registry_bus_test.py <zl2650 executable>
 
@@ -12,18 +14,23 @@ section, the shape that once cost a table of all its keys on every read.
 What the program reads and writes is taken from its /proc/<pid>/io.
 """
 import os
+import re
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
+
+import dbus
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "automation", "python"))
-from automation_bus_test import fresh_folders, start_demo_program, stop_demo_program, wait_for  # noqa: E402
+from automation_bus_test import fresh_folders, name_owner, start_demo_program, stop_demo_program, wait_for  # noqa: E402
+import zl2650  # noqa: E402
 
 PROGRAM = None
 KEYS = 2_000_000  # 28 MB
@@ -140,6 +147,83 @@ class TerminatedDuringTheStart(unittest.TestCase):
             shutil.rmtree(scratch, ignore_errors=True)
 
 
+class KilledDuringAKitWrite(unittest.TestCase):
+    """The program killed with SIGKILL while a standard measured with another
+    kit writes the kit number into the large registry.ini: the file stays
+    whole, and the write's temporary file, left beside it, is gone once the
+    program has started again."""
+
+    def start(self, env):
+        self.app = subprocess.Popen([PROGRAM, "DemoMode", "English"], env=env, stdout=self.log,
+                                    stderr=subprocess.STDOUT)
+        wait_for("the program's bus name", lambda: self.app.poll() is None and name_owner(self.bus), 60)
+        return zl2650.connect(self.bus)
+
+    def stop(self):
+        if self.app is not None:
+            if self.app.poll() is None:
+                self.app.kill()
+            self.app.wait()
+
+    def others(self):
+        return sorted(name for name in os.listdir(self.folder) if name != "registry.ini")
+
+    def kill_during_a_kit_write(self, env, kit):
+        """What stands beside registry.ini after the program was killed once a
+        kit write was seen under way; nothing where it was over first."""
+        zl = self.start(env)
+        wait_for("the instrument", lambda: zl.Ready, 60)
+        corr = zl.SCPI.SENSe(1).CORRection
+        corr.COLLect.METHod.RESPonse.OPEN(1)
+        corr.COLLect.CKIT.SELect = kit
+        app = self.app
+
+        def kill_once_under_way():
+            while app.poll() is None:
+                if self.others():
+                    app.kill()
+                    return
+                time.sleep(0.001)
+        killer = threading.Thread(target=kill_once_under_way)
+        killer.start()
+        try:
+            corr.COLLect.ACQuire.OPEN(1)
+        except dbus.exceptions.DBusException:
+            pass  # no answer from a killed program
+        finally:
+            self.stop()
+            killer.join()
+        return self.others()
+
+    def test_what_the_killed_write_left_goes_at_the_next_start(self):
+        scratch = tempfile.mkdtemp(prefix="zl2650-registry-kill-")
+        self.app = None
+        self.log = open(os.path.join(scratch, "program.log"), "w")
+        self.bus = dbus.SessionBus()
+        try:
+            env = fresh_folders(scratch)
+            path = place_registry(env, registry_text())
+            self.folder = os.path.dirname(path)
+            left = []
+            # A write over before it was seen is tried again.
+            for kit in (1, 2, 3, 4, 5):
+                left = self.kill_during_a_kit_write(env, kit)
+                if left:
+                    break
+            self.assertTrue(left, "no kit write was met under way")
+            with open(path, "rb") as f:
+                whole = re.sub(rb"CalKitNumber=\d+", b"CalKitNumber=5", f.read(), count=1) == registry_text()
+            self.assertTrue(whole, "registry.ini is not whole")
+
+            self.start(env)
+            self.assertEqual(self.others(), [])
+            self.stop()
+        finally:
+            self.stop()
+            self.log.close()
+            shutil.rmtree(scratch, ignore_errors=True)
+
+
 # Another program that writes registry.ini whole: each version carries its
 # next edit, and before each rename it looks for its last one in the file.
 OTHER_PROGRAM = r"""
@@ -212,7 +296,8 @@ def main():
     loader = unittest.TestLoader()
     suite = unittest.TestSuite([loader.loadTestsFromTestCase(LargeRegistry),
                                 loader.loadTestsFromTestCase(AnotherProgramRenamingItsVersionsIn),
-                                loader.loadTestsFromTestCase(TerminatedDuringTheStart)])
+                                loader.loadTestsFromTestCase(TerminatedDuringTheStart),
+                                loader.loadTestsFromTestCase(KilledDuringAKitWrite)])
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     return 0 if result.wasSuccessful() else 1
 
