@@ -122,7 +122,7 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path)
     if (!exists && ::lstat(target_.c_str(), &named) != 0 && errno == ENAMETOOLONG)
         throw FileError(path, ErrnoText("Cannot create file"));
     const size_t slash = target_.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : target_.substr(0, slash);
+    const std::string folder = FolderOf(target_);
     const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     // What an earlier write of the file left, killed part-way, goes first.
     RemoveLeftTemporaries(folder, name);
