@@ -9,8 +9,13 @@ namespace {
 
 // The port is the node's item index (the PORT suffix minus one, checked by
 // the server). Network files are named as every file on the bus is: a bare
-// name in "FixtureSim", other names in the data folder.
-std::string NetworkFile(TCall& c) { return BusFileToRead(ReadText(c.Value()), "FixtureSim", ".s2p"); }
+// name in "FixtureSim", other names in the data folder. The empty name, which
+// FILename reads for a port without a network, loads none: it clears the port.
+std::string NetworkFile(TCall& c)
+{
+    const std::string name = ReadText(c.Value());
+    return name.empty() ? name : BusFileToRead(name, "FixtureSim", ".s2p");
+}
 
 TAutoValue GetDeembState(TCall& c) { return c.Range().GetDeembedding(c.ItemIndex()); }
 TAutoValue PutDeembState(TCall& c)
@@ -18,7 +23,7 @@ TAutoValue PutDeembState(TCall& c)
     c.Range().SetDeembedding(c.ItemIndex(), ReadBool(c.Value()));
     return {};
 }
-TAutoValue GetDeembFile(TCall& c) { return c.Range().Params().DeembFile[c.ItemIndex() == 1 ? 1 : 0]; }
+TAutoValue GetDeembFile(TCall& c) { return c.Range().DeembeddingFileName(c.ItemIndex()); }
 TAutoValue PutDeembFile(TCall& c)
 {
     c.Range().LoadDeembeddingFile(c.ItemIndex(), NetworkFile(c));
@@ -31,7 +36,7 @@ TAutoValue PutEmbState(TCall& c)
     c.Range().SetEmbedding(c.ItemIndex(), ReadBool(c.Value()));
     return {};
 }
-TAutoValue GetEmbFile(TCall& c) { return c.Range().Params().EmbFile[c.ItemIndex() == 1 ? 1 : 0]; }
+TAutoValue GetEmbFile(TCall& c) { return c.Range().EmbeddingFileName(c.ItemIndex()); }
 TAutoValue PutEmbFile(TCall& c)
 {
     c.Range().LoadEmbeddingFile(c.ItemIndex(), NetworkFile(c));

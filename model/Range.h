@@ -390,14 +390,19 @@ public:
     void SetDeembedding(int port, bool on);
     void SetEmbedding(int port, bool on);
     // Reads a two-port Touchstone file (FixtureFilePath completes the name).
-    // A missing file clears the port's name and switch when it had a
-    // network; when it had none either, nothing happens. A file that is
-    // there but gives no usable network throws FileError naming it and
-    // leaves the port's network, name and switch as they were.
+    // A name that gives no network (a missing file, an empty name) clears
+    // the port's network, name and switch; when the port had neither a
+    // network nor a name, nothing happens. A file that is there but gives no
+    // usable network throws FileError naming it and leaves the port's
+    // network, name and switch as they were.
     void LoadDeembeddingFile(int port, const std::string& fileName);
     void LoadEmbeddingFile(int port, const std::string& fileName);
     bool IsDeembeddingActive() const { return DeembActive; }
     bool IsEmbeddingActive() const { return EmbActive; }
+    // The file name of the port's loaded network, as named; empty while the
+    // port has none, also when the settings keep a name whose file gave none.
+    std::string DeembeddingFileName(int port) const;
+    std::string EmbeddingFileName(int port) const;
     // The network files the settings name that gave no network, as named:
     // de-embedding of port 1 and 2, then embedding.
     std::vector<std::string> UnreadNetworkFiles() const;

@@ -151,7 +151,9 @@ void TRange::LoadNetworkFile(int port, const std::string& fileName, bool embeddi
     auto& name = embedding ? params_.EmbFile[slot] : params_.DeembFile[slot];
     const bool had = IsUsableNetwork(network.get());
     network = std::move(read);
-    if (!had && !has)
+    // A name kept without its network (its file gone when the set was
+    // applied) is cleared too: the caller asked for another.
+    if (!had && !has && name.empty())
         return;
     if (has) {
         name = fileName;
@@ -173,6 +175,16 @@ std::vector<std::string> TRange::UnreadNetworkFiles() const
     add(params_.DeembFile, deembNetwork_);
     add(params_.EmbFile, embNetwork_);
     return unread;
+}
+
+std::string TRange::DeembeddingFileName(int port) const
+{
+    return IsPort(port) && IsUsableNetwork(deembNetwork_[Slot(port)].get()) ? params_.DeembFile[Slot(port)] : "";
+}
+
+std::string TRange::EmbeddingFileName(int port) const
+{
+    return IsPort(port) && IsUsableNetwork(embNetwork_[Slot(port)].get()) ? params_.EmbFile[Slot(port)] : "";
 }
 
 const TFixtParam* TRange::DeembeddingNetwork(int port) const

@@ -343,11 +343,15 @@ void TMainFrm::DelayCreateViewTimer()
         OnChannelsReady();
     // Not before: the connection above may pump messages, and a box then
     // would hold the start and the bus name until someone pressed OK.
-    if (!startupError_.empty())
-        loop_.Post(lifetime_.Token(), [this, text = std::exchange(startupError_, {})] {
-            if (Ui)
-                Ui->Error(text);
-        });
+    auto tellLater = [this](std::string& text, void (UiServices::*tell)(const std::string&)) {
+        if (!text.empty())
+            loop_.Post(lifetime_.Token(), [this, tell, text = std::exchange(text, {})] {
+                if (Ui)
+                    (Ui->*tell)(text);
+            });
+    };
+    tellLater(startupError_, &UiServices::Error);
+    tellLater(startupNotice_, &UiServices::Inform);
 }
 
 void TMainFrm::CreateChannelWindows()

@@ -291,7 +291,8 @@ public:
     // At start-up: State/Last.cfg when it exists, which turns AutoSave on.
     // One that cannot be read, or holds no state, is kept aside as
     // Last.cfg.damaged and told once the start-up is done; autosave stays
-    // off when it cannot be.
+    // off when it cannot be. The network files it names that give no
+    // network are told then too, as the recall keys tell them.
     void RecallAutoSave();
     void btCalibrationSaveClick();
     void btRecallCalibrationClick();
@@ -397,8 +398,10 @@ private:
     std::string toldRefusal_; // the bring-up refusal last told in a message
     bool layoutAttached_ = false;
     bool delayedStartupDone_ = false;
-    // An error of the delayed start-up, told once it has run to its end.
+    // An error of the delayed start-up, and what its recall could not bring
+    // back, told once it has run to its end.
     std::string startupError_;
+    std::string startupNotice_;
     bool channelsPendingFree_ = false;
     Lifetime lifetime_; // last: timers aimed at this object die with it
 };

@@ -101,9 +101,10 @@ void TellWhenNoCorrection(UiServices& ui, const std::string& path)
                   Pick(" brings no calibration correction.", " не содержит калибровочной коррекции."));
 }
 
-// After a recall from the keys: the network files the channels name that
-// gave no network, whose switches are off for it, in one message.
-void TellUnreadNetworks(UiServices& ui, const std::array<TRangeView*, kChannelSlots>& views)
+// After a recall from the keys or at the start: the network files the
+// channels name that gave no network, whose switches are off for it, in one
+// message; empty when there are none.
+std::string UnreadNetworksText(const std::array<TRangeView*, kChannelSlots>& views)
 {
     std::vector<std::string> paths;
     for (const TRangeView* channel : views)
@@ -113,7 +114,7 @@ void TellUnreadNetworks(UiServices& ui, const std::array<TRangeView*, kChannelSl
                     std::find(paths.begin(), paths.end(), path) == paths.end())
                     paths.push_back(path);
     if (paths.empty())
-        return;
+        return {};
     std::string text =
         paths.size() == 1
             ? Pick("The network file could not be read, and de-embedding or embedding with it is off:",
@@ -122,7 +123,7 @@ void TellUnreadNetworks(UiServices& ui, const std::array<TRangeView*, kChannelSl
                    "Не удалось прочитать файлы цепей, исключение или включение цепи с ними отключено:");
     for (const std::string& path : paths)
         text += "\n" + ShownPath(path);
-    ui.Inform(text);
+    return text;
 }
 
 } // namespace
@@ -429,7 +430,8 @@ void TMainFrm::RecallStateDialog()
     RestartSweep();
     if (withCalibration)
         TellWhenNoCorrection(*Ui, *name);
-    TellUnreadNetworks(*Ui, Views);
+    if (const std::string unread = UnreadNetworksText(Views); !unread.empty())
+        Ui->Inform(unread);
 }
 
 void TMainFrm::RecallAutoSave()
@@ -451,6 +453,8 @@ void TMainFrm::RecallAutoSave()
     }
     SaveType = 1;
     RunGuarded([&] { ApplyState(*ini, lastFile); });
+    // Told as a recall from the keys tells it, once the start is done.
+    startupNotice_ = UnreadNetworksText(Views);
 }
 
 void TMainFrm::KeepAutoSaveAside(const std::string& path, const std::string& reason)

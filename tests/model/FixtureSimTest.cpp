@@ -40,6 +40,18 @@ struct FixtureSimTest : testing::Test {
         return path;
     }
 
+    // The range's set with de-embedding of port 1 and embedding of port 2
+    // on, each naming its file.
+    RangeParam NamingNetworks(const std::string& deemb, const std::string& emb) const
+    {
+        RangeParam p = range->Params();
+        p.DeembFile[0] = deemb;
+        p.DeembEnabled[0] = true;
+        p.EmbFile[1] = emb;
+        p.EmbEnabled[1] = true;
+        return p;
+    }
+
     // Stores the values at every point and processes it; the values after.
     std::vector<std::array<TComplex, 2>> Measure(const TComplex& s11, const TComplex& s21, TRange* on = nullptr)
     {
@@ -410,11 +422,7 @@ TEST_F(FixtureSimTest, ASetWhoseNetworkFilesAreGoneKeepsTheirNamesWithTheSwitche
 {
     const std::string deemb = Network("deemb.s2p", test::MatchedPad(3));
     const std::string emb = Network("emb.s2p", test::MatchedPad(6));
-    RangeParam p = range->Params();
-    p.DeembFile[0] = deemb;
-    p.DeembEnabled[0] = true;
-    p.EmbFile[1] = emb;
-    p.EmbEnabled[1] = true;
+    const RangeParam p = NamingNetworks(deemb, emb);
     TFastIni stored;
     CreateOwned<TRange>(nullptr, range->Segments(), p)->SaveRangeKeys(stored, "R");
 
@@ -461,6 +469,67 @@ TEST_F(FixtureSimTest, ASetWhoseNetworkFilesAreGoneKeepsTheirNamesWithTheSwitche
         // 3 dB taken off, 6 dB put on.
         for (const auto& s : Measure(0.0, 1.0, &back))
             ExpectClose(s[1], std::pow(10.0, -3.0 / 20), 1e-9);
+    }
+}
+
+// A name a set keeps while its file is gone is no loaded network: it reads
+// empty, and a load that gives no network (another missing file, or no name
+// at all) clears it with one change event, so that a set stored then names
+// no file for that port; the other port keeps its own name.
+TEST_F(FixtureSimTest, ALoadThatGivesNoNetworkClearsANameKeptWithoutItsNetwork)
+{
+    const std::string deemb = Network("deemb.s2p", test::MatchedPad(3));
+    const std::string emb = Network("emb.s2p", test::MatchedPad(6));
+    const RangeParam p = NamingNetworks(deemb, emb);
+    range->ApplyParams(false, range->Segments(), p);
+    EXPECT_EQ(range->DeembeddingFileName(0), deemb);
+    EXPECT_EQ(range->EmbeddingFileName(1), emb);
+    EXPECT_EQ(range->DeembeddingFileName(1), "");
+    for (const std::string& file : {deemb, emb})
+        std::filesystem::rename(file, file + ".away");
+
+    RangeEventLog log(*range);
+    range->SetEnabled(true);
+    const struct {
+        const char* what;
+        bool embedding;
+        std::string name;
+    } loads[] = {
+        {"de-embedding, another missing file", false, dir.File("missing2.s2p")},
+        {"de-embedding, no name", false, ""},
+        {"embedding, another missing file", true, dir.File("missing2.s2p")},
+        {"embedding, no name", true, ""},
+    };
+    for (const auto& l : loads) {
+        SCOPED_TRACE(l.what);
+        range->ApplyParams(true, range->Segments(), p);
+        const int port = l.embedding ? 1 : 0;
+        const std::string kept = l.embedding ? emb : deemb;
+        auto stored = [&] { return l.embedding ? range->Params().EmbFile[1] : range->Params().DeembFile[0]; };
+        auto read = [&] { return l.embedding ? range->EmbeddingFileName(1) : range->DeembeddingFileName(0); };
+        auto load = [&] {
+            if (l.embedding)
+                range->LoadEmbeddingFile(port, l.name);
+            else
+                range->LoadDeembeddingFile(port, l.name);
+        };
+        ASSERT_EQ(stored(), kept);
+        EXPECT_EQ(read(), "");
+        log.Take();
+
+        load();
+        EXPECT_EQ(log.Take(), RangeEventLog::ChangeOnly());
+        EXPECT_EQ(stored(), "");
+        EXPECT_EQ(read(), "");
+        EXPECT_FALSE(range->GetDeembedding(0) || range->GetEmbedding(1));
+        EXPECT_EQ(l.embedding ? range->Params().DeembFile[0] : range->Params().EmbFile[1], l.embedding ? deemb : emb);
+        TFastIni keys;
+        range->SaveRangeKeys(keys, "R");
+        EXPECT_EQ(keys.ReadString("R", l.embedding ? "EmbFile1" : "DeembFile0", "?"), "");
+        EXPECT_EQ(keys.ReadString("R", l.embedding ? "DeembFile0" : "EmbFile1", "?"), l.embedding ? deemb : emb);
+        // Nothing is left to clear.
+        load();
+        EXPECT_EQ(log.Take(), std::vector<std::string>{});
     }
 }
 

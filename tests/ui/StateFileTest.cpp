@@ -87,6 +87,39 @@ protected:
         return reflection;
     }
 
+    // De-embedding of port 1 and embedding of port 2 of channel 0 on, each
+    // with a pad in FixtureSim named bare, as "tmpnet" and "tmpemb".
+    void SwitchNetworksOn()
+    {
+        std::filesystem::create_directories(NetworkFolder());
+        test::WriteNetwork(NetworkFolder() + "tmpnet.s2p", {0.3, 1300.0}, test::MatchedPad(3));
+        test::WriteNetwork(NetworkFolder() + "tmpemb.s2p", {0.3, 1300.0}, test::MatchedPad(6));
+        TRange& range = Channel(0).Range();
+        range.LoadDeembeddingFile(0, "tmpnet");
+        range.SetDeembedding(0, true);
+        range.LoadEmbeddingFile(1, "tmpemb");
+        range.SetEmbedding(1, true);
+    }
+    std::string NetworkFolder() const { return home.DataFolder() + "FixtureSim/"; }
+    // The message on both networks gone, in either language, and how a
+    // switch reads off then.
+    struct GoneNetworks {
+        bool english;
+        std::string told;
+        std::string off;
+    };
+    std::vector<GoneNetworks> GoneNetworksCases() const
+    {
+        const std::string files = NetworkFolder() + "tmpnet.s2p\n" + NetworkFolder() + "tmpemb.s2p";
+        return {
+            {true, "inform: The network files could not be read, and de-embedding or embedding with them is off:\n" + files,
+             "OFF"},
+            {false,
+             "inform: Не удалось прочитать файлы цепей, исключение или включение цепи с ними отключено:\n" + files,
+             "Откл."},
+        };
+    }
+
     test::FreshHome home;
     FakeUiServices ui;
 
@@ -342,16 +375,9 @@ TEST_F(StateFileTest, ARecallKeyWhoseFileBringsNoCorrectionSaysSo)
 TEST_F(StateFileTest, ARecalledStateWhoseNetworkFilesAreGoneHasTheirSwitchesOffAndNamesTheFiles)
 {
     Start();
-    const std::string folder = home.DataFolder() + "FixtureSim/";
-    const std::string deemb = folder + "tmpnet.s2p", emb = folder + "tmpemb.s2p";
-    std::filesystem::create_directories(folder);
-    test::WriteNetwork(deemb, {0.3, 1300.0}, test::MatchedPad(3));
-    test::WriteNetwork(emb, {0.3, 1300.0}, test::MatchedPad(6));
+    const std::string deemb = NetworkFolder() + "tmpnet.s2p", emb = NetworkFolder() + "tmpemb.s2p";
+    SwitchNetworksOn();
     TRange& range = Channel(0).Range();
-    range.LoadDeembeddingFile(0, "tmpnet");
-    range.SetDeembedding(0, true);
-    range.LoadEmbeddingFile(1, "tmpemb");
-    range.SetEmbedding(1, true);
     Frm().SaveState("fixture");
     // The preset before each recall makes the trace anew.
     auto title = [&] { return ComposeTagGroup(TagsOf(*Channel(0).Measurements().GetMeasurement(0))); };
@@ -374,28 +400,15 @@ TEST_F(StateFileTest, ARecalledStateWhoseNetworkFilesAreGoneHasTheirSwitchesOffA
         EXPECT_EQ(range.GetEmbedding(1), on);
         for (const char* key : {"btDeembPort1On", "btEmbPort2On", "btDeEmbedding", "btEmbedding"})
             EXPECT_EQ(view.keySubCaptions[key], shown) << key;
-        EXPECT_EQ(view.keySubCaptions["btDeembPort1File"], "tmpnet");
-        EXPECT_EQ(view.keySubCaptions["btEmbPort2File"], "tmpemb");
+        // A name kept without its network reads as no network, as on the bus.
+        EXPECT_EQ(view.keySubCaptions["btDeembPort1File"], on ? "tmpnet" : "-");
+        EXPECT_EQ(view.keySubCaptions["btEmbPort2File"], on ? "tmpemb" : "-");
         EXPECT_EQ(title(), on ? "Emb Dmb" : "");
     };
 
     for (const std::string& file : {deemb, emb})
         std::filesystem::rename(file, file + ".away");
-    const struct {
-        bool english;
-        std::string told;
-        std::string off;
-    } cases[] = {
-        {true,
-         "inform: The network files could not be read, and de-embedding or embedding with them is off:\n" + deemb +
-             "\n" + emb,
-         "OFF"},
-        {false,
-         "inform: Не удалось прочитать файлы цепей, исключение или включение цепи с ними отключено:\n" + deemb +
-             "\n" + emb,
-         "Откл."},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : GoneNetworksCases()) {
         SCOPED_TRACE(c.english ? "English" : "Russian");
         EXPECT_EQ(recall(c.english), std::vector<std::string>{c.told});
         expectSwitches(false, c.off);
@@ -884,6 +897,72 @@ TEST_F(StateFileTest, ALastCfgThatCannotBeReadNorKeptAsideIsLeftAsItIsWithAutoSa
     ASSERT_EQ(::chmod(last.c_str(), 0600), 0);
     EXPECT_EQ(test::ReadText(last), saved);
     EXPECT_EQ(test::ReadText(last + ".damaged"), "older");
+}
+
+// De-embedding and embedding on, autosave on, the program ended; the network
+// files moved away; the next start recalled the switches off without a
+// word. It names the files in one message once the start has run to its
+// end, in the interface's language, and the autosave of its exit still names
+// them. A missing file chosen by a file key then clears its port's name, and
+// the next autosave names no file for it.
+TEST_F(StateFileTest, AStartWhoseLastCfgNamesNetworkFilesThatAreGoneNamesThemOnceItHasStarted)
+{
+    Start();
+    SwitchNetworksOn();
+    Frm().btAutoSaveClick();
+    Stop();
+    for (const char* file : {"tmpnet.s2p", "tmpemb.s2p"})
+        std::filesystem::rename(NetworkFolder() + file, NetworkFolder() + file + ".away");
+    // The range's keys of channel 0 in the autosave file.
+    auto lastNames = [&] {
+        const TFastIni last(StateFolder() + "Last.cfg");
+        return std::make_pair(last.ReadString("RangeView0Range", "DeembFile0", "?"),
+                              last.ReadString("RangeView0Range", "EmbFile1", "?"));
+    };
+
+    for (const auto& c : GoneNetworksCases()) {
+        SCOPED_TRACE(c.english ? "English" : "Russian");
+        ui.shown.clear();
+        std::optional<size_t> toldBeforeReady;
+        onMainWindow = [&](TMainFrm& frm) {
+            LangModule->UseEnglish = c.english;
+            frm.OnChannelsReady = [&] { toldBeforeReady = ui.shown.size(); };
+        };
+        Start();
+        EXPECT_EQ(toldBeforeReady, size_t{0}) << "the channels, and the bus name, come first";
+        loop.PumpOnce();
+        std::vector<std::string> told;
+        for (const auto& shown : ui.shown)
+            told.push_back(shown.kind + ": " + shown.text);
+        EXPECT_EQ(told, std::vector<std::string>{c.told});
+        TRange& range = Channel(0).Range();
+        EXPECT_FALSE(range.GetDeembedding(0));
+        EXPECT_FALSE(range.GetEmbedding(1));
+        EXPECT_EQ(ComposeTagGroup(TagsOf(*Channel(0).Measurements().GetMeasurement(0))), "");
+        // The keys show what the bus reads: no network loaded.
+        for (const char* key : {"btDeembPort1On", "btEmbPort2On"}) {
+            EXPECT_EQ(view.keySubCaptions[key], c.off) << key;
+            EXPECT_FALSE(view.keyEnabled[key]) << key;
+        }
+        EXPECT_EQ(view.keySubCaptions["btDeembPort1File"], "-");
+        EXPECT_EQ(view.keySubCaptions["btEmbPort2File"], "-");
+        Stop();
+        EXPECT_EQ(lastNames(), std::make_pair(std::string("tmpnet"), std::string("tmpemb")));
+    }
+    onMainWindow = {};
+
+    Start();
+    loop.PumpOnce();
+    const std::string missing = NetworkFolder() + "missing2.s2p";
+    for (const char* key : {"btDeembPortFileClick", "btEmbPortFileClick"}) {
+        ui.fileAnswers.push_back(missing);
+        const TKeySender sender{"", key[2] == 'E' ? 1 : 0};
+        Frm().KeyHandlers().Click(key)(&sender);
+    }
+    EXPECT_EQ(Channel(0).Range().Params().DeembFile[0], "");
+    EXPECT_EQ(Channel(0).Range().Params().EmbFile[1], "");
+    Stop();
+    EXPECT_EQ(lastNames(), std::make_pair(std::string(), std::string()));
 }
 
 TEST_F(StateFileTest, AutoSaveWritesLastCfgWithTheCalibrationAtShutdownAndStartRecallsIt)

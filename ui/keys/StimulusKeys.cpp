@@ -302,20 +302,24 @@ void TStimulusKeys::UpdateFixtureKeys(const TRange& range)
     view_.SetKeySubCaption("btPort1ConvZ0", GeneralText(p.ZConvValue[0], ohm));
     view_.SetKeySubCaption("btPort2ConvZ0", GeneralText(p.ZConvValue[1], ohm));
 
-    view_.SetKeyEnabled("btDeembPort1On", !p.DeembFile[0].empty());
-    view_.SetKeyEnabled("btDeembPort2On", !p.DeembFile[1].empty());
-    view_.SetKeyEnabled("btEmbPort1On", !p.EmbFile[0].empty());
-    view_.SetKeyEnabled("btEmbPort2On", !p.EmbFile[1].empty());
+    // Only a loaded network counts, as on the bus: a name kept while its file
+    // is gone shows as none.
+    const std::string deemb[2] = {range.DeembeddingFileName(0), range.DeembeddingFileName(1)};
+    const std::string emb[2] = {range.EmbeddingFileName(0), range.EmbeddingFileName(1)};
+    view_.SetKeyEnabled("btDeembPort1On", !deemb[0].empty());
+    view_.SetKeyEnabled("btDeembPort2On", !deemb[1].empty());
+    view_.SetKeyEnabled("btEmbPort1On", !emb[0].empty());
+    view_.SetKeyEnabled("btEmbPort2On", !emb[1].empty());
     view_.SetKeySubCaption("btDeembPort1On", OnOffText(p.DeembEnabled[0]));
     view_.SetKeySubCaption("btDeembPort2On", OnOffText(p.DeembEnabled[1]));
     view_.SetKeySubCaption("btEmbPort1On", OnOffText(p.EmbEnabled[0]));
     view_.SetKeySubCaption("btEmbPort2On", OnOffText(p.EmbEnabled[1]));
     view_.SetKeySubCaption("btDeEmbedding", OnOffText(p.DeembEnabled[0] || p.DeembEnabled[1]));
     view_.SetKeySubCaption("btEmbedding", OnOffText(p.EmbEnabled[0] || p.EmbEnabled[1]));
-    view_.SetKeySubCaption("btDeembPort1File", FileNameText(p.DeembFile[0]));
-    view_.SetKeySubCaption("btDeembPort2File", FileNameText(p.DeembFile[1]));
-    view_.SetKeySubCaption("btEmbPort1File", FileNameText(p.EmbFile[0]));
-    view_.SetKeySubCaption("btEmbPort2File", FileNameText(p.EmbFile[1]));
+    view_.SetKeySubCaption("btDeembPort1File", FileNameText(deemb[0]));
+    view_.SetKeySubCaption("btDeembPort2File", FileNameText(deemb[1]));
+    view_.SetKeySubCaption("btEmbPort1File", FileNameText(emb[0]));
+    view_.SetKeySubCaption("btEmbPort2File", FileNameText(emb[1]));
 }
 
 } // namespace zl

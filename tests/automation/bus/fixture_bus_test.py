@@ -101,6 +101,15 @@ class FixtureSimulator(unittest.TestCase):
                 self.assertEqual(port1.USER.FILename, "")
                 self.assertFalse(port1.STATe)
 
+                # So does no name: a client writes back what it read.
+                port1.USER.FILename = "pad"
+                port1.STATe = True
+                port1.USER.FILename = ""
+                self.assertEqual(port1.USER.FILename, "")
+                self.assertFalse(port1.STATe)
+                port2.USER.FILename = port2.USER.FILename
+                self.assertEqual(port2.USER.FILename, "")
+
     def test_network_file_names_follow_the_bus_rule_and_a_bad_file_keeps_the_old_network(self):
         # The name MMEMory stores a Touchstone export under loads as it is.
         self.zl.SCPI.MMEMory.STORe.SNP.TYPE.S2P = [1, 2]
@@ -125,7 +134,6 @@ class FixtureSimulator(unittest.TestCase):
                 ("device", 257, "/dev/zero"),
                 ("control character", 257, "pad\n"),
                 ("delete character", 257, "p\x7fad"),
-                ("empty", 257, ""),
                 ("not a network", 0, "garbage"),
             ]
             for case, number, name in refused:
@@ -201,7 +209,9 @@ class FixtureSimulator(unittest.TestCase):
             self.zl.SCPI.SYSTem.PRESet()
             memory.LOAD.STATe("fixture")  # answers success
             self.assertEqual((deemb.STATe, emb.STATe), (False, False))
-            self.assertEqual((deemb.USER.FILename, emb.USER.FILename), ("tmpnet", "tmpemb"))
+            # No network is loaded; the state keeps the names for a later recall.
+            self.assertEqual((deemb.USER.FILename, emb.USER.FILename), ("", ""))
+            self.assertEqual(self.stored_names("recalled"), ("tmpnet", "tmpemb"))
             deemb.STATe = True
             self.assertFalse(deemb.STATe)
 
@@ -209,8 +219,37 @@ class FixtureSimulator(unittest.TestCase):
                 os.rename(path + ".away", path)
             memory.LOAD.STATe("fixture")
             self.assertEqual((deemb.STATe, emb.STATe), (True, True))
+
+            # A name that gives no network, or none, clears what the recall kept.
+            for path in files:
+                os.rename(path, path + ".away")
+            for name in ("missing2", ""):
+                with self.subTest(put=name):
+                    self.zl.SCPI.SYSTem.PRESet()
+                    memory.LOAD.STATe("fixture")
+                    deemb.USER.FILename = name
+                    emb.USER.FILename = name
+                    self.assertEqual((deemb.USER.FILename, emb.USER.FILename), ("", ""))
+                    self.assertEqual((deemb.STATe, emb.STATe), (False, False))
+                    self.assertEqual(self.stored_names("after"), ("", ""))
+            for path in files:
+                os.rename(path + ".away", path)
         finally:
             self.zl.SCPI.SYSTem.PRESet()
+
+    def stored_names(self, state):
+        """Channel 1's de-embedding file of port 1 and embedding file of port 2
+        in a state stored now."""
+        self.zl.SCPI.MMEMory.STORe.STATe(state)
+        keys, section = {}, None
+        with open(os.path.join(self.home, "State", state + ".cfg"), newline="") as f:
+            for line in f.read().split("\r\n"):
+                if line.startswith("["):
+                    section = line
+                elif section == "[RangeView0Range]" and "=" in line:
+                    key, value = line.split("=", 1)
+                    keys[key] = value
+        return keys["DeembFile0"], keys["EmbFile1"]
 
     def test_port_impedances_are_clamped_and_non_finite_values_refused(self):
         z = self.fsim.ZCONversion

@@ -225,7 +225,10 @@ class MemoryCommands(unittest.TestCase):
         for name in ("", "a\nb", "\x01\x7f\n\t", "State/a\tb.cfg", "x\x7f", "\x1b[31m", "Made/\r"):
             for member, action in members.items():
                 with self.subTest(member=member, name=name):
-                    self.assertScpiError(257, lambda: action(name))
+                    if name == "" and member.endswith("FILename"):
+                        action(name)  # no network, as FILename reads without one: the port is cleared
+                    else:
+                        self.assertScpiError(257, lambda: action(name))
         self.assertEqual(listing(self.home), before)
 
     def test_absolute_and_relative_names_into_a_missing_operation_folder_alike(self):

@@ -2,12 +2,15 @@
 
 #include "display/LangModule.h"
 #include "model/Range.h"
+#include "tests/model/FixtureNetworks.h"
+#include "tests/support/TestEnv.h"
 #include "tests/ui/keys/FakeSoftKeyView.h"
 #include "ui/keys/KeyHandlers.h"
 #include "ui/keys/KeyTargets.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace zl {
@@ -41,6 +44,7 @@ protected:
     const RangeParam& P() const { return range->Params(); }
     std::string Sub(const std::string& key) { return view.subCaptions[key]; }
 
+    test::FreshHome home;
     FOwned<TRange> range = CreateOwned<TRange>(nullptr);
     TRange* active = range.get();
     test::FakeSoftKeyView view;
@@ -276,19 +280,29 @@ TEST_F(StimulusKeysTest, FixtureKeysShowOnlyWhatIsLoaded)
     EXPECT_EQ(Sub("btPortZConv"), "OFF");
     EXPECT_EQ(Sub("btPort1ConvZ0"), "50 Ohm");
 
-    // A recalled set-up names its networks with their folders.
+    // A recalled set-up names its networks with their folders, or with
+    // another system's separators; a name whose file is gone loads nothing
+    // and shows as no network, as the bus reads it.
+    const std::string probe = home.DataFolder() + "FixtureSim/probe.s2p";
+    const std::string match = "C:\\Nets\\match.s2p"; // a bare name in FixtureSim
+    std::filesystem::create_directories(home.DataFolder() + "FixtureSim");
+    test::WriteNetwork(probe, {100.0, 1000.0}, test::Thru());
+    test::WriteNetwork(home.DataFolder() + "FixtureSim/" + match, {100.0, 1000.0}, test::Thru());
     RangeParam p;
     TSegments s;
     range->GetParams(p, s);
-    p.DeembFile[1] = "/data/FixtureSim/probe.s2p";
-    p.EmbFile[0] = "C:\\Nets\\match.s2p";
+    p.DeembFile[1] = probe;
+    p.EmbFile[0] = match;
+    p.EmbFile[1] = home.DataFolder() + "FixtureSim/gone.s2p";
     p.ZConvValue[1] = 75.125;
     range->ApplyParams(true, s, p);
     EXPECT_EQ(Sub("btDeembPort2File"), "probe.s2p");
     EXPECT_EQ(Sub("btEmbPort1File"), "match.s2p");
+    EXPECT_EQ(Sub("btEmbPort2File"), "-");
     EXPECT_TRUE(view.enabled["btDeembPort2On"]);
     EXPECT_TRUE(view.enabled["btEmbPort1On"]);
     EXPECT_FALSE(view.enabled["btDeembPort1On"]);
+    EXPECT_FALSE(view.enabled["btEmbPort2On"]);
     EXPECT_EQ(Sub("btPort2ConvZ0"), "75.125 Ohm");
 }
 

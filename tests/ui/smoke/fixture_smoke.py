@@ -6,10 +6,13 @@ file dialog, and a file without a network shows a message naming it while
 the title keeps its de-embedding tag. A state stored then, recalled through
 System > Recall > State once the network file is gone, shows a message
 naming the file, and De-Embedding reads off in its key and in the title.
+Started with that state as its autosave file, the program names the file
+once it has started, and its exit stores the name again.
 
 usage: fixture_smoke.py <zl2650 executable> [output folder]
 """
 import os
+import re
 import subprocess
 import sys
 
@@ -122,6 +125,27 @@ def main():
         assert keys == [("Port 1", "OFF")], keys
         wait_for("the title line without de-embedding", lambda: title("fixture-title-recalled.png") == converted, 15)
         s.stop()
+
+        # That state as the autosave file, the network file still gone: the
+        # start names it once it has started, and its exit stores the name.
+        state = os.path.join(s.home, "State")
+        last = os.path.join(state, "Last.cfg")
+        with open(os.path.join(state, "fixture.cfg"), "rb") as f:
+            stored = f.read()
+        named = re.search(rb"\r\nDeembFile0=[^\r]*pad\.s2p\r\n", stored)
+        assert named, "the stored state names no network file"
+        with open(last, "wb") as f:
+            f.write(stored)
+        s.start("DemoMode", "English")
+        box = wait_for("the message on the network file that is gone at the start",
+                       lambda: other_window(MESSAGE_TITLE), 30)
+        texts = wait_for("the message's text", lambda: [n for n, _ in s.key_texts() if "could not be read" in n], 15)
+        assert len(texts) == 1 and texts[0].endswith(":\n" + pad), texts
+        close(box)
+        s.stop()
+        with open(last, "rb") as f:
+            saved = f.read()
+        assert named.group(0) in saved, "Last.cfg lost the network file's name"
         print("fixture smoke test passed; pictures in " + s.out)
         return 0
 
