@@ -35,8 +35,10 @@ void TSweepBorrow::Park()
                 parked_.push_back(range);
             range->SetEnabled(false);
         }
-    if (atPassEnd_)
-        KeepMeasured();
+    // A procedure may plan a user's range anew (the frequency offset
+    // adjustment stores its value): its traces must not read that plan's
+    // unmeasured points until the sweep has measured them.
+    KeepMeasured();
 }
 
 void TSweepBorrow::KeepMeasured()

@@ -21,12 +21,11 @@ class TScanner;
 // its own with AddRange; the scanner counts none of their sweeps as the
 // user's. On destruction, also when an exception leaves the procedure: the
 // sweep stops, the procedure's ranges go, the parked ranges are enabled
-// again, the scan list is rebuilt, the subscriber comes back and the sweep
-// starts at item 0; or, for a procedure run at the end of a pass (the
-// periodic frequency-offset adjustment), that pass's end goes on with the
-// next item or ends the sweep, and the user's ranges keep what that pass
-// measured, also where the procedure planned them anew over the same
-// frequencies.
+// again with what they had measured, also where the procedure planned them
+// anew over the same frequencies, the scan list is rebuilt, the subscriber
+// comes back and the sweep starts at item 0; or, for a procedure run at the
+// end of a pass (the periodic frequency-offset adjustment), that pass's end
+// goes on with the next item or ends the sweep.
 class TSweepBorrow {
 public:
     // Takes the sweep for `holder` and lends it; SweepInUse, with nothing

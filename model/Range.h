@@ -314,8 +314,9 @@ public:
     // The frequency port `port` works at for stimulus frequency f, within
     // the limits (f itself while the mode is off).
     double FOMPortFrequency(int port, double f) const;
-    // The adjustment shifting `port`: FOMAdjValue[port] when FOMAdjust is on
-    // and `port` is FOMAdjPort, else 0. Applies also while the mode is off.
+    // The adjustment shifting `port`: FOMAdjValue[port] when the mode and
+    // FOMAdjust are on and `port` is FOMAdjPort, else 0. While the mode is
+    // off the switch and the value stay, shifting nothing.
     double GetFOMAdjValueForPort(int port) const;
     // The stimulus frequency at which `port` would work at x, adjustment
     // taken off, within the limits. A multiplier of 0 has no inverse: x is

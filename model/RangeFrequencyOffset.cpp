@@ -105,7 +105,7 @@ double TRange::FOMPortFrequency(int port, double f) const
 
 double TRange::GetFOMAdjValueForPort(int port) const
 {
-    if (params_.FOMAdjust && IsPort(port) && port == params_.FOMAdjPort)
+    if (params_.FOMState && params_.FOMAdjust && IsPort(port) && port == params_.FOMAdjPort)
         return params_.FOMAdjValue[port];
     return 0.0;
 }

@@ -165,6 +165,17 @@ TEST_F(RangeCommandsTest, PowerCodesAreLookedUpAtTheSourcePortsFrequency)
         EXPECT_DOUBLE_EQ(table.asked[k].second, expected[k]);
     }
     EXPECT_EQ(hex.back().substr(52, 4), "2301");
+
+    // With the mode off the stored mapping and adjustment shift nothing.
+    PowerCorrection = &table;
+    table.asked.clear();
+    range->SetFOMState(false);
+    Build(builder);
+    PowerCorrection = saved;
+    ASSERT_EQ(table.asked.size(), 4u);
+    const double stimulus[] = {100, 200, 300, 100};
+    for (size_t k = 0; k < 4; ++k)
+        EXPECT_DOUBLE_EQ(table.asked[k].second, stimulus[k]) << k;
 }
 
 } // namespace

@@ -139,6 +139,39 @@ TEST_F(SynthPointPlanTest, FrequencyOffsetModeMovesTheReceiver)
     ExpectPointsPlanned([](double f) { return f + 10; }, [](double f) { return f - 10; });
 }
 
+// An adjustment left switched on when the mode went off: every point is
+// planned at its own frequency, the lowest too, until the mode is on again.
+TEST_F(SynthPointPlanTest, AnAdjustmentShiftsThePlanOnlyInFrequencyOffsetMode)
+{
+    struct Case {
+        int port;
+        double value;
+    } cases[] = {{0, -0.434}, {1, 0.2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port);
+        Apply([&](RangeParam& p) {
+            p = RangeParam{};
+            p.FOMAdjust = true;
+            p.FOMAdjPort = c.port;
+            p.FOMAdjValue[static_cast<size_t>(c.port)] = c.value;
+        });
+        ASSERT_EQ(range->PointCount(), 201);
+        EXPECT_EQ(range->Point(0)->Frequency, 0.3);
+        EXPECT_TRUE(range->FailedPoints.empty());
+        ExpectPointsPlanned();
+
+        Apply([](RangeParam& p) {
+            p.MinFrequency = 100;
+            p.MaxFrequency = 600;
+            p.FOMState = true;
+        });
+        ASSERT_EQ(range->PointCount(), 201);
+        const double source = c.port == 0 ? c.value : 0.0;
+        const double receiver = c.port == 0 ? -c.value : c.value;
+        ExpectPointsPlanned([&](double f) { return f + source; }, [&](double f) { return f + receiver; });
+    }
+}
+
 TEST_F(SynthPointPlanTest, LimitsComeFromTheSynthesizer)
 {
     synth->MinFrequency = 1;

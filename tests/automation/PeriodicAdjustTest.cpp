@@ -359,5 +359,55 @@ TEST_F(PeriodicAdjustTest, TheAdjustmentRunsAtMostOncePerPeriod)
     EXPECT_GT(instrument->PassesOf(&Channel(0)), 3 * static_cast<int>(wait.adjustments.size()));
 }
 
+// Adjust Immediate on a slow sweep plans the channel anew with the value it
+// found and starts the sweep over. Until that sweep has measured the channel
+// again, what its traces compute anew from its points (an electrical delay,
+// a format, a tracking maximum marker) reads what was measured before.
+TEST_F(PeriodicAdjustTest, AfterAdjustImmediateTheChannelKeepsWhatItMeasured)
+{
+    const std::string selected = "SCPI/CALCulate1/SELected";
+    const std::string marker = selected + "/MARKer1";
+    TRange& channel = Channel(0);
+    channel.SetFOMAutoAdjust(false);
+    ExpectOk(Set("SCPI/CALCulate1/PARameter1", "DEFine", std::string("S21"))); // receiver B's peak
+    Scanner().SetTriggerSource(kTriggerInternal);
+    Scanner().SetTriggerMode(kTriggerContinuous);
+    Answer(35); // a pass of 201 points in about 7 s
+    ASSERT_TRUE(PumpUntil([&] { return instrument->PassesOf(&channel) == 1; }, 60000));
+    const std::vector<double> before = Value<std::vector<double>>(selected + "/DATA", "SDATa");
+    ASSERT_EQ(before.size(), 2u * 201);
+    ExpectOk(Set(marker, "STATe", true));
+    ExpectOk(Set(marker + "/FUNCtion", "TYPE", std::string("MAX")));
+    ExpectOk(Set(marker + "/FUNCtion", "TRACking", true));
+    ExpectOk(Call(marker + "/FUNCtion", "EXECute"));
+    const double peakX = Value<double>(marker, "X");
+    const std::vector<double> peakY = Value<std::vector<double>>(marker, "Y");
+    ASSERT_FALSE(peakY.empty());
+
+    MainFrm->KeyHandlers().Click("btFOMAdjImmediateClick")(nullptr);
+    ASSERT_EQ(wait.adjustments.size(), 1u);
+    EXPECT_NE(channel.Params().FOMAdjValue[0], 0.0);
+    EXPECT_EQ(Scanner().Sweeping(), kSweepRunning);
+
+    ExpectOk(Set(selected + "/CORRection/EDELay", "TIME", 1e-9));
+    const std::vector<double> delayed = Value<std::vector<double>>(selected + "/DATA", "SDATa");
+    ASSERT_EQ(delayed.size(), before.size());
+    // Receiver B's levels span many decades: each point to its own.
+    const auto level = [](const std::vector<double>& data, size_t i) { return std::hypot(data[i], data[i + 1]); };
+    for (size_t i = 0; i < before.size(); i += 2)
+        EXPECT_NEAR(level(delayed, i), level(before, i), level(before, i) * 1e-9) << "point " << i / 2;
+    EXPECT_EQ(Value<double>(marker, "X"), peakX);
+    EXPECT_EQ(Value<std::vector<double>>(marker, "Y"), peakY);
+
+    ExpectOk(Set(selected, "FORMat", std::string("MLINear")));
+    const std::vector<double> linear = Value<std::vector<double>>(selected + "/DATA", "FDATa");
+    ASSERT_EQ(linear.size(), before.size());
+    for (size_t i = 0; i < before.size(); i += 2)
+        EXPECT_NEAR(linear[i], level(before, i), level(before, i) * 1e-9) << "point " << i / 2;
+    EXPECT_EQ(Value<double>(marker, "X"), peakX);
+    // All of it before the channel was measured again.
+    EXPECT_EQ(instrument->PassesOf(&channel), 1);
+}
+
 } // namespace
 } // namespace zl::test

@@ -74,15 +74,30 @@ TEST_F(FrequencyOffsetTest, BaseFrequencyInvertsTheMapping)
     EXPECT_NEAR(range->FOMBaseFrequency(0, 210), 209.9, 1e-9);
 }
 
-TEST_F(FrequencyOffsetTest, AdjustmentAppliesAlsoWhileTheModeIsOff)
+// The switch and the value stay while the mode is off, shifting nothing,
+// and are in force again once it is on.
+TEST_F(FrequencyOffsetTest, TheAdjustmentShiftsNothingWhileTheModeIsOff)
 {
-    range->SetFOMState(true);
-    range->SetFOMAdjust(true);
-    range->SetFOMAdjPort(1);
-    range->SetFOMAdjValue(1, -0.25);
-    range->SetFOMState(false);
-    EXPECT_EQ(range->GetFOMAdjValueForPort(1), -0.25);
-    EXPECT_EQ(range->GetFOMAdjValueForPort(0), 0.0);
+    for (const int port : {0, 1}) {
+        SCOPED_TRACE(port);
+        range->SetFOMState(true);
+        range->SetFOMAdjust(true);
+        range->SetFOMAdjPort(port);
+        range->SetFOMAdjValue(port, -0.25);
+        range->SetFOMState(false);
+        EXPECT_TRUE(range->Params().FOMAdjust);
+        EXPECT_EQ(range->Params().FOMAdjValue[port], -0.25);
+        for (const int other : {0, 1}) {
+            EXPECT_EQ(range->GetFOMAdjValueForPort(other), 0.0);
+            EXPECT_EQ(range->FOMBaseFrequency(other, 100), 100.0);
+        }
+
+        range->SetFOMState(true);
+        EXPECT_EQ(range->GetFOMAdjValueForPort(port), -0.25);
+        EXPECT_EQ(range->GetFOMAdjValueForPort(1 - port), 0.0);
+        EXPECT_NEAR(range->FOMBaseFrequency(port, 100), 100.25, 1e-9);
+        range->SetFOMAdjust(false);
+    }
 }
 
 TEST_F(FrequencyOffsetTest, SettersClampAndRound)

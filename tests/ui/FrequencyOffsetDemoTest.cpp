@@ -3,6 +3,7 @@
 #include "acquisition/UsbAccess.h"
 #include "calibration/CalibratorModule.h"
 #include "model/IniRegistry.h"
+#include "model/FPoint.h"
 #include "model/ModeFlags.h"
 #include "model/Range.h"
 #include "platform/FakeUiServices.h"
@@ -19,6 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
+#include <utility>
+#include <vector>
 
 namespace zl {
 namespace {
@@ -78,6 +82,27 @@ protected:
             const double x = (f - mhz) / 0.1;
             return {TComplex(0.1, 0), TComplex(std::exp(-x * x), 0), TComplex(1, 0)};
         });
+    }
+
+    // Pumps until two more sweeps have ended: the last one wholly on the
+    // settings in force now.
+    void SweepTwice()
+    {
+        const uint64_t done = Scanner().CompletedSweeps() + 2;
+        ASSERT_TRUE(loop.PumpUntil(
+            [&] {
+                loop.PumpFor(20);
+                return Scanner().CompletedSweeps() >= done;
+            },
+            120000));
+    }
+    // What each point of `range` measured, by its frequency.
+    static std::vector<std::pair<double, TComplex>> Measured(const TRange& range)
+    {
+        std::vector<std::pair<double, TComplex>> points;
+        for (int i = 0; i < range.PointCount(); ++i)
+            points.emplace_back(range.Point(i)->Frequency, range.Point(i)->SParam[1]);
+        return points;
     }
 
     RecordingWait wait{loop};
@@ -165,6 +190,55 @@ TEST_F(FrequencyOffsetDemoTest, AChannelsAutomaticAdjustmentAdjustsThatChannel)
     EXPECT_NEAR(second.Params().FOMAdjValue[0], 0.05, 2e-6);
     EXPECT_EQ(Channel(0).Params().FOMAdjValue[0], 0.0);
     EXPECT_EQ(Scanner().ScanList().size(), 2u);
+}
+
+// A state saved with the mode off but its adjustment on and a value found:
+// recalled, every point is measured at its own frequency, the lowest too,
+// and switching the mode on brings the adjustment back.
+TEST_F(FrequencyOffsetDemoTest, AnAdjustmentKeptWithTheModeOffShiftsNothing)
+{
+    // Receiver B's level and phase both turn with the source's frequency.
+    const auto level = [](double f) { return 0.5 + 0.4 * std::sin(2 * std::numbers::pi * f); };
+    emulation->SetReplyModel([level](double f) -> std::array<TComplex, 3> {
+        return {TComplex(0.1, 0), std::polar(level(f), 2 * std::numbers::pi * f / 1.3), TComplex(1, 0)};
+    });
+    SweepTwice();
+    const std::vector<std::pair<double, TComplex>> atStimulus = Measured(Channel(0));
+    ASSERT_EQ(atStimulus.size(), 201u);
+
+    TRange& channel = Channel(0);
+    TurnOn(channel, channel.Params().CommonIFBW);
+    channel.SetFOMAdjValue(0, -0.434);
+    channel.SetFOMState(false);
+    MainFrm->SaveState("adjusted");
+    channel.SetFOMState(true);
+    channel.SetFOMAdjValue(0, 0.1);
+    channel.SetFOMState(false);
+    MainFrm->RecallState("adjusted");
+
+    TRange& recalled = Channel(0);
+    EXPECT_FALSE(recalled.Params().FOMState);
+    EXPECT_TRUE(recalled.Params().FOMAdjust);
+    EXPECT_EQ(recalled.Params().FOMAdjValue[0], -0.434);
+    SweepTwice();
+    const std::vector<std::pair<double, TComplex>> off = Measured(recalled);
+    ASSERT_EQ(off.size(), atStimulus.size());
+    for (size_t i = 0; i < off.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(off[i].first, atStimulus[i].first);
+        EXPECT_NEAR(std::abs(off[i].second - atStimulus[i].second), 0.0, 1e-9);
+    }
+
+    // The mode's receiver reads magnitudes: receiver B's level where the
+    // adjusted source works.
+    recalled.SetFOMState(true);
+    SweepTwice();
+    const std::vector<std::pair<double, TComplex>> on = Measured(recalled);
+    ASSERT_GE(on.size(), 200u);
+    for (const auto& [f, value] : on) {
+        SCOPED_TRACE(f);
+        EXPECT_NEAR(std::abs(value), level(f - 0.434), 1e-3);
+    }
 }
 
 } // namespace
