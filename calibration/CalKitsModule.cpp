@@ -87,21 +87,6 @@ std::vector<BuiltInKit> BuiltInKits(bool serviceMode)
     return kits;
 }
 
-// A failure told of the kit's own file: one of its folder (that cannot be
-// made, or takes no new file) would read the same for every kit.
-FileError OfKitFile(const FileError& e, const std::string& path)
-{
-    if (e.path() == path)
-        return e;
-    const std::string folderTail = ": " + ShownPath(e.path());
-    auto reason = [&folderTail](std::string text) {
-        if (text.ends_with(folderTail))
-            text.resize(text.size() - folderTail.size());
-        return text;
-    };
-    return FileError(path, reason(e.English()), reason(e.what()));
-}
-
 } // namespace
 
 TCalKitsModule::TCalKitsModule() : TFObject(nullptr) {}
@@ -213,7 +198,7 @@ void TCalKitsModule::SaveAllKits()
             kit->WriteToIni(ini);
             SaveIniReplacing(ini);
         } catch (const FileError& e) {
-            refused.push_back(OfKitFile(e, path));
+            refused.push_back(NamingFile(e, path));
         }
     }
     if (refused.size() == 1)

@@ -241,8 +241,8 @@ size_t LibraryDecimalAt(std::string_view t, size_t i, double& value)
 
 std::string_view ListNumberText(std::string_view token)
 {
-    // A NUL is never text: a token that holds one stays no number.
-    auto dropped = [](char c) { return c != '\0' && static_cast<unsigned char>(c) < 32; };
+    // The bytes ParseFloat trims, a NUL among them; blanks never reach here.
+    auto dropped = [](char c) { return static_cast<unsigned char>(c) < 32; };
     while (!token.empty() && dropped(token.front()))
         token.remove_prefix(1);
     while (!token.empty() && dropped(token.back()))

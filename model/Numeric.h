@@ -17,15 +17,15 @@ void RoundToStep(double& value, int steps, double minimumStep);
 double ParseFloat(std::string_view text);
 
 // The numbers at the start of a data line, split at blanks, tabs and ! : ; |.
-// Control bytes around a token are dropped before it is converted. Stops
-// quietly at the first token that is not a number (one that holds a control
-// byte inside or any NUL is none, and so is one of control bytes alone).
+// Control bytes around a token (a NUL too) are dropped before it is
+// converted, as ParseFloat drops them. Stops quietly at the first token that
+// is not a number (one that holds a control byte inside is none, and so is
+// one of control bytes alone).
 void ParseNumberList(std::string_view line, std::vector<double>& numbers);
 // The same, appending to `numbers`; gives the token it stopped at, a view
 // into `line` (empty when every token was a number).
 std::string_view AppendNumberList(std::string_view line, std::vector<double>& numbers);
-// A list token as it is converted: without the control bytes around it,
-// except a NUL.
+// A list token as it is converted: without the control bytes around it.
 std::string_view ListNumberText(std::string_view token);
 
 // Magnitude and phase interpolated linearly (the shorter way round); t outside

@@ -74,4 +74,17 @@ FileError::FileError(const std::string& path, const std::string& english, const 
 {
 }
 
+FileError NamingFile(const FileError& e, const std::string& path)
+{
+    if (e.path() == path)
+        return e;
+    const std::string folderTail = ": " + ShownPath(e.path());
+    auto reason = [&folderTail](std::string text) {
+        if (text.ends_with(folderTail))
+            text.resize(text.size() - folderTail.size());
+        return text;
+    };
+    return FileError(path, reason(e.English()), reason(e.what()));
+}
+
 } // namespace zl

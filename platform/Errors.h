@@ -62,6 +62,12 @@ private:
     std::string path_;
 };
 
+// `e` told of the file at `path` it befell: one of the file's folder (that
+// cannot be made, or takes no new file) names the file in the folder's
+// place, with the same reason. Where no one chose the file (a save at exit)
+// the folder alone does not say what was lost.
+FileError NamingFile(const FileError& e, const std::string& path);
+
 // A file that holds nothing of the kind it was to be loaded as (another
 // kind of file, or no settings file at all), refused before anything changed.
 class FileKindError : public FileError {

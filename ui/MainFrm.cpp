@@ -513,15 +513,17 @@ void TMainFrm::RunShutdown(Caller caller)
     step("autosave", [this] {
         if (!AutoSave)
             return;
-        const int saveType = SaveType;
-        SaveType = 1;
+        struct Restore {
+            int& type;
+            const int was;
+            ~Restore() { type = was; }
+        } restore{SaveType, std::exchange(SaveType, 1)};
         try {
             SaveState(kAutoSaveName);
-        } catch (...) {
-            SaveType = saveType;
-            throw;
+        } catch (const FileError& e) {
+            // Nobody chose the file: the line names it, not its folder alone.
+            throw NamingFile(e, DataSubfolder("State", false) + kAutoSaveName);
         }
-        SaveType = saveType;
     });
     step("subscriptions", [this, scanner] {
         if (CalKitsModule)

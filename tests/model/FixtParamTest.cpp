@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -203,12 +204,13 @@ TEST_F(FixtParamTest, ANumberThatIsNotFiniteRefusesTheFileAndAWordEndsItsLine)
         {"a word glued to a number", "RI", "300 0.5 0 1 0 1x 0 0.5 0", Skipped},
         {"a hexadecimal number", "RI", "300 0.5 0 0x1 0 1 0 0.5 0", Skipped},
         {"a NUL for a value", "RI", "300 0.5 0 1 0 \0 0 0.5 0"s, Skipped},
-        {"a NUL after a number", "RI", "300 0.5 0\0 1 0 1 0 0.5 0"s, Skipped},
+        {"a NUL inside a number", "RI", "300 0.5 0 1\0" "5 0 1 0 0.5 0"s, Skipped},
         {"a control byte inside a number", "RI", "300 0.5 0 1\x0b" "5 0 1 0 0.5 0", Skipped},
         {"a control byte for a value", "RI", "300 0.5 0 \x0b 1 0 1 0 0.5 0", Skipped},
         // Control bytes around a number are dropped before it is converted.
         {"a control byte before a number", "RI", "300 0.5 0 \x0b" "1 0 1 0 0.5 0", Read},
         {"a vertical tab after the last number", "RI", "300 0.5 0 1 0 1 0 0.5 0\x0b", Read},
+        {"a NUL after a number", "RI", "300 0.5 0\0 1 0 1 0 0.5 0"s, Read},
         {"control bytes around numbers", "RI", "\x01" "300\x1f 0.5 0 1\x0c 0 1 0 0.5 0", Read},
         {"a dB magnitude of -inf before a control byte", "DB", "300 -inf\x0b 0 0 0 0 0 -6 0", Read},
         {"nan before a control byte", "RI", "300 nan\x0b 0 1 0 1 0 0.5 0", Refused},
@@ -257,6 +259,38 @@ TEST_F(FixtParamTest, AControlCharacterAfterEachLinesLastNumberIsDropped)
     EXPECT_EQ(net.S22[2], TComplex(0.25, 0));
     net.LoadTouchstone1Port(Write("vt.s1p", "# MHz S MA R 50\n100 1 0\x0b\n200 1 90\x0b\n"), 11);
     ASSERT_EQ(net.Frequencies, (std::vector<double>{100, 200}));
+}
+
+// A NUL at a number's edge is a control byte like any other: the line
+// reads as it does with a vertical tab in its place.
+TEST_F(FixtParamTest, ANulAtANumbersEdgeReadsAsAVerticalTabThere)
+{
+    const struct {
+        const char* name;
+        std::string lines; // '~' marks where the control byte goes
+    } cases[] = {
+        {"after the last number", "100 1 0 0.5 0 0.5 0 0 0~\n200 0 1 0.5 0 0.5 0 0 0~\r\n"},
+        {"before the frequency", "~100 1 0 0.5 0 0.5 0 0 0\n~200 0 1 0.5 0 0.5 0 0 0\n"},
+        {"around values", "100 1~ 0 ~0.5 0 0.5~ 0 0 0\n200 ~0~ 1 0.5 0 0.5 0 0 0\n"},
+        {"two at an edge", "100 1 0 0.5 0~~ 0.5 0 0 0\n200 0 1 0.5 0 0.5 0 0 0\n"},
+    };
+    auto load = [this](std::string lines, char control) {
+        std::replace(lines.begin(), lines.end(), '~', control);
+        TFixtParam read;
+        read.LoadTouchstone2Port(Write("edge.s2p", "# MHz S RI R 50\n" + lines));
+        return read;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TFixtParam tab = load(c.lines, '\x0b');
+        const TFixtParam nul = load(c.lines, '\0');
+        ASSERT_EQ(tab.Frequencies, (std::vector<double>{100, 200}));
+        EXPECT_EQ(nul.Frequencies, tab.Frequencies);
+        EXPECT_EQ(nul.S11, tab.S11);
+        EXPECT_EQ(nul.S21, tab.S21);
+        EXPECT_EQ(nul.S12, tab.S12);
+        EXPECT_EQ(nul.S22, tab.S22);
+    }
 }
 
 TEST_F(FixtParamTest, FailedLoadLeavesTheNetworkEmpty)
@@ -310,9 +344,10 @@ TEST_F(FixtParamTest, OutsideFilesNeverGiveMoreThanFiniteValuesFromARegularFile)
         int refusedLine; // 0: read
     } cases[] = {
         {"byte-order mark", "\xEF\xBB\xBF# MHz S RI R 50\n1 1 0\n", 1, 0},
-        // A NUL is no blank: the token that holds it is no number.
-        {"NUL bytes", "# MHz S RI R 50\n1 1 0\n3\0 1 0\n4 1 0\n"s, 2, 0},
-        {"a NUL for a value", "# MHz S RI R 50\n1 1 0\n2 \0 0\n3 1 0\0\n4 1 0\n"s, 2, 0},
+        // A NUL around a number is dropped as any control byte is; inside a
+        // number, or in a value's place, it leaves its line short.
+        {"NUL bytes", "# MHz S RI R 50\n1 1 0\n3\0 1 0\n4 1\0" "5 0\n"s, 2, 0},
+        {"a NUL for a value", "# MHz S RI R 50\n1 1 0\n2 \0 0\n3 1 0\0\n4 1 0\n"s, 3, 0},
         {"nan and overflow", "# MHz S DB R 50\n1 nan 0\n2 1e400 0\n3 1e300 0\n4 0 inf\n5 1 0\n", 0, 2},
         {"garbage", "# MHz S RI R 50\n\x01\xff\x80 1 2\n\xc3\x28\n1 1 0\n", 1, 0},
         {"an endless comment", "# MHz S RI R 50\n1 1 0\n!" + std::string(1 << 20, '7'), 1, 0},

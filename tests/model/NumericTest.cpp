@@ -84,19 +84,44 @@ TEST(ParseNumberListTest, SplitsAndStopsAtTheFirstWord)
         {"1 2 three 4", {1, 2}},
         {"1 \"2 3\" 4", {1}},
         {"5 ! 6 7", {5, 6, 7}}, // a comment that begins with a number is read on
-        // Control bytes around a number are dropped; inside a token, or a
-        // token of their own, they are no number, and a NUL is never dropped.
+        // Control bytes around a number are dropped, a NUL as any other;
+        // inside a token, or a token of their own, they are no number.
         {"1 2\x01 3", {1, 2, 3}},
         {"1 \x1f" "2 3\x0b", {1, 2, 3}},
         {"1 2\x01" "5 3", {1}},
         {"1 \x0b 2", {1}},
-        {std::string("1 2\0 3", 5), {1}},
+        {std::string("1 2\0 3", 6), {1, 2, 3}},
+        {std::string("\0" "1 \0\x0b" "2\0", 7), {1, 2}},
+        {std::string("1 2\0" "5 3", 6), {1}},
+        {std::string("1 \0 2", 5), {1}},
     };
     std::vector<double> out{99};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         ParseNumberList(c.line, out);
         EXPECT_EQ(out, c.numbers);
+    }
+}
+
+// The list reader and the one-number conversion drop the same bytes at a
+// number's edges, every control byte, and both refuse one inside it.
+TEST(ParseNumberListTest, ControlBytesAroundANumberAreDroppedAsParseFloatDropsThem)
+{
+    for (int b = 0; b < 32; ++b) {
+        SCOPED_TRACE(b);
+        const std::string c(1, static_cast<char>(b));
+        for (const std::string& token : {c + "2.5", "2.5" + c, c + c + "2.5" + c}) {
+            std::vector<double> numbers;
+            ParseNumberList(token, numbers);
+            EXPECT_EQ(numbers, std::vector<double>{ParseFloat(token)});
+        }
+        if (c == "\t" || c == "\r" || c == "\n")
+            continue; // these split the list
+        const std::string inside = "2" + c + "5";
+        std::vector<double> numbers;
+        ParseNumberList(inside, numbers);
+        EXPECT_TRUE(numbers.empty());
+        EXPECT_THROW(ParseFloat(inside), ConvertError);
     }
 }
 

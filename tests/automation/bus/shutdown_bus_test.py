@@ -80,43 +80,67 @@ class RefusedWriteAtTheEnd(unittest.TestCase):
             if hasattr(run, "app"):
                 stop_demo_program(run)
 
-    def test_each_kit_a_closed_folder_refuses_is_its_own_line(self):
-        # The folder takes no new file: every kit met the same reason, and
-        # one line told it three times without naming a kit.
+    def end_with_closed_folder(self, name, placed, act):
+        """The lines naming the data folder's `name`, which takes no new
+        file, after SIGTERM; `placed` are the files put there first, which
+        stay as they were."""
         run = types.SimpleNamespace()
-        kits = (3, 5, 7)
 
         def prepare(env):
-            run.folder = os.path.join(env["ZL2650_HOME"], "CalKit")
+            run.folder = os.path.join(env["ZL2650_HOME"], name)
             os.makedirs(run.folder)
+            for file, text in placed.items():
+                with open(os.path.join(run.folder, file), "wb") as f:
+                    f.write(text)
             os.chmod(run.folder, 0o555)
             return NO_OVERRIDE if os.geteuid() == 0 else []
 
         try:
             start_demo_program(run, PROGRAM, "zl2650-shutdown-", prepare)
             wait_for("the instrument", lambda: run.zl.Ready, 60)
-            ckit = run.zl.SCPI.SENSe(1).CORRection.COLLect.CKIT
-            for kit in kits:
-                ckit.SELect = kit
-                ckit.LABel = "changed %d" % kit
+            act(run.zl)
             run.app.send_signal(signal.SIGTERM)
             self.assertEqual(run.app.wait(timeout=30), 0)
             run.log.flush()
             with open(os.path.join(run.scratch, "program.log"), encoding="utf-8", errors="replace") as f:
                 told = [line.rstrip("\n") for line in f if run.folder in line]
-            self.assertEqual(len(told), len(kits), told)
-            for kit in kits:
-                path = os.path.join(run.folder, "CalKit%02d.dat" % kit)
-                with self.subTest(path):
-                    lines = [line for line in told if line.endswith(": " + path)]
-                    self.assertEqual(len(lines), 1, told)
-                    self.assertTrue(lines[0].startswith("zl2650: "), lines[0])
-                    self.assertIn("(Permission denied)", lines[0])
-            self.assertEqual(os.listdir(run.folder), [])
+            self.assertEqual(sorted(os.listdir(run.folder)), sorted(placed))
+            for file, text in placed.items():
+                with open(os.path.join(run.folder, file), "rb") as f:
+                    self.assertEqual(f.read(), text)
+            return run.folder, told
         finally:
             if hasattr(run, "app"):
                 os.chmod(run.folder, 0o755)
                 stop_demo_program(run)
+
+    def test_each_kit_a_closed_folder_refuses_is_its_own_line(self):
+        # The folder takes no new file: every kit met the same reason, and
+        # one line told it three times without naming a kit.
+        kits = (3, 5, 7)
+
+        def change_kits(zl):
+            ckit = zl.SCPI.SENSe(1).CORRection.COLLect.CKIT
+            for kit in kits:
+                ckit.SELect = kit
+                ckit.LABel = "changed %d" % kit
+
+        folder, told = self.end_with_closed_folder("CalKit", {}, change_kits)
+        self.assertEqual(len(told), len(kits), told)
+        for kit in kits:
+            path = os.path.join(folder, "CalKit%02d.dat" % kit)
+            with self.subTest(path):
+                lines = [line for line in told if line.endswith(": " + path)]
+                self.assertEqual(len(lines), 1, told)
+                self.assertTrue(lines[0].startswith("zl2650: "), lines[0])
+                self.assertIn("(Permission denied)", lines[0])
+
+    def test_an_autosave_a_closed_folder_refuses_names_its_file(self):
+        # Told with the folder alone, the line did not say which file was lost.
+        last = b"[Network analyzer]\r\nChannelCount=1\r\n"
+        folder, told = self.end_with_closed_folder("State", {"Last.cfg": last}, lambda zl: None)
+        self.assertEqual(told, ["zl2650: shutdown: autosave: Cannot create a file in the folder "
+                                "(Permission denied): " + os.path.join(folder, "Last.cfg")])
 
 
 if __name__ == "__main__":
