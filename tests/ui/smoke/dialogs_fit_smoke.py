@@ -81,7 +81,9 @@ WINDOWS = [
     Window("word-message", ["F11", "F6", "F2"], Click("Yes", "Да"), ["F1", "F1"]),
     Window("print-preview", ["F11", "F6", "F4"], Click("Close", "Закрыть"), ["F1", "F1"], [
         Window("page-setup", [Click("Page Setup", "Параметры страницы")], Click("Cancel", "Отмена"), [], [
-            Window("printer", [Click("Setup...", "Настройка...")], Click("Cancel", "Отмена")),
+            Window("printer", [Click("Setup...", "Настройка...")], Click("Cancel", "Отмена"), [], [
+                Window("printer-properties", [Click("Properties", "Свойства")], Click("Cancel", "Отмена")),
+            ]),
         ]),
     ]),
     Window("state-file", ["F11", "F8", "F2"], Click("Cancel", "Отмена"), ["F1", "F1"]),
