@@ -152,6 +152,20 @@ class Screen:
         self.s.point_at(x + width // 2, y + height // 2)
         run(["xdotool", "click", "1"], self.s.env)
 
+    def steps(self, steps):
+        """The steps in turn; a run of keys goes in one typing."""
+        keys = []
+        for step in list(steps) + [None]:
+            if isinstance(step, str):
+                keys.append(step)
+                continue
+            if keys:
+                run(["xdotool", "key", "--delay", "150", *keys], self.s.env)
+                time.sleep(0.3)
+                keys = []
+            if step is not None:
+                self.step(step)
+
     def step(self, step):
         if isinstance(step, Click):
             newest = self.windows()[-1]
@@ -185,8 +199,7 @@ class Screen:
         """Takes the window's opening steps; the window the last one opens,
         once it shows its closing button (another window, a wait window,
         may come and go before it)."""
-        for step in window.opening[:-1]:
-            self.step(step)
+        self.steps(window.opening[:-1])
         before = set(self.windows())
         self.step(window.opening[-1])
 
@@ -236,8 +249,7 @@ class Screen:
             self.s.focus()
             self.check(window, self.open(window))
             self.s.focus()
-            for step in window.back:
-                self.step(step)
+            self.steps(window.back)
 
 
 def points_10001(screen):
