@@ -1,10 +1,10 @@
 #include "ui/qt/MainWindow.h"
 
-#include "display/FontInstaller.h"
 #include "display/KeypadOpener.h"
 #include "display/LangModule.h"
 #include "display/qt/Border.h"
 #include "display/qt/DrawingPlaneWidget.h"
+#include "display/qt/FormFont.h"
 #include "display/qt/KavButton.h"
 #include "display/qt/KavButtonBar.h"
 #include "display/qt/InplacedEdit.h"
@@ -49,7 +49,6 @@ namespace {
 constexpr TColor kFormColor = 13161688;
 constexpr TColor kCellColor = 10529196;    // RGB 172, 169, 160
 constexpr TColor kWarningColor = 6844336;  // RGB 176, 111, 104
-constexpr int kFormFontPixels = 11;
 // Less only where the screen leaves less beside the soft keys.
 constexpr int kGraphAreaMinWidth = 500;
 
@@ -78,9 +77,7 @@ TMainWindow::TMainWindow(TMainFrm& frm, QWidget* parent) : QWidget(parent), frm_
     setObjectName("MainFrm");
     setWindowTitle("Network Analyzer");
     Fill(this, kFormColor);
-    QFont font{QString::fromUtf8(kFormFontFace.data(), static_cast<int>(kFormFontFace.size()))};
-    font.setPixelSize(kFormFontPixels);
-    setFont(font);
+    setFont(FormFont());
 
     auto* root = new QHBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

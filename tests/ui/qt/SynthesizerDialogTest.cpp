@@ -69,6 +69,24 @@ TEST_F(SynthesizerDialogTest, ShowsTheDefaultsAndRenders)
         dialog.grab().toImage().save(QString(out) + "/synthesizer-dialog.png");
 }
 
+// Opened at its own size, the dialog fits a 1024 x 768 screen with room for
+// a title bar and a panel, in either interface, whatever the desktop's font.
+TEST_F(SynthesizerDialogTest, FitsA1024By768Screen)
+{
+    const QFont desktop = QApplication::font();
+    QFont large = desktop;
+    large.setPointSize(14);
+    QApplication::setFont(large);
+    for (const bool english : {true, false}) {
+        const test::ScopedLanguage language(english);
+        TSynthesizerDialog shown(Synth(), &ui);
+        const QSize size = shown.sizeHint();
+        EXPECT_LE(size.width(), 1024) << english;
+        EXPECT_LE(size.height(), 768 - 64) << english;
+    }
+    QApplication::setFont(desktop);
+}
+
 TEST_F(SynthesizerDialogTest, CancelChangesNothingRadiosAndBoxesIncluded)
 {
     const TSynthParams before = Synth();

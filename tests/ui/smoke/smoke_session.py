@@ -137,8 +137,9 @@ def traced_columns(shot, x0, y0, x1, y1, colour=TRACE):
 class SmokeSession:
     """Xvfb, fresh ZL2650_HOME and XDG folders, and at most one running program."""
 
-    def __init__(self, program, name, out=None):
+    def __init__(self, program, name, out=None, screen="1280x1024"):
         self.program = program
+        self.screen = screen
         self.name = name
         self.out = out or os.environ.get("ZL2650_TEST_OUTPUT") or tempfile.gettempdir()
         os.makedirs(self.out, exist_ok=True)
@@ -155,7 +156,7 @@ class SmokeSession:
     def __enter__(self):
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", self.screen + "x24", "-nolisten", "tcp"],
             pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as f:
@@ -270,6 +271,19 @@ class SmokeSession:
                       text=True, timeout=60).stdout
             return json.loads(out)
         return wait_for("the accessibility tree", rows, 30)
+
+    def page_keys(self, title):
+        """The rows of the soft-key column from the top while the page
+        `title` shows: its title key (F1), then what F2, F3 ... press, each
+        as (name, x, y, width, height); None while that page does not show.
+        A paging key has no name."""
+        tree = self.widget_tree()
+        heads = [row for row in tree if row[2] == title and row[1] != "menu item"]
+        if not heads:
+            return None
+        depth, x, width = heads[0][0], heads[0][4], heads[0][6]
+        rows = [row for row in tree if row[0] == depth and row[4] == x and row[6] == width]
+        return [(row[2], row[4], row[5], row[6], row[7]) for row in sorted(rows, key=lambda row: row[5])]
 
     def point_at(self, x, y):
         """Moves the pointer to (x, y) of the screen. With no window manager

@@ -39,21 +39,8 @@ def on_screen(place):
     return x >= 0 and y >= 0 and x + width <= SCREEN[0] and y + height <= SCREEN[1]
 
 
-def column(s, title):
-    """The rows of the soft-key column from the top while the page `title`
-    shows: its title key (F1), then what F2, F3 ... press, each as (name,
-    x, y, width, height); None while that page does not show."""
-    tree = s.widget_tree()
-    heads = [row for row in tree if row[2] == title and row[1] != "menu item"]
-    if not heads:
-        return None
-    depth, x, width = heads[0][0], heads[0][4], heads[0][6]
-    rows = [row for row in tree if row[0] == depth and row[4] == x and row[6] == width]
-    return [(row[2], row[4], row[5], row[6], row[7]) for row in sorted(rows, key=lambda row: row[5])]
-
-
 def showing(s, title):
-    return wait_for("the page " + title, lambda: column(s, title), 20)
+    return wait_for("the page " + title, lambda: s.page_keys(title), 20)
 
 
 def main():
@@ -102,7 +89,7 @@ def main():
             showing(s, "Analysis")
             run(["/usr/bin/python3", "-c", "import zl2650; " + call], dict(s.env, PYTHONPATH=CLIENT))
             s.keys(back)
-            wait_for("the Main Menu after %s and %s" % (command, back), lambda: column(s, "Main Menu"), 15)
+            wait_for("the Main Menu after %s and %s" % (command, back), lambda: s.page_keys("Main Menu"), 15)
         s.photograph("window-keys-after-preset.png")
         s.stop()
         print("window keys smoke test passed; pictures in " + s.out)
