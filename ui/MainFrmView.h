@@ -58,7 +58,10 @@ public:
     virtual void SetChannelBounds(int index, const TRect& bounds) = 0;
 
     // --- The window itself --------------------------------------------------
-    // The window's outer position and size on the desktop, in pixels.
+    // The window's outer position and size on the desktop, in pixels. A
+    // place that would leave part of the window off the screen it lies
+    // most on comes onto that screen's work area, as little moved and
+    // shrunk as it can be; one on the work area is taken as it is.
     virtual TRect WindowBounds() = 0;
     virtual void SetWindowBounds(const TRect& bounds) = 0;
     // Closes the window as its close box does; the close query runs.

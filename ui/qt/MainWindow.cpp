@@ -15,6 +15,7 @@
 #include "display/qt/TranslateComponent.h"
 #include "platform/ExceptionGuard.h"
 #include "ui/MainFrm.h"
+#include "ui/WindowPlacement.h"
 #include "ui/dialogs/qt/DigitalPanelFrm.h"
 #include "ui/keys/MainMenuTable.h"
 #include "ui/keys/SoftKeyTable.h"
@@ -41,6 +42,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace zl {
 
@@ -61,6 +63,21 @@ void Fill(QWidget* widget, TColor color)
 }
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+TRect ToTRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
+// The work area of the screen that holds the most of `frame`, else the
+// primary screen's; empty without a screen.
+TRect WorkAreaFor(const TRect& frame)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    std::vector<TRect> places;
+    for (const QScreen* screen : screens)
+        places.push_back(ToTRect(screen->geometry()));
+    const int index = ScreenHolding(frame, places);
+    const QScreen* screen = index >= 0 ? screens.at(index) : QGuiApplication::primaryScreen();
+    return screen ? ToTRect(screen->availableGeometry()) : TRect{};
+}
 
 // The virtual-key code of a function key, 0 for any other key.
 int FunctionKeyCode(int qtKey)
@@ -430,11 +447,7 @@ void TMainWindow::SetChannelBounds(int index, const TRect& bounds)
         channel->setGeometry(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
 }
 
-TRect TMainWindow::WindowBounds()
-{
-    const QRect frame = frameGeometry();
-    return {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
-}
+TRect TMainWindow::WindowBounds() { return ToTRect(frameGeometry()); }
 
 void TMainWindow::SetWindowBounds(const TRect& bounds)
 {
@@ -442,8 +455,14 @@ void TMainWindow::SetWindowBounds(const TRect& bounds)
     const QRect frame = frameGeometry();
     const int frameWidth = frame.width() - width();
     const int frameHeight = frame.height() - height();
-    move(bounds.Left, bounds.Top);
-    resize(std::max(1, bounds.Width() - frameWidth), std::max(1, bounds.Height() - frameHeight));
+    // A place saved on a larger screen would leave the window where no
+    // one can reach it; the minimum is that of the fonts now in force.
+    if (layout())
+        layout()->activate();
+    const TRect placed =
+        FitOntoArea(bounds, WorkAreaFor(bounds), minimumWidth() + frameWidth, minimumHeight() + frameHeight);
+    move(placed.Left, placed.Top);
+    resize(std::max(1, placed.Width() - frameWidth), std::max(1, placed.Height() - frameHeight));
 }
 
 void TMainWindow::Close() { close(); }
@@ -532,15 +551,11 @@ void TMainWindow::RestoreDefaultPlacement()
 
 void TMainWindow::MoveOntoScreen()
 {
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect work = screen->availableGeometry();
-    const QRect frame = frameGeometry();
-    const int x = std::clamp(frame.x(), work.left(), std::max(work.left(), work.right() + 1 - frame.width()));
-    const int y = std::clamp(frame.y(), work.top(), std::max(work.top(), work.bottom() + 1 - frame.height()));
-    if (x != frame.x() || y != frame.y())
-        move(x, y);
+    // Moved only: the size is the one the fonts asked for.
+    const TRect frame = WindowBounds();
+    const TRect placed = FitOntoArea(frame, WorkAreaFor(frame), frame.Width(), frame.Height());
+    if (placed.Left != frame.Left || placed.Top != frame.Top)
+        move(placed.Left, placed.Top);
 }
 
 void TMainWindow::ShowAbout()

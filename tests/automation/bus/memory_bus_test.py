@@ -335,6 +335,19 @@ class MemoryCommands(unittest.TestCase):
         self.memory.DELete("Made/b.txt")
         self.assertFalse(os.path.exists(self.path("Made", "b.txt")))
 
+    def test_copy_and_delete_of_a_folder_answer_success_and_change_nothing(self):
+        os.makedirs(self.path("State"), exist_ok=True)
+        os.makedirs(self.path("Made"), exist_ok=True)
+        with open(self.path("Made", "a.txt"), "w") as f:
+            f.write("text")
+        before = listing(self.home)
+        for name in (".", "State", "State/.", "Made"):
+            with self.subTest(name):
+                self.memory.DELete(name)
+                self.memory.COPY(name, "Made/copy.txt")
+                self.memory.COPY("Made/a.txt", name)
+        self.assertEqual(listing(self.home), before)
+
     def test_service_counts_and_limits(self):
         service = self.zl.SCPI.SERVice
         self.assertEqual(service.CHANnel(1).COUNt, 4)
