@@ -16,7 +16,9 @@
 #include "tests/support/TestEnv.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -281,6 +283,33 @@ TEST_F(CalibrationRunTest, AStandardIsMeasuredOverACopyOfTheChannelWithoutUserCo
     ExpectSweepRestored();
     // The kit in use is remembered.
     EXPECT_EQ(registry.ReadString(RegistryHive::CurrentUser, TLangModule::RegistryKey(), "CalKitNumber"), "0");
+}
+
+// A procedure that plans a channel anew over the same frequencies gives it
+// back what it measured and what its fixture simulation made of that.
+TEST_F(CalibrationRunTest, ABorrowGivesBackTheMeasuredAndTheSimulatedValues)
+{
+    channel->SetZConvValue(0, 75);
+    channel->SetZConversion(true);
+    link->Reply(PassReplies(*channel, Plain));
+    std::vector<std::array<TComplex, 2>> measured, simulated;
+    for (int i = 0; i < channel->PointCount(); ++i) {
+        measured.push_back(channel->Point(i)->MeasuredSParam);
+        simulated.push_back(channel->Point(i)->SParam);
+    }
+    ASSERT_GT(std::abs(simulated[0][0] - measured[0][0]), 0.1);
+    {
+        TSweepBorrow borrow(*scanner, SweepHolder::StandardMeasurement);
+        RangeParam p;
+        TSegments s;
+        channel->GetParams(p, s);
+        channel->ApplyParams(true, s, p);
+        ASSERT_EQ(channel->Point(0)->MeasuredSParam[0], TComplex(kFreshPointValue, 0));
+    }
+    for (int i = 0; i < channel->PointCount(); ++i) {
+        EXPECT_EQ(channel->Point(i)->MeasuredSParam, measured[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(channel->Point(i)->SParam, simulated[static_cast<size_t>(i)]) << i;
+    }
 }
 
 TEST_F(CalibrationRunTest, OnlyStandardsThePortsCanMeasureAreStoredWithOneTimePerRun)
