@@ -129,7 +129,9 @@ int TScanner::DecodeReply(const TCmdReply& reply)
         const TComplex absValue = corrected ? m[x] : TComplex(std::abs(v[x]));
         const TComplex sValue = corrected ? user[x] : s[x];
         range->SetPointAbsValue(k, i, range->AverageValue(point->AbsValue[k], absValue));
-        range->SetPointSParam(k, i, range->AverageValue(point->SParam[k], sValue));
+        // The average is of what was measured; the fixture simulation of the
+        // point is applied to it afresh (ProcessPoint).
+        range->SetPointSParam(k, i, range->AverageValue(point->MeasuredSParam[k], sValue));
     }
     const TComplex refValue = corrected ? m[rx.r] : TComplex(std::abs(v[rx.r]));
     range->SetPointRefValue(i, range->AverageValue(point->RefValue, refValue));

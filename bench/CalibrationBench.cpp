@@ -199,7 +199,7 @@ void BM_StoreStandard10001(benchmark::State& state)
     Environment();
     FOwned<TRange> sweep = Sweep(10001);
     for (int i = 0; i < sweep->PointCount(); ++i)
-        sweep->Point(i)->SParam[0] = Reflect(sweep->Point(i)->Frequency, TComplex(1, 0));
+        sweep->SetPointSParam(0, i, Reflect(sweep->Point(i)->Frequency, TComplex(1, 0)));
     const bool fresh = state.range(0) != 0;
     TCalibr set;
     for (auto _ : state) {

@@ -34,8 +34,8 @@ inline void StoreStandards(TCalibr& set, const TRange& sweep)
                                     : type == CalStdType::Open ? OpenResponse(kit, hz)
                                     : type == CalStdType::Load ? LoadResponse(kit, hz)
                                                                : TComplex();
-            p->SParam[0] = Reflect(f, actual);
-            p->SParam[1] = std::polar(0.8, -f * 0.02) * ThruResponse(kit, hz);
+            p->MeasuredSParam[0] = Reflect(f, actual);
+            p->MeasuredSParam[1] = std::polar(0.8, -f * 0.02) * ThruResponse(kit, hz);
             p->AbsValue = {TComplex(0.5, 0), TComplex(0.4, 0)};
             p->RefValue = TComplex(0.7, 0);
         }

@@ -1,7 +1,8 @@
 // The sweep path. Demo throughput with pacing off: a whole pass of records
 // through the writer thread, the emulated instrument, the reader thread and
 // the reply processing. The decode cost per point reply, and per reply of a
-// whole pass processed in one batch, without threads.
+// whole pass processed in one batch, without threads, also with averaging and
+// de-embedding on.
 #include "acquisition/Device.h"
 #include "acquisition/EmulationBackend.h"
 #include "acquisition/FakeScannerLink.h"
@@ -9,14 +10,20 @@
 #include "acquisition/SynthPointPlanner.h"
 #include "acquisition/SynthesizerBase.h"
 #include "acquisition/SynthesizerZL2650.h"
+#include "bench/BenchDir.h"
 #include "model/Range.h"
 #include "platform/ManualLoop.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -171,5 +178,55 @@ void BM_ProcessPassInOneBatch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(replies.size()));
 }
 BENCHMARK(BM_ProcessPassInOneBatch)->Arg(1601)->Arg(10001)->Unit(benchmark::kMicrosecond);
+
+// A lossy, slightly mismatched line of 201 frequencies over the band.
+std::string WriteLine(const bench::BenchDir& dir)
+{
+    const std::string path = dir.path + "line.s2p";
+    std::ofstream out(path);
+    out << "# MHz S RI R 50\n";
+    char line[256];
+    for (int i = 0; i <= 200; ++i) {
+        const double f = 0.3 + i * 6.5;
+        const TComplex t = std::polar(0.95 - f / 30000, -f / 150);
+        const TComplex r = std::polar(0.05, f / 300);
+        std::snprintf(line, sizeof line, "%.9g %.12g %.12g %.12g %.12g %.12g %.12g %.12g %.12g\n", f, r.real(),
+                      r.imag(), t.real(), t.imag(), t.real(), t.imag(), r.real(), r.imag());
+        out << line;
+    }
+    return path;
+}
+
+// The pass of BM_ProcessPassInOneBatch on a range that averages 4 passes
+// and de-embeds a network at both ports.
+void BM_ProcessAveragedDeembeddedPass(benchmark::State& state)
+{
+    const int points = static_cast<int>(state.range(0));
+    bench::BenchDir dir;
+    const std::string line = WriteLine(dir);
+    ScriptedChain chain;
+    TRange* range = MakeRange(*chain.scanner, points);
+    for (int port = 0; port < 2; ++port) {
+        range->LoadDeembeddingFile(port, line);
+        range->SetDeembedding(port, true);
+    }
+    range->SetAverageFactor(4);
+    range->SetAverageEnabled(true);
+    if (!range->DeembActive)
+        state.SkipWithError("de-embedding not active");
+    chain.scanner->Connect();
+    const std::vector<TCmdReply> replies = ScriptedChain::PassReplies(points);
+    for (auto _ : state) {
+        state.PauseTiming();
+        chain.link->sent.clear();
+        chain.scanner->StartSweep(0);
+        for (const TCmdReply& r : replies)
+            chain.link->Push(r);
+        state.ResumeTiming();
+        chain.link->Deliver();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(replies.size()));
+}
+BENCHMARK(BM_ProcessAveragedDeembeddedPass)->Arg(10001)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -132,7 +132,10 @@ void TCalibr::StoreStandard(int type, int port, TDateTime time, const TRange& ra
             continue;
         to->AbsValue = from->AbsValue;
         to->RefValue = from->RefValue;
-        to->SParam = from->SParam;
+        // The terms correct what a point measures, before its fixture
+        // simulation: a standard is what was measured.
+        to->MeasuredSParam = from->MeasuredSParam;
+        to->SParam = from->MeasuredSParam;
     }
 }
 

@@ -73,10 +73,10 @@ public:
     // Ports 0 and 1 only; any code is kept.
     void SetCollectionMethod(int port, int method);
 
-    // Keeps the readings of a finished calibration sweep as standard
-    // (type, port). A sweep with other settings or other points than the
-    // set's drops every standard held before (the terms stay until the next
-    // computation).
+    // Keeps the readings of a finished calibration sweep, as measured before
+    // any fixture simulation, as standard (type, port). A sweep with other
+    // settings or other points than the set's drops every standard held
+    // before (the terms stay until the next computation).
     void StoreStandard(int type, int port, TDateTime time, const TRange& range);
 
     // Settles the methods of the reflection port r and the transmission

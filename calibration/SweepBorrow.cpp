@@ -48,7 +48,7 @@ void TSweepBorrow::KeepMeasured()
         kept.points.reserve(static_cast<size_t>(range->PointCount()));
         for (int i = 0; i < range->PointCount(); ++i) {
             const TFPoint& p = *range->Point(i);
-            kept.points.push_back({p.Frequency, p.AbsValue, p.SParam, p.RefValue, p.PowerLevel});
+            kept.points.push_back({p.Frequency, p.AbsValue, p.MeasuredSParam, p.SParam, p.RefValue, p.PowerLevel});
         }
     }
 }
@@ -71,6 +71,7 @@ void TSweepBorrow::RestoreMeasured()
             TFPoint& p = *range->Point(i);
             const TMeasured& m = kept.points[static_cast<size_t>(i)];
             p.AbsValue = m.absValue;
+            p.MeasuredSParam = m.measuredSParam;
             p.SParam = m.sParam;
             p.RefValue = m.refValue;
             p.PowerLevel = m.powerLevel;

@@ -43,10 +43,11 @@ public:
     TRange& AddRange(const TSegments& segments, const RangeParam& params);
 
 private:
-    // A point's measured values.
+    // A point's measured values, S11 and S21 also as simulated.
     struct TMeasured {
         double frequency;
         std::array<TComplex, 2> absValue;
+        std::array<TComplex, 2> measuredSParam;
         std::array<TComplex, 2> sParam;
         TComplex refValue;
         double powerLevel;

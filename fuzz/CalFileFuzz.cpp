@@ -29,8 +29,8 @@ void Calibrate(TCalibr& set, const TRange& sweep, int method)
         FOwned<TRange> m = CreateOwned<TRange>(nullptr, sweep);
         for (int i = 0; i < m->PointCount(); ++i) {
             TFPoint* p = m->Point(i);
-            p->SParam[0] = std::polar(0.2 + 0.2 * type, -0.01 * i * (type + 1));
-            p->SParam[1] = std::polar(0.8, -0.02 * i);
+            p->MeasuredSParam[0] = std::polar(0.2 + 0.2 * type, -0.01 * i * (type + 1));
+            p->MeasuredSParam[1] = std::polar(0.8, -0.02 * i);
             p->AbsValue = {TComplex(0.5, 0), TComplex(0.4, 0)};
             p->RefValue = TComplex(0.7, 0);
         }

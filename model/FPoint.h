@@ -34,7 +34,11 @@ public:
     TPointSettings Settings;
     // Receiver A (0) and B (1).
     std::array<TComplex, 2> AbsValue{TComplex(kFreshPointValue, 0.0), TComplex(kFreshPointValue, 0.0)};
-    // S11 (0) and S21 (1).
+    // S11 (0) and S21 (1) as measured: with averaging on, the running average
+    // of the corrected readings. The fixture simulation starts from these.
+    std::array<TComplex, 2> MeasuredSParam{TComplex(kFreshPointValue, 0.0), TComplex(kFreshPointValue, 0.0)};
+    // S11 (0) and S21 (1) as traces, markers, files and the bus read them:
+    // MeasuredSParam with the range's fixture simulation applied.
     std::array<TComplex, 2> SParam{TComplex(kFreshPointValue, 0.0), TComplex(kFreshPointValue, 0.0)};
     // Reference receiver R.
     TComplex RefValue{kFreshPointValue, 0.0};

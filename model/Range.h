@@ -177,6 +177,8 @@ public:
     // (A, S11) or 1 (B, S21).
 
     void SetPointAbsValue(int receiver, int i, const TComplex& value);
+    // A measured value: the point shows it as it is until ProcessPoint
+    // applies the fixture simulation to it.
     void SetPointSParam(int parameter, int i, const TComplex& value);
     void SetPointRefValue(int i, const TComplex& value);
     void SetPointPowerLevel(int i, double dbm);

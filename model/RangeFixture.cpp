@@ -69,6 +69,12 @@ void TRange::UpdateFixtureFlags()
 
 void TRange::ApplyFixture(int i)
 {
+    TFPoint* point = Point(i);
+    if (!point || (!ZConvActive && !DeembActive && !EmbActive))
+        return;
+    // From what was measured every time: a point processed again (a step of
+    // a point-by-point sweep) is not simulated twice.
+    point->SParam = point->MeasuredSParam;
     if (ZConvActive)
         PortZConversion(*this, i);
     if (DeembActive)

@@ -27,8 +27,10 @@ void TRange::SetPointAbsValue(int receiver, int i, const TComplex& value)
 
 void TRange::SetPointSParam(int parameter, int i, const TComplex& value)
 {
-    if (TFPoint* p = Point(i); p && IsPort(parameter))
+    if (TFPoint* p = Point(i); p && IsPort(parameter)) {
+        p->MeasuredSParam[static_cast<size_t>(parameter)] = value;
         p->SParam[static_cast<size_t>(parameter)] = value;
+    }
 }
 
 void TRange::SetPointRefValue(int i, const TComplex& value)

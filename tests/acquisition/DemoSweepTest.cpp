@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace zl {
 namespace {
@@ -142,6 +145,93 @@ TEST_F(DemoSweepTest, AMatchedPadAtPortOneMovesTransmissionByItsLossAndReflectio
             EXPECT_NEAR(Db(p.SParam[1]), table.Lb + c.shift, 0.05) << p.Frequency;
             EXPECT_NEAR(Db(p.SParam[0]), table.La + 2 * c.shift, 0.02) << p.Frequency;
         }
+    }
+}
+
+// With averaging on, the fixture simulation is applied to the average of what
+// was measured: after a few passes a channel shows what it shows with
+// averaging off (within the demo's noise), and its measured average is the
+// plain one, whichever simulation is on.
+TEST_F(DemoSweepTest, AveragingSettlesOnTheSimulationOfTheMeasuredAverage)
+{
+    FakeModelEnvironment env;
+    ScopedModelEnvironment scoped(&env);
+    const std::string line = home.DataFolder() + "line1ns.s2p";
+    test::WriteNetwork(line, test::FrequencyGrid(0.3, 1300.0, 5.0), test::MatchedLine(1e-9));
+
+    TScanner& scanner = *module.Scanner;
+    auto* range = TFObject::Create<TRange>(&scanner);
+    range->SetStartFrequency(1);
+    range->SetStopFrequency(1000);
+    range->SetEnabled(true);
+    int sweeps = 0;
+    scanner.OnConnect = [&](TFObject*) { scanner.StartSweep(0); };
+    scanner.OnSweepDone = [&](TFObject*) { ++sweeps; };
+    scanner.Connect();
+    loop.PumpFor(1000);
+    ASSERT_TRUE(loop.PumpUntil([&] { return sweeps > 0; }, 60000));
+    auto sweep = [&] {
+        const int before = sweeps;
+        scanner.StartSweep(0);
+        EXPECT_TRUE(loop.PumpUntil([&] { return sweeps > before; }, 60000));
+    };
+    using Points = std::vector<std::array<TComplex, 2>>;
+    auto points = [&](bool measured) {
+        Points values;
+        for (int i = 0; i < range->PointCount(); ++i)
+            values.push_back(measured ? range->Point(i)->MeasuredSParam : range->Point(i)->SParam);
+        return values;
+    };
+    // Fails on the point farthest from `want`, telling both in dB.
+    auto expectNear = [&](const Points& got, const Points& want, const char* what) {
+        ASSERT_EQ(got.size(), want.size());
+        double worst = 0;
+        size_t at = 0, k = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+            for (size_t j = 0; j < 2; ++j)
+                if (const double d = std::abs(got[i][j] - want[i][j]); d > worst) {
+                    worst = d;
+                    at = i;
+                    k = j;
+                }
+        EXPECT_LT(worst, 2e-4) << what << (k == 0 ? " S11" : " S21") << " at "
+                               << range->Point(static_cast<int>(at))->Frequency << " MHz: " << Db(got[at][k])
+                               << " dB against " << Db(want[at][k]) << " dB";
+    };
+
+    sweep();
+    const Points plain = points(false);
+    // All three chain with the line embedded at port 2, where it does not
+    // undo its de-embedding at port 1.
+    const struct Case {
+        const char* name;
+        bool zconv, deemb;
+        int embPort;
+    } cases[] = {{"de-embedding", false, true, -1},
+                 {"port impedance 75 ohm", true, false, -1},
+                 {"embedding", false, false, 0},
+                 {"all three", true, true, 1}};
+    range->SetZConvValue(0, 75);
+    range->LoadDeembeddingFile(0, line);
+    for (int port : {0, 1})
+        range->LoadEmbeddingFile(port, line);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        range->SetZConversion(c.zconv);
+        range->SetDeembedding(0, c.deemb);
+        for (int port : {0, 1})
+            range->SetEmbedding(port, c.embPort == port);
+        range->SetAverageEnabled(false);
+        sweep();
+        const Points off = points(false);
+        expectNear(points(true), plain, "measured, averaging off:");
+
+        range->SetAverageFactor(4);
+        range->SetAverageEnabled(true);
+        for (int k = 0; k < 3; ++k) // four passes to the first end of a sweep, then one each
+            sweep();
+        expectNear(points(false), off, "averaging 4:");
+        expectNear(points(true), plain, "measured average:");
     }
 }
 

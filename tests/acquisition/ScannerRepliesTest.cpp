@@ -322,6 +322,23 @@ TEST_F(StepSweepTest, EachStepReadsTheMeterAndMovesOn)
     EXPECT_EQ(Codes(ItemCommands(0)).back(), 0);
 }
 
+// A step's point is processed when its reply is decoded and again after the
+// meter's reading: it shows the fixture simulation of what it measured, once.
+TEST_F(StepSweepTest, AStepShowsTheFixtureSimulationOfWhatItMeasured)
+{
+    range->SetZConvValue(0, 75);
+    range->SetZConversion(true);
+    StartStepping();
+    meter.readings = {-10.0};
+    link->Reply({MakePointReply(0, Plain(0))}); // S11 0.5 and S21 -0.5j
+    const TFPoint& p = *range->Point(0);
+    EXPECT_EQ(range->GetPointPowerLevel(0), -10.0);
+    // Port 1 at 75 ohm: g = 0.2 and k = 2 sqrt(50 * 75) / 125.
+    const double g = 0.2, k = 2 * std::sqrt(50.0 * 75.0) / 125.0;
+    EXPECT_NEAR(std::abs(p.SParam[0] - (0.5 - g) / (1 - g * 0.5)), 0, 1e-6);
+    EXPECT_NEAR(std::abs(p.SParam[1] - TComplex(0, -0.5) * k / (1 - g * 0.5)), 0, 1e-6);
+}
+
 TEST_F(StepSweepTest, SixFailedReadingsStopTheSweep)
 {
     range->OnMissedPoints = [this](TFObject*, int count) { missed.push_back(count); };

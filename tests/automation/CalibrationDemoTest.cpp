@@ -128,14 +128,14 @@ protected:
         Scanner().OnSweepDone = saved;
     }
 
-    // The channel's S11 against the device and the terms against the box.
-    void ExpectCorrectedAndTermsOfTheBox()
+    // The channel's S11 against the device (as `shown`) and the terms against the box.
+    void ExpectCorrectedAndTermsOfTheBox(const Response& shown = kDut)
     {
         const TRange& range = Channel();
         ASSERT_EQ(range.PointCount(), 51);
         for (int i = 0; i < range.PointCount(); ++i) {
             const TFPoint& p = *range.Point(i);
-            EXPECT_LT(std::abs(p.SParam[0] - kDut(p.Frequency)), 2e-5) << i;
+            EXPECT_LT(std::abs(p.SParam[0] - shown(p.Frequency)), 2e-5) << i;
         }
         const TMeasurement* s11 = MainFrm->ActiveView()->Measurements().GetMeasurement(0);
         ASSERT_NE(s11, nullptr);
@@ -215,6 +215,27 @@ TEST_F(CalibrationDemoTest, FullOnePortKeysCorrectTheDeviceBehindTheBox)
     Connect(kDut);
     SweepTwice();
     ExpectCorrectedAndTermsOfTheBox();
+}
+
+// The terms correct what the channel measures, before its fixture
+// simulation: a calibration taken with port 1 converted to 75 ohm is the
+// box's, and the channel shows the device as seen from 75 ohm.
+TEST_F(CalibrationDemoTest, ACalibrationTakenWithTheFixtureSimulationOnIsTheBoxs)
+{
+    Channel().SetZConvValue(0, 75);
+    Channel().SetZConversion(true);
+    for (const auto& [handler, type] : {std::pair{"btRespOpenClick", CalStdType::Open},
+                                        std::pair{"btRespShortClick", CalStdType::Short},
+                                        std::pair{"btRespLoad1Click", CalStdType::Load}}) {
+        Connect(Standard(type));
+        Press(handler);
+    }
+    Press("btRespF1ApplyClick");
+
+    Connect(kDut);
+    SweepTwice();
+    const double g = (75.0 - 50.0) / (75.0 + 50.0);
+    ExpectCorrectedAndTermsOfTheBox([g](double f) { return (kDut(f) - g) / (1.0 - g * kDut(f)); });
 }
 
 TEST_F(CalibrationDemoTest, TheBusCalibratesTheSameWay)

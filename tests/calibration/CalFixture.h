@@ -69,10 +69,10 @@ struct CalFixture : KitsFixture {
             const double f = p->Frequency;
             if (type == CalStdType::Thru) {
                 // A thru in front of a matched port 2: the reflection is the thru's own (none here).
-                p->SParam[0] = box.Reflect(f, 0.0);
-                p->SParam[1] = box.Transmit(f, 0.0, Actual(CalStdType::Thru, f));
+                range.SetPointSParam(0, i, box.Reflect(f, 0.0));
+                range.SetPointSParam(1, i, box.Transmit(f, 0.0, Actual(CalStdType::Thru, f)));
             } else {
-                p->SParam[static_cast<size_t>(port)] = box.Reflect(f, Actual(type, f));
+                range.SetPointSParam(port, i, box.Reflect(f, Actual(type, f)));
             }
             p->AbsValue = {TComplex(0.5 + f * 1e-4, 0.1), TComplex(0.3, -0.2 - f * 1e-4)};
             p->RefValue = TComplex(0.7, 0.0);

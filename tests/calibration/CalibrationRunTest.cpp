@@ -9,6 +9,7 @@
 #include "platform/FakeUiServices.h"
 #include "platform/ScriptedModalWait.h"
 #include "tests/acquisition/ScannerFixture.h"
+#include "tests/model/FixtureNetworks.h"
 #include "calibration/CalKits.h"
 #include "calibration/CalKitsModule.h"
 #include "calibration/StandardResponses.h"
@@ -16,7 +17,10 @@
 #include "tests/support/TestEnv.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -281,6 +285,68 @@ TEST_F(CalibrationRunTest, AStandardIsMeasuredOverACopyOfTheChannelWithoutUserCo
     ExpectSweepRestored();
     // The kit in use is remembered.
     EXPECT_EQ(registry.ReadString(RegistryHive::CurrentUser, TLangModule::RegistryKey(), "CalKitNumber"), "0");
+}
+
+// The corrections apply to what a point measured, before its fixture
+// simulation: a standard keeps what was measured, whichever simulation the
+// channel has on.
+TEST_F(CalibrationRunTest, AStandardKeepsWhatWasMeasuredWhateverTheFixtureSimulation)
+{
+    const std::string line = home.DataFolder() + "line1ns.s2p";
+    test::WriteNetwork(line, test::FrequencyGrid(0.3, 1300.0, 5.0), test::MatchedLine(1e-9));
+    channel->SetZConvValue(0, 75);
+    channel->LoadDeembeddingFile(0, line);
+    channel->LoadEmbeddingFile(0, line);
+    const struct Case {
+        const char* name;
+        bool zconv, deemb, emb;
+    } cases[] = {{"port impedance", true, false, false},
+                 {"de-embedding", false, true, false},
+                 {"embedding", false, false, true},
+                 {"all three", true, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        channel->SetZConversion(c.zconv);
+        channel->SetDeembedding(0, c.deemb);
+        channel->SetEmbedding(0, c.emb);
+        AnswerSweep(TComplex(0.8, 0.1));
+        calibrator.Calibrate(CalStdType::Open, -1, false);
+        ASSERT_TRUE(User().IsStandardMeasured(CalStdType::Open, 0));
+        const TRange& open = *User().Standards[CalStdType::Open][0];
+        ASSERT_EQ(open.PointCount(), 5);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_NEAR(std::abs(open.Point(i)->SParam[0] - TComplex(0.8, 0.1)), 0.0, 1e-6) << i;
+            EXPECT_NEAR(std::abs(open.Point(i)->SParam[1] - TComplex(0.5, 0)), 0.0, 1e-6) << i;
+        }
+        ExpectSweepRestored();
+    }
+}
+
+// A procedure that plans a channel anew over the same frequencies gives it
+// back what it measured and what its fixture simulation made of that.
+TEST_F(CalibrationRunTest, ABorrowGivesBackTheMeasuredAndTheSimulatedValues)
+{
+    channel->SetZConvValue(0, 75);
+    channel->SetZConversion(true);
+    link->Reply(PassReplies(*channel, Plain));
+    std::vector<std::array<TComplex, 2>> measured, simulated;
+    for (int i = 0; i < channel->PointCount(); ++i) {
+        measured.push_back(channel->Point(i)->MeasuredSParam);
+        simulated.push_back(channel->Point(i)->SParam);
+    }
+    ASSERT_GT(std::abs(simulated[0][0] - measured[0][0]), 0.1);
+    {
+        TSweepBorrow borrow(*scanner, SweepHolder::StandardMeasurement);
+        RangeParam p;
+        TSegments s;
+        channel->GetParams(p, s);
+        channel->ApplyParams(true, s, p);
+        ASSERT_EQ(channel->Point(0)->MeasuredSParam[0], TComplex(kFreshPointValue, 0));
+    }
+    for (int i = 0; i < channel->PointCount(); ++i) {
+        EXPECT_EQ(channel->Point(i)->MeasuredSParam, measured[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(channel->Point(i)->SParam, simulated[static_cast<size_t>(i)]) << i;
+    }
 }
 
 TEST_F(CalibrationRunTest, OnlyStandardsThePortsCanMeasureAreStoredWithOneTimePerRun)

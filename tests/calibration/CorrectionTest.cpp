@@ -104,7 +104,7 @@ TEST_F(CorrectionTest, CorrectionTable)
              FOwned<TRange> thru = CreateOwned<TRange>(nullptr, *sweep);
              for (int i = 0; i < thru->PointCount(); ++i) {
                  const double f = thru->Point(i)->Frequency;
-                 thru->Point(i)->SParam = {box.Reflect(f, 0.0), box.Transmit(f, 0.0, 0.5)};
+                 thru->Point(i)->MeasuredSParam = {box.Reflect(f, 0.0), box.Transmit(f, 0.0, 0.5)};
              }
              TCalibr& user = *cal.UserCalibration;
              user.StoreStandard(CalStdType::Thru, 1, 45000.0, *thru);

@@ -157,9 +157,9 @@ TEST_F(SkrfCrossCheckTest, OnePortAndEnhancedResponseTermsAndCorrection)
     const std::pair<int, int> reflects[] = {{CalStdType::Short, mS}, {CalStdType::Open, mO}, {CalStdType::Load, mL}};
     for (const auto& [type, column] : reflects)
         StoreReadings(*sweep, rows, type, 0,
-                      [column = column](TFPoint& p, const Row& r) { p.SParam[0] = r.values[column]; });
+                      [column = column](TFPoint& p, const Row& r) { p.MeasuredSParam[0] = r.values[column]; });
     StoreReadings(*sweep, rows, CalStdType::Thru, 1, [](TFPoint& p, const Row& r) {
-        p.SParam = {r.values[thruS11], r.values[thruS21]};
+        p.MeasuredSParam = {r.values[thruS11], r.values[thruS21]};
     });
     set.ComputeErrorTerms(0, 1, CalMethod::OnePath, false);
     ASSERT_EQ(set.Method, (std::array<uint8_t, 2>{5, 5}));
@@ -191,8 +191,9 @@ TEST_F(SkrfCrossCheckTest, NormalizationMatchesTheResponseCalibrations)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         set.Clear();
-        StoreReadings(*sweep, rows, c.type, c.port,
-                      [&](TFPoint& p, const Row& r) { p.SParam[static_cast<size_t>(c.port)] = r.values[c.measured]; });
+        StoreReadings(*sweep, rows, c.type, c.port, [&](TFPoint& p, const Row& r) {
+            p.MeasuredSParam[static_cast<size_t>(c.port)] = r.values[c.measured];
+        });
         set.ComputeErrorTerms(0, 1, c.method, false);
         ASSERT_TRUE(set.ErrorTerms);
         for (const Row& row : rows) {

@@ -4,8 +4,10 @@
 #include "tests/support/TestEnv.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -40,5 +42,24 @@ inline NetworkAt MatchedPad(double db)
 }
 
 inline NetworkAt Thru() { return MatchedPad(0.0); }
+
+// A lossless matched line of `seconds` delay: it turns only the phase.
+inline NetworkAt MatchedLine(double seconds)
+{
+    return [seconds](double mhz) {
+        const TComplex t = std::polar(1.0, -2 * std::numbers::pi * mhz * 1e6 * seconds);
+        return std::array<TComplex, 4>{TComplex(), t, t, TComplex()};
+    };
+}
+
+// Frequencies from `first` to `last` MHz, `step` apart.
+inline std::vector<double> FrequencyGrid(double first, double last, double step)
+{
+    std::vector<double> mhz;
+    for (double f = first; f < last; f += step)
+        mhz.push_back(f);
+    mhz.push_back(last);
+    return mhz;
+}
 
 } // namespace zl::test

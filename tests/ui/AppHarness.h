@@ -63,7 +63,7 @@ public:
         for (const auto& [type, reading] : readings) {
             FOwned<TRange> measured = CreateOwned<TRange>(nullptr, sweep);
             for (int i = 0; i < measured->PointCount(); ++i)
-                measured->Point(i)->SParam[0] = reading * std::polar(1.0, -0.001 * i);
+                measured->SetPointSParam(0, i, reading * std::polar(1.0, -0.001 * i));
             set.StoreStandard(type, 0, 45000.0, *measured);
             set.SetStandardMeasured(type, 0, true);
         }

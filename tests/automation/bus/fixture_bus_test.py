@@ -24,6 +24,15 @@ NAN = "# MHz S RI R 50\n0.3 0 0 1 0 1 0 0 0\n700 0 0 nan 0 1 0 0 0\n1300 0 0 1 0
 VTAB = "# MHz S RI R 50\n0.3 0 0 0.5 0 0.5 0 0 0\x0b\n1300 0 0 0.5 0 0.5 0 0 0\x0b\n"
 
 
+def matched_line_1ns():
+    """A lossless matched 50 ohm line of 1 ns, every 5 MHz: it turns only the phase."""
+    lines = ["# MHz S RI R 50\n"]
+    for f in [0.3] + list(range(5, 1300, 5)) + [1300]:
+        t = complex(math.cos(-2 * math.pi * f * 1e-3), math.sin(-2 * math.pi * f * 1e-3))
+        lines.append("%.9g 0 0 %.17g %.17g %.17g %.17g 0 0\n" % (f, t.real, t.imag, t.real, t.imag))
+    return "".join(lines)
+
+
 def write_matched_line(path):
     """A matched 50 ohm line as scikit-rf writes it in dB: S11 and S22 -inf."""
     import warnings
@@ -46,7 +55,7 @@ class FixtureSimulator(unittest.TestCase):
             folder = os.path.join(cls.home, "FixtureSim")
             os.makedirs(folder)
             for name, text in (("pad.s2p", PAD), ("garbage.s2p", GARBAGE), ("nan.s2p", NAN),
-                               ("vtab.s2p", VTAB)):
+                               ("vtab.s2p", VTAB), ("line1ns.s2p", matched_line_1ns())):
                 with open(os.path.join(folder, name), "w") as f:
                     f.write(text)
             write_matched_line(os.path.join(folder, "line"))
@@ -267,6 +276,65 @@ class FixtureSimulator(unittest.TestCase):
         self.assertTrue(z.STATe)
         z.STATe = False
         self.assertFalse(z.STATe)
+
+    def test_with_averaging_each_simulation_settles_on_what_averaging_off_shows(self):
+        """The simulation is applied to the average of what was measured:
+        averaging 4 gives, after a few sweeps, the data of averaging off
+        within the demo's noise (the simulation was applied again to its
+        own result: a matched line read -14 dB in place of -0.35 dB)."""
+        wait_for("the instrument", lambda: self.zl.Ready, 60)
+        scpi = zl2650.connect(self.bus, timeout=60).SCPI
+        sense, seq, initiate = scpi.SENSe(1), scpi.TRIGger.SEQuence, scpi.INITiate(1)
+        data = scpi.CALCulate(1).SELected.DATA
+        fsim = scpi.CALCulate(1).FSIMulator.SENDed
+
+        def sweep(count):
+            for _ in range(count):
+                initiate.IMMediate()
+                seq.SINGle()
+            values = list(data.SDATa)
+            return [complex(values[i], values[i + 1]) for i in range(0, len(values), 2)]
+
+        start, stop, count = sense.FREQuency.STARt, sense.FREQuency.STOP, sense.AVERage.COUNt
+        sense.FREQuency.STARt = 1e6
+        sense.FREQuency.STOP = 1e9
+        seq.SOURce = "BUS"
+        initiate.CONTinuous = False
+        deemb, z = fsim.DEEMbed.PORT(1), fsim.ZCONversion
+        emb, emb2 = fsim.PMCircuit.PORT(1), fsim.PMCircuit.PORT(2)
+        for port in (deemb, emb, emb2):
+            port.USER.FILename = "line1ns"
+        z.PORT(1).Z0.R = 75.0
+        every = (deemb, emb, emb2, z)
+        try:
+            # All three with the line embedded at port 2, where it does not undo its de-embedding.
+            for name, switches in (("de-embedding", (deemb,)), ("embedding", (emb,)), ("port impedance", (z,)),
+                                   ("all three", (deemb, emb2, z))):
+                with self.subTest(name):
+                    for switch in every:
+                        switch.STATe = switch in switches
+                        self.assertEqual(switch.STATe, switch in switches)
+                    sense.AVERage.STATe = False
+                    off = sweep(1)
+                    sense.AVERage.COUNt = 4
+                    sense.AVERage.STATe = True
+                    averaged = sweep(3)  # four passes to the first end of a sweep, then one each
+                    self.assertEqual(len(averaged), len(off))
+                    worst = max(range(len(off)), key=lambda i: abs(averaged[i] - off[i]))
+                    self.assertLess(abs(averaged[worst] - off[worst]), 2e-4,
+                                    "point %d: %.2f dB against %.2f dB" % (
+                                        worst, 20 * math.log10(abs(averaged[worst])),
+                                        20 * math.log10(abs(off[worst]))))
+        finally:
+            for switch in every:
+                switch.STATe = False
+            z.PORT(1).Z0.R = 50.0
+            sense.AVERage.STATe = False
+            sense.AVERage.COUNt = count
+            seq.SOURce = "INT"
+            initiate.CONTinuous = True
+            sense.FREQuency.STARt = start
+            sense.FREQuency.STOP = stop
 
 
 if __name__ == "__main__":

@@ -57,7 +57,7 @@ protected:
         Measure(*sweep, type, port);
         if (alike && type != CalStdType::Thru)
             for (int i = 0; i < sweep->PointCount(); ++i)
-                sweep->Point(i)->SParam[0] = std::polar(0.998, -0.01 * sweep->Point(i)->Frequency);
+                sweep->SetPointSParam(0, i, std::polar(0.998, -0.01 * sweep->Point(i)->Frequency));
         target.StoreStandard(type, port, 46000.0, *sweep);
         target.SetStandardMeasured(type, port, true);
         calibrator.NotifyChange();
