@@ -2,6 +2,7 @@
 
 #include "display/KeypadOpener.h"
 #include "display/LangModule.h"
+#include "display/qt/AsWritten.h"
 #include "display/qt/Border.h"
 #include "display/qt/DrawingPlaneWidget.h"
 #include "display/qt/FormFont.h"
@@ -221,7 +222,8 @@ void TMainWindow::BuildStatusBar(QWidget* bottomBar)
             inner->addWidget(progress_);
             border->setFixedWidth(height);
         } else {
-            auto* label = new QLabel(border);
+            // As written: the serial number and the date come from outside.
+            auto* label = AsWritten(new QLabel(border));
             label->setObjectName("lb" + name);
             label->setAlignment(Qt::AlignCenter);
             inner->addWidget(label);

@@ -1,6 +1,7 @@
 #include "ui/qt/PageSetupForm.h"
 
 #include "display/LangModule.h"
+#include "display/qt/AsWritten.h"
 #include "display/qt/TranslateComponent.h"
 #include "platform/ExceptionGuard.h"
 #include "ui/qt/Printer.h"
@@ -40,7 +41,8 @@ TPageSetupFrm::TPageSetupFrm(IPrinter& printer, QWidget* parent) : QDialog(paren
     auto* nameLabel = new QLabel("Name:", printerBox);
     nameLabel->setObjectName("lbPrinterName");
     printerRow->addWidget(nameLabel);
-    printerName_ = new QLabel(printerBox);
+    // The name the printer system gives.
+    printerName_ = AsWritten(new QLabel(printerBox));
     printerName_->setObjectName("stPrinterName");
     printerName_->setMinimumWidth(220);
     printerRow->addWidget(printerName_, 1);

@@ -1,6 +1,7 @@
 #include "ui/qt/QtModalWait.h"
 
 #include "display/ViewProperties.h"
+#include "display/qt/AsWritten.h"
 #include "display/qt/QtColor.h"
 #include "display/qt/SoftKeyFont.h"
 
@@ -35,7 +36,7 @@ QtModalWait::QtModalWait(QWidget* parent) : QDialog(parent, Qt::FramelessWindowH
     bevel_ = new QFrame(this);
     bevel_->setObjectName("Bevel1");
     bevel_->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    caption_ = new QLabel(this);
+    caption_ = AsWritten(new QLabel(this));
     caption_->setObjectName("pnCaption");
     caption_->setAlignment(Qt::AlignCenter);
     Fill(caption_, kCaptionColor);

@@ -26,7 +26,10 @@ QString Title() { return QApplication::applicationName(); }
 
 } // namespace
 
-void QtUiServices::Inform(const std::string& text) { QMessageBox::information(parent_, Title(), Q(text)); }
+void QtUiServices::Inform(const std::string& text)
+{
+    RunBox(Title(), Q(text), QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok);
+}
 
 void QtUiServices::SetMainWindow(QWidget* window)
 {
@@ -41,7 +44,18 @@ void QtUiServices::Error(const std::string& text)
     if (MainWindowGone())
         WriteToStandardError(text);
     else
-        QMessageBox::critical(parent_, Title(), Q(text));
+        RunBox(Title(), Q(text), QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+int QtUiServices::RunBox(const QString& caption, const QString& text, QMessageBox::Icon icon,
+                         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, caption, QString(), buttons, parent_);
+    fit_.Watch(&box);
+    box.setText(text);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    return box.exec();
 }
 
 MessageButton QtUiServices::ShowMessage(const MessageBoxRequest& request)
@@ -59,23 +73,22 @@ MessageButton QtUiServices::ShowMessage(const MessageBoxRequest& request)
         {MessageIcon::Error, QMessageBox::Critical},
         {MessageIcon::Question, QMessageBox::Question},
     };
-    QMessageBox box(parent_);
-    box.setWindowTitle(Q(request.caption));
-    box.setText(Q(request.text));
-    for (auto [icon, qtIcon] : kIcons)
+    QMessageBox::Icon qtIcon = QMessageBox::NoIcon;
+    for (auto [icon, qt] : kIcons)
         if (icon == request.icon)
-            box.setIcon(qtIcon);
+            qtIcon = qt;
     QMessageBox::StandardButtons shown;
     for (MessageButton button : request.buttons)
         for (auto [ours, qt] : kButtons)
             if (ours == button)
                 shown |= qt;
-    box.setStandardButtons(shown ? shown : QMessageBox::Ok);
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     if (!request.buttons.empty())
         for (auto [ours, qt] : kButtons)
             if (ours == request.buttons.front())
-                box.setDefaultButton(qt);
-    const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+                defaultButton = qt;
+    const auto pressed = static_cast<QMessageBox::StandardButton>(
+        RunBox(Q(request.caption), Q(request.text), qtIcon, shown ? shown : QMessageBox::Ok, defaultButton));
     for (auto [ours, qt] : kButtons)
         if (qt == pressed)
             return ours;
@@ -103,6 +116,8 @@ QString QtUiServices::NameFilters(const std::vector<FileFilter>& filters)
 std::optional<std::string> QtUiServices::RunFileDialog(const FileDialogRequest& request, bool save)
 {
     QFileDialog dialog(parent_, Q(request.title), Q(request.folder));
+    // Its question whether to replace a file names the file.
+    fit_.WatchBoxesOf(&dialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!request.filters.empty())

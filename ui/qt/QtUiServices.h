@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/UiServices.h"
+#include "ui/qt/MessageBoxFit.h"
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 
@@ -36,11 +38,15 @@ public:
     static QString NameFilters(const std::vector<FileFilter>& filters);
 
 private:
+    // Every box of the program: its text as written, on the screen. Returns the button pressed.
+    int RunBox(const QString& caption, const QString& text, QMessageBox::Icon icon,
+               QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton);
     std::optional<std::string> RunFileDialog(const FileDialogRequest& request, bool save);
 
     QWidget* parent_ = nullptr;
     QPointer<QWidget> mainWindow_;
     bool mainWindowShown_ = false;
+    TMessageBoxFit fit_;
 };
 
 } // namespace zl
