@@ -132,7 +132,7 @@ TAutoValue GetX(TCall& c)
 TAutoValue PutX(TCall& c)
 {
     TMarker& marker = Addressed(c);
-    marker.SetArgument(marker.Measurement().StimulusFromSI(ReadDouble(c.Value())));
+    marker.SetArgument(marker.Measurement().PlaceFromSI(ReadDouble(c.Value())));
     return {};
 }
 
@@ -259,7 +259,7 @@ TAutoValue GetSearchStart(TCall& c)
 TAutoValue PutSearchStart(TCall& c)
 {
     TMarker& marker = ActiveMarker(c);
-    marker.SetSearchStart(marker.Measurement().StimulusFromSI(ReadDouble(c.Value())));
+    marker.SetSearchStart(marker.Measurement().PlaceFromSI(ReadDouble(c.Value())));
     return {};
 }
 
@@ -280,7 +280,7 @@ TAutoValue GetSearchStop(TCall& c)
 TAutoValue PutSearchStop(TCall& c)
 {
     TMarker& marker = ActiveMarker(c);
-    marker.SetSearchStop(marker.Measurement().StimulusFromSI(ReadDouble(c.Value())));
+    marker.SetSearchStop(marker.Measurement().PlaceFromSI(ReadDouble(c.Value())));
     return {};
 }
 

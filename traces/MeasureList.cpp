@@ -59,6 +59,11 @@ TMeasurement* TMeasureList::AddMeasurement(uint8_t measMode, uint8_t traceFormat
     if (MeasurementCount() >= kMaxMeasurements)
         return nullptr;
     auto* trace = TFObject::Create<TMeasurement>(this, measMode, traceFormat);
+    // A new trace shows what the channel has measured at once, as a recalled
+    // one does: a held sweep brings no point that would fill it. Switching
+    // to any parameter but S11 has computed it already.
+    if (trace->Settings().MeasMode == kMeasS11)
+        trace->Recalculate();
     active_ = MeasurementCount() - 1;
     Renumber();
     CoupleMarkers();

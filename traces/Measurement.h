@@ -516,6 +516,9 @@ public:
     // StimulusToSI of a place on the axis (a marker, an end of a search
     // range); a place on a point is that point's PointStimulusToSI.
     double PlaceToSI(double x) const;
+    // Its inverse for a place put in SI units: a point's own frequency
+    // stands at that point's stimulus, so a marker put there reads the point.
+    double PlaceFromSI(double value) const;
     // A displayed value in SI units: s for Group Delay, else unchanged.
     double ResponseToSI(double value) const;
     // The inverses: SI units to the trace's units.

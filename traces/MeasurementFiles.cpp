@@ -166,6 +166,22 @@ double TMeasurement::PlaceToSI(double x) const
     return StimulusToSI(x);
 }
 
+double TMeasurement::PlaceFromSI(double value) const
+{
+    const double x = StimulusFromSI(value);
+    const int n = static_cast<int>(displayData_.size());
+    if (StimuliAreFrequencies() && n > 0 && std::isfinite(x)) {
+        // Off the whole hertz (a logarithmic sweep's points) the frequency
+        // stands up to half a hertz from its rounded stimulus, where the
+        // interpolation would read a little of the neighbouring point.
+        const int below = IndexNotAbove(x);
+        for (int i = below; i <= below + 1 && i < n; ++i)
+            if (NearlyEqual(PointFrequency(i), x))
+                return StimulusAt(i);
+    }
+    return x;
+}
+
 double TMeasurement::ResponseToSI(double value) const { return value * ResponseSIFactor(); }
 
 // ---- CSV export ---------------------------------------------------------------------

@@ -10,9 +10,12 @@
 #include "traces/TraceFormat.h"
 #include "traces/TracePartsFactory.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zl::test {
@@ -27,6 +30,19 @@ std::string Marker(int mk, const std::string& below = "")
 
 const std::string kFunction = std::string(kSelected) + "/FUNCtion";
 const std::string kStatistics = std::string(kSelected) + "/MSTatistics";
+
+// The sweeps of 51 points from 10 MHz to 1 GHz that the next tests run:
+// the logarithmic one and the second segment put their points off the
+// whole hertz, where the trace's stimuli are rounded.
+struct SweepCase {
+    const char* type;
+    std::vector<double> segments; // SENSe:SEGMent:DATA, for SEGM
+};
+const SweepCase kSweeps[] = {
+    {"LIN", {}},
+    {"LOG", {}},
+    {"SEGM", {5, 0, 0, 0, 0, 0, 2, 10e6, 300e6, 21, 400e6, 1e9, 30}},
+};
 
 // The tree over real channels whose traces have markers, channel 1 showing
 // a resonance: S11 in Log Mag peaking at the sweep's middle.
@@ -72,6 +88,27 @@ protected:
         for (int i = 0; i < List().GetCount(); ++i)
             x.push_back(List().GetMarker(i)->GetArgument());
         return x;
+    }
+
+    // Channel 1 swept as `sweep` says, 51 points from 10 MHz to 1 GHz, its
+    // S11 falling in level and turning tens of degrees from point to point;
+    // the frequencies of its points as FREQuency:DATA gives them.
+    std::vector<double> Sweep(const SweepCase& sweep)
+    {
+        const std::string sense = "SCPI/SENSe1";
+        ExpectSet(sense + "/FREQuency", "STARt", 10e6);
+        ExpectSet(sense + "/FREQuency", "STOP", 1e9);
+        ExpectSet(sense + "/SWEep", "POINts", int64_t{51});
+        if (!sweep.segments.empty())
+            ExpectSet(sense + "/SEGMent", "DATA", sweep.segments);
+        ExpectSet(sense + "/SWEep", "TYPE", std::string(sweep.type));
+        TRange& range = Range(0);
+        for (int i = 0; i < range.PointCount(); ++i) {
+            TFPoint& p = *range.Point(i);
+            p.SParam[0] = std::polar(0.9 - p.Frequency / 2000.0, -p.Frequency * 0.02);
+        }
+        Active().Recalculate();
+        return Numbers(sense + "/FREQuency", "DATA");
     }
 
     ITracePartsFactory parts;
@@ -272,6 +309,57 @@ TEST_F(MarkerCommandsTest, SearchKeywordsAndTheActiveMarkersRange)
     EXPECT_FALSE(List().GetMarker(2)->SearchRangeOn);
     ExpectSet(domain, "COUPle", true);
     EXPECT_FALSE(Value<bool>(domain, "COUPle"));
+}
+
+TEST_F(MarkerCommandsTest, AMarkerPutAtAPointsFrequencyReadsThatPointInEverySweepType)
+{
+    for (const SweepCase& sweep : kSweeps) {
+        const std::vector<double> frequencies = Sweep(sweep);
+        ASSERT_EQ(frequencies.size(), 51u);
+        ExpectSet(Marker(1), "STATe", true);
+        for (const char* format : {"MLOG", "PHAS", "SLIN"}) {
+            SCOPED_TRACE(std::string(sweep.type) + " " + format);
+            ExpectSet(kSelected, "FORMat", std::string(format));
+            const std::vector<double> shown = Numbers(std::string(kSelected) + "/DATA", "FDATa");
+            for (size_t k = 0; k < frequencies.size(); ++k) {
+                ExpectSet(Marker(1), "X", frequencies[k]);
+                EXPECT_EQ(Value<double>(Marker(1), "X"), frequencies[k]) << k;
+                const std::vector<double> y = Numbers(Marker(1), "Y");
+                ASSERT_EQ(y.size(), 2u);
+                for (size_t part = 0; part < 2; ++part) {
+                    const double point = shown[2 * k + part];
+                    EXPECT_NEAR(y[part], point, 1e-13 * std::max(1.0, std::abs(point))) << k << " " << part;
+                }
+            }
+        }
+    }
+}
+
+// A search range put from the points' own frequencies takes in both end points.
+TEST_F(MarkerCommandsTest, ASearchRangeFromPointsFrequenciesHoldsBothEndPoints)
+{
+    for (const SweepCase& sweep : kSweeps) {
+        SCOPED_TRACE(sweep.type);
+        const std::vector<double> frequencies = Sweep(sweep);
+        ASSERT_EQ(frequencies.size(), 51u);
+        // Log Mag falls with frequency: a range's maximum is its first point, its minimum its last.
+        ExpectSet(Marker(1), "STATe", true);
+        ExpectSet(kSelected, "FORMat", std::string("MLOG"));
+        const std::string function = Marker(1, "FUNCtion");
+        ExpectSet(function + "/DOMain", "STATe", true);
+        std::vector<size_t> wrong;
+        for (size_t k = 0; k + 3 < frequencies.size(); ++k) {
+            ExpectSet(function + "/DOMain", "STARt", frequencies[k]);
+            ExpectSet(function + "/DOMain", "STOP", frequencies[k + 3]);
+            for (const auto& [type, at] : {std::pair{"MAX", k}, std::pair{"MIN", k + 3}}) {
+                ExpectSet(function, "TYPE", std::string(type));
+                EXPECT_TRUE(Call(function, "EXECute").Ok());
+                if (Value<double>(Marker(1), "X") != frequencies[at])
+                    wrong.push_back(at);
+            }
+        }
+        EXPECT_EQ(wrong, std::vector<size_t>{});
+    }
 }
 
 TEST_F(MarkerCommandsTest, BandwidthDataAroundTheMaximumOrTheActiveMarker)

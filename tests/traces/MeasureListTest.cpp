@@ -1,8 +1,10 @@
+#include "acquisition/Device.h"
 #include "acquisition/SweepControl.h"
 #include "tests/traces/ChannelFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,41 @@ TEST_F(MeasureListTest, TracesAreAddedUpToEightEachBecomingActive)
     EXPECT_EQ(host.focuses, 1);
     EXPECT_TRUE(changes.empty());
     EXPECT_EQ(host.invalidations, 0);
+}
+
+// With the sweep held no point comes that would fill a new trace.
+TEST_F(MeasureListTest, AnAddedTraceShowsTheChannelsPointsAtOnceWhateverItsParameter)
+{
+    ASSERT_GT(Range().PointCount(), 1);
+    // Nothing measured: the new trace reads the points' fresh values, as the
+    // channel's first trace does once the sweep changes.
+    AddTraces({kMeasS11});
+    const std::vector<TComplex> fresh(Trace(1).DisplayData().begin(), Trace(1).DisplayData().end());
+    view->RangePointsChanged();
+    EXPECT_TRUE(std::ranges::equal(fresh, Trace(1).DisplayData()));
+    EXPECT_TRUE(std::ranges::equal(fresh, Trace(0).DisplayData()));
+
+    for (int i = 0; i < Range().PointCount(); ++i)
+        Range().Point(i)->SParam = {TComplex(0.5, 0.0), TComplex(0.25, 0.0)};
+    const struct {
+        const char* what;
+        uint8_t asked;
+        bool onePort;
+        double shown;
+    } cases[] = {
+        {"S11", kMeasS11, false, 0.5}, {"S21", kMeasS21, false, 0.25}, {"S21 on one port", kMeasS21, true, 0.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDevice device(false);
+        device.TransmissionReceiver = c.onePort ? -1 : device.TransmissionReceiver;
+        TDevice* const old = Device;
+        Device = &device;
+        const TMeasurement* trace = List().AddMeasurement(c.asked, kFormatLinMag);
+        Device = old;
+        ASSERT_NE(trace, nullptr);
+        for (int i = 0; i < Range().PointCount(); ++i)
+            ASSERT_EQ(trace->ValueAt(i), c.shown) << i;
+    }
 }
 
 TEST_F(MeasureListTest, OnlyAVisibleChannelTakesTheFocus)

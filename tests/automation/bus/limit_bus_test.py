@@ -21,7 +21,8 @@ class LimitCommands(unittest.TestCase):
     def setUpClass(cls):
         start_demo_program(cls, PROGRAM, "zl2650-limit-")
         cls.selected = cls.zl.SCPI.CALCulate(1).SELected
-        wait_for("measured data", lambda: any(v != 0 for v in cls.selected.DATA.SDATa), 60)
+        # A point not measured yet reads 1e-10.
+        wait_for("measured data", lambda: any(abs(v) > 1e-9 for v in cls.selected.DATA.SDATa), 60)
 
     @classmethod
     def tearDownClass(cls):

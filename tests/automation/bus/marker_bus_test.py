@@ -382,6 +382,67 @@ class MarkerCommands(unittest.TestCase):
             self.zl.SCPI.INITiate(1).CONTinuous = True
             seq.SOURce = "INT"
 
+    def test_a_marker_at_each_point_of_a_held_sweep_reads_that_point(self):
+        self.wait_for_data()
+        sense = self.zl.SCPI.SENSe(1)
+        seq = self.zl.SCPI.TRIGger.SEQuence
+        initiate = self.zl.SCPI.INITiate(1)
+        points = sense.SWEep.POINts
+        marker = self.selected.MARKer(1)
+        marker.STATe = True
+        sense.FREQuency.STARt = 10e6
+        sense.FREQuency.STOP = 1e9
+        sense.SWEep.POINts = 51
+        sense.SEGMent.DATA = [5, 0, 0, 0, 0, 0, 2, 10e6, 300e6, 21, 400e6, 1e9, 30]
+        try:
+            for sweep in ("LIN", "LOG", "SEGM"):
+                sense.SWEep.TYPE = sweep
+                seq.SOURce = "bus"
+                initiate.CONTinuous = False
+                initiate.IMMediate()
+                seq.SINGle()
+                frequencies = sense.FREQuency.DATA
+                self.assertEqual(len(frequencies), 51)
+                for keyword in ("MLOG", "PHAS"):
+                    self.selected.FORMat = keyword
+                    values = numpy.asarray(self.selected.DATA.FDATa, dtype=float)[0::2]
+                    wrong = []
+                    for k, frequency in enumerate(frequencies):
+                        marker.X = frequency
+                        if marker.X != frequency or abs(marker.Y[0] - values[k]) > 1e-13 * max(1.0, abs(values[k])):
+                            wrong.append(k)
+                    with self.subTest(sweep=sweep, format=keyword):
+                        self.assertEqual(wrong, [])
+                # A search range put from the points' frequencies holds both end points.
+                self.selected.FORMat = "MLOG"
+                values = numpy.asarray(self.selected.DATA.FDATa, dtype=float)[0::2]
+                function = marker.FUNCtion
+                function.DOMain.STATe = True
+                wrong = []
+                for k in range(len(frequencies) - 3):
+                    function.DOMain.STARt = frequencies[k]
+                    function.DOMain.STOP = frequencies[k + 3]
+                    for kind, pick in (("MAX", numpy.argmax), ("MIN", numpy.argmin)):
+                        function.TYPE = kind
+                        function.EXECute()
+                        if marker.X != frequencies[k + int(pick(values[k:k + 4]))]:
+                            wrong.append((kind, k))
+                function.DOMain.STATe = False
+                with self.subTest(sweep=sweep, search="range"):
+                    self.assertEqual(wrong, [])
+                initiate.CONTinuous = True
+                seq.SOURce = "INT"
+        finally:
+            initiate.CONTinuous = True
+            seq.SOURce = "INT"
+            self.selected.FORMat = "MLOG"
+            marker.FUNCtion.DOMain.STATe = False
+            sense.SWEep.TYPE = "LIN"
+            sense.FREQuency.STARt = 300e3
+            sense.FREQuency.STOP = 1300e6
+            sense.SWEep.POINts = points
+            self.wait_for_data()
+
 
 if __name__ == "__main__":
     PROGRAM = os.path.abspath(sys.argv.pop(1))

@@ -36,8 +36,9 @@ class TraceCommands(unittest.TestCase):
         stop_demo_program(cls)
 
     def wait_for_data(self):
-        """Until the demo's sweep has put non-zero data into the active trace."""
-        wait_for("measured data", lambda: any(v != 0 for v in self.selected.DATA.SDATa), 60)
+        """Until the demo's sweep has measured a point of the active trace (one
+        not measured yet reads 1e-10)."""
+        wait_for("measured data", lambda: any(abs(v) > 1e-9 for v in self.selected.DATA.SDATa), 60)
 
     def test_trace_count_and_parameters(self):
         parameter = self.calc.PARameter(1)
@@ -186,6 +187,36 @@ class TraceCommands(unittest.TestCase):
             marker.STATe = False
             self.calc.PARameter(1).DEFine = "S11"
             self.selected.FORMat = "MLOG"
+
+    def test_a_trace_added_while_the_sweep_is_held_shows_the_held_points(self):
+        self.calc.PARameter(1).COUNt = 1
+        self.calc.PARameter(1).DEFine = "S11"
+        self.selected.FORMat = "MLOG"
+        self.wait_for_data()
+        wait_for("the instrument", lambda: self.zl.Ready, 60)
+        seq = self.zl.SCPI.TRIGger.SEQuence
+        initiate = self.zl.SCPI.INITiate(1)
+        marker = self.selected.MARKer(1)
+        seq.SOURce = "bus"
+        try:
+            initiate.CONTinuous = False
+            initiate.IMMediate()
+            seq.SINGle()
+            held = list(self.selected.DATA.FDATa)
+            self.assertNotIn(0.0, held[0::2])
+            self.calc.PARameter(1).COUNt = 2
+            self.assertEqual(self.calc.PARameter(2).DEFine, "S11")
+            self.assertEqual(list(self.selected.DATA.FDATa), held)
+            # A marker on the new trace reads the point it stands on.
+            marker.STATe = True
+            frequencies = self.zl.SCPI.SENSe(1).FREQuency.DATA
+            marker.X = frequencies[100]
+            self.assertAlmostEqual(marker.Y[0], held[200], delta=1e-12)
+        finally:
+            initiate.CONTinuous = True
+            seq.SOURce = "INT"
+            marker.STATe = False
+            self.calc.PARameter(1).COUNt = 1
 
 
 if __name__ == "__main__":
