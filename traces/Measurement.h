@@ -116,11 +116,12 @@ public:
     // excursion and target in s for Group Delay). Each setter ignores a
     // non-finite or unchanged value, stores it in the trace's units and
     // couples the channel's domains. Polarity and transition take 0..2;
-    // the type any text.
+    // the type any text. A domain end put at a point's own frequency stands
+    // on that point, as a marker does (PlaceFromSI).
     void SetFunctionDomainStart(double x);
     void SetFunctionDomainStop(double x);
-    double GetFunctionDomainStart() const { return StimulusToSI(FunctionDomainStart); }
-    double GetFunctionDomainStop() const { return StimulusToSI(FunctionDomainStop); }
+    double GetFunctionDomainStart() const { return PlaceToSI(FunctionDomainStart); }
+    double GetFunctionDomainStop() const { return PlaceToSI(FunctionDomainStop); }
     void SetFunctionDomainState(bool on);
     void SetFunctionPeakExcursion(double x);
     void SetFunctionTarget(double x);

@@ -31,13 +31,13 @@ void TMeasurement::CoupleFunctionDomains()
 
 void TMeasurement::SetFunctionDomainStart(double x)
 {
-    if (StoreNumber(FunctionDomainStart, StimulusFromSI(x)))
+    if (StoreNumber(FunctionDomainStart, PlaceFromSI(x)))
         CoupleFunctionDomains();
 }
 
 void TMeasurement::SetFunctionDomainStop(double x)
 {
-    if (StoreNumber(FunctionDomainStop, StimulusFromSI(x)))
+    if (StoreNumber(FunctionDomainStop, PlaceFromSI(x)))
         CoupleFunctionDomains();
 }
 

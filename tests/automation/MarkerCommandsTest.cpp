@@ -362,6 +362,38 @@ TEST_F(MarkerCommandsTest, ASearchRangeFromPointsFrequenciesHoldsBothEndPoints)
     }
 }
 
+// An analysis domain put from the points' own frequencies holds those points
+// and no more, and reads back as put.
+TEST_F(MarkerCommandsTest, AnAnalysisDomainFromPointsFrequenciesHoldsExactlyThosePoints)
+{
+    const std::string function = std::string(kSelected) + "/FUNCtion";
+    for (const SweepCase& sweep : kSweeps) {
+        SCOPED_TRACE(sweep.type);
+        const std::vector<double> frequencies = Sweep(sweep);
+        ASSERT_EQ(frequencies.size(), 51u);
+        ExpectSet(kSelected, "FORMat", std::string("MLOG"));
+        const std::vector<double> shown = Numbers(std::string(kSelected) + "/DATA", "FDATa");
+        ExpectSet(function + "/DOMain", "STATe", true);
+        ExpectSet(function, "TYPE", std::string("MEAN"));
+        std::vector<size_t> wrong;
+        for (size_t k = 0; k + 3 < frequencies.size(); ++k) {
+            ExpectSet(function + "/DOMain", "STARt", frequencies[k]);
+            ExpectSet(function + "/DOMain", "STOP", frequencies[k + 3]);
+            EXPECT_EQ(Value<double>(function + "/DOMain", "STARt"), frequencies[k]) << k;
+            EXPECT_EQ(Value<double>(function + "/DOMain", "STOP"), frequencies[k + 3]) << k;
+            EXPECT_TRUE(Call(function, "EXECute").Ok());
+            double mean = 0.0;
+            for (size_t j = k; j <= k + 3; ++j)
+                mean += shown[2 * j] / 4.0;
+            const std::vector<double> data = Numbers(function, "DATA");
+            ASSERT_FALSE(data.empty());
+            if (std::abs(data[0] - mean) > 1e-12 * std::max(1.0, std::abs(mean)))
+                wrong.push_back(k);
+        }
+        EXPECT_EQ(wrong, std::vector<size_t>{});
+    }
+}
+
 TEST_F(MarkerCommandsTest, BandwidthDataAroundTheMaximumOrTheActiveMarker)
 {
     const std::string bw = Marker(1, "BWIDth");
