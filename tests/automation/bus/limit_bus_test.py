@@ -21,8 +21,14 @@ class LimitCommands(unittest.TestCase):
     def setUpClass(cls):
         start_demo_program(cls, PROGRAM, "zl2650-limit-")
         cls.selected = cls.zl.SCPI.CALCulate(1).SELected
-        # A point not measured yet reads 1e-10.
-        wait_for("measured data", lambda: any(abs(v) > 1e-9 for v in cls.selected.DATA.SDATa), 60)
+        wait_for("every point measured", cls.every_point_measured, 60)
+
+    @classmethod
+    def every_point_measured(cls):
+        # A point not measured yet reads 1e-10, a limit far below the trace
+        # passes it.
+        data = list(cls.selected.DATA.SDATa)
+        return all(abs(complex(re, im)) > 1e-9 for re, im in zip(data[0::2], data[1::2]))
 
     @classmethod
     def tearDownClass(cls):
@@ -84,7 +90,10 @@ class LimitCommands(unittest.TestCase):
                 with self.subTest(sweep):
                     sense.SWEep.TYPE = sweep
                     frequencies = list(sense.FREQuency.DATA)
-                    wait_for("every point measured", lambda: limit.REPort.POINts == len(frequencies), 60)
+                    # The report holds the last test's points: FAIL tests again.
+                    wait_for("every point measured and failing",
+                             lambda: self.every_point_measured() and limit.FAIL
+                             and limit.REPort.POINts == len(frequencies), 60)
                     self.assertEqual(list(limit.REPort.ALL)[0::4], frequencies)
                     self.assertEqual(list(limit.REPort.DATA), frequencies)
         finally:
