@@ -159,11 +159,10 @@ void BM_DecodePointReply(benchmark::State& state)
 }
 BENCHMARK(BM_DecodePointReply)->Args({1601, 0})->Args({1601, 1})->Args({10001, 0});
 
-void BM_ProcessPassInOneBatch(benchmark::State& state)
+// Times the processing of one whole pass of the chain's range, its replies
+// delivered in one batch.
+void TimePassInOneBatch(benchmark::State& state, ScriptedChain& chain, int points)
 {
-    const int points = static_cast<int>(state.range(0));
-    ScriptedChain chain;
-    MakeRange(*chain.scanner, points);
     chain.scanner->Connect();
     const std::vector<TCmdReply> replies = ScriptedChain::PassReplies(points);
     for (auto _ : state) {
@@ -176,6 +175,14 @@ void BM_ProcessPassInOneBatch(benchmark::State& state)
         chain.link->Deliver();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(replies.size()));
+}
+
+void BM_ProcessPassInOneBatch(benchmark::State& state)
+{
+    const int points = static_cast<int>(state.range(0));
+    ScriptedChain chain;
+    MakeRange(*chain.scanner, points);
+    TimePassInOneBatch(state, chain, points);
 }
 BENCHMARK(BM_ProcessPassInOneBatch)->Arg(1601)->Arg(10001)->Unit(benchmark::kMicrosecond);
 
@@ -214,18 +221,7 @@ void BM_ProcessAveragedDeembeddedPass(benchmark::State& state)
     range->SetAverageEnabled(true);
     if (!range->DeembActive)
         state.SkipWithError("de-embedding not active");
-    chain.scanner->Connect();
-    const std::vector<TCmdReply> replies = ScriptedChain::PassReplies(points);
-    for (auto _ : state) {
-        state.PauseTiming();
-        chain.link->sent.clear();
-        chain.scanner->StartSweep(0);
-        for (const TCmdReply& r : replies)
-            chain.link->Push(r);
-        state.ResumeTiming();
-        chain.link->Deliver();
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(replies.size()));
+    TimePassInOneBatch(state, chain, points);
 }
 BENCHMARK(BM_ProcessAveragedDeembeddedPass)->Arg(10001)->Unit(benchmark::kMicrosecond);
 

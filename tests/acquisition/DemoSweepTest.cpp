@@ -60,6 +60,26 @@ protected:
     IUsbBackend* savedBackend;
     test::InstalledSynthPlan plan;
     TScannerModule module;
+    int sweeps = 0;
+
+    // Connects as the main window does in demo mode and waits out the
+    // connection's own sweep, so that no case counts it as its own.
+    void ConnectAndSweepOnce()
+    {
+        TScanner& scanner = *module.Scanner;
+        scanner.OnConnect = [&scanner](TFObject*) { scanner.StartSweep(0); };
+        scanner.OnSweepDone = [this](TFObject*) { ++sweeps; };
+        scanner.Connect();
+        loop.PumpFor(1000);
+        ASSERT_TRUE(loop.PumpUntil([&] { return sweeps > 0; }, 60000));
+    }
+
+    void Sweep()
+    {
+        const int before = sweeps;
+        module.Scanner->StartSweep(0);
+        EXPECT_TRUE(loop.PumpUntil([&] { return sweeps > before; }, 60000));
+    }
 };
 
 TEST_F(DemoSweepTest, AWholeLinearSweepMeasuresTheEmulationTable)
@@ -67,7 +87,7 @@ TEST_F(DemoSweepTest, AWholeLinearSweepMeasuresTheEmulationTable)
     TScanner& scanner = *module.Scanner;
     auto* range = TFObject::Create<TRange>(&scanner); // 201 points, LIN over the whole range
     range->SetEnabled(true);
-    int connects = 0, sweeps = 0;
+    int connects = 0;
     // As the main window does in demo mode.
     scanner.OnConnect = [&](TFObject*) {
         ++connects;
@@ -109,18 +129,7 @@ TEST_F(DemoSweepTest, AMatchedPadAtPortOneMovesTransmissionByItsLossAndReflectio
     auto* range = TFObject::Create<TRange>(&scanner);
     range->SetPoints(21);
     range->SetEnabled(true);
-    int sweeps = 0;
-    scanner.OnConnect = [&](TFObject*) { scanner.StartSweep(0); };
-    scanner.OnSweepDone = [&](TFObject*) { ++sweeps; };
-    scanner.Connect();
-    loop.PumpFor(1000);
-    // The connection's own sweep ends first, so no case counts it as its own.
-    ASSERT_TRUE(loop.PumpUntil([&] { return sweeps > 0; }, 60000));
-    auto sweep = [&] {
-        const int before = sweeps;
-        scanner.StartSweep(0);
-        EXPECT_TRUE(loop.PumpUntil([&] { return sweeps > before; }, 60000));
-    };
+    ASSERT_NO_FATAL_FAILURE(ConnectAndSweepOnce());
 
     // Each of the emulation's levels, as the point's frequency gives them.
     const struct Case {
@@ -138,7 +147,7 @@ TEST_F(DemoSweepTest, AMatchedPadAtPortOneMovesTransmissionByItsLossAndReflectio
             range->LoadDeembeddingFile(0, pad);
             range->SetDeembedding(0, true);
         }
-        sweep();
+        Sweep();
         for (int k : {3, 10, 17}) {
             const TFPoint& p = *range->Point(k);
             const TEmulatedLevels table = EmulatedLevelsAt(emulation.Tables(), p.Frequency);
@@ -164,17 +173,7 @@ TEST_F(DemoSweepTest, AveragingSettlesOnTheSimulationOfTheMeasuredAverage)
     range->SetStartFrequency(1);
     range->SetStopFrequency(1000);
     range->SetEnabled(true);
-    int sweeps = 0;
-    scanner.OnConnect = [&](TFObject*) { scanner.StartSweep(0); };
-    scanner.OnSweepDone = [&](TFObject*) { ++sweeps; };
-    scanner.Connect();
-    loop.PumpFor(1000);
-    ASSERT_TRUE(loop.PumpUntil([&] { return sweeps > 0; }, 60000));
-    auto sweep = [&] {
-        const int before = sweeps;
-        scanner.StartSweep(0);
-        EXPECT_TRUE(loop.PumpUntil([&] { return sweeps > before; }, 60000));
-    };
+    ASSERT_NO_FATAL_FAILURE(ConnectAndSweepOnce());
     using Points = std::vector<std::array<TComplex, 2>>;
     auto points = [&](bool measured) {
         Points values;
@@ -199,7 +198,7 @@ TEST_F(DemoSweepTest, AveragingSettlesOnTheSimulationOfTheMeasuredAverage)
                                << " dB against " << Db(want[at][k]) << " dB";
     };
 
-    sweep();
+    Sweep();
     const Points plain = points(false);
     // All three chain with the line embedded at port 2, where it does not
     // undo its de-embedding at port 1.
@@ -222,14 +221,14 @@ TEST_F(DemoSweepTest, AveragingSettlesOnTheSimulationOfTheMeasuredAverage)
         for (int port : {0, 1})
             range->SetEmbedding(port, c.embPort == port);
         range->SetAverageEnabled(false);
-        sweep();
+        Sweep();
         const Points off = points(false);
         expectNear(points(true), plain, "measured, averaging off:");
 
         range->SetAverageFactor(4);
         range->SetAverageEnabled(true);
         for (int k = 0; k < 3; ++k) // four passes to the first end of a sweep, then one each
-            sweep();
+            Sweep();
         expectNear(points(false), off, "averaging 4:");
         expectNear(points(true), plain, "measured average:");
     }

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -54,6 +55,7 @@ QStringList ShownInModalWindows(const std::function<void()>& work, const QString
 {
     QStringList shown;
     bool named = false;
+    bool accepting = false;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
         QWidget* window = QApplication::activeModalWidget();
@@ -61,13 +63,25 @@ QStringList ShownInModalWindows(const std::function<void()>& work, const QString
             shown << ShownTexts(box);
             (box->defaultButton() ? box->defaultButton() : box->buttons().front())->click();
         } else if (auto* dialog = qobject_cast<QFileDialog*>(window); dialog && dialog->isVisible()) {
-            if (named) {
-                dialog->reject();
-            } else {
+            if (!named) {
                 named = true;
-                dialog->selectFile(fileName);
+                accepting = true;
+                // Typed, as selectFile leaves alone a name field that has the focus.
+                if (auto* field = dialog->findChild<QLineEdit*>("fileNameEdit"))
+                    field->setText(fileName);
+                else
+                    dialog->selectFile(fileName);
                 // Out of this timer's call: the question runs a loop of its own.
-                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    dialog,
+                    [dialog, &accepting] {
+                        accepting = false;
+                        QMetaObject::invokeMethod(dialog, "accept");
+                    },
+                    Qt::QueuedConnection);
+            } else if (!accepting) {
+                // A busy machine can tick again before the accept is taken.
+                dialog->reject();
             }
         }
     });
