@@ -6,6 +6,7 @@
 #include "display/qt/InplacedListBox.h"
 #include "display/qt/KeypadOpening.h"
 #include "display/qt/QtCanvas.h"
+#include "display/qt/QtRect.h"
 #include "platform/ExceptionGuard.h"
 #include "traces/Marker.h"
 #include "traces/Measurement.h"
@@ -45,8 +46,6 @@ unsigned ShiftOf(const QMouseEvent& event)
     shift |= event.type() == QEvent::MouseButtonDblClick ? ssDouble : 0;
     return shift;
 }
-
-QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
 
 } // namespace
 

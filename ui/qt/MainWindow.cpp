@@ -11,6 +11,7 @@
 #include "display/qt/InplacedEdit.h"
 #include "display/qt/KavSpeedButton.h"
 #include "display/qt/QtColor.h"
+#include "display/qt/QtRect.h"
 #include "display/qt/RangeViewFrame.h"
 #include "display/qt/SoftKeyFont.h"
 #include "display/qt/TranslateComponent.h"
@@ -64,8 +65,6 @@ void Fill(QWidget* widget, TColor color)
 }
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-TRect ToTRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 
 // The work area of the screen that holds the most of `frame`, else the
 // primary screen's; empty without a screen.

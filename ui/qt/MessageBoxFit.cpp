@@ -1,6 +1,8 @@
 #include "ui/qt/MessageBoxFit.h"
 
 #include "display/qt/AsWritten.h"
+#include "display/qt/QtRect.h"
+#include "ui/WindowPlacement.h"
 
 #include <QChildEvent>
 #include <QEvent>
@@ -74,11 +76,10 @@ QString Kept(const QStringList& lines, qsizetype keep)
     return shown.join('\n');
 }
 
+// Moved onto the area as a window is, never shrunk: its text is fitted.
 void Place(QMessageBox& box, const QRect& outer, const QRect& area)
 {
-    QPoint at = outer.topLeft();
-    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())));
-    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
+    const QPoint at = ToQRect(FitOntoArea(ToTRect(outer), ToTRect(area), outer.width(), outer.height())).topLeft();
     if (at != box.frameGeometry().topLeft())
         box.move(at);
 }
