@@ -28,8 +28,8 @@ constexpr int kFactor = 4;
 // The sweeps after which an average restarted at any moment has settled.
 constexpr int kSettle = kFactor + 2;
 
-// Faults being mended on another branch. While one is listed here the draw
-// leaves out what meets it; delete its line once the mend is merged.
+// Faults being mended on another branch. While one is true here the draw
+// leaves out what meets it; turn it off once its mend is merged.
 // Issue 93: the user correction switched while averaging mixes corrected
 // and uncorrected values in the average.
 constexpr bool kCorrectionSwitchMixesAverage = true;

@@ -79,8 +79,10 @@ std::pair<double, double> DrawWindow(TRandom& random, double lo, double hi, doub
     double b = DrawNumber(random, lo, hi, step);
     if (a > b)
         std::swap(a, b);
-    if (b - a < width)
-        b = std::min(a + width, hi), a = b - width;
+    if (b - a < width) {
+        b = std::min(a + width, hi);
+        a = b - width;
+    }
     return {a, b};
 }
 
@@ -109,9 +111,10 @@ public:
                         },
                         [i, field](const TChannelChoice& c) { return Text(c.traces[i].*field); }});
     }
-    // A time window: both ends in one step (either setter may go first and
-    // still reach any window from any other; this goes as a user would, stop
-    // first when the new start lies above the stop in force).
+    // A time window: both ends in one step. Either setter may go first and
+    // still reach any window from any other (each pushes the other end only
+    // as far as the next call moves it back); this goes as a user would,
+    // stop first when the new start lies above the stop in force.
     void AddWindow(const char* name, double TTraceChoice::*start, double TTraceChoice::*stop,
                    double TTimeDomainSettings::*liveStop, double lo, double hi, double width,
                    void (TMeasurement::*setStart)(double), void (TMeasurement::*setStop)(double))
@@ -481,6 +484,13 @@ std::string ChoiceDifference(const TRangeView& view, const TChannelChoice& choic
         if (s.differs(now, choice))
             text += s.name + " is " + s.text(now) + ", wanted " + s.text(choice) + "; ";
     return text;
+}
+
+void PlaceMarkers(TRangeView& view)
+{
+    for (int i = 0; i < view.Measurements().MeasurementCount(); ++i)
+        TraceOf(view, static_cast<size_t>(i)).Markers()->DeleteAllMarkers();
+    EnsureMarkers(view);
 }
 
 void EnsureMarkers(TRangeView& view)

@@ -153,7 +153,10 @@ struct TTraceReading {
 };
 using TChannelReading = std::vector<TTraceReading>;
 
-// Gives every trace its marker where it has none.
+// Every trace's markers deleted and one new where the readings take it, so
+// that nothing inherits where a time window pushed a marker before.
+void PlaceMarkers(TRangeView& view);
+// Gives every trace that marker where it has none.
 void EnsureMarkers(TRangeView& view);
 TChannelReading ReadChannel(const TRangeView& view);
 // The first place where `b` differs from `a` by more than `relative`

@@ -83,11 +83,7 @@ protected:
         emulation->SetReplyModel(TEmulationBackend::ReplyModel());
         ASSERT_NO_FATAL_FAILURE(SweepOnceAndHold());
         Memorize();
-        for (int i = 0; i < traces.MeasurementCount(); ++i) {
-            TMarkerList& markers = *traces.GetMeasurement(i)->Markers();
-            markers.AddMarker();
-            markers.GetMarker(0)->SetRelativeX(0.37);
-        }
+        PlaceMarkers(View());
         ASSERT_EQ(Scanner().TriggerMode(), kTriggerHold);
     }
 

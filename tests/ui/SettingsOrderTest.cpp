@@ -28,9 +28,8 @@ using test::TRandom;
 using test::TSetting;
 using test::TStep;
 
-// Faults being mended on other branches. While one is listed here the
-// search steps around exactly what meets it; delete its line once the mend
-// is merged.
+// Faults being mended on other branches. While one is true here the search
+// steps around exactly what meets it; turn it off once its mend is merged.
 // Issue 93: a setting that leaves the point frequencies alone clears the
 // held points where it plans the sweep anew: a fixture setting, the point
 // delay, a segment's IF bandwidth, power or delay and their table switches
@@ -44,25 +43,12 @@ constexpr bool kDataMathReadsStaleMemory = true;
 // no marker (the markers are updated after such a setter).
 constexpr bool kGateSwitchLeavesMarkers = true;
 
-constexpr uint64_t kDefaultCases = 60;
+constexpr uint64_t kDefaultCases = 100;
 // Equal after any order: the same values through the same arithmetic.
 constexpr double kSameValue = 1e-12;
 
 class SettingsOrderTest : public test::DemoChannelFixture {
 protected:
-    // Deletes the traces' markers and puts a new one where the cases read it,
-    // so that no case inherits where a time window pushed a marker before.
-    void PlaceMarkers()
-    {
-        TMeasureList& traces = View().Measurements();
-        for (int i = 0; i < traces.MeasurementCount(); ++i) {
-            TMarkerList& markers = *traces.GetMeasurement(i)->Markers();
-            markers.DeleteAllMarkers();
-            markers.AddMarker();
-            markers.GetMarker(0)->SetRelativeX(0.37);
-        }
-    }
-
     // From `from`, freshly recomputed, to `to` by `steps`; checks the points
     // after every step. The reading at the end, or a failure in `failure`.
     TChannelReading Run(const TChannelChoice& from, const TChannelChoice& to, std::vector<TStep> steps,
@@ -70,9 +56,14 @@ protected:
     {
         test::Reach(View(), from, settings);
         test::RecomputeAll(View());
-        PlaceMarkers();
+        test::PlaceMarkers(View());
         if (const std::string d = test::ChoiceDifference(View(), from, settings); !d.empty()) {
             failure = "the first state was not reached: " + d;
+            return {};
+        }
+        if (const std::string lost = test::LostPoint(View(), held); !lost.empty()) {
+            failure = "on the way to the first state: " + lost;
+            pointsLost = true;
             return {};
         }
         for (const std::vector<TStep>& group : {steps, std::vector<TStep>()}) {
@@ -115,6 +106,9 @@ protected:
         const TChannelChoice to = test::DrawChoice(from, settings, View(), scope, changed, random);
         const std::vector<TStep> a = test::StepsBetween(from, to, settings, random);
         std::vector<TStep> b = test::StepsBetween(from, to, settings, random);
+        // Another order where there is one.
+        for (int tries = 0; tries < 5 && Texts(b) == Texts(a); ++tries)
+            b = test::StepsBetween(from, to, settings, random);
 
         log = "first state:" + Describe(from, base) + "\n  order A:";
         std::string failure;
@@ -138,6 +132,14 @@ protected:
         if (const std::string d = test::ReadingDifference(readB, readA, kSameValue); !d.empty())
             return "order B against order A: " + d;
         return {};
+    }
+
+    static std::vector<std::string> Texts(const std::vector<TStep>& steps)
+    {
+        std::vector<std::string> texts;
+        for (const TStep& step : steps)
+            texts.push_back(step.text);
+        return texts;
     }
 
     std::string Describe(const TChannelChoice& choice, const TChannelChoice& base) const
