@@ -61,7 +61,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Start(wait));
-        Calibrate();
+        ASSERT_NO_FATAL_FAILURE(Calibrate());
         LoadNetworks();
         TMeasureList& traces = View().Measurements();
         ASSERT_NE(traces.AddMeasurement(kMeasS21, kFormatLogMag), nullptr);
