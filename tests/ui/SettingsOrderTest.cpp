@@ -14,7 +14,9 @@
 // random orders of their setters (some passing through another value on the
 // way): every trace and memory must show the same SDATa, FDATa and marker
 // reading both times, and the same as a fresh recompute of that state. And
-// after every single setter, no point may lose what was measured.
+// after every single setter, no point may lose what was measured. What
+// plans the sweep anew (frequencies, points, sweep type, the power sweep's
+// levels) is not drawn: it changes what is measured.
 //
 // ZL_ORDER_CASES sets the cases per sweep type (a long search sets many),
 // ZL_ORDER_SEED the seed, ZL_ORDER_FIRST the first case; a failure names
