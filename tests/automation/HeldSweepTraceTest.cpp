@@ -26,6 +26,7 @@ namespace {
 constexpr const char* kData = "/SCPI/CALCulate1/SELected/DATA";
 constexpr const char* kParameter = "/SCPI/CALCulate1/PARameter1";
 constexpr const char* kMarker = "/SCPI/CALCulate1/SELected/MARKer1";
+constexpr const char* kSmoothing = "/SCPI/CALCulate1/SELected/SMOothing";
 constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 
 // The demo program with the automation tree served in-process, held after
@@ -133,6 +134,41 @@ TEST_F(HeldSweepTraceTest, TracesAddedFromTheKeysShowTheHeldPointsAtOnce)
     EXPECT_EQ(s11.Settings().MeasMode, kMeasS11);
     EXPECT_EQ(Shown(s11), held);
     EXPECT_EQ(ScannerModule->Scanner->TriggerMode(), kTriggerHold);
+}
+
+// Smoothing on, a state recalled (of the settings in force) on the held
+// sweep: its points stand unmeasured until the single sweep reaches them, and
+// the pass that ends shows every point smoothed over that pass's neighbours,
+// as switching smoothing off and on again recomputes it; its marker reads it.
+TEST_F(HeldSweepTraceTest, ASingleSweepAfterAStateRecalledFromTheKeysShowsItsOwnPassSmoothed)
+{
+    Ok(Set(kSmoothing, "STATe", true));
+    Ok(Set(kMarker, "STATe", true));
+    const std::vector<double> frequencies = Numbers("/SCPI/SENSe1/FREQuency", "DATA");
+    ASSERT_EQ(frequencies.size(), 201u);
+    Ok(Set(kMarker, "X", frequencies[100]));
+    for (const bool divideByMemory : {false, true}) {
+        SCOPED_TRACE(divideByMemory ? "D/M" : "plain");
+        if (divideByMemory) {
+            Ok(Request("/SCPI/CALCulate1/SELected/MATH", "", "MEMorize"));
+            Ok(Set("/SCPI/CALCulate1/SELected/MATH", "FUNCtion", std::string("DIV")));
+        }
+        MainFrm->SaveState("held");
+        ui.fileAnswers.push_back(home.DataFolder() + "State/held.cfg");
+        const TKeySender key{"", 0};
+        MainFrm->KeyHandlers().Click("btRecallSetupClick")(&key);
+        Ok(Request("/SCPI/INITiate1", "", "IMMediate"));
+        Ok(Request("/SCPI/TRIGger/SEQuence", "", "SINGle"));
+        ASSERT_EQ(ScannerModule->Scanner->TriggerMode(), kTriggerHold);
+        const std::vector<double> swept = Numbers(kData, "FDATa");
+        const std::vector<double> marked = Numbers(kMarker, "Y");
+        Ok(Set(kSmoothing, "STATe", false));
+        Ok(Set(kSmoothing, "STATe", true));
+        EXPECT_EQ(Numbers(kData, "FDATa"), swept);
+        ASSERT_EQ(marked.size(), 2u);
+        EXPECT_EQ(marked, Numbers(kMarker, "Y"));
+        EXPECT_NEAR(marked[0], swept[200], 1e-12);
+    }
 }
 
 } // namespace
