@@ -87,32 +87,68 @@ class Calibration(unittest.TestCase):
     def test_standards_that_cannot_be_told_apart_are_refused(self):
         """The demo reads every standard alike: SAVE of a full one-port or a
         one-path two-port answers 200 naming why and where, and the response
-        calibration in use stays with its terms."""
+        calibration in use stays with its terms and its name: TYPE, the
+        column titles of a Touchstone export, a state file stored with the
+        calibration. So also when the sweep changed since the response was
+        taken (it is interpolated there): then the refusal left the terms in
+        force named nowhere (TYPE NONE)."""
         corr = self.corr
-        corr.CLEar()
-        corr.COLLect.METHod.RESPonse.OPEN(1)
-        corr.COLLect.ACQuire.OPEN(1)
-        corr.COLLect.SAVE()
-        tracking = list(corr.COEFficient.get_DATA("ER", 1, 1))
-        start = "%.6f" % (self.zl.SCPI.SENSe(1).FREQuency.STARt / 1e6)
-        where = " at %s MHz" % start.rstrip("0").rstrip(".")
+        frequency = self.zl.SCPI.SENSe(1).FREQuency
+        memory = self.zl.SCPI.MMEMory
+        start, stop = frequency.STARt, frequency.STOP
         acquire = corr.COLLect.ACQuire
-        for name, select in (("SOLT1", lambda: corr.COLLect.METHod.SOLT1(1)),
-                             ("1PATH", lambda: corr.COLLect.METHod.ERESponse([2, 1]))):
-            with self.subTest(method=name):
-                select()
+        memory.STORe.STYPe = "CST"
+        memory.STORe.SNP.TYPE.S1P = 1
+        memory.STORe.SNP.FORMat = "RI"
+        try:
+            for changed in (False, True):
+                frequency.STARt, frequency.STOP = start, stop
+                corr.CLEar()
+                corr.COLLect.METHod.RESPonse.OPEN(1)
                 acquire.OPEN(1)
-                acquire.SHORt(1)
-                acquire.LOAD(1)
-                acquire.THRU([2, 1])
-                with self.assertRaises(zl2650.ScpiError) as caught:
-                    corr.COLLect.SAVE()
-                self.assertEqual(caught.exception.number, 200)
-                self.assertEqual(caught.exception.text, "Execution error. Calibration not applied: "
-                                 "the standards cannot be told apart" + where)
-                self.assertEqual(tuple(corr.get_TYPE(1)), ("RESPO", 1, 1))
-                self.assertEqual(list(corr.COEFficient.get_DATA("ER", 1, 1)), tracking)
-        corr.CLEar()
+                corr.COLLect.SAVE()
+                tracking = list(corr.COEFficient.get_DATA("ER", 1, 1))
+                if changed:
+                    frequency.STARt = 100e6
+                    frequency.STOP = 500e6
+                first = "%.6f" % (frequency.STARt / 1e6)
+                where = " at %s MHz" % first.rstrip("0").rstrip(".")
+                for name, select in (("SOLT1", lambda: corr.COLLect.METHod.SOLT1(1)),
+                                     ("1PATH", lambda: corr.COLLect.METHod.ERESponse([2, 1]))):
+                    with self.subTest(method=name, sweep_changed=changed):
+                        select()
+                        acquire.OPEN(1)
+                        acquire.SHORt(1)
+                        acquire.LOAD(1)
+                        acquire.THRU([2, 1])
+                        with self.assertRaises(zl2650.ScpiError) as caught:
+                            corr.COLLect.SAVE()
+                        self.assertEqual(caught.exception.number, 200)
+                        self.assertEqual(caught.exception.text, "Execution error. Calibration not applied: "
+                                         "the standards cannot be told apart" + where)
+                        self.assertResponseOpenNamed(tracking)
+        finally:
+            memory.STORe.STYPe = "STAT"
+            frequency.STARt, frequency.STOP = start, stop
+            corr.CLEar()
+
+    def assertResponseOpenNamed(self, tracking):
+        """The response (Open) calibration with these terms is in force and
+        named: by TYPE, in a Touchstone file's column titles, and by TYPE
+        again after the state stored with it is recalled."""
+        corr = self.corr
+        memory = self.zl.SCPI.MMEMory
+        self.assertEqual(tuple(corr.get_TYPE(1)), ("RESPO", 1, 1))
+        self.assertEqual(list(corr.COEFficient.get_DATA("ER", 1, 1)), tracking)
+        memory.STORe.SNP.DATA("named")
+        with open(os.path.join(self.scratch, "home", "Touchstone", "named.s1p"), encoding="utf-8") as f:
+            titles = [line for line in f if line.startswith("! Freq")]
+        self.assertEqual(len(titles), 1)
+        self.assertIn("\tS11: Re/Im RO ", titles[0])
+        memory.STORe.STATe("named")
+        memory.LOAD.STATe("named")  # a recall drops the calibration in use for the file's
+        self.assertEqual(tuple(corr.get_TYPE(1)), ("RESPO", 1, 1))
+        self.assertEqual(list(corr.COEFficient.get_DATA("ER", 1, 1)), tracking)
 
     def measured_open(self, client):
         """A fresh response calibration with one open measured by `client`:
