@@ -1,4 +1,5 @@
 #include "acquisition/EmulationBackend.h"
+#include "acquisition/EmulationData.h"
 #include "acquisition/ScannerModule.h"
 #include "automation/AutoErrors.h"
 #include "automation/AutomationServer.h"
@@ -197,6 +198,14 @@ protected:
         ASSERT_TRUE(Start(wait));
         channels = std::make_unique<TMainFrmChannels>(*MainFrm);
         server.SetChannels(channels.get());
+    }
+    // The S21 the channel's points hold, dB.
+    std::vector<double> TransmissionDb()
+    {
+        std::vector<double> db;
+        for (int i = 0; i < Channel().PointCount(); ++i)
+            db.push_back(20 * std::log10(std::abs(Channel().Point(i)->SParam[1])));
+        return db;
     }
 
     ScriptedModalWait wait{loop};
@@ -440,6 +449,61 @@ TEST_F(CalibrationDemoTest, ARefusalAtAChangedSweepLeavesTheCalibrationInForceNa
         ASSERT_EQ(Channel().Params().MinFrequency, 100.0);
         expectResponseOpenInForce(c, tracking.value.Value, "restarted");
     }
+}
+
+// Averaging 16 over a response (Thru) calibration taken on the demo's own
+// transmission: the correction switched off, then on, from the keys or the
+// bus, starts the average over, so the next whole sweep reads the device
+// uncorrected, then corrected (0 dB), within the demo's noise (where the
+// device reads above it), never the two averaged together.
+TEST_F(CalibrationDemoTest, SwitchingTheCorrectionStartsTheAverageOver)
+{
+    emulation->SetNoise(true);
+    Press("btRespThruClick");
+    Press("btRespThruApplyClick");
+    ASSERT_EQ(CalibratorModule->CalibrationInfoText(1), "RT");
+    Channel().SetAverageFactor(16);
+    Channel().SetAverageEnabled(true);
+    WholeSweeps(1);
+    // What the demo instrument reads, where it reads above its noise.
+    std::vector<size_t> points;
+    std::vector<double> device;
+    for (int i = 0; i < Channel().PointCount(); ++i) {
+        const double level = EmulatedLevelsAt(emulation->Tables(), Channel().Point(i)->Frequency).Lb;
+        if (level > -50) {
+            points.push_back(static_cast<size_t>(i));
+            device.push_back(level);
+        }
+    }
+    ASSERT_GT(points.size(), 40u);
+    const std::vector<double> calibrated(device.size(), 0.0);
+    // Fails on the point farthest from `want`.
+    auto expectNear = [&](const std::vector<double>& want) {
+        const std::vector<double> all = TransmissionDb();
+        size_t worst = 0;
+        for (size_t k = 0; k < points.size(); ++k)
+            if (std::fabs(all[points[k]] - want[k]) > std::fabs(all[points[worst]] - want[worst]))
+                worst = k;
+        EXPECT_NEAR(all[points[worst]], want[worst], 0.1)
+            << "at " << Channel().Point(static_cast<int>(points[worst]))->Frequency << " MHz";
+    };
+    expectNear(calibrated);
+
+    const struct Switch {
+        const char* what;
+        std::function<void(bool on)> set;
+    } switches[] = {
+        {"the Correction key", [&](bool) { Press("btUserCorrectionClick"); }},
+        {"SENSe:CORRection:STATe", [&](bool on) { EXPECT_TRUE(Put("/SCPI/SENSe1/CORRection", "STATe", on).Ok()); }},
+    };
+    for (const Switch& s : switches)
+        for (const bool on : {false, true}) {
+            SCOPED_TRACE(testing::Message() << s.what << (on ? " on" : " off"));
+            s.set(on);
+            ASSERT_EQ(CalibratorModule->UserCorrectionOff(), !on);
+            WholeSweeps(1);
+            expectNear(on ? calibrated : device);
+        }
 }
 
 // A system calibration from the demo's standards is refused and writes

@@ -11,6 +11,7 @@ The plain demo gives every standard the same reflection, so only a response
 calibration is taken here and a one-port one is refused; the one-port
 calibration through an error box is the in-process test's.
 """
+import math
 import os
 import subprocess
 import sys
@@ -149,6 +150,61 @@ class Calibration(unittest.TestCase):
         memory.LOAD.STATe("named")  # a recall drops the calibration in use for the file's
         self.assertEqual(tuple(corr.get_TYPE(1)), ("RESPO", 1, 1))
         self.assertEqual(list(corr.COEFficient.get_DATA("ER", 1, 1)), tracking)
+
+    def test_switching_the_correction_starts_the_average_over(self):
+        """Averaging 16 over a response (Thru) calibration: the correction
+        switched off, then on, starts the average over, so the next whole
+        sweep reads the device uncorrected, then corrected (0 dB), within the
+        demo's noise. The average used to go on over the switch: one sweep
+        after it S21 read -0.5 dB where the device reads -25 dB."""
+        scpi = zl2650.connect(self.bus, timeout=120).SCPI
+        sense, seq, initiate = scpi.SENSe(1), scpi.TRIGger.SEQuence, scpi.INITiate(1)
+        parameter, data = scpi.CALCulate(1).PARameter(1), scpi.CALCulate(1).SELected.DATA
+        corr = scpi.SENSe(1).CORRection
+
+        def whole_sweep():
+            """S21 in dB after the next whole sweep."""
+            initiate.IMMediate()
+            seq.SINGle()
+            values = list(data.SDATa)
+            return [20 * math.log10(abs(complex(values[i], values[i + 1]))) for i in range(0, len(values), 2)]
+
+        def assert_reads(got, want, what):
+            """Where the device reads above the demo's noise."""
+            self.assertEqual(len(got), len(device))
+            above = [i for i in range(len(device)) if device[i] > -50]
+            self.assertGreater(len(above), 40)
+            worst = max(above, key=lambda i: abs(got[i] - want[i]))
+            self.assertLess(abs(got[worst] - want[worst]), 0.1, "%s: point %d reads %.2f dB, not %.2f dB" % (
+                what, worst, got[worst], want[worst]))
+
+        points, count = sense.SWEep.POINts, sense.AVERage.COUNt
+        corr.CLEar()
+        sense.SWEep.POINts = 51
+        parameter.DEFine = "S21"
+        seq.SOURce = "BUS"
+        initiate.CONTinuous = False
+        sense.AVERage.COUNt = 16
+        sense.AVERage.STATe = True
+        try:
+            device = whole_sweep()
+            corr.COLLect.METHod.RESPonse.THRU([2, 1])
+            corr.COLLect.ACQuire.THRU([2, 1])
+            corr.COLLect.SAVE()
+            calibrated = [0.0] * len(device)
+            assert_reads(whole_sweep(), calibrated, "calibrated")
+            for on in (False, True):
+                corr.STATe = on
+                assert_reads(whole_sweep(), calibrated if on else device, "correction " + ("on" if on else "off"))
+        finally:
+            corr.STATe = True
+            sense.AVERage.STATe = False
+            sense.AVERage.COUNt = count
+            parameter.DEFine = "S11"
+            seq.SOURce = "INT"
+            initiate.CONTinuous = True
+            sense.SWEep.POINts = points
+            corr.CLEar()
 
     def measured_open(self, client):
         """A fresh response calibration with one open measured by `client`:
