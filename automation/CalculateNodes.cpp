@@ -5,10 +5,11 @@
 
 namespace zl {
 
-// The trace, marker, limit and fixture nodes. Their members are declared
-// with their types; the bodies of members still to come are empty (the
-// fixture simulator's are in FixtureNodes.cpp, the markers' and the
-// analysis functions' in MarkerNodes.cpp).
+// The trace, marker, limit and fixture nodes: each member with its type and
+// the function that serves it. The traces' functions are in TraceNodes.cpp
+// and TimeDomainNodes.cpp, the markers' and the analysis functions' in
+// MarkerNodes.cpp, the limit lines' in LimitNodes.cpp; the fixture
+// simulator's nodes come whole from FixtureNodes.cpp.
 void AddCalculateNodes(TNodeTable& t)
 {
     using enum TAutoType;

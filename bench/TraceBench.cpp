@@ -4,9 +4,11 @@
 //            per-point update (the time per iteration is the cost of one reply);
 //   Pass     a whole pass: every point's update, then the end of the pass
 //            (time domain, markers, tests) for every trace;
+//   PassEnd  the end of a pass alone for every trace, the points swept before;
 //   Settings a full recomputation of all 8 traces, as after a settings change.
-// Each with smoothing (1 % aperture: 50 neighbours each side) and the time
-// domain (transform on every trace, the gate on four) off or on. The
+// Each with smoothing (1 % aperture: 50 neighbours each side; the widest,
+// 20 %: 1000 each side, where named) and the time domain (transform on every
+// trace, the gate on four) off or on. The
 // "allocs" counter is the number of heap allocations in one more reply (or
 // pass) after the timed ones: the hot path should make none.
 #include "model/FastIni.h"
@@ -54,7 +56,7 @@ constexpr int kPoints = 10001;
 struct Channel {
     zl::FakeRangeView view{zl::test::SweepRange(zl::kSweepLin, 100.0, 1100.0, kPoints)};
 
-    Channel(bool smoothing, bool timeDomain)
+    Channel(bool smoothing, bool timeDomain, double aperture = 1.0)
     {
         zl::TRange& range = view.Range();
         for (int i = 0; i < kPoints; ++i) {
@@ -73,6 +75,7 @@ struct Channel {
         for (const auto& t : traces) {
             zl::TMeasurement& trace = *view.AddTrace(t.measMode, t.format);
             trace.SetSmoothing(smoothing);
+            trace.SetSmoAperture(aperture);
             if (timeDomain) {
                 zl::TFastIni ini;
                 trace.SaveToIni(ini, "T");
@@ -124,6 +127,17 @@ void BM_Pass(benchmark::State& s)
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+template <bool Smoothing, bool TimeDomain, int Aperture = 1>
+void BM_PassEnd(benchmark::State& s)
+{
+    Channel channel(Smoothing, TimeDomain, Aperture);
+    for (int i = 0; i < kPoints; ++i)
+        channel.Point(i);
+    for (auto _ : s)
+        channel.view.SweepEnded();
+    s.counters["allocs"] = static_cast<double>(CountAllocations([&] { channel.view.SweepEnded(); }));
+}
+
 template <bool Smoothing, bool TimeDomain>
 void BM_Settings(benchmark::State& s)
 {
@@ -141,6 +155,10 @@ BENCHMARK(BM_Pass<false, false>)->Name("Pass/plain")->Unit(benchmark::kMilliseco
 BENCHMARK(BM_Pass<true, false>)->Name("Pass/smoothing")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pass<false, true>)->Name("Pass/time_domain")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pass<true, true>)->Name("Pass/smoothing+time_domain")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PassEnd<false, false>)->Name("PassEnd/plain")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PassEnd<true, false>)->Name("PassEnd/smoothing")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PassEnd<true, false, 20>)->Name("PassEnd/smoothing_20pct")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PassEnd<true, true>)->Name("PassEnd/smoothing+time_domain")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Settings<false, false>)->Name("Settings/plain")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Settings<true, true>)->Name("Settings/smoothing+time_domain")->Unit(benchmark::kMillisecond);
 

@@ -25,6 +25,7 @@ void TCalibr::Clear()
     ErrorTerms.reset();
     DropAllStandards();
     Method = {};
+    collectedAfresh_ = false;
 }
 
 void TCalibr::DropStandard(int type, int port)
@@ -115,7 +116,7 @@ void TCalibr::StoreStandard(int type, int port, TDateTime time, const TRange& ra
     // The settings of the calibration grid name no points: the points decide too.
     if (!range.SameParams(Segments, Params) || !HeldOver(range)) {
         DropAllStandards();
-        Method = {};
+        collectedAfresh_ = true;
     }
     range.GetParams(Params, Segments);
 

@@ -76,7 +76,8 @@ public:
     // Keeps the readings of a finished calibration sweep, as measured before
     // any fixture simulation, as standard (type, port). A sweep with other
     // settings or other points than the set's drops every standard held
-    // before (the terms stay until the next computation).
+    // before; the terms and the methods that name them stay in force until
+    // the next computation.
     void StoreStandard(int type, int port, TDateTime time, const TRange& range);
 
     // Settles the methods of the reflection port r and the transmission
@@ -121,6 +122,11 @@ private:
     bool HeldOver(const TRange& range) const;
     void DropStandard(int type, int port);
     void DropAllStandards();
+
+    // The standards held were collected afresh, at other settings, since the
+    // terms in force were computed: the next computation settles its methods
+    // from them alone, not from the methods in force.
+    bool collectedAfresh_ = false;
 };
 
 // Valid standard type and port.

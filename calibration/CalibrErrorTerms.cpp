@@ -75,7 +75,9 @@ std::optional<CalRefusal> TCalibr::ComputeErrorTerms(int r, int t, int method, b
     for (int port : {r, t})
         if (port >= 0 && port < kCalPorts)
             referenceOk[Index(port)] = referencePresent;
-    std::array<uint8_t, kCalPorts> methods = Method;
+    std::array<uint8_t, kCalPorts> methods{};
+    if (!collectedAfresh_)
+        methods = Method;
     PerStandard<bool> kept{};
     for (int type = 0; type < CalStdType::Count; ++type)
         for (int port = 0; port < kCalPorts; ++port)
@@ -315,6 +317,7 @@ std::optional<CalRefusal> TCalibr::ComputeErrorTerms(int r, int t, int method, b
             if (IsStandardStored(type, port) && !held(type, port))
                 DropStandard(type, port);
     Method = methods;
+    collectedAfresh_ = false;
     ReferenceOk = referenceOk;
     const bool anyMethod = (rp >= 0 && Method[Index(rp)] != CalMethod::None) ||
                            (tp >= 0 && Method[Index(tp)] != CalMethod::None);

@@ -71,6 +71,7 @@ CalReadResult TCalibr::ReadCalStream(std::span<const uint8_t> stream)
     // The standards were measured over the sweep the stream replaces: one
     // measured next would be paired with them point by point.
     DropAllStandards();
+    collectedAfresh_ = false;
     CalTime = NowDateTime();
     KitName = c.KitName;
     for (size_t port = 0; port < kCalPorts; ++port) {

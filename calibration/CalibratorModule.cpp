@@ -2,6 +2,7 @@
 
 #include "acquisition/Device.h"
 #include "acquisition/Scanner.h"
+#include "acquisition/SweepControl.h"
 #include "calibration/CalKits.h"
 #include "calibration/CalKitsModule.h"
 #include "calibration/CalibrationHost.h"
@@ -30,6 +31,30 @@ int ReferenceReceiver() { return Device ? Device->ReferenceReceiver : kReference
 bool HasReceiver(int receiver) { return Device ? Device->HasReceiver(receiver) : receiver >= 0 && receiver <= 2; }
 
 size_t Index(int i) { return static_cast<size_t>(i); }
+
+// What a measured point passes through: the terms of each set applied, and
+// whether the power table sets its output level.
+struct CorrectionInForce {
+    const TCalRange* factory = nullptr;
+    const TCalRange* user = nullptr;
+    bool power = false;
+    bool operator==(const CorrectionInForce&) const = default;
+};
+
+CorrectionInForce InForce(const TCalibratorModule& m)
+{
+    return {m.SystemCorrectionOff() ? nullptr : m.FactoryCalibration->ErrorTerms.get(),
+            m.UserCorrectionOff() ? nullptr : m.UserCalibration->ErrorTerms.get(),
+            !m.PowerCorrectionOff() && !m.IsPowerCalibrationMissing()};
+}
+
+// Values corrected two ways must not be averaged together: a change of what
+// a point passes through starts every average over, as new terms do.
+void RestartAveragingIfChanged(const TCalibratorModule& m, const CorrectionInForce& before)
+{
+    if (InForce(m) != before && SweepControl)
+        SweepControl->ClearAveraging();
+}
 
 } // namespace
 
@@ -106,7 +131,9 @@ void TCalibratorModule::Changed() { Raise(OnChange, this); }
 
 void TCalibratorModule::ClearUserCalibration()
 {
+    const CorrectionInForce before = InForce(*this);
     UserCalibration->Clear();
+    RestartAveragingIfChanged(*this, before);
     Changed();
 }
 
@@ -118,10 +145,12 @@ void TCalibratorModule::ClearFactoryCalibration()
 
 void TCalibratorModule::Preset()
 {
+    const CorrectionInForce before = InForce(*this);
     UserCalibration->Clear();
     systemCorrectionOff_ = false;
     userCorrectionOff_ = false;
     powerCorrectionOff_ = false;
+    RestartAveragingIfChanged(*this, before);
     Changed();
 }
 
@@ -129,7 +158,9 @@ void TCalibratorModule::SetSwitch(bool& flag, bool value)
 {
     if (value == flag)
         return;
+    const CorrectionInForce before = InForce(*this);
     flag = value;
+    RestartAveragingIfChanged(*this, before);
     Changed();
 }
 
@@ -192,11 +223,14 @@ bool TCalibratorModule::SaveUserCalibration(const std::string& fileName)
 
 CalReadResult TCalibratorModule::LoadUserCalibration(const std::string& fileName)
 {
+    const CorrectionInForce before = InForce(*this);
     const CalReadResult result = UserCalibration->LoadFromFile(fileName);
     if (result == CalReadResult::Refused || result == CalReadResult::Empty)
         throw FileError(fileName, "Damaged or invalid calibration file", "Файл калибровки повреждён или недопустим");
-    if (result == CalReadResult::Loaded || result == CalReadResult::NoMatchingTerms)
+    if (result == CalReadResult::Loaded || result == CalReadResult::NoMatchingTerms) {
+        RestartAveragingIfChanged(*this, before);
         Changed();
+    }
     return result;
 }
 

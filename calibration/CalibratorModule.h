@@ -166,6 +166,11 @@ public:
     void ClearFactoryCalibration();
     // Clears the user set and switches every correction on, then OnChange.
     void Preset();
+    // Clearing the user set, a preset, the switches below and loading a user
+    // calibration start every channel's average over when they change what
+    // a measured point passes through (the terms of a set applied, the power
+    // table used), as new terms do: values corrected two ways are never
+    // averaged together.
     // The correction switches: the factory correction, the user correction
     // with the receiver normalisation, the output level correction.
     bool SystemCorrectionOff() const { return systemCorrectionOff_; }

@@ -214,6 +214,11 @@ bool TRange::ParamsDiffer(const TSegments& segments, const RangeParam& p) const
 
 void TRange::ApplyParams(bool force, TSegments segments, RangeParam params)
 {
+    ApplySet(force, false, std::move(segments), std::move(params));
+}
+
+void TRange::ApplySet(bool force, bool keepMeasured, TSegments segments, RangeParam params)
+{
     SweepTime = 0.0;
     SweepTimeCount = 0;
     LimitIncoming(params, params_);
@@ -224,7 +229,10 @@ void TRange::ApplyParams(bool force, TSegments segments, RangeParam params)
     params_ = std::move(params);
     segments_ = std::move(segments);
     LoadNetworks();
-    Rebuild();
+    if (keepMeasured)
+        RebuildKeepingMeasured(false);
+    else
+        Rebuild();
     RaisePlanEvents();
     Raise(OnChange, this);
 }

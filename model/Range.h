@@ -256,7 +256,9 @@ public:
     // "LIN", "LOG", "SEGM" or "POW", any letter case, longer texts that begin
     // with one allowed. Throws AbortError 206 otherwise (nothing changes).
     void SetSweepTypeText(std::string_view text);
-    // Rounded to 0.005 ms within 0..320 ms.
+    // Rounded to 0.005 ms within 0..320 ms. The points keep what they
+    // measured when the new plan leaves them where they were; the average
+    // restarts.
     void SetMeasDelay(double ms);
     // In place. Never below 10 Hz; otherwise stored as given.
     void SetIFBandwidth(int hz);
@@ -381,7 +383,9 @@ public:
     // network per port. Ports are 0 and 1; other numbers change nothing. A
     // network counts only with two frequencies or more; a switch cannot be on
     // without one. Changes that take effect rebuild and raise the plan events;
-    // OnChange comes after every stored change.
+    // OnChange comes after every stored change. A rebuild that leaves every
+    // point where it was keeps what the points measured, simulated anew, and
+    // the average goes on.
 
     void SetZConversion(bool on);
     double GetZConvValue(int port) const;
@@ -472,6 +476,14 @@ private:
     void SetFrequencyRange(double start, double stop);
     void SetPowerRange(double start, double stop);
     bool ParamsDiffer(const TSegments& segments, const RangeParam& params) const;
+    // ApplyParams; with `keepMeasured` the new plan is made by
+    // RebuildKeepingMeasured (the average restarts).
+    void ApplySet(bool force, bool keepMeasured, TSegments segments, RangeParam params);
+    // Rebuild. When every point comes back at the frequency, level and
+    // synthesizer settings it had, the points keep what they measured, shown
+    // through the fixture simulation now in force; with `sameMeasurement`
+    // the average goes on as well.
+    void RebuildKeepingMeasured(bool sameMeasurement);
     void RaisePlanChangeOnly();
     Segment* SegmentAt(int i);
     const Segment* SegmentAt(int i) const;

@@ -86,7 +86,9 @@ void TRange::ApplyFixture(int i)
 void TRange::RaiseFixtureChange(bool rebuild)
 {
     if (rebuild) {
-        Rebuild();
+        // The simulation moves no point and acts on what was measured: a held
+        // sweep shows its points simulated anew, and the average goes on.
+        RebuildKeepingMeasured(true);
         RaisePlanEvents();
     }
     Raise(OnChange, this);

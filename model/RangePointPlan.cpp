@@ -6,7 +6,9 @@
 #include "platform/ProgramClock.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace zl {
 
@@ -60,6 +62,22 @@ bool SearchPointSettings(const TRange& range, double base, double sign, double& 
         accuracy *= 1.1;
     }
     return false;
+}
+
+// Where a point was measured and what it measured.
+struct KeptPoint {
+    double frequency;
+    double power;
+    TPointSettings settings;
+    std::array<TComplex, 2> absValue;
+    std::array<TComplex, 2> measuredSParam;
+    TComplex refValue;
+    double powerLevel;
+};
+
+bool Measured(const TFPoint& p)
+{
+    return std::abs(p.MeasuredSParam[0]) > kFreshPointValue || std::abs(p.MeasuredSParam[1]) > kFreshPointValue;
 }
 
 int PlannedPoints(const RangeParam& p) { return std::clamp(p.NPoints, kMinPoints, kMaxPoints); }
@@ -178,6 +196,40 @@ void TRange::Rebuild()
         BuildFrequencySweep(*this);
         break;
     }
+}
+
+void TRange::RebuildKeepingMeasured(bool sameMeasurement)
+{
+    std::vector<KeptPoint> kept;
+    kept.reserve(static_cast<size_t>(PointCount()));
+    for (int i = 0; i < PointCount(); ++i)
+        if (const TFPoint* p = Point(i))
+            kept.push_back({p->Frequency, p->Power, p->Settings, p->AbsValue, p->MeasuredSParam, p->RefValue,
+                            p->PowerLevel});
+    const int averaged = averageCount_;
+    Rebuild();
+    if (kept.empty() || kept.size() != static_cast<size_t>(PointCount()))
+        return;
+    for (int i = 0; i < PointCount(); ++i) {
+        const TFPoint* p = Point(i);
+        const KeptPoint& k = kept[static_cast<size_t>(i)];
+        if (!p || p->Frequency != k.frequency || p->Power != k.power || p->Settings != k.settings)
+            return;
+    }
+    for (int i = 0; i < PointCount(); ++i) {
+        TFPoint& p = *Point(i);
+        const KeptPoint& k = kept[static_cast<size_t>(i)];
+        p.AbsValue = k.absValue;
+        p.MeasuredSParam = k.measuredSParam;
+        p.SParam = k.measuredSParam;
+        p.RefValue = k.refValue;
+        p.PowerLevel = k.powerLevel;
+        // A point never measured stays as it is: nothing to simulate.
+        if (Measured(p))
+            ApplyFixture(i);
+    }
+    if (sameMeasurement)
+        averageCount_ = averaged;
 }
 
 double TRange::GetPointFrequency(int i) const

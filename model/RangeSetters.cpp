@@ -199,7 +199,12 @@ void TRange::SetMeasDelay(double d)
     d = std::clamp(RoundDelay(d), 0.0, kMaxMeasDelay);
     if (d == params_.CommonDelay)
         return;
-    EditParams([&](RangeParam& p) { p.CommonDelay = d; });
+    RangeParam params;
+    TSegments segments;
+    GetParams(params, segments);
+    params.CommonDelay = d;
+    // The delay moves no point: a held sweep keeps showing what it measured.
+    ApplySet(false, true, std::move(segments), std::move(params));
 }
 
 double TRange::GetPointDelay(int i) const

@@ -231,7 +231,8 @@ public:
     // ungated data at once.
     void SetEnableTransform(bool on);
     void SetEnableGating(bool on);
-    // These three recompute only the time domain and the memory traces.
+    // These three recompute only the time domain and the memory traces (and
+    // what reads the trace: markers, limit and ripple tests).
     void SetResponseType(int type); // 0 bandpass, 1 lowpass impulse, 2 lowpass step
     void SetGatingType(int type);   // 0 bandpass, 1 notch
     void SetGatingShape(int shape); // 0 MIN, 1 NORM, 2 WIDE, 3 MAX
@@ -315,7 +316,9 @@ public:
 
     // ---- Processing pipeline -------------------------------------------------
 
-    // Every point again, then memories, markers, limit tests and a repaint.
+    // The memories, then every point again (data math reads the memories
+    // as processed with the settings in force), markers, limit tests and a
+    // repaint.
     void Recalculate();
     // After the channel's point list changed: the time-domain switches and
     // windows fitted to the sweep, the vectors resized (new entries 0),
@@ -325,7 +328,9 @@ public:
     // its first stage (the rest waits for the end of the pass). Group Delay
     // takes point 0 again with point 1, whose step it repeats.
     void UpdateCurrentPoint();
-    // End of a pass: the time domain over all points, markers, limit tests.
+    // End of a pass: the time domain over all points, or, with smoothing
+    // on, every point smoothed again over this pass's neighbours; markers,
+    // limit tests.
     void FinishSweep();
     // Stages 2 to 4 over all points while the gate or the transform is on.
     void RecalculateTimeDomain();
@@ -547,8 +552,11 @@ private:
     TFormat& CurrentScale() const;
     bool TimeDomainOn() const { return settings_.EnableGating || settings_.EnableTransform; }
     // After a change of the gate's or the transform's type: the time
-    // domain and the memory traces again, OnChannelChange.
+    // domain again, then TimeDomainShown.
     void TimeDomainChanged();
+    // After the time domain ran again over every point: the memory traces,
+    // markers, limit tests, a repaint and OnChannelChange.
+    void TimeDomainShown();
     void EditTransform(TWindowEdit edit, double seconds);
     void EditGate(TWindowEdit edit, double seconds);
     // Both windows into the current time limits, each in order.
@@ -562,9 +570,13 @@ private:
     void ProcessPoint(int i, const TPointCorrections& corrections);
     TComplex MeasuredValue(int i);
     void FormatAndSmoothAll();
+    // Every point smoothed again over the points as they stand now.
+    void SmoothPass();
     void ReprocessMemories();
     void UpdateMarkers();
-    void TestLines();
+    // What reads the displayed values: markers, then the limit and ripple
+    // tests that are on.
+    void UpdateReaders();
     // The analysis domain: stored ends when on, else the sweep's.
     void FunctionDomain(double& start, double& stop) const;
     // 0 PTP, 1 STDEV, 2 MEAN, 3 MAX, 4 MIN.

@@ -101,14 +101,15 @@ constexpr uint8_t kDataMathKeywordOrder[] = {kMathOff, kMathDivide, kMathMultipl
 void TMeasurement::Recalculate()
 {
     FitVectors();
+    // Data math reads the memories' processed values: they take the
+    // settings in force before the points read them.
+    ReprocessMemories();
     const TPointCorrections corrections = Corrections();
     for (int i = 0; i < static_cast<int>(data_.size()); ++i)
         ProcessPoint(i, corrections);
     ApplyTimeDomain();
     FormatAndSmoothAll();
-    ReprocessMemories();
-    UpdateMarkers();
-    TestLines();
+    UpdateReaders();
     view_.RequestRepaint();
 }
 
@@ -149,9 +150,11 @@ void TMeasurement::FinishSweep()
 {
     if (memories_)
         memories_->SweepFinished();
-    RecalculateTimeDomain();
-    UpdateMarkers();
-    TestLines();
+    if (TimeDomainOn())
+        RecalculateTimeDomain();
+    else
+        SmoothPass();
+    UpdateReaders();
 }
 
 void TMeasurement::RecalculateTimeDomain()
@@ -185,6 +188,20 @@ void TMeasurement::FormatAndSmoothAll()
         SmoothPoint(i);
 }
 
+void TMeasurement::SmoothPass()
+{
+    // Each point was smoothed on arrival over its neighbours as they stood:
+    // those after it still held the pass before (or, after a new plan, no
+    // measurement at all). The pass ends smoothed over its own points.
+    if (!settings_.Smoothing)
+        return;
+    smoother_.Prepare(formattedData_.size(), settings_.SmoAperture);
+    if (smoother_.HalfWidth() == 0)
+        return;
+    for (size_t i = 0; i < displayData_.size(); ++i)
+        displayData_[i] = smoother_.Smooth(formattedData_, i);
+}
+
 void TMeasurement::ReprocessMemories()
 {
     if (!memories_)
@@ -199,8 +216,9 @@ void TMeasurement::UpdateMarkers()
         markers_->UpdateMarkers();
 }
 
-void TMeasurement::TestLines()
+void TMeasurement::UpdateReaders()
 {
+    UpdateMarkers();
     if (settings_.LimitTest && limitLine_)
         limitLine_->TestLimitLine();
     if (settings_.RippleTest && rippleLine_)

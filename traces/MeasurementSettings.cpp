@@ -218,20 +218,23 @@ void TMeasurement::SetEnableGating(bool on)
     settings_.EnableGating = on;
     if (on && !IsFormatAllowed(settings_.TraceFormat))
         SetTraceFormat(kFormatLogMag);
-    RecalculateTimeDomain();
-    if (!TimeDomainOn()) {
-        // The time domain is off now, so the gated values must go at once.
-        ApplyTimeDomain();
-        FormatAndSmoothAll();
-    }
-    ReprocessMemories();
-    Changed();
+    // Also with the time domain off now: the gated values must go at once.
+    ApplyTimeDomain();
+    FormatAndSmoothAll();
+    TimeDomainShown();
 }
 
 void TMeasurement::TimeDomainChanged()
 {
     RecalculateTimeDomain();
+    TimeDomainShown();
+}
+
+void TMeasurement::TimeDomainShown()
+{
     ReprocessMemories();
+    UpdateReaders();
+    view_.RequestRepaint();
     Changed();
 }
 

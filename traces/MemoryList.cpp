@@ -17,6 +17,7 @@ bool TMemoryList::Memorize()
     TFObject::Create<TMemoryTrace>(this, trace_)->Reprocess();
     activeMemory_ = MemoryCount() - 1;
     Renumber();
+    RecalculateMath();
     NotifyChanged();
     return true;
 }

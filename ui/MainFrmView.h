@@ -59,9 +59,11 @@ public:
 
     // --- The window itself --------------------------------------------------
     // The window's outer position and size on the desktop, in pixels. A
-    // place that would leave part of the window off the screen it lies
-    // most on comes onto that screen's work area, as little moved and
-    // shrunk as it can be; one on the work area is taken as it is.
+    // place that lies whole on the screens' work areas, on one or across
+    // several, is taken as it is (at no less than the window's minimum
+    // size); one that would leave part of the window on no work area comes
+    // onto the work area of the screen it lies most on, as little moved and
+    // shrunk as it can be.
     virtual TRect WindowBounds() = 0;
     virtual void SetWindowBounds(const TRect& bounds) = 0;
     // Closes the window as its close box does; the close query runs.

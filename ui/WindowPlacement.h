@@ -17,4 +17,19 @@ TRect FitOntoArea(const TRect& window, const TRect& area, int minWidth, int minH
 // -1 when none holds any of it.
 int ScreenHolding(const TRect& window, const std::vector<TRect>& screens);
 
+// A screen: its whole place on the desktop and its work area (the place
+// less the panels).
+struct TScreenArea {
+    TRect Place;
+    TRect Work;
+};
+
+// Where a window goes whose outer place is asked for as `window`, among
+// `screens` (the primary one first), at the size it will have: no less
+// than `minWidth` x `minHeight`. A place whole on the screens' work areas,
+// on one or across several, is kept; any other is fitted onto the work area
+// of the screen that holds the most of it, else the primary one
+// (FitOntoArea). Without a screen the place is kept at that size.
+TRect PlaceOnScreens(const TRect& window, const std::vector<TScreenArea>& screens, int minWidth, int minHeight);
+
 } // namespace zl

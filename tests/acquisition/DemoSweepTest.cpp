@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,61 @@ TEST_F(DemoSweepTest, AveragingSettlesOnTheSimulationOfTheMeasuredAverage)
             Sweep();
         expectNear(points(false), off, "averaging 4:");
         expectNear(points(true), plain, "measured average:");
+    }
+}
+
+// While a pass runs: a setting that leaves every point's frequency shows the
+// points as measured at once (none reads as never measured) and the sweep
+// runs on to its end with the setting.
+TEST_F(DemoSweepTest, ASettingThatLeavesThePointsKeepsThemWhileSweeping)
+{
+    FakeModelEnvironment env;
+    ScopedModelEnvironment scoped(&env);
+    const std::string thru = home.DataFolder() + "thru.s2p";
+    test::WriteNetwork(thru, {0.3, 1300.0}, test::Thru());
+
+    TScanner& scanner = *module.Scanner;
+    auto* range = TFObject::Create<TRange>(&scanner);
+    range->SetPoints(1001);
+    range->SetEnabled(true);
+    ASSERT_NO_FATAL_FAILURE(ConnectAndSweepOnce());
+    range->LoadDeembeddingFile(0, thru);
+
+    const struct Case {
+        const char* name;
+        std::function<void()> set;
+    } cases[] = {
+        {"an ideal thru de-embedded", [&] { range->SetDeembedding(0, true); }},
+        {"the point delay", [&] { range->SetMeasDelay(0.1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = sweeps;
+        scanner.StartSweep(0);
+        ASSERT_TRUE(loop.PumpUntil([&] { return range->CurrentPoint > 300; }, 60000));
+        ASSERT_EQ(sweeps, before) << "the pass ended before the setting";
+        std::vector<std::array<TComplex, 2>> measured;
+        for (int i = 0; i < range->PointCount(); ++i)
+            measured.push_back(range->Point(i)->MeasuredSParam);
+        c.set();
+        ASSERT_EQ(range->PointCount(), static_cast<int>(measured.size()));
+        for (int i = 0; i < range->PointCount(); ++i) {
+            const TFPoint& p = *range->Point(i);
+            ASSERT_EQ(p.MeasuredSParam, measured[static_cast<size_t>(i)]) << i;
+            for (size_t k = 0; k < 2; ++k) {
+                ASSERT_GT(std::abs(p.MeasuredSParam[k]), 10 * kFreshPointValue) << i; // measured
+                ASSERT_LE(std::abs(p.SParam[k] - p.MeasuredSParam[k]), 1e-12 * std::abs(p.MeasuredSParam[k])) << i;
+            }
+        }
+        // The pass starts over and measures every point again (the noise
+        // tells each new value from the one kept).
+        ASSERT_TRUE(loop.PumpUntil([&] { return sweeps > before; }, 60000));
+        for (int i = 0; i < range->PointCount(); ++i) {
+            const TFPoint& p = *range->Point(i);
+            ASSERT_NE(p.MeasuredSParam[0], measured[static_cast<size_t>(i)][0]) << i;
+            const TEmulatedLevels table = EmulatedLevelsAt(emulation.Tables(), p.Frequency);
+            ASSERT_NEAR(Db(p.SParam[0]), table.La, 0.02) << p.Frequency;
+        }
     }
 }
 

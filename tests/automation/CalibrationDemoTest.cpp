@@ -1,4 +1,5 @@
 #include "acquisition/EmulationBackend.h"
+#include "acquisition/EmulationData.h"
 #include "acquisition/ScannerModule.h"
 #include "automation/AutoErrors.h"
 #include "automation/AutomationServer.h"
@@ -34,6 +35,8 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace zl {
 namespace {
@@ -109,8 +112,8 @@ protected:
         return [&kit](double f) { return LoadResponse(kit, f * 1e6); };
     }
 
-    // Waits for two whole sweeps of the user's channel.
-    void SweepTwice()
+    // Waits for `count` whole sweeps of the user's channel.
+    void WholeSweeps(int count)
     {
         int done = 0;
         TNotifyEvent saved = Scanner().OnSweepDone;
@@ -122,11 +125,12 @@ protected:
         ASSERT_TRUE(loop.PumpUntil(
             [&] {
                 loop.PumpFor(20);
-                return done >= 2;
+                return done >= count;
             },
             60000));
         Scanner().OnSweepDone = saved;
     }
+    void SweepTwice() { WholeSweeps(2); }
 
     // The channel's S11 against the device (as `shown`) and the terms against the box.
     void ExpectCorrectedAndTermsOfTheBox(const Response& shown = kDut)
@@ -156,15 +160,24 @@ protected:
         }
     }
 
-    // A member of SENSe:CORRection's COEFficient node, answered once the loop ran it.
-    TAutoReply Request(const std::string& below, const std::string& member, std::vector<TAutoValue> args)
+    // A call to a node below the root, answered once the loop ran it.
+    TAutoReply Bus(const std::string& below, const std::string& interface, const std::string& member,
+                   std::vector<TAutoValue> args)
     {
         std::optional<TAutoReply> answer;
-        server.Handle({std::string(TAutomationServer::kRootPath) + "/SCPI/SENSe1/CORRection" + below, "", member,
-                       std::move(args)},
+        server.Handle({std::string(TAutomationServer::kRootPath) + below, interface, member, std::move(args)},
                       [&](TAutoReply r) { answer = std::move(r); });
         EXPECT_TRUE(loop.PumpUntil([&] { return answer.has_value(); }, 60000));
         return answer.value_or(TAutoReply::Error("none", "no reply"));
+    }
+    TAutoReply Put(const std::string& below, const std::string& property, TAutoValue value)
+    {
+        return Bus(below, "org.freedesktop.DBus.Properties", "Set", {std::string(), property, std::move(value)});
+    }
+    // A member of SENSe:CORRection or a node below it.
+    TAutoReply Request(const std::string& below, const std::string& member, std::vector<TAutoValue> args)
+    {
+        return Bus("/SCPI/SENSe1/CORRection" + below, "", member, std::move(args));
     }
     void Press(const char* handler)
     {
@@ -174,6 +187,25 @@ protected:
     TAutoReply Call(const std::string& member, std::vector<TAutoValue> args)
     {
         return Request("/COEFficient", member, std::move(args));
+    }
+    // The program ended (the state saved at exit when AutoSave is on) and
+    // started again on the same folders.
+    void Restart()
+    {
+        server.SetChannels(nullptr);
+        channels.reset();
+        Stop();
+        ASSERT_TRUE(Start(wait));
+        channels = std::make_unique<TMainFrmChannels>(*MainFrm);
+        server.SetChannels(channels.get());
+    }
+    // The S21 the channel's points hold, dB.
+    std::vector<double> TransmissionDb()
+    {
+        std::vector<double> db;
+        for (int i = 0; i < Channel().PointCount(); ++i)
+            db.push_back(20 * std::log10(std::abs(Channel().Point(i)->SParam[1])));
+        return db;
     }
 
     ScriptedModalWait wait{loop};
@@ -315,6 +347,163 @@ TEST_F(CalibrationDemoTest, TheBusRefusesTheSameStandards)
         EXPECT_EQ(std::get<TTextPorts>(type.value.Value), (TTextPorts{"RESPO", 1, 1}));
         EXPECT_EQ(Call("get_DATA", {std::string("ER"), int64_t{1}, int64_t{1}}).value.Value, tracking.value.Value);
     }
+}
+
+// A response (Open) calibration taken, then the sweep changed to 100 to 500
+// MHz (the calibration interpolated to it), then a full one-port or a
+// one-path two-port from the demo's alike standards, refused: the response
+// stays in force and is named wherever it is shown or stored: TYPE, the
+// trace's title tag, the column titles of a Touchstone file, and the state
+// saved at exit, which the next start brings back with the same terms.
+TEST_F(CalibrationDemoTest, ARefusalAtAChangedSweepLeavesTheCalibrationInForceNamed)
+{
+    const struct Case {
+        const char* what;
+        bool bus;
+        bool twoPort; // one-path two-port, else full one-port
+    } cases[] = {{"full one-port from the keys", false, false},
+                 {"one-path two-port from the keys", false, true},
+                 {"full one-port over the bus", true, false},
+                 {"one-path two-port over the bus", true, true}};
+    const std::string refusal = "Calibration not applied: the standards cannot be told apart at 100 MHz";
+    auto sweepFromTo = [&](const Case& c, double start, double stop) {
+        if (c.bus) {
+            EXPECT_TRUE(Put("/SCPI/SENSe1/FREQuency", "STARt", start * 1e6).Ok());
+            EXPECT_TRUE(Put("/SCPI/SENSe1/FREQuency", "STOP", stop * 1e6).Ok());
+        } else {
+            MainFrm->KeyHandlers().SetValue("btStartSetValue")(start);
+            MainFrm->KeyHandlers().SetValue("btStopSetValue")(stop);
+        }
+        ASSERT_EQ(Channel().Params().MinFrequency, start);
+        ASSERT_EQ(Channel().Params().MaxFrequency, stop);
+    };
+    auto expectResponseOpenInForce = [&](const Case& c, const TAutoValue& tracking, const std::string& file) {
+        TAutoReply type = Request("", "get_TYPE", {int64_t{1}});
+        ASSERT_EQ(type.kind, TAutoReply::Kind::Value);
+        EXPECT_EQ(std::get<TTextPorts>(type.value.Value), (TTextPorts{"RESPO", 1, 1}));
+        EXPECT_EQ(Call("get_DATA", {std::string("ER"), int64_t{1}, int64_t{1}}).value.Value, tracking);
+        const TMeasurement* s11 = MainFrm->ActiveView()->Measurements().GetMeasurement(0);
+        ASSERT_NE(s11, nullptr);
+        EXPECT_EQ(TagsOf(*s11).Calibration, "RO");
+
+        std::string path = home.DataFolder() + file + ".s1p";
+        if (c.bus) {
+            EXPECT_TRUE(Bus("/SCPI/MMEMory/STORe/SNP", "", "DATA", {file}).Ok());
+            path = home.DataFolder() + "Touchstone/" + file + ".s1p";
+        } else {
+            ui.fileAnswers.push_back(path);
+            Press("btSaveS2PFileClick");
+        }
+        const std::string text = test::ReadText(path);
+        const size_t titles = text.find("! Freq");
+        ASSERT_NE(titles, std::string::npos) << text.substr(0, 300);
+        EXPECT_NE(text.substr(titles, text.find("\r\n", titles) - titles).find("\tS11: Re/Im RO "), std::string::npos)
+            << text.substr(0, 300);
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        emulation->SetNoise(true);
+        CalibratorModule->ClearUserCalibration();
+        sweepFromTo(c, 0.3, 1300);
+        if (c.bus) {
+            EXPECT_TRUE(Request("/COLLect/METHod/RESPonse", "OPEN", {int64_t{1}}).Ok());
+            EXPECT_TRUE(Request("/COLLect/ACQuire", "OPEN", {int64_t{1}}).Ok());
+            EXPECT_TRUE(Request("/COLLect", "SAVE", {}).Ok());
+        } else {
+            Press("btRespOpenClick");
+            Press("btRespOpenApplyClick");
+        }
+        const TAutoReply tracking = Call("get_DATA", {std::string("ER"), int64_t{1}, int64_t{1}});
+        ASSERT_EQ(tracking.kind, TAutoReply::Kind::Value);
+        sweepFromTo(c, 100, 500);
+
+        ui.shown.clear();
+        if (c.bus) {
+            if (c.twoPort)
+                EXPECT_TRUE(Request("/COLLect/METHod", "ERESponse", {std::vector<double>{2, 1}}).Ok());
+            else
+                EXPECT_TRUE(Request("/COLLect/METHod", "SOLT1", {int64_t{1}}).Ok());
+            for (const char* standard : {"OPEN", "SHORt", "LOAD"})
+                EXPECT_TRUE(Request("/COLLect/ACQuire", standard, {int64_t{1}}).Ok());
+            if (c.twoPort)
+                EXPECT_TRUE(Request("/COLLect/ACQuire", "THRU", {std::vector<double>{2, 1}}).Ok());
+            const TAutoReply save = Request("/COLLect", "SAVE", {});
+            EXPECT_EQ(save.errorName, BusErrorName(kErrExecution));
+            EXPECT_EQ(save.errorText, "Execution error. " + refusal);
+        } else {
+            for (const char* handler : {"btRespOpenClick", "btRespShortClick", "btRespLoad1Click"})
+                Press(handler);
+            if (c.twoPort)
+                Press("btRespThruClick");
+            Press(c.twoPort ? "btRespERApplyClick" : "btRespF1ApplyClick");
+            ASSERT_EQ(ui.shown.size(), 1u);
+            EXPECT_EQ(ui.shown[0].kind, "error");
+            EXPECT_EQ(ui.shown[0].text, refusal + ".");
+        }
+        expectResponseOpenInForce(c, tracking.value.Value, "refused");
+
+        if (!MainFrm->AutoSave)
+            Press("btAutoSaveClick");
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        ASSERT_EQ(Channel().Params().MinFrequency, 100.0);
+        expectResponseOpenInForce(c, tracking.value.Value, "restarted");
+    }
+}
+
+// Averaging 16 over a response (Thru) calibration taken on the demo's own
+// transmission: the correction switched off, then on, from the keys or the
+// bus, starts the average over, so the next whole sweep reads the device
+// uncorrected, then corrected (0 dB), within the demo's noise (where the
+// device reads above it), never the two averaged together.
+TEST_F(CalibrationDemoTest, SwitchingTheCorrectionStartsTheAverageOver)
+{
+    emulation->SetNoise(true);
+    Press("btRespThruClick");
+    Press("btRespThruApplyClick");
+    ASSERT_EQ(CalibratorModule->CalibrationInfoText(1), "RT");
+    Channel().SetAverageFactor(16);
+    Channel().SetAverageEnabled(true);
+    WholeSweeps(1);
+    // What the demo instrument reads, where it reads above its noise.
+    std::vector<size_t> points;
+    std::vector<double> device;
+    for (int i = 0; i < Channel().PointCount(); ++i) {
+        const double level = EmulatedLevelsAt(emulation->Tables(), Channel().Point(i)->Frequency).Lb;
+        if (level > -50) {
+            points.push_back(static_cast<size_t>(i));
+            device.push_back(level);
+        }
+    }
+    ASSERT_GT(points.size(), 40u);
+    const std::vector<double> calibrated(device.size(), 0.0);
+    // Fails on the point farthest from `want`.
+    auto expectNear = [&](const std::vector<double>& want) {
+        const std::vector<double> all = TransmissionDb();
+        size_t worst = 0;
+        for (size_t k = 0; k < points.size(); ++k)
+            if (std::fabs(all[points[k]] - want[k]) > std::fabs(all[points[worst]] - want[worst]))
+                worst = k;
+        EXPECT_NEAR(all[points[worst]], want[worst], 0.1)
+            << "at " << Channel().Point(static_cast<int>(points[worst]))->Frequency << " MHz";
+    };
+    expectNear(calibrated);
+
+    const struct Switch {
+        const char* what;
+        std::function<void(bool on)> set;
+    } switches[] = {
+        {"the Correction key", [&](bool) { Press("btUserCorrectionClick"); }},
+        {"SENSe:CORRection:STATe", [&](bool on) { EXPECT_TRUE(Put("/SCPI/SENSe1/CORRection", "STATe", on).Ok()); }},
+    };
+    for (const Switch& s : switches)
+        for (const bool on : {false, true}) {
+            SCOPED_TRACE(testing::Message() << s.what << (on ? " on" : " off"));
+            s.set(on);
+            ASSERT_EQ(CalibratorModule->UserCorrectionOff(), !on);
+            WholeSweeps(1);
+            expectNear(on ? calibrated : device);
+        }
 }
 
 // A system calibration from the demo's standards is refused and writes

@@ -3,7 +3,9 @@
 #include "automation/AutomationServer.h"
 #include "automation/AutomationTable.h"
 #include "automation/MainFrmChannels.h"
+#include "model/Range.h"
 #include "platform/ScriptedModalWait.h"
+#include "tests/model/FixtureNetworks.h"
 #include "tests/ui/DemoApp.h"
 #include "traces/MeasMode.h"
 #include "traces/MeasureList.h"
@@ -14,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,7 +31,15 @@ namespace {
 constexpr const char* kData = "/SCPI/CALCulate1/SELected/DATA";
 constexpr const char* kParameter = "/SCPI/CALCulate1/PARameter1";
 constexpr const char* kMarker = "/SCPI/CALCulate1/SELected/MARKer1";
+constexpr const char* kSmoothing = "/SCPI/CALCulate1/SELected/SMOothing";
 constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
+
+// S11 of a matched port seen from a port of `ohm` in place of 50 ohm.
+std::function<TComplex(TComplex)> Reflection(double ohm)
+{
+    const double g = (ohm - 50) / (ohm + 50);
+    return [g](TComplex s) { return (s - g) / (1.0 - g * s); };
+}
 
 // The demo program with the automation tree served in-process, held after
 // one pass under the bus trigger: the points stay as that pass left them.
@@ -84,6 +97,15 @@ protected:
     static void Ok(const TAutoReply& r) { EXPECT_TRUE(r.Ok()) << r.errorName << ": " << r.errorText; }
 
     TMeasureList& Traces() { return MainFrm->ActiveView()->Measurements(); }
+    // The held S11 as measured (SDATa).
+    std::vector<TComplex> HeldS11()
+    {
+        std::vector<TComplex> s11;
+        const std::vector<double> sdata = Numbers(kData, "SDATa");
+        for (size_t i = 0; i + 1 < sdata.size(); i += 2)
+            s11.push_back(TComplex(sdata[i], sdata[i + 1]));
+        return s11;
+    }
     // The display values of a trace as FDATa lists them.
     static std::vector<double> Shown(const TMeasurement& trace)
     {
@@ -132,6 +154,142 @@ TEST_F(HeldSweepTraceTest, TracesAddedFromTheKeysShowTheHeldPointsAtOnce)
     EXPECT_EQ(s21.Settings().MeasMode, kMeasS21);
     EXPECT_EQ(s11.Settings().MeasMode, kMeasS11);
     EXPECT_EQ(Shown(s11), held);
+    EXPECT_EQ(ScannerModule->Scanner->TriggerMode(), kTriggerHold);
+}
+
+// Smoothing on, a state recalled (of the settings in force) on the held
+// sweep: its points stand unmeasured until the single sweep reaches them, and
+// the pass that ends shows every point smoothed over that pass's neighbours,
+// as switching smoothing off and on again recomputes it; its marker reads it.
+TEST_F(HeldSweepTraceTest, ASingleSweepAfterAStateRecalledFromTheKeysShowsItsOwnPassSmoothed)
+{
+    Ok(Set(kSmoothing, "STATe", true));
+    Ok(Set(kMarker, "STATe", true));
+    const std::vector<double> frequencies = Numbers("/SCPI/SENSe1/FREQuency", "DATA");
+    ASSERT_EQ(frequencies.size(), 201u);
+    Ok(Set(kMarker, "X", frequencies[100]));
+    for (const bool divideByMemory : {false, true}) {
+        SCOPED_TRACE(divideByMemory ? "D/M" : "plain");
+        if (divideByMemory) {
+            Ok(Request("/SCPI/CALCulate1/SELected/MATH", "", "MEMorize"));
+            Ok(Set("/SCPI/CALCulate1/SELected/MATH", "FUNCtion", std::string("DIV")));
+        }
+        MainFrm->SaveState("held");
+        ui.fileAnswers.push_back(home.DataFolder() + "State/held.cfg");
+        const TKeySender key{"", 0};
+        MainFrm->KeyHandlers().Click("btRecallSetupClick")(&key);
+        Ok(Request("/SCPI/INITiate1", "", "IMMediate"));
+        Ok(Request("/SCPI/TRIGger/SEQuence", "", "SINGle"));
+        ASSERT_EQ(ScannerModule->Scanner->TriggerMode(), kTriggerHold);
+        const std::vector<double> swept = Numbers(kData, "FDATa");
+        const std::vector<double> marked = Numbers(kMarker, "Y");
+        Ok(Set(kSmoothing, "STATe", false));
+        Ok(Set(kSmoothing, "STATe", true));
+        EXPECT_EQ(Numbers(kData, "FDATa"), swept);
+        ASSERT_EQ(marked.size(), 2u);
+        EXPECT_EQ(marked, Numbers(kMarker, "Y"));
+        EXPECT_NEAR(marked[0], swept[200], 1e-12);
+    }
+}
+
+// A held sweep brings no point that would show a new simulation or a delay:
+// a setting that leaves every point's frequency shows the held points at
+// once, simulated as the setting has it, and taken back it gives them back.
+TEST_F(HeldSweepTraceTest, ASettingThatLeavesThePointsShowsTheHeldPointsAtOnce)
+{
+    const std::string folder = home.DataFolder() + "FixtureSim/";
+    std::filesystem::create_directories(folder);
+    test::WriteNetwork(folder + "thru.s2p", {0.3, 1300.0}, test::Thru());
+    test::WriteNetwork(folder + "pad6.s2p", {0.3, 1300.0}, test::MatchedPad(6));
+    const std::string fsim = "/SCPI/CALCulate1/FSIMulator/SENDed/";
+    const std::string deemb = fsim + "DEEMbed/PORT1", emb = fsim + "PMCircuit/PORT1";
+    const std::string zconv = fsim + "ZCONversion", z1 = zconv + "/PORT1/Z0";
+    const std::string pointTime = "/SCPI/SENSe1/SWEep/POINt";
+    const std::vector<TComplex> s11 = HeldS11();
+    ASSERT_EQ(s11.size(), 201u);
+    Ok(Set(kMarker, "STATe", true));
+    Ok(Set(kMarker, "X", Numbers("/SCPI/SENSe1/FREQuency", "DATA").at(100)));
+
+    using Step = std::pair<std::string, std::pair<std::string, TAutoValue>>;
+    const double pad = std::pow(10.0, -6.0 / 20);
+    const struct Case {
+        const char* name;
+        std::vector<Step> set, off;
+        std::function<TComplex(TComplex)> shown; // S11 as the setting has it
+    } cases[] = {
+        {"conversion on, port 1 at 75 ohm",
+         {{z1, {"R", 75.0}}, {zconv, {"STATe", true}}},
+         {{zconv, {"STATe", false}}},
+         Reflection(75)},
+        {"an impedance changed while it is on",
+         {{zconv, {"STATe", true}}, {z1, {"R", 100.0}}},
+         {{zconv, {"STATe", false}}},
+         Reflection(100)},
+        {"an ideal thru de-embedded",
+         {{deemb + "/USER", {"FILename", std::string("thru")}}, {deemb, {"STATe", true}}},
+         {{deemb, {"STATe", false}}},
+         [](TComplex s) { return s; }},
+        // The thru of the case before is loaded.
+        {"a 6 dB pad loaded while de-embedding is on",
+         {{deemb, {"STATe", true}}, {deemb + "/USER", {"FILename", std::string("pad6")}}},
+         {{deemb, {"STATe", false}}},
+         [pad](TComplex s) { return s / (pad * pad); }},
+        {"a 6 dB pad embedded",
+         {{emb + "/USER", {"FILename", std::string("pad6")}}, {emb, {"STATe", true}}},
+         {{emb, {"STATe", false}}},
+         [pad](TComplex s) { return s * (pad * pad); }},
+        {"the point delay 1 ms",
+         {{pointTime, {"TIME", 1e-3}}},
+         {{pointTime, {"TIME", 0.0}}},
+         [](TComplex s) { return s; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [path, put] : c.set)
+            Ok(Set(path, put.first, put.second));
+        const std::vector<double> shown = Numbers(kData, "FDATa");
+        ASSERT_EQ(shown.size(), held.size());
+        for (size_t i = 0; i < s11.size(); ++i)
+            ASSERT_NEAR(shown[2 * i], 20 * std::log10(std::abs(c.shown(s11[i]))), 1e-9) << i;
+        const std::vector<double> y = Numbers(kMarker, "Y");
+        ASSERT_EQ(y.size(), 2u);
+        EXPECT_EQ(y[0], shown[200]);
+
+        for (const auto& [path, put] : c.off)
+            Ok(Set(path, put.first, put.second));
+        EXPECT_EQ(Numbers(kData, "FDATa"), held);
+        EXPECT_EQ(Numbers(kMarker, "Y").at(0), held[200]);
+    }
+    EXPECT_EQ(ScannerModule->Scanner->TriggerMode(), kTriggerHold);
+}
+
+// The fixture keys on the held sweep: the same at once.
+TEST_F(HeldSweepTraceTest, TheFixtureKeysShowTheHeldPointsAtOnce)
+{
+    const std::string thru = home.DataFolder() + "thru.s2p";
+    test::WriteNetwork(thru, {0.3, 1300.0}, test::Thru());
+    MainFrm->ActiveView()->Range().LoadDeembeddingFile(0, thru);
+    const std::vector<TComplex> s11 = HeldS11();
+    const TMeasurement& trace = *Traces().GetMeasurement(0);
+    const TKeyHandlers& keys = MainFrm->KeyHandlers();
+    const TKeySender key{"", 0};
+
+    keys.SetValue("btPort1ConvZ0SetValue")(75.0);
+    EXPECT_EQ(Shown(trace), held); // conversion still off
+    const struct {
+        const char* key;
+        std::function<TComplex(TComplex)> shown;
+    } cases[] = {{"btPortZConvOnClick", Reflection(75)}, {"btDeembPort1OnClick", [](TComplex s) { return s; }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        keys.Click(c.key)(&key);
+        const std::vector<double> shown = Shown(trace);
+        ASSERT_EQ(shown.size(), 2 * s11.size());
+        for (size_t i = 0; i < s11.size(); ++i)
+            ASSERT_NEAR(shown[2 * i], 20 * std::log10(std::abs(c.shown(s11[i]))), 1e-9) << i;
+        keys.Click(c.key)(&key);
+        EXPECT_EQ(Shown(trace), held);
+    }
     EXPECT_EQ(ScannerModule->Scanner->TriggerMode(), kTriggerHold);
 }
 

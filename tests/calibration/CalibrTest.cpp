@@ -71,6 +71,7 @@ TEST_F(CalibrTest, StoringAStandardCopiesItsReadingsAndOtherSettingsStartAfresh)
     EXPECT_EQ(set.Params.NPoints, 21);
     EXPECT_EQ(set.EarliestStandardTime(), 45000.25);
 
+    // The methods name the terms in force, which stay until the next computation.
     set.Method = {2, 1};
     FOwned<TRange> other = Sweep(31);
     Store(CalStdType::Load, 0, *other, 45002.0);
@@ -78,7 +79,7 @@ TEST_F(CalibrTest, StoringAStandardCopiesItsReadingsAndOtherSettingsStartAfresh)
     EXPECT_FALSE(set.IsStandardStored(CalStdType::Open, 0));
     EXPECT_TRUE(set.IsStandardStored(CalStdType::Load, 0));
     EXPECT_FALSE(set.IsStandardMeasured(CalStdType::Open, 0));
-    EXPECT_EQ(set.Method, (std::array<uint8_t, 2>{0, 0}));
+    EXPECT_EQ(set.Method, (std::array<uint8_t, 2>{2, 1}));
     EXPECT_EQ(set.Params.NPoints, 31);
     EXPECT_EQ(set.EarliestStandardTime(), 45002.0);
 }
@@ -100,7 +101,7 @@ TEST_F(CalibrTest, AStandardOverOtherPointsStartsAfreshWhereTheSettingsCompareEq
     EXPECT_FALSE(set.IsStandardStored(CalStdType::Open, 0));
     EXPECT_FALSE(set.IsStandardStored(CalStdType::Thru, 1));
     EXPECT_FALSE(set.IsStandardMeasured(CalStdType::Open, 0));
-    EXPECT_EQ(set.Method, (std::array<uint8_t, 2>{0, 0}));
+    EXPECT_EQ(set.Method, (std::array<uint8_t, 2>{2, 1}));
     ASSERT_TRUE(set.IsStandardStored(CalStdType::Short, 0));
     EXPECT_EQ(set.Standards[CalStdType::Short][0]->PointCount(), 200);
 
@@ -109,6 +110,51 @@ TEST_F(CalibrTest, AStandardOverOtherPointsStartsAfreshWhereTheSettingsCompareEq
     ASSERT_TRUE(set.IsStandardStored(CalStdType::Short, 0));
     EXPECT_EQ(set.Standards[CalStdType::Short][0]->PointCount(), 100);
     EXPECT_EQ(set.Standards[CalStdType::Short][0]->Point(99)->Frequency, grid100->Point(99)->Frequency);
+}
+
+// A collection started at other settings (the standards held before are
+// dropped) leaves the terms in force named until a computation takes their
+// place: one refused keeps them and their methods, in the set and in its
+// stream. The next computation settles its methods from the new standards
+// alone: the Thru of the one-path calibration in force is not the Thru
+// measured now.
+TEST_F(CalibrTest, ACollectionAtOtherSettingsLeavesTheCalibrationInForceNamed)
+{
+    StoreAll(set, *sweep);
+    ASSERT_FALSE(set.ComputeErrorTerms(0, 1, CalMethod::OnePath, false));
+    const TCalRange* inForce = set.ErrorTerms.get();
+    const std::array<uint8_t, 2> onePath{CalMethod::OnePath, CalMethod::OnePath};
+
+    // Short, Open and Load that read alike, over other points.
+    FOwned<TRange> other = Sweep(31);
+    for (int type : {CalStdType::Short, CalStdType::Open, CalStdType::Load}) {
+        FOwned<TRange> measured = CreateOwned<TRange>(nullptr, *other);
+        Measure(*measured, type, 0);
+        for (int i = 0; i < measured->PointCount(); ++i)
+            measured->SetPointSParam(0, i, TComplex(0.9, -0.2));
+        set.StoreStandard(type, 0, 45001.0, *measured);
+        set.SetStandardMeasured(type, 0, true);
+    }
+    EXPECT_EQ(set.Method, onePath);
+    EXPECT_EQ(set.GetMethodTag(0), "OP");
+    const std::optional<CalRefusal> refusal = set.ComputeErrorTerms(0, 1, CalMethod::Solt1, false);
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->reason, CalRefusal::Reason::Alike);
+    EXPECT_EQ(set.Method, onePath);
+    EXPECT_EQ(set.ErrorTerms.get(), inForce);
+
+    TCalibr read;
+    ASSERT_EQ(read.ReadCalStream(set.WriteCalStream()), CalReadResult::Loaded);
+    EXPECT_EQ(read.Method, onePath);
+    ASSERT_TRUE(read.ErrorTerms);
+    EXPECT_EQ(read.ErrorTerms->PointCount(), 21);
+
+    set.ClearMeasuredStandards(); // Cancel: the Load is not taken for the response
+    Store(CalStdType::Thru, 1, *other);
+    ASSERT_FALSE(set.ComputeErrorTerms(0, 1, CalMethod::RespO, false));
+    EXPECT_EQ(set.Method, (std::array<uint8_t, 2>{CalMethod::RespO, CalMethod::RespT}));
+    ASSERT_TRUE(set.ErrorTerms);
+    EXPECT_EQ(set.ErrorTerms->PointCount(), 31);
 }
 
 TEST_F(CalibrTest, ClearKeepsTimesSettingsAndTheCollectionChoice)
@@ -169,7 +215,10 @@ TEST_F(CalibrTest, MethodsAreSettledFromTheStandardsHeld)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The standards of the sweep whose methods are in force, not a
+        // collection started afresh at other settings.
         TCalibr s;
+        sweep->GetParams(s.Params, s.Segments);
         for (const Slot& slot : c.held)
             Store(s, slot.first, slot.second, *sweep);
         for (const Slot& slot : c.measuredBefore)

@@ -1,13 +1,17 @@
 #include "calibration/CalStream.h"
 #include "calibration/CalibratorModule.h"
 
+#include "acquisition/SweepControl.h"
 #include "display/LangModule.h"
 #include "model/IniRegistry.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
 #include "tests/calibration/CalFixture.h"
+#include "tests/calibration/PowerTableRows.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace zl {
 namespace {
@@ -47,6 +51,65 @@ TEST_F(CalibratorModuleTest, SwitchesRaiseOnlyOnChange)
     cal.SetPowerCorrectionOff(true);
     cal.SetPowerCorrectionOff(false);
     EXPECT_EQ(changes, 3);
+}
+
+// Counts the averaging restarts asked of the sequencer.
+struct CountingSweep : ISweepControl {
+    void StopSweep() override {}
+    void RebuildAllRanges() override {}
+    void StartSweep(int) override {}
+    void ClearAveraging() override { ++restarts; }
+    int restarts = 0;
+};
+
+// Whatever changes the correction a measured point passes through starts
+// every average over, as a new calibration does, so that values corrected
+// two ways are never averaged together; what leaves it as it was (a switch
+// put to what it is, a correction with nothing to apply) starts nothing.
+TEST_F(CalibratorModuleTest, ChangingTheCorrectionInForceStartsTheAveragesOver)
+{
+    const std::string path = home.DataFolder() + "user.cal";
+    FOwned<TRange> sweep = Sweep();
+    StoreAll(*cal.UserCalibration, *sweep);
+    StoreAll(*cal.FactoryCalibration, *sweep);
+    cal.UserCalibration->ComputeErrorTerms(0, 1, CalMethod::OnePath, false);
+    cal.FactoryCalibration->ComputeErrorTerms(0, 1, CalMethod::OnePath, false);
+    ASSERT_TRUE(cal.SaveUserCalibration(path));
+    cal.PowerTable = test::MakePowerTable(3);
+
+    CountingSweep sequencer;
+    SweepControl = &sequencer;
+    const struct Case {
+        const char* what;
+        std::function<void()> change;
+        int restarts;
+    } cases[] = {
+        {"user correction off", [&] { cal.SetUserCorrectionOff(true); }, 1},
+        {"user correction off again", [&] { cal.SetUserCorrectionOff(true); }, 0},
+        {"user calibration loaded, correction off", [&] { cal.LoadUserCalibration(path); }, 0},
+        {"user correction on", [&] { cal.SetUserCorrectionOff(false); }, 1},
+        {"user calibration loaded", [&] { cal.LoadUserCalibration(path); }, 1},
+        {"system correction off", [&] { cal.SetSystemCorrectionOff(true); }, 1},
+        {"system correction on", [&] { cal.SetSystemCorrectionOff(false); }, 1},
+        {"power correction off", [&] { cal.SetPowerCorrectionOff(true); }, 1},
+        {"power correction on", [&] { cal.SetPowerCorrectionOff(false); }, 1},
+        {"user calibration cleared", [&] { cal.ClearUserCalibration(); }, 1},
+        {"user calibration cleared again", [&] { cal.ClearUserCalibration(); }, 0},
+        {"user correction off with no user calibration", [&] { cal.SetUserCorrectionOff(true); }, 0},
+        {"system correction off before a preset", [&] { cal.SetSystemCorrectionOff(true); }, 1},
+        {"preset", [&] { cal.Preset(); }, 1},
+        {"preset again", [&] { cal.Preset(); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sequencer.restarts = 0;
+        changes = 0;
+        c.change();
+        EXPECT_EQ(sequencer.restarts, c.restarts);
+        if (c.restarts)
+            EXPECT_EQ(changes, 1);
+    }
+    SweepControl = nullptr;
 }
 
 TEST_F(CalibratorModuleTest, WhichStandardsCanBeMeasuredWhere)

@@ -10,11 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zl {
@@ -167,6 +170,108 @@ TEST_F(FixtureSimTest, ThruNetworksLeaveTheDataAndAPadEmbeddedThenDeembeddedRetu
         range->ProcessPoint(i);
         ExpectClose(range->Point(i)->SParam[0], s11, 1e-9);
         ExpectClose(range->Point(i)->SParam[1], s21, 1e-9);
+    }
+}
+
+// A held sweep brings no point that would show a new simulation: a setting
+// that leaves every point where it was shows what the points measured at
+// once, as a pass measuring the same values would show it, and the average
+// goes on unless the way a point is measured changed (the point delay
+// restarts it, as the IF bandwidth does). A plan over other frequencies
+// starts from nothing.
+TEST_F(FixtureSimTest, ASettingThatLeavesThePointsShowsWhatTheyMeasuredAtOnce)
+{
+    const std::string pad = Network("pad.s2p", test::MatchedPad(6));
+    const std::string line = Network("line.s2p", test::MatchedLine(1e-9), test::FrequencyGrid(50, 1000, 10));
+    RangeEventLog log(*range);
+    range->SetEnabled(true);
+    range->SetAverageFactor(8);
+    range->SetAverageEnabled(true);
+    struct Measured {
+        std::array<TComplex, 2> abs, s;
+        TComplex ref;
+    };
+    std::vector<Measured> held;
+    for (int i = 0; i < range->PointCount(); ++i) {
+        const Measured m{{TComplex(0.9, i), TComplex(0.2, -i)},
+                         {std::polar(0.3 + 0.1 * i, -0.5 * i), std::polar(0.8 - 0.1 * i, 0.3 * i)},
+                         TComplex(1.0, 0.1 * i)};
+        for (int k : {0, 1}) {
+            range->SetPointAbsValue(k, i, m.abs[static_cast<size_t>(k)]);
+            range->SetPointSParam(k, i, m.s[static_cast<size_t>(k)]);
+        }
+        range->SetPointRefValue(i, m.ref);
+        range->ProcessPoint(i);
+        held.push_back(m);
+    }
+
+    const struct Case {
+        const char* name;
+        std::function<void()> set;
+        bool restartsAverage;
+    } cases[] = {
+        {"conversion on",
+         [&] {
+             range->SetZConvValue(0, 75);
+             range->SetZConversion(true);
+         },
+         false},
+        {"an impedance changed while it is on", [&] { range->SetZConvValue(1, 30); }, false},
+        {"de-embedding on",
+         [&] {
+             range->LoadDeembeddingFile(0, pad);
+             range->SetDeembedding(0, true);
+         },
+         false},
+        {"a file loaded while de-embedding is on", [&] { range->LoadDeembeddingFile(0, line); }, false},
+        {"embedding on",
+         [&] {
+             range->LoadEmbeddingFile(1, pad);
+             range->SetEmbedding(1, true);
+         },
+         false},
+        {"the point delay", [&] { range->SetMeasDelay(1.0); }, true},
+        {"everything off",
+         [&] {
+             range->SetZConversion(false);
+             range->SetDeembedding(0, false);
+             range->SetEmbedding(1, false);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        range->SetAverageCount(3);
+        log.Take();
+        c.set();
+        const std::vector<std::string> events = log.Take();
+        EXPECT_NE(std::find(events.begin(), events.end(), "points+busy"), events.end());
+        EXPECT_EQ(range->AverageCount(), c.restartsAverage ? 0 : 3);
+        // A pass measuring the same values with these settings.
+        FOwned<TRange> pass = CreateOwned<TRange>(nullptr, std::as_const(*range));
+        ASSERT_EQ(range->PointCount(), static_cast<int>(held.size()));
+        ASSERT_EQ(pass->PointCount(), range->PointCount());
+        for (int i = 0; i < range->PointCount(); ++i) {
+            const Measured& m = held[static_cast<size_t>(i)];
+            const TFPoint& p = *range->Point(i);
+            EXPECT_EQ(p.AbsValue, m.abs) << i;
+            EXPECT_EQ(p.MeasuredSParam, m.s) << i;
+            EXPECT_EQ(p.RefValue, m.ref) << i;
+            for (int k : {0, 1})
+                pass->SetPointSParam(k, i, m.s[static_cast<size_t>(k)]);
+            pass->ProcessPoint(i);
+            EXPECT_EQ(p.SParam, pass->Point(i)->SParam) << i;
+        }
+    }
+    // Nothing simulated: the measured values as they are.
+    for (int i = 0; i < range->PointCount(); ++i)
+        EXPECT_EQ(range->Point(i)->SParam, held[static_cast<size_t>(i)].s) << i;
+
+    range->SetStopFrequency(800);
+    const std::array<TComplex, 2> fresh{TComplex(kFreshPointValue, 0.0), TComplex(kFreshPointValue, 0.0)};
+    for (int i = 0; i < range->PointCount(); ++i) {
+        EXPECT_EQ(range->Point(i)->MeasuredSParam, fresh) << i;
+        EXPECT_EQ(range->Point(i)->SParam, fresh) << i;
     }
 }
 

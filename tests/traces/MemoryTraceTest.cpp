@@ -133,6 +133,7 @@ TEST(MemoryListTest, DataMathFollowsTheActiveMemoryAtOnce)
         double shown;
         uint8_t math;
     } steps[] = {
+        {"the data taken as a new memory", [&] { list.Memorize(); }, 1.0, kMathDivide},
         {"another memory chosen", [&] { list.SetActiveMemory(0); }, 8.0, kMathDivide},
         {"the active one removed", [&] { list.RemoveActiveMemory(); }, 4.0, kMathDivide},
         {"all removed", [&] { list.RemoveAllMemories(); }, 16.0, kMathOff},

@@ -117,10 +117,10 @@ TEST(TraceSettingsTest, EachSetterClampsStoresAndRecomputesWhatDependsOnIt)
         if (c.events > 0) {
             EXPECT_EQ(channel.view.changes.back(), &trace);
         }
-        // A full recomputation updates markers and asks for a repaint; the
-        // time-domain one redoes the time domain only.
-        EXPECT_EQ(channel.view.repaints - repaints, c.recompute == kFull ? 1 : 0);
-        EXPECT_EQ(Count(channel.parts.log, "markers.update"), c.recompute == kFull ? 1 : 0);
+        // Either recomputation updates the markers and asks for a repaint;
+        // the time-domain one redoes the time domain only.
+        EXPECT_EQ(channel.view.repaints - repaints, c.recompute == kNone ? 0 : 1);
+        EXPECT_EQ(Count(channel.parts.log, "markers.update"), c.recompute == kNone ? 0 : 1);
         if (c.recompute == kTime && trace.Settings().EnableTransform) {
             EXPECT_FALSE(std::equal(before.begin(), before.end(), trace.TimeData().begin()));
         }

@@ -74,5 +74,48 @@ TEST(WindowPlacementTest, TheScreenHoldingMostOfTheWindow)
         EXPECT_EQ(ScreenHolding(c.window, c.screens), c.index) << c.what;
 }
 
+TEST(WindowPlacementTest, APlaceWholeOnTheScreensIsKeptAndAnyOtherComesWholeOntoOne)
+{
+    // Side by side: A (the primary) and the larger B right of it, or A
+    // under a 24-pixel panel.
+    const TScreenArea a{kSmallScreen, kSmallScreen};
+    const TScreenArea b{{1024, 0, 2304, 1024}, {1024, 0, 2304, 1024}};
+    const TScreenArea aUnderPanel{kSmallScreen, kUnderPanel};
+    const std::vector<TScreenArea> one = {a};
+    const std::vector<TScreenArea> two = {a, b};
+    const std::vector<TScreenArea> panel = {aUnderPanel, b};
+    struct Case {
+        const char* what;
+        std::vector<TScreenArea> screens;
+        TRect window;
+        TRect placed;
+    };
+    const Case cases[] = {
+        {"whole on the one screen", one, {100, 50, 900, 610}, {100, 50, 900, 610}},
+        {"partly right of the one screen", one, {300, 10, 1100, 626}, {224, 10, 1024, 626}},
+        {"on no screen: onto the primary", one, {3000, 100, 3800, 716}, {224, 100, 1024, 716}},
+        {"larger than the one screen", one, {-50, -40, 1350, 960}, {0, 0, 1024, 768}},
+        {"0x0 at the corner of the one screen", one, {1000, 700, 1000, 700}, {404, 368, 1024, 768}},
+        {"320x240 near the corner of the one screen", one, {900, 600, 1220, 840}, {404, 368, 1024, 768}},
+        {"smaller than its minimum, on the screen", one, {10, 10, 330, 250}, {10, 10, 630, 410}},
+        {"whole on A", two, {100, 50, 900, 610}, {100, 50, 900, 610}},
+        {"whole on B", two, {1100, 300, 1900, 916}, {1100, 300, 1900, 916}},
+        {"across A and B, whole on them", two, {700, 100, 1500, 716}, {700, 100, 1500, 716}},
+        {"across A and B, partly below A: onto B", two, {700, 300, 1500, 916}, {1024, 300, 1824, 916}},
+        {"across A and B, partly below B: onto B", two, {700, 600, 1500, 1216}, {1024, 408, 1824, 1024}},
+        {"on no screen: onto the primary", two, {-900, 100, -100, 716}, {0, 100, 800, 716}},
+        {"larger than every screen: onto B, where most of it lies", two, {-100, -100, 2500, 1200},
+         {1024, 0, 2304, 1024}},
+        {"0x0 at A's corner: onto B, where most of it would lie", two, {1000, 700, 1000, 700},
+         {1024, 624, 1644, 1024}},
+        {"across A and B, whole on their work areas", panel, {700, 30, 1500, 646}, {700, 30, 1500, 646}},
+        {"partly under A's panel", panel, {100, 10, 900, 626}, {100, 24, 900, 640}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Text(PlaceOnScreens(c.window, c.screens, 620, 400)), Text(c.placed)) << c.what;
+    EXPECT_EQ(Text(PlaceOnScreens({1000, 700, 1000, 700}, {}, 620, 400)), Text({1000, 700, 1620, 1100}))
+        << "no screen";
+}
+
 } // namespace
 } // namespace zl

@@ -21,8 +21,8 @@ using TPageEvent = std::function<void()>;
 
 // The handlers of the soft keys, by the names the key table gives them.
 // Each key family registers its own; a name nobody registered reads as no
-// handler (an empty function), which is how keys of families still to come
-// behave.
+// handler (an empty function), so that key does no more than the key table
+// makes it do (open its page, say).
 class TKeyHandlers {
 public:
     void SetClick(const std::string& name, TKeyClick handler) { clicks_[name] = std::move(handler); }

@@ -122,7 +122,7 @@ void TServiceKeys::Register(TKeyHandlers& handlers)
         FileDialogRequest request;
         request.folder = DataSubfolder("PerformanceTest", true);
         request.filters = {{"Factory Test Files (*.fct)", "*.fct"}, {"All files (*.*)", "*.*"}};
-        // The report itself is not read yet.
+        // The page only shows the factory test files: nothing reads the one chosen.
         (void)ui->OpenFile(request);
     });
     handlers.SetClick("btCheckSpacingClick", [&t](const TKeySender*) { t.OscillatorTuningTest(); });

@@ -66,17 +66,17 @@ void Fill(QWidget* widget, TColor color)
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-// The work area of the screen that holds the most of `frame`, else the
-// primary screen's; empty without a screen.
-TRect WorkAreaFor(const TRect& frame)
+// The screens with their work areas, the primary one first.
+std::vector<TScreenArea> Screens()
 {
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    std::vector<TRect> places;
-    for (const QScreen* screen : screens)
-        places.push_back(ToTRect(screen->geometry()));
-    const int index = ScreenHolding(frame, places);
-    const QScreen* screen = index >= 0 ? screens.at(index) : QGuiApplication::primaryScreen();
-    return screen ? ToTRect(screen->availableGeometry()) : TRect{};
+    std::vector<TScreenArea> screens;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary)
+        screens.push_back({ToTRect(primary->geometry()), ToTRect(primary->availableGeometry())});
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen != primary)
+            screens.push_back({ToTRect(screen->geometry()), ToTRect(screen->availableGeometry())});
+    return screens;
 }
 
 // The virtual-key code of a function key, 0 for any other key.
@@ -457,11 +457,12 @@ void TMainWindow::SetWindowBounds(const TRect& bounds)
     const int frameWidth = frame.width() - width();
     const int frameHeight = frame.height() - height();
     // A place saved on a larger screen would leave the window where no
-    // one can reach it; the minimum is that of the fonts now in force.
+    // one can reach it. It is placed at the size the window will take: no
+    // less than the minimum of the fonts now in force.
     if (layout())
         layout()->activate();
     const TRect placed =
-        FitOntoArea(bounds, WorkAreaFor(bounds), minimumWidth() + frameWidth, minimumHeight() + frameHeight);
+        PlaceOnScreens(bounds, Screens(), minimumWidth() + frameWidth, minimumHeight() + frameHeight);
     move(placed.Left, placed.Top);
     resize(std::max(1, placed.Width() - frameWidth), std::max(1, placed.Height() - frameHeight));
 }
@@ -554,7 +555,7 @@ void TMainWindow::MoveOntoScreen()
 {
     // Moved only: the size is the one the fonts asked for.
     const TRect frame = WindowBounds();
-    const TRect placed = FitOntoArea(frame, WorkAreaFor(frame), frame.Width(), frame.Height());
+    const TRect placed = PlaceOnScreens(frame, Screens(), frame.Width(), frame.Height());
     if (placed.Left != frame.Left || placed.Top != frame.Top)
         move(placed.Left, placed.Top);
 }

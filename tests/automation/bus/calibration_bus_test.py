@@ -11,6 +11,7 @@ The plain demo gives every standard the same reflection, so only a response
 calibration is taken here and a one-port one is refused; the one-port
 calibration through an error box is the in-process test's.
 """
+import math
 import os
 import subprocess
 import sys
@@ -87,32 +88,123 @@ class Calibration(unittest.TestCase):
     def test_standards_that_cannot_be_told_apart_are_refused(self):
         """The demo reads every standard alike: SAVE of a full one-port or a
         one-path two-port answers 200 naming why and where, and the response
-        calibration in use stays with its terms."""
+        calibration in use stays with its terms and its name: TYPE, the
+        column titles of a Touchstone export, a state file stored with the
+        calibration. So also when the sweep changed since the response was
+        taken (it is interpolated there): then the refusal left the terms in
+        force named nowhere (TYPE NONE)."""
         corr = self.corr
-        corr.CLEar()
-        corr.COLLect.METHod.RESPonse.OPEN(1)
-        corr.COLLect.ACQuire.OPEN(1)
-        corr.COLLect.SAVE()
-        tracking = list(corr.COEFficient.get_DATA("ER", 1, 1))
-        start = "%.6f" % (self.zl.SCPI.SENSe(1).FREQuency.STARt / 1e6)
-        where = " at %s MHz" % start.rstrip("0").rstrip(".")
+        frequency = self.zl.SCPI.SENSe(1).FREQuency
+        memory = self.zl.SCPI.MMEMory
+        start, stop = frequency.STARt, frequency.STOP
         acquire = corr.COLLect.ACQuire
-        for name, select in (("SOLT1", lambda: corr.COLLect.METHod.SOLT1(1)),
-                             ("1PATH", lambda: corr.COLLect.METHod.ERESponse([2, 1]))):
-            with self.subTest(method=name):
-                select()
+        memory.STORe.STYPe = "CST"
+        memory.STORe.SNP.TYPE.S1P = 1
+        memory.STORe.SNP.FORMat = "RI"
+        try:
+            for changed in (False, True):
+                frequency.STARt, frequency.STOP = start, stop
+                corr.CLEar()
+                corr.COLLect.METHod.RESPonse.OPEN(1)
                 acquire.OPEN(1)
-                acquire.SHORt(1)
-                acquire.LOAD(1)
-                acquire.THRU([2, 1])
-                with self.assertRaises(zl2650.ScpiError) as caught:
-                    corr.COLLect.SAVE()
-                self.assertEqual(caught.exception.number, 200)
-                self.assertEqual(caught.exception.text, "Execution error. Calibration not applied: "
-                                 "the standards cannot be told apart" + where)
-                self.assertEqual(tuple(corr.get_TYPE(1)), ("RESPO", 1, 1))
-                self.assertEqual(list(corr.COEFficient.get_DATA("ER", 1, 1)), tracking)
+                corr.COLLect.SAVE()
+                tracking = list(corr.COEFficient.get_DATA("ER", 1, 1))
+                if changed:
+                    frequency.STARt = 100e6
+                    frequency.STOP = 500e6
+                first = "%.6f" % (frequency.STARt / 1e6)
+                where = " at %s MHz" % first.rstrip("0").rstrip(".")
+                for name, select in (("SOLT1", lambda: corr.COLLect.METHod.SOLT1(1)),
+                                     ("1PATH", lambda: corr.COLLect.METHod.ERESponse([2, 1]))):
+                    with self.subTest(method=name, sweep_changed=changed):
+                        select()
+                        acquire.OPEN(1)
+                        acquire.SHORt(1)
+                        acquire.LOAD(1)
+                        acquire.THRU([2, 1])
+                        with self.assertRaises(zl2650.ScpiError) as caught:
+                            corr.COLLect.SAVE()
+                        self.assertEqual(caught.exception.number, 200)
+                        self.assertEqual(caught.exception.text, "Execution error. Calibration not applied: "
+                                         "the standards cannot be told apart" + where)
+                        self.assertResponseOpenNamed(tracking)
+        finally:
+            memory.STORe.STYPe = "STAT"
+            frequency.STARt, frequency.STOP = start, stop
+            corr.CLEar()
+
+    def assertResponseOpenNamed(self, tracking):
+        """The response (Open) calibration with these terms is in force and
+        named: by TYPE, in a Touchstone file's column titles, and by TYPE
+        again after the state stored with it is recalled."""
+        corr = self.corr
+        memory = self.zl.SCPI.MMEMory
+        self.assertEqual(tuple(corr.get_TYPE(1)), ("RESPO", 1, 1))
+        self.assertEqual(list(corr.COEFficient.get_DATA("ER", 1, 1)), tracking)
+        memory.STORe.SNP.DATA("named")
+        with open(os.path.join(self.scratch, "home", "Touchstone", "named.s1p"), encoding="utf-8") as f:
+            titles = [line for line in f if line.startswith("! Freq")]
+        self.assertEqual(len(titles), 1)
+        self.assertIn("\tS11: Re/Im RO ", titles[0])
+        memory.STORe.STATe("named")
+        memory.LOAD.STATe("named")  # a recall drops the calibration in use for the file's
+        self.assertEqual(tuple(corr.get_TYPE(1)), ("RESPO", 1, 1))
+        self.assertEqual(list(corr.COEFficient.get_DATA("ER", 1, 1)), tracking)
+
+    def test_switching_the_correction_starts_the_average_over(self):
+        """Averaging 16 over a response (Thru) calibration: the correction
+        switched off, then on, starts the average over, so the next whole
+        sweep reads the device uncorrected, then corrected (0 dB), within the
+        demo's noise. The average used to go on over the switch: one sweep
+        after it S21 read -0.5 dB where the device reads -25 dB."""
+        scpi = zl2650.connect(self.bus, timeout=120).SCPI
+        sense, seq, initiate = scpi.SENSe(1), scpi.TRIGger.SEQuence, scpi.INITiate(1)
+        parameter, data = scpi.CALCulate(1).PARameter(1), scpi.CALCulate(1).SELected.DATA
+        corr = scpi.SENSe(1).CORRection
+
+        def whole_sweep():
+            """S21 in dB after the next whole sweep."""
+            initiate.IMMediate()
+            seq.SINGle()
+            values = list(data.SDATa)
+            return [20 * math.log10(abs(complex(values[i], values[i + 1]))) for i in range(0, len(values), 2)]
+
+        def assert_reads(got, want, what):
+            """Where the device reads above the demo's noise."""
+            self.assertEqual(len(got), len(device))
+            above = [i for i in range(len(device)) if device[i] > -50]
+            self.assertGreater(len(above), 40)
+            worst = max(above, key=lambda i: abs(got[i] - want[i]))
+            self.assertLess(abs(got[worst] - want[worst]), 0.1, "%s: point %d reads %.2f dB, not %.2f dB" % (
+                what, worst, got[worst], want[worst]))
+
+        points, count = sense.SWEep.POINts, sense.AVERage.COUNt
         corr.CLEar()
+        sense.SWEep.POINts = 51
+        parameter.DEFine = "S21"
+        seq.SOURce = "BUS"
+        initiate.CONTinuous = False
+        sense.AVERage.COUNt = 16
+        sense.AVERage.STATe = True
+        try:
+            device = whole_sweep()
+            corr.COLLect.METHod.RESPonse.THRU([2, 1])
+            corr.COLLect.ACQuire.THRU([2, 1])
+            corr.COLLect.SAVE()
+            calibrated = [0.0] * len(device)
+            assert_reads(whole_sweep(), calibrated, "calibrated")
+            for on in (False, True):
+                corr.STATe = on
+                assert_reads(whole_sweep(), calibrated if on else device, "correction " + ("on" if on else "off"))
+        finally:
+            corr.STATe = True
+            sense.AVERage.STATe = False
+            sense.AVERage.COUNt = count
+            parameter.DEFine = "S11"
+            seq.SOURce = "INT"
+            initiate.CONTinuous = True
+            sense.SWEep.POINts = points
+            corr.CLEar()
 
     def measured_open(self, client):
         """A fresh response calibration with one open measured by `client`:

@@ -18,6 +18,7 @@ from automation_bus_test import start_demo_program, stop_demo_program, wait_for 
 
 PROGRAM = None
 PAD = "# MHz S RI R 50\n0.3 0 0 0.5 0 0.5 0 0 0\n1300 0 0 0.5 0 0.5 0 0 0\n"
+THRU = "# MHz S RI R 50\n0.3 0 0 1 0 1 0 0 0\n1300 0 0 1 0 1 0 0 0\n"
 GARBAGE = "# MHz S RI R 50\nthese are no numbers\n"
 NAN = "# MHz S RI R 50\n0.3 0 0 1 0 1 0 0 0\n700 0 0 nan 0 1 0 0 0\n1300 0 0 1 0 1 0 0 0\n"
 # Each data line's last number followed by a vertical tab.
@@ -54,7 +55,7 @@ class FixtureSimulator(unittest.TestCase):
             cls.home = env["ZL2650_HOME"]
             folder = os.path.join(cls.home, "FixtureSim")
             os.makedirs(folder)
-            for name, text in (("pad.s2p", PAD), ("garbage.s2p", GARBAGE), ("nan.s2p", NAN),
+            for name, text in (("pad.s2p", PAD), ("thru.s2p", THRU), ("garbage.s2p", GARBAGE), ("nan.s2p", NAN),
                                ("vtab.s2p", VTAB), ("line1ns.s2p", matched_line_1ns())):
                 with open(os.path.join(folder, name), "w") as f:
                     f.write(text)
@@ -276,6 +277,72 @@ class FixtureSimulator(unittest.TestCase):
         self.assertTrue(z.STATe)
         z.STATe = False
         self.assertFalse(z.STATe)
+
+    def test_a_held_sweep_shows_a_setting_that_leaves_the_frequencies_at_once(self):
+        """On a held sweep a setting that leaves every point's frequency shows
+        the held points at once, simulated as the setting has them, and taken
+        back gives them back (they read -200 dB until the next trigger)."""
+        wait_for("the instrument", lambda: self.zl.Ready, 60)
+        scpi = zl2650.connect(self.bus, timeout=60).SCPI
+        seq, initiate, point = scpi.TRIGger.SEQuence, scpi.INITiate(1), scpi.SENSe(1).SWEep.POINt
+        selected = scpi.CALCulate(1).SELected
+        fsim = scpi.CALCulate(1).FSIMulator.SENDed
+        deemb, emb, z = fsim.DEEMbed.PORT(1), fsim.PMCircuit.PORT(1), fsim.ZCONversion
+        marker = selected.MARKer(1)
+        seq.SOURce = "BUS"
+        initiate.CONTinuous = False
+        try:
+            initiate.IMMediate()
+            seq.SINGle()
+            held = list(selected.DATA.FDATa)
+            sdata = list(selected.DATA.SDATa)
+            s11 = [complex(sdata[i], sdata[i + 1]) for i in range(0, len(sdata), 2)]
+            self.assertGreater(min(held[0::2]), -100)  # measured
+            marker.STATe = True
+            marker.X = scpi.SENSe(1).FREQuency.DATA[len(s11) // 2]
+
+            def reflection(ohm):
+                g = (ohm - 50.0) / (ohm + 50.0)
+                return lambda s: (s - g) / (1 - g * s)
+
+            # (name, puts, puts taking it back, S11 as the setting has it)
+            cases = (
+                ("conversion on, port 1 at 75 ohm", ((z.PORT(1).Z0, "R", 75.0), (z, "STATe", True)),
+                 ((z, "STATe", False),), reflection(75.0)),
+                ("an impedance changed while it is on", ((z, "STATe", True), (z.PORT(1).Z0, "R", 100.0)),
+                 ((z, "STATe", False),), reflection(100.0)),
+                ("an ideal thru de-embedded", ((deemb.USER, "FILename", "thru"), (deemb, "STATe", True)),
+                 ((deemb, "STATe", False),), lambda s: s),
+                # The thru of the case before is loaded.
+                ("a pad loaded while de-embedding is on", ((deemb, "STATe", True), (deemb.USER, "FILename", "pad")),
+                 ((deemb, "STATe", False),), lambda s: s / 0.25),
+                ("a pad embedded", ((emb.USER, "FILename", "pad"), (emb, "STATe", True)),
+                 ((emb, "STATe", False),), lambda s: s * 0.25),
+                ("the point delay 1 ms", ((point, "TIME", 1e-3),), ((point, "TIME", 0.0),), lambda s: s),
+            )
+            for name, puts, back, shown in cases:
+                with self.subTest(name):
+                    for node, member, value in puts:
+                        setattr(node, member, value)
+                    data = list(selected.DATA.FDATa)
+                    self.assertEqual(len(data), len(held))
+                    for i, s in enumerate(s11):
+                        self.assertAlmostEqual(data[2 * i], 20 * math.log10(abs(shown(s))), delta=1e-9,
+                                               msg="point %d" % i)
+                    self.assertEqual(marker.Y[0], data[len(s11) // 2 * 2])
+                    for node, member, value in back:
+                        setattr(node, member, value)
+                    self.assertEqual(list(selected.DATA.FDATa), held)
+                    self.assertEqual(marker.Y[0], held[len(s11) // 2 * 2])
+        finally:
+            marker.STATe = False
+            for port in (deemb, emb):
+                port.STATe = False
+            z.STATe = False
+            z.PORT(1).Z0.R = 50.0
+            point.TIME = 0.0
+            seq.SOURce = "INT"
+            initiate.CONTinuous = True
 
     def test_with_averaging_each_simulation_settles_on_what_averaging_off_shows(self):
         """The simulation is applied to the average of what was measured:

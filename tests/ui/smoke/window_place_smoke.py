@@ -5,7 +5,9 @@ manager. Started with a State/Last.cfg written on a 1920x1080 screen
 as far as the screen needs. Recalled through System > Recall > State, a
 place larger than the screen gives the window the whole screen, one partly
 left of the screen and below it comes onto it, and a place that lies on the
-screen is kept as read; so is one read at the next start.
+screen is kept as read; so is one read at the next start. A place of 0x0
+near the screen's corner, smaller than the window can be, opens the window
+whole on the screen, recalled from the keys and over the bus alike.
 
 usage: window_place_smoke.py <zl2650 executable> [output folder]
 """
@@ -13,7 +15,11 @@ import os
 import subprocess
 import sys
 
-from smoke_session import SmokeSession, run, wait_for
+import dbus
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "automation", "python"))
+import zl2650  # noqa: E402
+from smoke_session import SmokeSession, run, wait_for  # noqa: E402
 
 SCREEN = (1024, 768)
 
@@ -43,6 +49,23 @@ def expect_place(s, place, what):
     except AssertionError:
         raise AssertionError("%s: the window lies at %s, not at %s on the %dx%d screen"
                              % (what, seen[0], place, *SCREEN)) from None
+
+
+def expect_in_corner(s, what):
+    """The window whole on the screen, in its bottom right corner: moved no
+    further than the size it really has needs."""
+    seen = []
+
+    def there():
+        seen[:] = [geometry(s)]
+        x, y, width, height = seen[0]
+        return x >= 0 and y >= 0 and (x + width, y + height) == SCREEN
+
+    try:
+        wait_for("the window in the screen's corner", there, 30)
+    except AssertionError:
+        raise AssertionError("%s: the window lies at %s, not whole in the corner of the %dx%d screen"
+                             % (what, seen[0], *SCREEN)) from None
 
 
 def photograph_screen(s, name):
@@ -80,6 +103,7 @@ def main():
             "large.cfg": state_text(-300, 500, 1400, 1000),
             "left.cfg": state_text(-300, 500, 900, 600),
             "fits.cfg": state_text(40, 30, 760, 580),
+            "edge.cfg": state_text(1000, 700, 0, 0),
         }
         for name, text in files.items():
             with open(os.path.join(state, name), "w", newline="") as f:
@@ -96,6 +120,17 @@ def main():
         expect_place(s, (0, 168, 900, 600), "a recalled place left of the screen and below it")
         recall(s, "fits.cfg")
         expect_place(s, (40, 30, 760, 580), "a recalled place on the screen")
+        recall(s, "edge.cfg")
+        expect_in_corner(s, "a recalled place of 0x0 at 1000,700")
+        photograph_screen(s, "window-place-edge.png")
+
+        bus = dbus.SessionBus()
+        wait_for("the program's bus name", lambda: bus.name_has_owner(zl2650.SERVICE), 60)
+        memory = zl2650.connect(bus).SCPI.MMEMory
+        memory.LOAD.STATe("fits")
+        expect_place(s, (40, 30, 760, 580), "a place on the screen recalled over the bus")
+        memory.LOAD.STATe("edge")
+        expect_in_corner(s, "a place of 0x0 at 1000,700 recalled over the bus")
         s.stop()
 
         with open(os.path.join(state, "Last.cfg"), "w", newline="") as f:

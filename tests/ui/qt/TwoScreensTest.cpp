@@ -1,0 +1,104 @@
+#include "tests/support/TestEnv.h"
+#include "tests/ui/qt/ScriptedMainWindow.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace zl {
+namespace {
+
+// The platform's screens, set before the QApplication of the test exists:
+// A (1024x768, the primary) and B (1280x1024) right of it.
+const bool kTwoScreens = [] {
+    ::setenv("QT_QPA_PLATFORM", "offscreen:configfile=" ZL_UI_TEST_DATA "/two-screens.json", 1);
+    return true;
+}();
+
+std::string Text(const QRect& r)
+{
+    return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " + std::to_string(r.x()) + "," +
+           std::to_string(r.y());
+}
+
+// The name of the screen whose work area holds the whole of `place`, else "".
+std::string ScreenHoldingAll(const QRect& place)
+{
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->availableGeometry().contains(place))
+            return screen->name().toStdString();
+    return {};
+}
+
+void WriteState(const test::FreshHome& home, const std::string& name, const QRect& place)
+{
+    std::filesystem::create_directories(home.DataFolder() + "State");
+    test::WriteText(home.DataFolder() + "State/" + name + ".cfg",
+                    "[Network analyzer]\r\nChannelCount=1\r\nLeft=" + std::to_string(place.x()) +
+                        "\r\nTop=" + std::to_string(place.y()) + "\r\nWidth=" + std::to_string(place.width()) +
+                        "\r\nHeight=" + std::to_string(place.height()) + "\r\n");
+}
+
+// Both screens with the window where it lies on them, as a user sees them.
+void SaveDesktop(TMainWindow& window, const QString& name)
+{
+    const char* out = std::getenv("ZL2650_TEST_OUTPUT");
+    if (!out)
+        return;
+    QRect desktop;
+    for (const QScreen* screen : QGuiApplication::screens())
+        desktop |= screen->geometry();
+    QImage picture(desktop.size(), QImage::Format_RGB32);
+    picture.fill(QColor(0, 0, 0));
+    QPainter painter(&picture);
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect place = screen->geometry().translated(-desktop.topLeft());
+        painter.fillRect(place.adjusted(2, 2, -2, -2), QColor(58, 110, 165));
+        painter.setPen(Qt::white);
+        painter.drawText(place.adjusted(8, 8, -8, -8), Qt::AlignBottom | Qt::AlignLeft, screen->name());
+    }
+    painter.drawPixmap(window.geometry().topLeft() - desktop.topLeft(), window.grab());
+    painter.end();
+    picture.save(QString(out) + "/" + name);
+}
+
+TEST(TwoScreensTest, ARecalledPlaceWholeOnTheScreensIsKeptAndAnyOtherOpensTheWholeWindowOnOne)
+{
+    test::ScriptedMainWindow w({"English"});
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+
+    const QRect across(700, 100, 800, 616);
+    WriteState(w.home, "across", across);
+    w.frm.RecallState("across");
+    QApplication::processEvents();
+    EXPECT_EQ(Text(w.window->frameGeometry()), Text(across)) << "across A and B, whole on them";
+    SaveDesktop(*w.window, "main-window-two-screens.png");
+
+    const QRect onB(1100, 300, 800, 616);
+    WriteState(w.home, "b", onB);
+    w.frm.RecallState("b");
+    QApplication::processEvents();
+    EXPECT_EQ(Text(w.window->frameGeometry()), Text(onB)) << "whole on B";
+
+    // Smaller than the window can be, by B's bottom right corner.
+    WriteState(w.home, "edge", QRect(2300, 1020, 0, 0));
+    w.frm.RecallState("edge");
+    QApplication::processEvents();
+    EXPECT_EQ(ScreenHoldingAll(w.window->frameGeometry()), "B") << Text(w.window->frameGeometry());
+    SaveDesktop(*w.window, "main-window-two-screens-edge.png");
+
+    WriteState(w.home, "nowhere", QRect(-2000, 1500, 800, 616));
+    w.frm.RecallState("nowhere");
+    QApplication::processEvents();
+    EXPECT_EQ(ScreenHoldingAll(w.window->frameGeometry()), "A") << Text(w.window->frameGeometry());
+}
+
+} // namespace
+} // namespace zl

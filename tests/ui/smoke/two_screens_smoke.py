@@ -1,0 +1,105 @@
+#!/usr/bin/python3
+"""The window's place from State/Last.cfg on two screens side by side, A
+(1024x768, the primary) and B (1280x1024) right of it, on Qt's offscreen
+platform. A place across both screens and whole on them is kept as read, in
+the running program and in the Last.cfg its exit writes; a place on no
+screen opens the window whole on one. The program tells its place in a
+state stored over the bus.
+
+usage: two_screens_smoke.py <zl2650 executable>
+"""
+import json
+import os
+import signal
+import sys
+import types
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "automation", "bus"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "automation", "python"))
+from automation_bus_test import start_demo_program, stop_demo_program, wait_for  # noqa: E402
+
+SCREENS = [("A", 0, 0, 1024, 768), ("B", 1024, 0, 1280, 1024)]
+
+
+def state_text(place):
+    return ("[Network analyzer]\r\nChannelCount=1\r\nLeft=%d\r\nTop=%d\r\nWidth=%d\r\nHeight=%d\r\n" % place)
+
+
+def place_in(path):
+    """Left, Top, Width and Height of a state file's main section."""
+    values, section = {}, None
+    with open(path) as f:
+        for line in f:
+            line = line.strip()
+            if line.startswith("["):
+                section = line
+            elif section == "[Network analyzer]" and "=" in line:
+                key, value = line.split("=", 1)
+                values.setdefault(key, value)
+    return tuple(int(values[key]) for key in ("Left", "Top", "Width", "Height"))
+
+
+def screen_holding(place):
+    """The name of the screen that holds the whole window, else None."""
+    x, y, width, height = place
+    for name, sx, sy, sw, sh in SCREENS:
+        if sx <= x and sy <= y and x + width <= sx + sw and y + height <= sy + sh:
+            return name
+    return None
+
+
+def start_with(program, place):
+    """The demo program started with `place` in State/Last.cfg, the two
+    screens its platform's; returns (place while it runs, place its exit
+    wrote)."""
+    run = types.SimpleNamespace()
+
+    def prepare(env):
+        config = os.path.join(os.path.dirname(env["ZL2650_HOME"]), "screens.json")
+        with open(config, "w") as f:
+            json.dump({"screens": [{"name": name, "x": x, "y": y, "width": w, "height": h, "logicalDpi": 96,
+                                    "physicalWidth": w // 4, "physicalHeight": h // 4}
+                                   for name, x, y, w, h in SCREENS]}, f)
+        env["QT_QPA_PLATFORM"] = "offscreen:configfile=" + config
+        os.makedirs(os.path.join(env["ZL2650_HOME"], "State"))
+        with open(os.path.join(env["ZL2650_HOME"], "State", "Last.cfg"), "w", newline="") as f:
+            f.write(state_text(place))
+
+    start_demo_program(run, program, "zl2650-screens-", prepare)
+    try:
+        wait_for("the instrument", lambda: run.zl.Ready, 60)
+        run.zl.SCPI.MMEMory.STORe.STATe("running")
+        state = os.path.join(run.scratch, "home", "State")
+        running = place_in(os.path.join(state, "running.cfg"))
+        run.app.send_signal(signal.SIGTERM)
+        code = run.app.wait(timeout=20)
+        assert code == 0, "exit code %d after SIGTERM" % code
+        return running, place_in(os.path.join(state, "Last.cfg"))
+    finally:
+        stop_demo_program(run)
+
+
+def main():
+    program = sys.argv[1]
+
+    across = (700, 100, 800, 616)
+    running, saved = start_with(program, across)
+    if running != across:
+        raise AssertionError("a place across A and B, whole on them, opened the window at %s, not %s"
+                             % (running, across))
+    if saved != across:
+        raise AssertionError("the exit wrote the place %s into Last.cfg, not %s" % (saved, across))
+
+    running, saved = start_with(program, (3000, 1200, 800, 616))
+    if screen_holding(running) is None:
+        raise AssertionError("a place on no screen opened the window at %s, not whole on a screen" % (running,))
+    if saved != running:
+        raise AssertionError("the exit wrote the place %s into Last.cfg, where the window lay at %s"
+                             % (saved, running))
+    print("two screens smoke test passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
