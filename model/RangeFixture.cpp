@@ -88,7 +88,7 @@ void TRange::RaiseFixtureChange(bool rebuild)
     if (rebuild) {
         // The simulation moves no point and acts on what was measured: a held
         // sweep shows its points simulated anew, and the average goes on.
-        RebuildKeepingMeasured(true);
+        RebuildKeepingMeasured(TKept::Average);
         RaisePlanEvents();
     }
     Raise(OnChange, this);

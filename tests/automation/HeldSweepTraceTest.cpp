@@ -13,6 +13,7 @@
 #include "traces/RangeView.h"
 #include "ui/MainFrm.h"
 #include "ui/keys/KeyHandlers.h"
+#include "ui/keys/SegmentTable.h"
 
 #include <gtest/gtest.h>
 
@@ -290,6 +291,55 @@ TEST_F(HeldSweepTraceTest, TheFixtureKeysShowTheHeldPointsAtOnce)
         keys.Click(c.key)(&key);
         EXPECT_EQ(Shown(trace), held);
     }
+    EXPECT_EQ(ScannerModule->Scanner->TriggerMode(), kTriggerHold);
+}
+
+// A held segment sweep: the columns of levels, IF bandwidths and delays
+// switched from the keys, a segment's IF bandwidth, power and delay written in
+// the table, and the same table with other columns over the bus move no
+// point, and its traces go on showing the held points.
+TEST_F(HeldSweepTraceTest, ASegmentLevelBandwidthOrDelayKeepsTheHeldPoints)
+{
+    const std::string sense = "/SCPI/SENSe1/";
+    Ok(Set(sense + "SEGMent", "DATA", std::vector<double>{5, 0, 0, 0, 0, 0, 2, 100e6, 400e6, 31, 500e6, 800e6, 21}));
+    Ok(Set(sense + "SWEep", "TYPE", std::string("SEGM")));
+    Ok(Request("/SCPI/INITiate1", "", "IMMediate"));
+    Ok(Request("/SCPI/TRIGger/SEQuence", "", "SINGle"));
+    ASSERT_EQ(ScannerModule->Scanner->TriggerMode(), kTriggerHold);
+    const std::vector<double> segmentHeld = Numbers(kData, "FDATa");
+    ASSERT_EQ(segmentHeld.size(), 104u);
+    ASSERT_LT(segmentHeld[60], -0.01);
+
+    TRange& range = MainFrm->ActiveView()->Range();
+    const TKeyHandlers& keys = MainFrm->KeyHandlers();
+    const TKeySender key{"", 0};
+    const struct {
+        const char* name;
+        std::function<void()> set;
+    } cases[] = {
+        {"the IF bandwidth column on", [&] { keys.Click("btListIFBWClick")(&key); }},
+        {"the power column on", [&] { keys.Click("btListPowerClick")(&key); }},
+        {"the delay column on", [&] { keys.Click("btListDelayClick")(&key); }},
+        {"a segment's IF bandwidth in the table", [&] { SetSegmentCellValue(range, 1, TSegmentColumn::IFBW, 1000); }},
+        {"a segment's power in the table", [&] { SetSegmentCellValue(range, 1, TSegmentColumn::Power, -20); }},
+        {"a segment's delay in the table", [&] { SetSegmentCellValue(range, 1, TSegmentColumn::Delay, 1.5); }},
+        {"the table with other columns over the bus",
+         [&] {
+             Ok(Set(sense + "SEGMent", "DATA",
+                    std::vector<double>{5, 0, 1, 1, 0, 0, 2, 100e6, 400e6, 31, 300, -15, 500e6, 800e6, 21, 3000, -5}));
+         }},
+        {"the columns off", [&] {
+             keys.Click("btListIFBWClick")(&key);
+             keys.Click("btListPowerClick")(&key);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set();
+        EXPECT_EQ(Numbers(kData, "FDATa"), segmentHeld);
+    }
+    EXPECT_EQ(range.GetSegmentIFBW(1), 3000);
+    EXPECT_EQ(range.GetSegmentPower(0), -15);
     EXPECT_EQ(ScannerModule->Scanner->TriggerMode(), kTriggerHold);
 }
 
