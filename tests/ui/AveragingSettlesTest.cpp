@@ -28,12 +28,6 @@ constexpr int kFactor = 4;
 // The sweeps after which an average restarted at any moment has settled.
 constexpr int kSettle = kFactor + 2;
 
-// Faults being mended on another branch. While one is true here the draw
-// leaves out what meets it; turn it off once its mend is merged.
-// Issue 93: the user correction switched while averaging mixes corrected
-// and uncorrected values in the average.
-constexpr bool kCorrectionSwitchMixesAverage = true;
-
 using TBound = std::vector<std::vector<double>>; // per trace and point
 
 // How far the settled average of each trace's SDATa moves by the noise
@@ -98,9 +92,7 @@ TEST_P(AveragingSettlesTest, ASettingSwitchedAndBackLeavesTheSettledAverageAsItW
     }
     const TBound noise = NoiseBound(settled);
 
-    test::TDrawScope scope = Scope();
-    scope.userCorrection = !kCorrectionSwitchMixesAverage;
-    const std::vector<TSetting> settings = test::ChannelSettings(View(), scope);
+    const std::vector<TSetting> settings = test::ChannelSettings(View(), Scope());
     const TChannelChoice base = test::ReadChoice(View());
     for (uint64_t k = 0; k < cases; ++k) {
         std::seed_seq sequence{seed, static_cast<uint64_t>(GetParam()), k, uint64_t{1}};

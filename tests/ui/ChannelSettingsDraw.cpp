@@ -91,15 +91,12 @@ class TraceSettings {
 public:
     TraceSettings(std::vector<TSetting>& out, size_t i) : out_(out), i_(i) {}
 
-    enum Acts { kOther, kMemoryInput, kTimeDomainOnly };
-
     template <typename T>
     void Add(const char* name, T TTraceChoice::*field, std::function<T(TRandom&, const TTraceChoice&)> draw,
-             std::function<void(TMeasurement&, T)> set, Acts acts = kOther)
+             std::function<void(TMeasurement&, T)> set)
     {
         const size_t i = i_;
-        out_.push_back({"trace " + std::to_string(i + 1) + " " + name, static_cast<int>(i), acts == kMemoryInput,
-                        acts == kTimeDomainOnly,
+        out_.push_back({"trace " + std::to_string(i + 1) + " " + name,
                         [i, field](const TChannelChoice& a, const TChannelChoice& b) {
                             return Different(a.traces[i].*field, b.traces[i].*field);
                         },
@@ -120,7 +117,7 @@ public:
                    void (TMeasurement::*setStart)(double), void (TMeasurement::*setStop)(double))
     {
         const size_t i = i_;
-        out_.push_back({"trace " + std::to_string(i + 1) + " " + name, static_cast<int>(i), false, false,
+        out_.push_back({"trace " + std::to_string(i + 1) + " " + name,
                         [i, start, stop](const TChannelChoice& a, const TChannelChoice& b) {
                             return Differ(a.traces[i].*start, b.traces[i].*start)
                                 || Differ(a.traces[i].*stop, b.traces[i].*stop);
@@ -161,7 +158,7 @@ void AddRangeSetting(std::vector<TSetting>& out, std::string name,
                      std::function<std::string(const TChannelChoice&)> text)
 {
     out.push_back(
-        {std::move(name), -1, false, false, std::move(differs), std::move(draw), std::move(apply), std::move(text)});
+        {std::move(name), std::move(differs), std::move(draw), std::move(apply), std::move(text)});
 }
 
 } // namespace
@@ -169,54 +166,51 @@ void AddRangeSetting(std::vector<TSetting>& out, std::string name,
 std::vector<TSetting> ChannelSettings(const TRangeView& view, const TDrawScope& scope)
 {
     std::vector<TSetting> out;
-    if (scope.fixture) {
+    AddRangeSetting(
+        out, "port impedance conversion",
+        [](const TChannelChoice& a, const TChannelChoice& b) { return a.zConversion != b.zConversion; },
+        [](TChannelChoice& c, TRandom& r) { c.zConversion = DrawBool(r); },
+        [](TRangeView& v, const TChannelChoice& c) { v.Range().SetZConversion(c.zConversion); },
+        [](const TChannelChoice& c) { return Text(c.zConversion); });
+    for (size_t port = 0; port < 2; ++port) {
+        const std::string p = " port " + std::to_string(port + 1);
         AddRangeSetting(
-            out, "port impedance conversion",
-            [](const TChannelChoice& a, const TChannelChoice& b) { return a.zConversion != b.zConversion; },
-            [](TChannelChoice& c, TRandom& r) { c.zConversion = DrawBool(r); },
-            [](TRangeView& v, const TChannelChoice& c) { v.Range().SetZConversion(c.zConversion); },
-            [](const TChannelChoice& c) { return Text(c.zConversion); });
-        for (size_t port = 0; port < 2; ++port) {
-            const std::string p = " port " + std::to_string(port + 1);
-            AddRangeSetting(
-                out, "impedance" + p,
-                [port](const TChannelChoice& a, const TChannelChoice& b) {
-                    return Differ(a.impedance[port], b.impedance[port]);
-                },
-                [port](TChannelChoice& c, TRandom& r) { c.impedance[port] = DrawNumber(r, 10.0, 150.0, 0.5); },
-                [port](TRangeView& v, const TChannelChoice& c) {
-                    v.Range().SetZConvValue(static_cast<int>(port), c.impedance[port]);
-                },
-                [port](const TChannelChoice& c) { return Text(c.impedance[port]); });
-            AddRangeSetting(
-                out, "de-embedding" + p,
-                [port](const TChannelChoice& a, const TChannelChoice& b) {
-                    return a.deembedding[port] != b.deembedding[port];
-                },
-                [port](TChannelChoice& c, TRandom& r) { c.deembedding[port] = DrawBool(r); },
-                [port](TRangeView& v, const TChannelChoice& c) {
-                    v.Range().SetDeembedding(static_cast<int>(port), c.deembedding[port]);
-                },
-                [port](const TChannelChoice& c) { return Text(c.deembedding[port]); });
-            AddRangeSetting(
-                out, "embedding" + p,
-                [port](const TChannelChoice& a, const TChannelChoice& b) {
-                    return a.embedding[port] != b.embedding[port];
-                },
-                [port](TChannelChoice& c, TRandom& r) { c.embedding[port] = DrawBool(r); },
-                [port](TRangeView& v, const TChannelChoice& c) {
-                    v.Range().SetEmbedding(static_cast<int>(port), c.embedding[port]);
-                },
-                [port](const TChannelChoice& c) { return Text(c.embedding[port]); });
-        }
+            out, "impedance" + p,
+            [port](const TChannelChoice& a, const TChannelChoice& b) {
+                return Differ(a.impedance[port], b.impedance[port]);
+            },
+            [port](TChannelChoice& c, TRandom& r) { c.impedance[port] = DrawNumber(r, 10.0, 150.0, 0.5); },
+            [port](TRangeView& v, const TChannelChoice& c) {
+                v.Range().SetZConvValue(static_cast<int>(port), c.impedance[port]);
+            },
+            [port](const TChannelChoice& c) { return Text(c.impedance[port]); });
+        AddRangeSetting(
+            out, "de-embedding" + p,
+            [port](const TChannelChoice& a, const TChannelChoice& b) {
+                return a.deembedding[port] != b.deembedding[port];
+            },
+            [port](TChannelChoice& c, TRandom& r) { c.deembedding[port] = DrawBool(r); },
+            [port](TRangeView& v, const TChannelChoice& c) {
+                v.Range().SetDeembedding(static_cast<int>(port), c.deembedding[port]);
+            },
+            [port](const TChannelChoice& c) { return Text(c.deembedding[port]); });
+        AddRangeSetting(
+            out, "embedding" + p,
+            [port](const TChannelChoice& a, const TChannelChoice& b) {
+                return a.embedding[port] != b.embedding[port];
+            },
+            [port](TChannelChoice& c, TRandom& r) { c.embedding[port] = DrawBool(r); },
+            [port](TRangeView& v, const TChannelChoice& c) {
+                v.Range().SetEmbedding(static_cast<int>(port), c.embedding[port]);
+            },
+            [port](const TChannelChoice& c) { return Text(c.embedding[port]); });
     }
-    if (scope.userCorrection)
-        AddRangeSetting(
-            out, "user correction off",
-            [](const TChannelChoice& a, const TChannelChoice& b) { return a.userCorrectionOff != b.userCorrectionOff; },
-            [](TChannelChoice& c, TRandom& r) { c.userCorrectionOff = DrawBool(r); },
-            [](TRangeView&, const TChannelChoice& c) { CalibratorModule->SetUserCorrectionOff(c.userCorrectionOff); },
-            [](const TChannelChoice& c) { return Text(c.userCorrectionOff); });
+    AddRangeSetting(
+        out, "user correction off",
+        [](const TChannelChoice& a, const TChannelChoice& b) { return a.userCorrectionOff != b.userCorrectionOff; },
+        [](TChannelChoice& c, TRandom& r) { c.userCorrectionOff = DrawBool(r); },
+        [](TRangeView&, const TChannelChoice& c) { CalibratorModule->SetUserCorrectionOff(c.userCorrectionOff); },
+        [](const TChannelChoice& c) { return Text(c.userCorrectionOff); });
     AddRangeSetting(
         out, "IF bandwidth",
         [](const TChannelChoice& a, const TChannelChoice& b) { return a.ifBandwidth != b.ifBandwidth; },
@@ -226,57 +220,54 @@ std::vector<TSetting> ChannelSettings(const TRangeView& view, const TDrawScope& 
         },
         [](TRangeView& v, const TChannelChoice& c) { v.Range().SetIFBandwidth(c.ifBandwidth); },
         [](const TChannelChoice& c) { return Text(c.ifBandwidth); });
-    if (scope.pointDelay)
-        AddRangeSetting(
-            out, "point delay",
-            [](const TChannelChoice& a, const TChannelChoice& b) { return Differ(a.pointDelay, b.pointDelay); },
-            [](TChannelChoice& c, TRandom& r) { c.pointDelay = DrawNumber(r, 0.0, 2.0, 0.5); },
-            [](TRangeView& v, const TChannelChoice& c) { v.Range().SetMeasDelay(c.pointDelay); },
-            [](const TChannelChoice& c) { return Text(c.pointDelay) + " ms"; });
-    if (scope.segmentTable) {
-        constexpr int kSegment = 1;
-        AddRangeSetting(
-            out, "segment IF bandwidths",
-            [](const TChannelChoice& a, const TChannelChoice& b) {
-                return a.segmentIFBandwidthOn != b.segmentIFBandwidthOn;
-            },
-            [](TChannelChoice& c, TRandom& r) { c.segmentIFBandwidthOn = DrawBool(r); },
-            [](TRangeView& v, const TChannelChoice& c) { v.Range().SetSegmentListIFBW(c.segmentIFBandwidthOn); },
-            [](const TChannelChoice& c) { return Text(c.segmentIFBandwidthOn); });
-        AddRangeSetting(
-            out, "segment 2 IF bandwidth",
-            [](const TChannelChoice& a, const TChannelChoice& b) { return a.segmentIFBandwidth != b.segmentIFBandwidth; },
-            [](TChannelChoice& c, TRandom& r) {
-                static constexpr int kBandwidths[] = {1000, 3000, 10000, 30000};
-                c.segmentIFBandwidth = kBandwidths[DrawInt(r, 0, 3)];
-            },
-            [](TRangeView& v, const TChannelChoice& c) { v.Range().SetSegmentIFBW(kSegment, c.segmentIFBandwidth); },
-            [](const TChannelChoice& c) { return Text(c.segmentIFBandwidth); });
-        AddRangeSetting(
-            out, "segment powers",
-            [](const TChannelChoice& a, const TChannelChoice& b) { return a.segmentPowerOn != b.segmentPowerOn; },
-            [](TChannelChoice& c, TRandom& r) { c.segmentPowerOn = DrawBool(r); },
-            [](TRangeView& v, const TChannelChoice& c) { v.Range().SetSegmentListPower(c.segmentPowerOn); },
-            [](const TChannelChoice& c) { return Text(c.segmentPowerOn); });
-        AddRangeSetting(
-            out, "segment 2 power",
-            [](const TChannelChoice& a, const TChannelChoice& b) { return Differ(a.segmentPower, b.segmentPower); },
-            [](TChannelChoice& c, TRandom& r) { c.segmentPower = DrawNumber(r, -30.0, 0.0, 0.5); },
-            [](TRangeView& v, const TChannelChoice& c) { v.Range().SetSegmentPower(kSegment, c.segmentPower); },
-            [](const TChannelChoice& c) { return Text(c.segmentPower) + " dBm"; });
-        AddRangeSetting(
-            out, "segment delays",
-            [](const TChannelChoice& a, const TChannelChoice& b) { return a.segmentDelayOn != b.segmentDelayOn; },
-            [](TChannelChoice& c, TRandom& r) { c.segmentDelayOn = DrawBool(r); },
-            [](TRangeView& v, const TChannelChoice& c) { v.Range().SetSegmentListDelay(c.segmentDelayOn); },
-            [](const TChannelChoice& c) { return Text(c.segmentDelayOn); });
-        AddRangeSetting(
-            out, "segment 2 delay",
-            [](const TChannelChoice& a, const TChannelChoice& b) { return Differ(a.segmentDelay, b.segmentDelay); },
-            [](TChannelChoice& c, TRandom& r) { c.segmentDelay = DrawNumber(r, 0.0, 2.0, 0.5); },
-            [](TRangeView& v, const TChannelChoice& c) { v.Range().SetSegmentDelay(kSegment, c.segmentDelay); },
-            [](const TChannelChoice& c) { return Text(c.segmentDelay) + " ms"; });
-    }
+    AddRangeSetting(
+        out, "point delay",
+        [](const TChannelChoice& a, const TChannelChoice& b) { return Differ(a.pointDelay, b.pointDelay); },
+        [](TChannelChoice& c, TRandom& r) { c.pointDelay = DrawNumber(r, 0.0, 2.0, 0.5); },
+        [](TRangeView& v, const TChannelChoice& c) { v.Range().SetMeasDelay(c.pointDelay); },
+        [](const TChannelChoice& c) { return Text(c.pointDelay) + " ms"; });
+    constexpr int kSegment = 1;
+    AddRangeSetting(
+        out, "segment IF bandwidths",
+        [](const TChannelChoice& a, const TChannelChoice& b) {
+            return a.segmentIFBandwidthOn != b.segmentIFBandwidthOn;
+        },
+        [](TChannelChoice& c, TRandom& r) { c.segmentIFBandwidthOn = DrawBool(r); },
+        [](TRangeView& v, const TChannelChoice& c) { v.Range().SetSegmentListIFBW(c.segmentIFBandwidthOn); },
+        [](const TChannelChoice& c) { return Text(c.segmentIFBandwidthOn); });
+    AddRangeSetting(
+        out, "segment 2 IF bandwidth",
+        [](const TChannelChoice& a, const TChannelChoice& b) { return a.segmentIFBandwidth != b.segmentIFBandwidth; },
+        [](TChannelChoice& c, TRandom& r) {
+            static constexpr int kBandwidths[] = {1000, 3000, 10000, 30000};
+            c.segmentIFBandwidth = kBandwidths[DrawInt(r, 0, 3)];
+        },
+        [](TRangeView& v, const TChannelChoice& c) { v.Range().SetSegmentIFBW(kSegment, c.segmentIFBandwidth); },
+        [](const TChannelChoice& c) { return Text(c.segmentIFBandwidth); });
+    AddRangeSetting(
+        out, "segment powers",
+        [](const TChannelChoice& a, const TChannelChoice& b) { return a.segmentPowerOn != b.segmentPowerOn; },
+        [](TChannelChoice& c, TRandom& r) { c.segmentPowerOn = DrawBool(r); },
+        [](TRangeView& v, const TChannelChoice& c) { v.Range().SetSegmentListPower(c.segmentPowerOn); },
+        [](const TChannelChoice& c) { return Text(c.segmentPowerOn); });
+    AddRangeSetting(
+        out, "segment 2 power",
+        [](const TChannelChoice& a, const TChannelChoice& b) { return Differ(a.segmentPower, b.segmentPower); },
+        [](TChannelChoice& c, TRandom& r) { c.segmentPower = DrawNumber(r, -30.0, 0.0, 0.5); },
+        [](TRangeView& v, const TChannelChoice& c) { v.Range().SetSegmentPower(kSegment, c.segmentPower); },
+        [](const TChannelChoice& c) { return Text(c.segmentPower) + " dBm"; });
+    AddRangeSetting(
+        out, "segment delays",
+        [](const TChannelChoice& a, const TChannelChoice& b) { return a.segmentDelayOn != b.segmentDelayOn; },
+        [](TChannelChoice& c, TRandom& r) { c.segmentDelayOn = DrawBool(r); },
+        [](TRangeView& v, const TChannelChoice& c) { v.Range().SetSegmentListDelay(c.segmentDelayOn); },
+        [](const TChannelChoice& c) { return Text(c.segmentDelayOn); });
+    AddRangeSetting(
+        out, "segment 2 delay",
+        [](const TChannelChoice& a, const TChannelChoice& b) { return Differ(a.segmentDelay, b.segmentDelay); },
+        [](TChannelChoice& c, TRandom& r) { c.segmentDelay = DrawNumber(r, 0.0, 2.0, 0.5); },
+        [](TRangeView& v, const TChannelChoice& c) { v.Range().SetSegmentDelay(kSegment, c.segmentDelay); },
+        [](const TChannelChoice& c) { return Text(c.segmentDelay) + " ms"; });
     AddRangeSetting(
         out, "averaging",
         [](const TChannelChoice& a, const TChannelChoice& b) { return a.averaging != b.averaging; },
@@ -296,40 +287,39 @@ std::vector<TSetting> ChannelSettings(const TRangeView& view, const TDrawScope& 
         const bool sParameter = mode == kMeasS11 || mode == kMeasS21;
         TraceSettings t(out, i);
         t.Add<bool>("conversion", &TTraceChoice::conversionOn, [](TRandom& r, const TTraceChoice&) { return DrawBool(r); },
-                    [](TMeasurement& m, bool on) { m.SetConversionOn(on); }, TraceSettings::kMemoryInput);
+                    [](TMeasurement& m, bool on) { m.SetConversionOn(on); });
         t.Add<int>("conversion type", &TTraceChoice::conversionType,
                    [](TRandom& r, const TTraceChoice&) { return DrawInt(r, 0, 3); },
-                   [](TMeasurement& m, int type) { m.SetConversionType(type); }, TraceSettings::kMemoryInput);
+                   [](TMeasurement& m, int type) { m.SetConversionType(type); });
         if (scope.timeDomain && sParameter) {
             t.Add<bool>("transform", &TTraceChoice::transform, [](TRandom& r, const TTraceChoice&) { return DrawBool(r); },
                         [](TMeasurement& m, bool on) { m.SetEnableTransform(on); });
             t.Add<bool>("gate", &TTraceChoice::gating, [](TRandom& r, const TTraceChoice&) { return DrawBool(r); },
-                        [](TMeasurement& m, bool on) { m.SetEnableGating(on); }, TraceSettings::kTimeDomainOnly);
+                        [](TMeasurement& m, bool on) { m.SetEnableGating(on); });
             t.AddWindow("gate window", &TTraceChoice::gateStart, &TTraceChoice::gateStop,
                         &TTimeDomainSettings::GatingStop, scope.timeMin, scope.timeMax, 0.0,
                         &TMeasurement::SetGatingStart, &TMeasurement::SetGatingStop);
             t.Add<int>("gate type", &TTraceChoice::gateType, [](TRandom& r, const TTraceChoice&) { return DrawInt(r, 0, 1); },
-                       [](TMeasurement& m, int type) { m.SetGatingType(type); }, TraceSettings::kTimeDomainOnly);
+                       [](TMeasurement& m, int type) { m.SetGatingType(type); });
             t.Add<int>("gate shape", &TTraceChoice::gateShape,
                        [](TRandom& r, const TTraceChoice&) { return DrawInt(r, 0, 3); },
-                       [](TMeasurement& m, int shape) { m.SetGatingShape(shape); }, TraceSettings::kTimeDomainOnly);
+                       [](TMeasurement& m, int shape) { m.SetGatingShape(shape); });
             t.AddWindow("transform window", &TTraceChoice::transformStart, &TTraceChoice::transformStop,
                         &TTimeDomainSettings::TransformStop, scope.timeMin, scope.timeMax, 2e-9,
                         &TMeasurement::SetTransformStart, &TMeasurement::SetTransformStop);
             t.Add<int>("response type", &TTraceChoice::responseType,
                        [](TRandom& r, const TTraceChoice&) { return DrawInt(r, 0, 2); },
-                       [](TMeasurement& m, int type) { m.SetResponseType(type); }, TraceSettings::kTimeDomainOnly);
+                       [](TMeasurement& m, int type) { m.SetResponseType(type); });
             t.Add<double>("beta", &TTraceChoice::beta,
                           [](TRandom& r, const TTraceChoice&) { return DrawInt(r, 0, 13000) / 1000.0; },
                           [](TMeasurement& m, double beta) { m.SetBeta(beta); });
         }
         t.Add<double>("phase offset", &TTraceChoice::phaseOffset,
                       [](TRandom& r, const TTraceChoice&) { return DrawNumber(r, -360.0, 360.0, 0.25); },
-                      [](TMeasurement& m, double degrees) { m.SetPhaseOffset(degrees); }, TraceSettings::kMemoryInput);
+                      [](TMeasurement& m, double degrees) { m.SetPhaseOffset(degrees); });
         t.Add<double>("electrical delay", &TTraceChoice::electricalDelay,
                       [](TRandom& r, const TTraceChoice&) { return DrawNumber(r, -3e-9, 3e-9, 1e-12); },
-                      [](TMeasurement& m, double seconds) { m.SetElectricalDelay(seconds); },
-                      TraceSettings::kMemoryInput);
+                      [](TMeasurement& m, double seconds) { m.SetElectricalDelay(seconds); });
         t.Add<bool>("smoothing", &TTraceChoice::smoothing, [](TRandom& r, const TTraceChoice&) { return DrawBool(r); },
                     [](TMeasurement& m, bool on) { m.SetSmoothing(on); });
         t.Add<double>("smoothing aperture", &TTraceChoice::aperture,
@@ -433,9 +423,9 @@ std::vector<TStep> StepsBetween(const TChannelChoice& from, const TChannelChoice
             TChannelChoice via = to;
             s.draw(via, random);
             run.push_back({s.name + " " + s.text(via) + " (on the way)",
-                           [apply = s.apply, via](TRangeView& v) { apply(v, via); }, &s});
+                           [apply = s.apply, via](TRangeView& v) { apply(v, via); }});
         }
-        run.push_back({s.name + " " + s.text(to), [apply = s.apply, to](TRangeView& v) { apply(v, to); }, &s});
+        run.push_back({s.name + " " + s.text(to), [apply = s.apply, to](TRangeView& v) { apply(v, to); }});
         std::reverse(run.begin(), run.end());
         runs.push_back(std::move(run));
     }

@@ -73,10 +73,6 @@ struct TDrawScope {
     double timeMax = 0.0;
     int memories = 2; // per trace
     int firstMathMemory = 0; // the ones before it are of other sweeps: data math refuses them
-    bool fixture = true;
-    bool pointDelay = true;
-    bool segmentTable = true;
-    bool userCorrection = true;
 };
 
 // One setting of a channel: how it differs between two choices, how a new
@@ -84,13 +80,6 @@ struct TDrawScope {
 // through the setter the keys and the bus call, and its value as text.
 struct TSetting {
     std::string name;
-    // The trace it belongs to (-1: the range or the calibration), and what
-    // it acts on: the values memories hand to data math (phase offset,
-    // delay, conversion), or only the time domain's recompute (the gate's
-    // switch, type and shape, the response type).
-    int trace = -1;
-    bool memoryInput = false;
-    bool timeDomainOnly = false;
     std::function<bool(const TChannelChoice&, const TChannelChoice&)> differs;
     std::function<void(TChannelChoice&, TRandom&)> draw;
     std::function<void(TRangeView&, const TChannelChoice&)> apply;
@@ -101,7 +90,6 @@ struct TSetting {
 struct TStep {
     std::string text;
     std::function<void(TRangeView&)> apply;
-    const TSetting* setting = nullptr;
 };
 
 // Every setting of the channel's traces (S-parameter traces also get the

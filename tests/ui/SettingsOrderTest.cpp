@@ -30,21 +30,6 @@ using test::TRandom;
 using test::TSetting;
 using test::TStep;
 
-// Faults being mended on other branches. While one is true here the search
-// steps around exactly what meets it; turn it off once its mend is merged.
-// Issue 93: a setting that leaves the point frequencies alone clears the
-// held points where it plans the sweep anew: a fixture setting, the point
-// delay, a segment's IF bandwidth, power or delay and their table switches
-// (the draw leaves them alone).
-constexpr bool kRebuildClearsHeldPoints = true;
-// Issue 96: a phase offset, delay or conversion put while data math is on
-// divides by the memory as processed under the value before (the trace is
-// recomputed once more after such a setter).
-constexpr bool kDataMathReadsStaleMemory = true;
-// Issue 96: the gate's switch, type and shape and the response type update
-// no marker (the markers are updated after such a setter).
-constexpr bool kGateSwitchLeavesMarkers = true;
-
 constexpr uint64_t kDefaultCases = 100;
 // Equal after any order: the same values through the same arithmetic.
 constexpr double kSameValue = 1e-12;
@@ -71,7 +56,6 @@ protected:
         for (const std::vector<TStep>& group : {steps, std::vector<TStep>()}) {
             for (const TStep& step : group.empty() ? test::Repairs(View(), to) : group) {
                 step.apply(View());
-                StepAroundKnownFaults(step);
                 log += "\n    " + step.text;
                 if (const std::string lost = test::LostPoint(View(), held); !lost.empty()) {
                     failure = "after " + step.text + ": " + lost;
@@ -86,17 +70,6 @@ protected:
         }
         test::EnsureMarkers(View());
         return test::ReadChannel(View());
-    }
-
-    void StepAroundKnownFaults(const TStep& step)
-    {
-        if (!step.setting || step.setting->trace < 0)
-            return;
-        TMeasurement& trace = *View().Measurements().GetMeasurement(step.setting->trace);
-        if (kDataMathReadsStaleMemory && step.setting->memoryInput && trace.Settings().DataMath != kMathOff)
-            trace.Recalculate();
-        if (kGateSwitchLeavesMarkers && step.setting->timeDomainOnly)
-            trace.Markers()->UpdateMarkers();
     }
 
     // One case: the failure, or empty.
@@ -166,7 +139,6 @@ TEST_P(SettingsOrderTest, AnyOrderOfTheSameSettingsShowsOneTraceAndKeepsWhatWasM
     const uint64_t cases = test::EnvNumber("ZL_ORDER_CASES", kDefaultCases);
     const uint64_t first = test::EnvNumber("ZL_ORDER_FIRST", 0);
     scope = Scope();
-    scope.fixture = scope.pointDelay = scope.segmentTable = !kRebuildClearsHeldPoints;
     settings = test::ChannelSettings(View(), scope);
     held = test::ReadPoints(View());
     const TChannelChoice base = test::ReadChoice(View());
