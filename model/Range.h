@@ -388,6 +388,9 @@ public:
     // the average goes on.
 
     void SetZConversion(bool on);
+    // After the system impedance changed: with the conversion on, what the
+    // points measured is referred to it anew, as after a port impedance.
+    void SystemImpedanceChanged();
     double GetZConvValue(int port) const;
     // Clamped to 0.0001..10000 ohm; non-finite and nearly equal values change
     // nothing. Rebuilds only while the conversion is on.

@@ -102,6 +102,12 @@ void TRange::SetZConversion(bool on)
     RaiseFixtureChange(true);
 }
 
+void TRange::SystemImpedanceChanged()
+{
+    if (params_.ZConvEnabled)
+        RaiseFixtureChange(true);
+}
+
 double TRange::GetZConvValue(int port) const { return IsPort(port) ? params_.ZConvValue[Slot(port)] : 0.0; }
 
 void TRange::SetZConvValue(int port, double ohm)

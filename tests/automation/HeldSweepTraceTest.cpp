@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -340,6 +341,57 @@ TEST_F(HeldSweepTraceTest, ASegmentLevelBandwidthOrDelayKeepsTheHeldPoints)
     }
     EXPECT_EQ(range.GetSegmentIFBW(1), 3000);
     EXPECT_EQ(range.GetSegmentPower(0), -15);
+    EXPECT_EQ(ScannerModule->Scanner->TriggerMode(), kTriggerHold);
+}
+
+// The system impedance, over the bus or from its key, re-refers the held
+// channel at once: a trace's conversion and its memory read the new
+// impedance, and port impedance conversion refers the held points to it.
+TEST_F(HeldSweepTraceTest, TheSystemImpedanceReRefersTheHeldChannelAtOnce)
+{
+    const std::string z0 = "/SCPI/SENSe1/CORRection/IMPedance/INPut";
+    const std::string selected = "/SCPI/CALCulate1/SELected";
+    const std::string zconv = "/SCPI/CALCulate1/FSIMulator/SENDed/ZCONversion";
+    const TKeyHandlers& keys = MainFrm->KeyHandlers();
+    const auto scaled = [](std::vector<double> v, double factor) {
+        for (double& x : v)
+            x *= factor;
+        return v;
+    };
+    // The first value of `a` off `b`, or -1.
+    const auto off = [](const std::vector<double>& a, const std::vector<double>& b) {
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            if (std::abs(a[i] - b[i]) > 1e-9 * std::abs(b[i]))
+                return static_cast<int>(i);
+        return a.size() == b.size() ? -1 : static_cast<int>(std::min(a.size(), b.size()));
+    };
+
+    // |Z| of a reflection, and of the memory, grow with the system impedance.
+    Ok(Request(selected + "/MATH", "", "MEMorize"));
+    Ok(Set(selected + "/CONVersion", "FUNCtion", std::string("IMP")));
+    Ok(Set(selected + "/CONVersion", "STATe", true));
+    Ok(Set(selected, "FORMat", std::string("MLIN")));
+    const std::vector<double> at50 = Numbers(kData, "FDATa");
+    const std::vector<double> memoryAt50 = Numbers(kData, "FMEMory");
+    Ok(Set(z0, "MAGNitude", 75.0));
+    EXPECT_EQ(off(Numbers(kData, "FDATa"), scaled(at50, 1.5)), -1);
+    EXPECT_EQ(off(Numbers(kData, "FMEMory"), scaled(memoryAt50, 1.5)), -1);
+    keys.SetValue("btSystemZ0SetValue")(50.0);
+    EXPECT_EQ(off(Numbers(kData, "FDATa"), at50), -1);
+    Ok(Set(selected + "/CONVersion", "STATe", false));
+    Ok(Set(selected, "FORMat", std::string("MLOG")));
+    ASSERT_EQ(Numbers(kData, "FDATa"), held);
+
+    // Both ports at 75 ohm: simulated at 50 ohm, as measured at 75 ohm.
+    Ok(Set(zconv + "/PORT1/Z0", "R", 75.0));
+    Ok(Set(zconv + "/PORT2/Z0", "R", 75.0));
+    Ok(Set(zconv, "STATe", true));
+    const std::vector<double> converted = Numbers(kData, "FDATa");
+    EXPECT_NE(converted, held);
+    Ok(Set(z0, "MAGNitude", 75.0));
+    EXPECT_EQ(Numbers(kData, "FDATa"), held);
+    keys.SetValue("btSystemZ0SetValue")(50.0);
+    EXPECT_EQ(Numbers(kData, "FDATa"), converted);
     EXPECT_EQ(ScannerModule->Scanner->TriggerMode(), kTriggerHold);
 }
 

@@ -1,5 +1,6 @@
 #include "tests/ui/ChannelSettingsDraw.h"
 
+#include "calibration/CalKitsModule.h"
 #include "calibration/CalibratorModule.h"
 #include "model/Range.h"
 #include "traces/MarkerList.h"
@@ -212,6 +213,12 @@ std::vector<TSetting> ChannelSettings(const TRangeView& view, const TDrawScope& 
         [](TRangeView&, const TChannelChoice& c) { CalibratorModule->SetUserCorrectionOff(c.userCorrectionOff); },
         [](const TChannelChoice& c) { return Text(c.userCorrectionOff); });
     AddRangeSetting(
+        out, "system impedance",
+        [](const TChannelChoice& a, const TChannelChoice& b) { return Differ(a.systemZ0, b.systemZ0); },
+        [](TChannelChoice& c, TRandom& r) { c.systemZ0 = DrawNumber(r, 10.0, 150.0, 0.5); },
+        [](TRangeView&, const TChannelChoice& c) { CalKitsModule->SetSystemZ0(c.systemZ0); },
+        [](const TChannelChoice& c) { return Text(c.systemZ0) + " ohm"; });
+    AddRangeSetting(
         out, "IF bandwidth",
         [](const TChannelChoice& a, const TChannelChoice& b) { return a.ifBandwidth != b.ifBandwidth; },
         [](TChannelChoice& c, TRandom& r) {
@@ -348,6 +355,7 @@ TChannelChoice ReadChoice(const TRangeView& view)
     c.deembedding = {p.DeembEnabled[0], p.DeembEnabled[1]};
     c.embedding = {p.EmbEnabled[0], p.EmbEnabled[1]};
     c.userCorrectionOff = CalibratorModule && CalibratorModule->UserCorrectionOff();
+    c.systemZ0 = CurrentSystemZ0();
     c.ifBandwidth = p.CommonIFBW;
     c.pointDelay = p.CommonDelay;
     c.averaging = p.AverageEnabled;

@@ -42,7 +42,7 @@ struct TTraceChoice {
 };
 
 // A channel's such settings: its traces', its range's fixture simulation,
-// the user correction switch, and the range's settings that leave the point
+// the user correction switch, the system impedance, and the range's settings that leave the point
 // frequencies alone (which must not change what a held sweep shows).
 struct TChannelChoice {
     std::vector<TTraceChoice> traces;
@@ -51,6 +51,7 @@ struct TChannelChoice {
     std::array<bool, 2> deembedding{};
     std::array<bool, 2> embedding{};
     bool userCorrectionOff = false;
+    double systemZ0 = 50.0; // ohm: conversions and port impedance conversion refer to it
     int ifBandwidth = 10000;
     double pointDelay = 0.0; // ms
     bool averaging = false;
