@@ -79,7 +79,7 @@ class AveragingSettlesTest : public test::DemoChannelFixture {};
 TEST_P(AveragingSettlesTest, ASettingSwitchedAndBackLeavesTheSettledAverageAsItWas)
 {
     const uint64_t seed = test::EnvNumber("ZL_ORDER_SEED", 2650);
-    const uint64_t cases = test::EnvNumber("ZL_AVERAGING_CASES", 3);
+    const uint64_t cases = test::EnvNumber("ZL_AVERAGING_CASES", 8);
     emulation->SetNoise(true);
     Range().SetAverageFactor(kFactor);
     Range().SetAverageEnabled(true);

@@ -30,7 +30,7 @@ using test::TRandom;
 using test::TSetting;
 using test::TStep;
 
-constexpr uint64_t kDefaultCases = 100;
+constexpr uint64_t kDefaultCases = 500;
 // Equal after any order: the same values through the same arithmetic.
 constexpr double kSameValue = 1e-12;
 
