@@ -16,7 +16,11 @@
 // reading both times, and the same as a fresh recompute of that state. And
 // after every single setter, no point may lose what was measured. What
 // plans the sweep anew (frequencies, points, sweep type, the power sweep's
-// levels) is not drawn: it changes what is measured.
+// levels) is not drawn: it changes what is measured. Data math is never
+// drawn against a memory of another sweep, which it refuses, and such a
+// memory is not compared (it keeps what it held); a marker that a time
+// window pushed elsewhere on the way is compared only where both orders
+// leave it at one stimulus.
 //
 // ZL_ORDER_CASES sets the cases per sweep type (a long search sets many),
 // ZL_ORDER_SEED the seed, ZL_ORDER_FIRST the first case; a failure names
