@@ -289,6 +289,14 @@ void TScanner::ClearAveraging()
             range->SetAverageCount(0);
 }
 
+void TScanner::RebuildRecords()
+{
+    if (!connected_)
+        return;
+    RebuildScanList();
+    StartSweep(0);
+}
+
 TRange* TScanner::CurrentRange() const
 {
     if (currentItem_ < 0 || static_cast<size_t>(currentItem_) >= scanList_.size())

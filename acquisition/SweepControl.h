@@ -7,7 +7,9 @@ namespace zl {
 // What the synthesizer settings need of the sweep sequencer when a change
 // makes every point plan stale: stop, replan every range, start again; and
 // what new error terms need: the running averages restarted; and what a
-// channel deleting a trace needs: whether sweeps run, to stop and restart them.
+// change of the output level codes needs (the power correction): the
+// records built anew, no point moved; and what a channel deleting a trace
+// needs: whether sweeps run, to stop and restart them.
 class ISweepControl {
 public:
     virtual ~ISweepControl() = default;
@@ -16,6 +18,8 @@ public:
     virtual void StartSweep(int item) = 0;
     // Restarts the averaging of every range.
     virtual void ClearAveraging() {}
+    // Stops, builds every range's records anew from its points, starts again.
+    virtual void RebuildRecords() {}
     // 0 hold, 1 single, 2 continuous.
     virtual uint8_t TriggerMode() const { return 0; }
 };

@@ -119,11 +119,32 @@ TAutoValue GetSegmentData(TCall& c)
     return data;
 }
 
+// Whether the table written has the segments in force, at their
+// frequencies and points (each row `k` numbers long).
+bool SameSegments(const TRange& range, const std::vector<double>& a, int n, size_t k, bool centerSpan)
+{
+    if (n != range.GetSegmentCount())
+        return false;
+    for (int i = 0; i < n; ++i) {
+        const size_t f = kSegmentHeader + static_cast<size_t>(i) * k;
+        const double x = a[f] * kHzToMHz;
+        const double y = a[f + 1] * kHzToMHz;
+        const bool same = centerSpan
+                              ? NearlyEqual(x, range.GetSegmentCenter(i)) && NearlyEqual(y, range.GetSegmentSpan(i))
+                              : NearlyEqual(x, range.GetSegmentStart(i)) && NearlyEqual(y, range.GetSegmentStop(i));
+        if (!same || ElementToInt32(a[f + 2]) != range.GetSegmentPoints(i))
+            return false;
+    }
+    return true;
+}
+
 // Replaces the table field by field through the range's setters, which
 // clamp every value. The column flags are applied as soon as they are read,
 // so a count or length that does not fit leaves them applied and the
 // segments unchanged; a segment that can no longer be added (10001 points)
-// fails after the segments before it were replaced.
+// fails after the segments before it were replaced. A table of the segments
+// in force only writes its columns: no point moves, and a held sweep keeps
+// what it measured.
 TAutoValue PutSegmentData(TCall& c)
 {
     const std::vector<double>* array = ReadNumbers(c.Value());
@@ -145,8 +166,9 @@ TAutoValue PutSegmentData(TCall& c)
     if (n <= 0 || n > kMaxSegmentsInData || a.size() != kSegmentHeader + static_cast<size_t>(n) * k)
         throw ScpiError(kErrSegmentData);
 
-    while (range.GetSegmentCount() > 1)
-        range.DeleteSegment(range.GetSegmentCount() - 1);
+    if (!SameSegments(range, a, n, k, centerSpan))
+        while (range.GetSegmentCount() > 1)
+            range.DeleteSegment(range.GetSegmentCount() - 1);
     for (int i = 0; i < n; ++i) {
         size_t f = kSegmentHeader + static_cast<size_t>(i) * k;
         if (i >= range.GetSegmentCount() && !range.InsertSegment(i - 1))

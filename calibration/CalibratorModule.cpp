@@ -49,11 +49,17 @@ CorrectionInForce InForce(const TCalibratorModule& m)
 }
 
 // Values corrected two ways must not be averaged together: a change of what
-// a point passes through starts every average over, as new terms do.
-void RestartAveragingIfChanged(const TCalibratorModule& m, const CorrectionInForce& before)
+// a point passes through starts every average over, as new terms do. The
+// power table sets the output level codes the point records carry: they are
+// built anew, so that the next pass is sent at the levels now in force.
+void FollowCorrectionInForce(const TCalibratorModule& m, const CorrectionInForce& before)
 {
-    if (InForce(m) != before && SweepControl)
-        SweepControl->ClearAveraging();
+    const CorrectionInForce now = InForce(m);
+    if (now == before || !SweepControl)
+        return;
+    SweepControl->ClearAveraging();
+    if (now.power != before.power)
+        SweepControl->RebuildRecords();
 }
 
 } // namespace
@@ -133,7 +139,7 @@ void TCalibratorModule::ClearUserCalibration()
 {
     const CorrectionInForce before = InForce(*this);
     UserCalibration->Clear();
-    RestartAveragingIfChanged(*this, before);
+    FollowCorrectionInForce(*this, before);
     Changed();
 }
 
@@ -150,7 +156,7 @@ void TCalibratorModule::Preset()
     systemCorrectionOff_ = false;
     userCorrectionOff_ = false;
     powerCorrectionOff_ = false;
-    RestartAveragingIfChanged(*this, before);
+    FollowCorrectionInForce(*this, before);
     Changed();
 }
 
@@ -160,7 +166,7 @@ void TCalibratorModule::SetSwitch(bool& flag, bool value)
         return;
     const CorrectionInForce before = InForce(*this);
     flag = value;
-    RestartAveragingIfChanged(*this, before);
+    FollowCorrectionInForce(*this, before);
     Changed();
 }
 
@@ -228,7 +234,7 @@ CalReadResult TCalibratorModule::LoadUserCalibration(const std::string& fileName
     if (result == CalReadResult::Refused || result == CalReadResult::Empty)
         throw FileError(fileName, "Damaged or invalid calibration file", "Файл калибровки повреждён или недопустим");
     if (result == CalReadResult::Loaded || result == CalReadResult::NoMatchingTerms) {
-        RestartAveragingIfChanged(*this, before);
+        FollowCorrectionInForce(*this, before);
         Changed();
     }
     return result;

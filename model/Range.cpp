@@ -230,7 +230,7 @@ void TRange::ApplySet(bool force, bool keepMeasured, TSegments segments, RangePa
     segments_ = std::move(segments);
     LoadNetworks();
     if (keepMeasured)
-        RebuildKeepingMeasured(false);
+        RebuildKeepingMeasured(TKept::Points);
     else
         Rebuild();
     RaisePlanEvents();

@@ -388,6 +388,9 @@ public:
     // the average goes on.
 
     void SetZConversion(bool on);
+    // After the system impedance changed: with the conversion on, what the
+    // points measured is referred to it anew, as after a port impedance.
+    void SystemImpedanceChanged();
     double GetZConvValue(int port) const;
     // Clamped to 0.0001..10000 ohm; non-finite and nearly equal values change
     // nothing. Rebuilds only while the conversion is on.
@@ -476,22 +479,33 @@ private:
     void SetFrequencyRange(double start, double stop);
     void SetPowerRange(double start, double stop);
     bool ParamsDiffer(const TSegments& segments, const RangeParam& params) const;
+    // What a new plan that leaves every point at its frequency keeps.
+    enum class TKept {
+        // The points measure as before (the fixture): the average goes on.
+        Average,
+        // Each point measures as before, only otherwise (the point delay):
+        // the average starts over.
+        Points,
+        // Each point measures at a new level or IF bandwidth (a segment's):
+        // the average starts over.
+        PointsAtNewLevels,
+    };
     // ApplyParams; with `keepMeasured` the new plan is made by
     // RebuildKeepingMeasured (the average restarts).
     void ApplySet(bool force, bool keepMeasured, TSegments segments, RangeParam params);
-    // Rebuild. When every point comes back at the frequency, level and
-    // synthesizer settings it had, the points keep what they measured, shown
-    // through the fixture simulation now in force; with `sameMeasurement`
-    // the average goes on as well.
-    void RebuildKeepingMeasured(bool sameMeasurement);
+    // Rebuild. When every point comes back at the frequency, synthesizer
+    // settings and (unless PointsAtNewLevels) level it had, the points keep
+    // what they measured, shown through the fixture simulation now in force.
+    void RebuildKeepingMeasured(TKept kept);
     void RaisePlanChangeOnly();
     Segment* SegmentAt(int i);
     const Segment* SegmentAt(int i) const;
     // Null for a bad index or value; otherwise sets SegmentCenterPriority
     // and gives the segment's limits.
     Segment* BeginSegmentFrequencyEdit(int i, double x, bool centerPriority, double& lower, double& upper);
-    // Rebuild in a segment sweep, then the events of a segment edit.
-    void NotifySegmentChange();
+    // Rebuild in a segment sweep, then the events of a segment edit; an
+    // edit of levels, IF bandwidths or delays keeps what was measured.
+    void NotifySegmentChange(bool pointsStay = false);
     // Service mode: OnMissedPoints at the last point when replies were missed.
     void TrackReceivedPoints(int i);
     TRange(TFObject* owner, TSegments segments, RangeParam params, const TRange* networksFrom);

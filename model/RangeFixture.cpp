@@ -88,7 +88,7 @@ void TRange::RaiseFixtureChange(bool rebuild)
     if (rebuild) {
         // The simulation moves no point and acts on what was measured: a held
         // sweep shows its points simulated anew, and the average goes on.
-        RebuildKeepingMeasured(true);
+        RebuildKeepingMeasured(TKept::Average);
         RaisePlanEvents();
     }
     Raise(OnChange, this);
@@ -100,6 +100,12 @@ void TRange::SetZConversion(bool on)
         return;
     params_.ZConvEnabled = on;
     RaiseFixtureChange(true);
+}
+
+void TRange::SystemImpedanceChanged()
+{
+    if (params_.ZConvEnabled)
+        RaiseFixtureChange(true);
 }
 
 double TRange::GetZConvValue(int port) const { return IsPort(port) ? params_.ZConvValue[Slot(port)] : 0.0; }

@@ -198,27 +198,28 @@ void TRange::Rebuild()
     }
 }
 
-void TRange::RebuildKeepingMeasured(bool sameMeasurement)
+void TRange::RebuildKeepingMeasured(TKept kept)
 {
-    std::vector<KeptPoint> kept;
-    kept.reserve(static_cast<size_t>(PointCount()));
+    std::vector<KeptPoint> points;
+    points.reserve(static_cast<size_t>(PointCount()));
     for (int i = 0; i < PointCount(); ++i)
         if (const TFPoint* p = Point(i))
-            kept.push_back({p->Frequency, p->Power, p->Settings, p->AbsValue, p->MeasuredSParam, p->RefValue,
-                            p->PowerLevel});
+            points.push_back({p->Frequency, p->Power, p->Settings, p->AbsValue, p->MeasuredSParam, p->RefValue,
+                              p->PowerLevel});
     const int averaged = averageCount_;
     Rebuild();
-    if (kept.empty() || kept.size() != static_cast<size_t>(PointCount()))
+    if (points.empty() || points.size() != static_cast<size_t>(PointCount()))
         return;
     for (int i = 0; i < PointCount(); ++i) {
         const TFPoint* p = Point(i);
-        const KeptPoint& k = kept[static_cast<size_t>(i)];
-        if (!p || p->Frequency != k.frequency || p->Power != k.power || p->Settings != k.settings)
+        const KeptPoint& k = points[static_cast<size_t>(i)];
+        if (!p || p->Frequency != k.frequency || p->Settings != k.settings ||
+            (kept != TKept::PointsAtNewLevels && p->Power != k.power))
             return;
     }
     for (int i = 0; i < PointCount(); ++i) {
         TFPoint& p = *Point(i);
-        const KeptPoint& k = kept[static_cast<size_t>(i)];
+        const KeptPoint& k = points[static_cast<size_t>(i)];
         p.AbsValue = k.absValue;
         p.MeasuredSParam = k.measuredSParam;
         p.SParam = k.measuredSParam;
@@ -228,7 +229,7 @@ void TRange::RebuildKeepingMeasured(bool sameMeasurement)
         if (Measured(p))
             ApplyFixture(i);
     }
-    if (sameMeasurement)
+    if (kept == TKept::Average)
         averageCount_ = averaged;
 }
 

@@ -16,10 +16,16 @@ const Segment* TRange::SegmentAt(int i) const
     return i >= 0 && i < GetSegmentCount() ? &segments_[static_cast<size_t>(i)] : nullptr;
 }
 
-void TRange::NotifySegmentChange()
+void TRange::NotifySegmentChange(bool pointsStay)
 {
     if (params_.SweepMode == kSweepSegm) {
-        Rebuild();
+        // A level, IF bandwidth or delay moves no point: a held sweep keeps
+        // what it measured until the points measure at the new values, as
+        // after the IF bandwidth or level of a linear sweep.
+        if (pointsStay)
+            RebuildKeepingMeasured(TKept::PointsAtNewLevels);
+        else
+            Rebuild();
         RaisePlanEvents();
     }
     Raise(OnChange, this);
@@ -169,7 +175,7 @@ void TRange::SetSegmentIFBW(int i, int hz)
     if (hz == s->IFBW)
         return;
     s->IFBW = hz;
-    NotifySegmentChange();
+    NotifySegmentChange(true);
 }
 
 void TRange::SetSegmentDelay(int i, double ms)
@@ -181,7 +187,7 @@ void TRange::SetSegmentDelay(int i, double ms)
     if (NearlyEqual(ms, s->Delay))
         return;
     s->Delay = ms;
-    NotifySegmentChange();
+    NotifySegmentChange(true);
 }
 
 void TRange::SetSegmentPower(int i, double dbm)
@@ -193,7 +199,7 @@ void TRange::SetSegmentPower(int i, double dbm)
     if (NearlyEqual(dbm, s->Power))
         return;
     s->Power = dbm;
-    NotifySegmentChange();
+    NotifySegmentChange(true);
 }
 
 // ---- Table switches ----------------------------------------------------------------------
@@ -203,7 +209,7 @@ void TRange::SetSegmentListIFBW(bool on)
     if (on == params_.SegmentListIFBW)
         return;
     params_.SegmentListIFBW = on;
-    NotifySegmentChange();
+    NotifySegmentChange(true);
 }
 
 void TRange::SetSegmentListPower(bool on)
@@ -211,7 +217,7 @@ void TRange::SetSegmentListPower(bool on)
     if (on == params_.SegmentListPower)
         return;
     params_.SegmentListPower = on;
-    NotifySegmentChange();
+    NotifySegmentChange(true);
 }
 
 void TRange::SetSegmentListDelay(bool on)
@@ -219,7 +225,7 @@ void TRange::SetSegmentListDelay(bool on)
     if (on == params_.SegmentListDelay)
         return;
     params_.SegmentListDelay = on;
-    NotifySegmentChange();
+    NotifySegmentChange(true);
 }
 
 void TRange::SetSegmentCenterPriority(bool on)

@@ -275,6 +275,17 @@ void TRangeView::RangePointsChanged()
     Changed();
 }
 
+void TRangeView::SystemImpedanceChanged()
+{
+    // A port impedance conversion that is on recomputes every trace with the
+    // points it simulates anew; a trace's own conversion needs its recompute.
+    range_->SystemImpedanceChanged();
+    ForEachTrace([](TMeasurement& trace) {
+        if (trace.Settings().ConversionOn)
+            trace.Recalculate();
+    });
+}
+
 void TRangeView::RangePointArrived()
 {
     ForEachTrace([](TMeasurement& trace) { trace.UpdateCurrentPoint(); });

@@ -117,6 +117,10 @@ public:
 
     // The channel's defaults: settings, the range of a new range, one S11 trace.
     void Preset();
+    // After the system impedance changed: the range's port impedance
+    // conversion and the traces' conversions, with their memories, refer to
+    // the new one.
+    void SystemImpedanceChanged();
 
     // The channel's part of a state file, `section` being "RangeView" and the
     // channel index: the range in section + "Range", the channel's keys and

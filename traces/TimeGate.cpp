@@ -31,7 +31,9 @@ void TTimeGate::BuildGate(int n, int shape, double width)
     n = std::max(n, 0);
     shape = ClampShape(shape);
     width = std::isfinite(width) ? std::clamp(width, 0.0, 1.0) : 0.0;
-    if (static_cast<int>(kernel_.size()) == n && shape == shape_ && NearlyEqual(width, width_))
+    // Any other width is a gate of its own: a trace is what its settings
+    // give, whatever gate was built before.
+    if (static_cast<int>(kernel_.size()) == n && shape == shape_ && width == width_)
         return;
     kernel_.assign(n, TComplex());
     shape_ = shape;

@@ -301,7 +301,8 @@ void TMainFrm::DelayCreateViewTimer()
         view_->SetTitleSubCaption("bbMain", Device->GetModelName());
     }
     if (CalKitsModule)
-        CalKitsModule->OnChange = [this](TFObject*) { UpdateCalKitButtons(); };
+        CalKitsModule->OnChange = [this](TFObject*) { CalKitsChanged(); };
+    referredZ0_ = CurrentSystemZ0();
     if (PowerMeter)
         PowerMeter->OnChange = [this](TFObject*) { UpdatePowerMeterButtons(); };
     if (CalibratorModule) {
@@ -421,6 +422,19 @@ void TMainFrm::SetDistanceUnit(int unit)
         return;
     DistanceUnit = unit;
     TimeDisplayUnitChanged();
+}
+
+void TMainFrm::CalKitsChanged()
+{
+    UpdateCalKitButtons();
+    // What each channel shows is referred to the system impedance: a held
+    // sweep brings no point that would refer it anew.
+    if (NearlyEqual(CurrentSystemZ0(), referredZ0_))
+        return;
+    referredZ0_ = CurrentSystemZ0();
+    for (TRangeView* channel : Views)
+        if (channel)
+            channel->SystemImpedanceChanged();
 }
 
 void TMainFrm::TimeDisplayUnitChanged()

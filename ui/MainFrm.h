@@ -368,6 +368,9 @@ private:
     // channel back at its place, the channels repainted, the active
     // channel's change event.
     void TimeDisplayUnitChanged();
+    // After a change of the kits or the system impedance: their keys, and
+    // every channel referred to a new system impedance.
+    void CalKitsChanged();
 
     MainLoop& loop_;
     IMainFrmView* view_ = nullptr;
@@ -403,6 +406,7 @@ private:
     std::string startupError_;
     std::string startupNotice_;
     bool channelsPendingFree_ = false;
+    double referredZ0_ = 50.0; // the system impedance the channels show their values in
     Lifetime lifetime_; // last: timers aimed at this object die with it
 };
 

@@ -13,9 +13,11 @@
 #include "traces/RangeView.h"
 #include "ui/MainFrm.h"
 #include "ui/keys/KeyHandlers.h"
+#include "ui/keys/SegmentTable.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -290,6 +292,106 @@ TEST_F(HeldSweepTraceTest, TheFixtureKeysShowTheHeldPointsAtOnce)
         keys.Click(c.key)(&key);
         EXPECT_EQ(Shown(trace), held);
     }
+    EXPECT_EQ(ScannerModule->Scanner->TriggerMode(), kTriggerHold);
+}
+
+// A held segment sweep: the columns of levels, IF bandwidths and delays
+// switched from the keys, a segment's IF bandwidth, power and delay written in
+// the table, and the same table with other columns over the bus move no
+// point, and its traces go on showing the held points.
+TEST_F(HeldSweepTraceTest, ASegmentLevelBandwidthOrDelayKeepsTheHeldPoints)
+{
+    const std::string sense = "/SCPI/SENSe1/";
+    Ok(Set(sense + "SEGMent", "DATA", std::vector<double>{5, 0, 0, 0, 0, 0, 2, 100e6, 400e6, 31, 500e6, 800e6, 21}));
+    Ok(Set(sense + "SWEep", "TYPE", std::string("SEGM")));
+    Ok(Request("/SCPI/INITiate1", "", "IMMediate"));
+    Ok(Request("/SCPI/TRIGger/SEQuence", "", "SINGle"));
+    ASSERT_EQ(ScannerModule->Scanner->TriggerMode(), kTriggerHold);
+    const std::vector<double> segmentHeld = Numbers(kData, "FDATa");
+    ASSERT_EQ(segmentHeld.size(), 104u);
+    ASSERT_LT(segmentHeld[60], -0.01);
+
+    TRange& range = MainFrm->ActiveView()->Range();
+    const TKeyHandlers& keys = MainFrm->KeyHandlers();
+    const TKeySender key{"", 0};
+    const struct {
+        const char* name;
+        std::function<void()> set;
+    } cases[] = {
+        {"the IF bandwidth column on", [&] { keys.Click("btListIFBWClick")(&key); }},
+        {"the power column on", [&] { keys.Click("btListPowerClick")(&key); }},
+        {"the delay column on", [&] { keys.Click("btListDelayClick")(&key); }},
+        {"a segment's IF bandwidth in the table", [&] { SetSegmentCellValue(range, 1, TSegmentColumn::IFBW, 1000); }},
+        {"a segment's power in the table", [&] { SetSegmentCellValue(range, 1, TSegmentColumn::Power, -20); }},
+        {"a segment's delay in the table", [&] { SetSegmentCellValue(range, 1, TSegmentColumn::Delay, 1.5); }},
+        {"the table with other columns over the bus",
+         [&] {
+             Ok(Set(sense + "SEGMent", "DATA",
+                    std::vector<double>{5, 0, 1, 1, 0, 0, 2, 100e6, 400e6, 31, 300, -15, 500e6, 800e6, 21, 3000, -5}));
+         }},
+        {"the columns off", [&] {
+             keys.Click("btListIFBWClick")(&key);
+             keys.Click("btListPowerClick")(&key);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set();
+        EXPECT_EQ(Numbers(kData, "FDATa"), segmentHeld);
+    }
+    EXPECT_EQ(range.GetSegmentIFBW(1), 3000);
+    EXPECT_EQ(range.GetSegmentPower(0), -15);
+    EXPECT_EQ(ScannerModule->Scanner->TriggerMode(), kTriggerHold);
+}
+
+// The system impedance, over the bus or from its key, re-refers the held
+// channel at once: a trace's conversion and its memory read the new
+// impedance, and port impedance conversion refers the held points to it.
+TEST_F(HeldSweepTraceTest, TheSystemImpedanceReRefersTheHeldChannelAtOnce)
+{
+    const std::string z0 = "/SCPI/SENSe1/CORRection/IMPedance/INPut";
+    const std::string selected = "/SCPI/CALCulate1/SELected";
+    const std::string zconv = "/SCPI/CALCulate1/FSIMulator/SENDed/ZCONversion";
+    const TKeyHandlers& keys = MainFrm->KeyHandlers();
+    const auto scaled = [](std::vector<double> v, double factor) {
+        for (double& x : v)
+            x *= factor;
+        return v;
+    };
+    // The first value of `a` off `b`, or -1.
+    const auto off = [](const std::vector<double>& a, const std::vector<double>& b) {
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            if (std::abs(a[i] - b[i]) > 1e-9 * std::abs(b[i]))
+                return static_cast<int>(i);
+        return a.size() == b.size() ? -1 : static_cast<int>(std::min(a.size(), b.size()));
+    };
+
+    // |Z| of a reflection, and of the memory, grow with the system impedance.
+    Ok(Request(selected + "/MATH", "", "MEMorize"));
+    Ok(Set(selected + "/CONVersion", "FUNCtion", std::string("IMP")));
+    Ok(Set(selected + "/CONVersion", "STATe", true));
+    Ok(Set(selected, "FORMat", std::string("MLIN")));
+    const std::vector<double> at50 = Numbers(kData, "FDATa");
+    const std::vector<double> memoryAt50 = Numbers(kData, "FMEMory");
+    Ok(Set(z0, "MAGNitude", 75.0));
+    EXPECT_EQ(off(Numbers(kData, "FDATa"), scaled(at50, 1.5)), -1);
+    EXPECT_EQ(off(Numbers(kData, "FMEMory"), scaled(memoryAt50, 1.5)), -1);
+    keys.SetValue("btSystemZ0SetValue")(50.0);
+    EXPECT_EQ(off(Numbers(kData, "FDATa"), at50), -1);
+    Ok(Set(selected + "/CONVersion", "STATe", false));
+    Ok(Set(selected, "FORMat", std::string("MLOG")));
+    ASSERT_EQ(Numbers(kData, "FDATa"), held);
+
+    // Both ports at 75 ohm: simulated at 50 ohm, as measured at 75 ohm.
+    Ok(Set(zconv + "/PORT1/Z0", "R", 75.0));
+    Ok(Set(zconv + "/PORT2/Z0", "R", 75.0));
+    Ok(Set(zconv, "STATe", true));
+    const std::vector<double> converted = Numbers(kData, "FDATa");
+    EXPECT_NE(converted, held);
+    Ok(Set(z0, "MAGNitude", 75.0));
+    EXPECT_EQ(Numbers(kData, "FDATa"), held);
+    keys.SetValue("btSystemZ0SetValue")(50.0);
+    EXPECT_EQ(Numbers(kData, "FDATa"), converted);
     EXPECT_EQ(ScannerModule->Scanner->TriggerMode(), kTriggerHold);
 }
 

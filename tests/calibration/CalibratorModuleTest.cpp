@@ -53,19 +53,23 @@ TEST_F(CalibratorModuleTest, SwitchesRaiseOnlyOnChange)
     EXPECT_EQ(changes, 3);
 }
 
-// Counts the averaging restarts asked of the sequencer.
+// Counts the averaging restarts and record rebuilds asked of the sequencer.
 struct CountingSweep : ISweepControl {
     void StopSweep() override {}
     void RebuildAllRanges() override {}
     void StartSweep(int) override {}
     void ClearAveraging() override { ++restarts; }
+    void RebuildRecords() override { ++rebuilds; }
     int restarts = 0;
+    int rebuilds = 0;
 };
 
 // Whatever changes the correction a measured point passes through starts
 // every average over, as a new calibration does, so that values corrected
 // two ways are never averaged together; what leaves it as it was (a switch
-// put to what it is, a correction with nothing to apply) starts nothing.
+// put to what it is, a correction with nothing to apply) starts nothing. A
+// change of the power correction in force also has the records built anew:
+// they carry the output level codes.
 TEST_F(CalibratorModuleTest, ChangingTheCorrectionInForceStartsTheAveragesOver)
 {
     const std::string path = home.DataFolder() + "user.cal";
@@ -83,6 +87,7 @@ TEST_F(CalibratorModuleTest, ChangingTheCorrectionInForceStartsTheAveragesOver)
         const char* what;
         std::function<void()> change;
         int restarts;
+        int rebuilds = 0;
     } cases[] = {
         {"user correction off", [&] { cal.SetUserCorrectionOff(true); }, 1},
         {"user correction off again", [&] { cal.SetUserCorrectionOff(true); }, 0},
@@ -91,21 +96,30 @@ TEST_F(CalibratorModuleTest, ChangingTheCorrectionInForceStartsTheAveragesOver)
         {"user calibration loaded", [&] { cal.LoadUserCalibration(path); }, 1},
         {"system correction off", [&] { cal.SetSystemCorrectionOff(true); }, 1},
         {"system correction on", [&] { cal.SetSystemCorrectionOff(false); }, 1},
-        {"power correction off", [&] { cal.SetPowerCorrectionOff(true); }, 1},
-        {"power correction on", [&] { cal.SetPowerCorrectionOff(false); }, 1},
+        {"power correction off", [&] { cal.SetPowerCorrectionOff(true); }, 1, 1},
+        {"power correction on", [&] { cal.SetPowerCorrectionOff(false); }, 1, 1},
         {"user calibration cleared", [&] { cal.ClearUserCalibration(); }, 1},
         {"user calibration cleared again", [&] { cal.ClearUserCalibration(); }, 0},
         {"user correction off with no user calibration", [&] { cal.SetUserCorrectionOff(true); }, 0},
         {"system correction off before a preset", [&] { cal.SetSystemCorrectionOff(true); }, 1},
         {"preset", [&] { cal.Preset(); }, 1},
         {"preset again", [&] { cal.Preset(); }, 0},
+        {"power correction off before a preset", [&] { cal.SetPowerCorrectionOff(true); }, 1, 1},
+        {"preset with the power correction off", [&] { cal.Preset(); }, 1, 1},
+        {"power correction off without a power table",
+         [&] {
+             cal.PowerTable.clear();
+             cal.SetPowerCorrectionOff(true);
+         },
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        sequencer.restarts = 0;
+        sequencer.restarts = sequencer.rebuilds = 0;
         changes = 0;
         c.change();
         EXPECT_EQ(sequencer.restarts, c.restarts);
+        EXPECT_EQ(sequencer.rebuilds, c.rebuilds);
         if (c.restarts)
             EXPECT_EQ(changes, 1);
     }

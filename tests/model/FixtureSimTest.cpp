@@ -217,6 +217,12 @@ TEST_F(FixtureSimTest, ASettingThatLeavesThePointsShowsWhatTheyMeasuredAtOnce)
          },
          false},
         {"an impedance changed while it is on", [&] { range->SetZConvValue(1, 30); }, false},
+        {"the system impedance changed while it is on",
+         [&] {
+             env.z0 = 75;
+             range->SystemImpedanceChanged();
+         },
+         false},
         {"de-embedding on",
          [&] {
              range->LoadDeembeddingFile(0, pad);

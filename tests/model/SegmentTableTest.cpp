@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace zl {
 namespace {
@@ -55,6 +58,29 @@ struct SegmentTableTest : testing::Test {
         range->GetParams(p, s);
         p.SweepMode = mode;
         range->ApplyParams(false, std::move(table), p);
+    }
+    // What a point measured.
+    struct HeldPoint {
+        double frequency;
+        std::array<TComplex, 2> absolute, measured;
+        TComplex reference;
+        bool operator==(const HeldPoint&) const = default;
+    };
+    std::vector<HeldPoint> Held() const
+    {
+        std::vector<HeldPoint> held;
+        for (int i = 0; i < range->PointCount(); ++i) {
+            const TFPoint& p = *range->Point(i);
+            held.push_back({p.Frequency, p.AbsValue, p.MeasuredSParam, p.RefValue});
+        }
+        return held;
+    }
+    bool Unmeasured() const
+    {
+        for (int i = 0; i < range->PointCount(); ++i)
+            if (std::abs(range->Point(i)->SParam[0]) > kFreshPointValue)
+                return false;
+        return range->PointCount() > 0;
     }
     // 50..100, 100..200 (the segment under test), 400..500.
     void SetThreeSegments()
@@ -200,6 +226,83 @@ TEST_F(SegmentTableTest, EditsRebuildOnlyASegmentSweep)
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"points", "change"}));
     range->SetSegmentListIFBW(true);
     EXPECT_EQ(log.Take(), RangeEventLog::PlanEvents());
+}
+
+// A segment's level, IF bandwidth or delay, and the switches of those
+// columns, move no point: a held segment sweep keeps what its points
+// measured, to be measured again at the new values, and the average starts
+// over, as after a new IF bandwidth of a linear sweep. An edit that moves a
+// point, and a power sweep's levels (its stimulus), start from unmeasured
+// points.
+TEST_F(SegmentTableTest, ALevelBandwidthOrDelayEditKeepsWhatThePointsMeasured)
+{
+    SetThreeSegments();
+    range->SetEnabled(true);
+    range->SetAverageFactor(8);
+    range->SetAverageEnabled(true);
+    RangeEventLog log(*range);
+    const auto measure = [&] {
+        for (int i = 0; i < range->PointCount(); ++i) {
+            range->SetPointAbsValue(0, i, TComplex(0.9, i));
+            range->SetPointAbsValue(1, i, TComplex(0.2, -i));
+            range->SetPointSParam(0, i, std::polar(0.3 + 0.01 * i, -0.5 * i));
+            range->SetPointSParam(1, i, std::polar(0.8 - 0.01 * i, 0.3 * i));
+            range->SetPointRefValue(i, TComplex(1.0, 0.1 * i));
+            range->ProcessPoint(i);
+        }
+        return Held();
+    };
+    // Point 5 lies in the second segment.
+    constexpr int kPoint = 5;
+    const struct {
+        const char* name;
+        std::function<void(TRange&)> edit;
+        bool keeps;
+        int ifbw;
+        double power, delay;
+    } cases[] = {
+        {"the IF bandwidth column on", [](TRange& r) { r.SetSegmentListIFBW(true); }, true, 1000, -10, 0},
+        {"a segment's IF bandwidth", [](TRange& r) { r.SetSegmentIFBW(1, 300); }, true, 300, -10, 0},
+        {"the power column on", [](TRange& r) { r.SetSegmentPower(1, -20); r.SetSegmentListPower(true); }, true, 300,
+         -20, 0},
+        {"a segment's power", [](TRange& r) { r.SetSegmentPower(1, -25); }, true, 300, -25, 0},
+        {"the delay column on", [](TRange& r) { r.SetSegmentListDelay(true); }, true, 300, -25, 0},
+        {"a segment's delay", [](TRange& r) { r.SetSegmentDelay(1, 2); }, true, 300, -25, 2},
+        {"the columns off",
+         [](TRange& r) {
+             r.SetSegmentListIFBW(false);
+             r.SetSegmentListPower(false);
+             r.SetSegmentListDelay(false);
+         },
+         true, 10000, -10, 0},
+        {"a segment's points", [](TRange& r) { r.SetSegmentPoints(1, 12); }, false, 10000, -10, 0},
+        {"a segment's stop", [](TRange& r) { r.SetSegmentStop(1, 250); }, false, 10000, -10, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<HeldPoint> held = measure();
+        range->SetAverageCount(3);
+        log.Take();
+        c.edit(*range);
+        EXPECT_EQ(log.Take().back(), "change");
+        EXPECT_EQ(range->AverageCount(), 0);
+        EXPECT_EQ(range->Point(kPoint)->IFBW, c.ifbw);
+        EXPECT_EQ(range->Point(kPoint)->Power, c.power);
+        EXPECT_EQ(range->GetPointDelay(kPoint), c.delay);
+        if (c.keeps) {
+            // Shown as measured: no fixture simulation is on.
+            EXPECT_EQ(Held(), held);
+            for (int i = 0; i < range->PointCount(); ++i)
+                EXPECT_EQ(range->Point(i)->SParam, held[static_cast<size_t>(i)].measured) << i;
+        } else {
+            EXPECT_TRUE(Unmeasured());
+        }
+    }
+
+    range->SetSweepType(kSweepPow);
+    measure();
+    range->SetStopPower(-5);
+    EXPECT_TRUE(Unmeasured());
 }
 
 TEST_F(SegmentTableTest, OutOfTableIndicesChangeNothing)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -114,6 +115,27 @@ TEST(TimeGateTest, RebuildsWhenAnInputChanges)
     EXPECT_EQ(gate.GetKernel(12), wide.GetKernel(12));
     gate.BuildGate(300, 2, 0.1);
     EXPECT_EQ(gate.Kernel().size(), 300u);
+}
+
+// The gate is what its inputs give, whatever was built before: two gate
+// windows of one width placed elsewhere can give widths that differ in their
+// last digits, and a gate kept for the one built first made a trace differ
+// from a full recompute of its settings.
+TEST(TimeGateTest, AWidthInItsLastDigitsIsAWidthOfItsOwn)
+{
+    const double width = 20.0 / 120.0;
+    for (const double other : {std::nextafter(width, 1.0), width * (1 - 5e-13)}) {
+        SCOPED_TRACE(other - width);
+        ASSERT_NE(other, width);
+        TTimeGate gate;
+        gate.BuildGate(402, 1, width);
+        gate.BuildGate(402, 1, other);
+        TTimeGate fresh;
+        fresh.BuildGate(402, 1, other);
+        EXPECT_EQ(gate.Width(), other);
+        EXPECT_TRUE(std::equal(gate.Kernel().begin(), gate.Kernel().end(), fresh.Kernel().begin(),
+                               fresh.Kernel().end()));
+    }
 }
 
 } // namespace

@@ -344,6 +344,86 @@ class FixtureSimulator(unittest.TestCase):
             seq.SOURce = "INT"
             initiate.CONTinuous = True
 
+    def test_a_held_segment_sweep_keeps_its_points_under_new_columns_of_its_table(self):
+        """The segment table written again at the same frequencies and points
+        with other IF bandwidth and power columns moves no point: the held
+        segment sweep goes on showing what it measured (it read -200 dB)."""
+        wait_for("the instrument", lambda: self.zl.Ready, 60)
+        scpi = zl2650.connect(self.bus, timeout=60).SCPI
+        seq, initiate, sense = scpi.TRIGger.SEQuence, scpi.INITiate(1), scpi.SENSe(1)
+        data = scpi.CALCulate(1).SELected.DATA
+        seq.SOURce = "BUS"
+        initiate.CONTinuous = False
+        try:
+            sense.SEGMent.DATA = [5, 0, 0, 0, 0, 0, 2, 100e6, 400e6, 31, 500e6, 800e6, 21]
+            sense.SWEep.TYPE = "SEGM"
+            initiate.IMMediate()
+            seq.SINGle()
+            held = list(data.FDATa)
+            self.assertGreater(min(held[0::2]), -100)  # measured
+            for table in ([5, 0, 1, 1, 0, 0, 2, 100e6, 400e6, 31, 300, -15, 500e6, 800e6, 21, 3000, -5],
+                          [5, 0, 0, 0, 1, 0, 2, 100e6, 400e6, 31, 1e-3, 500e6, 800e6, 21, 0]):
+                with self.subTest(table=table):
+                    sense.SEGMent.DATA = table
+                    self.assertEqual(list(sense.SEGMent.DATA), table)
+                    self.assertEqual(list(data.FDATa), held)
+            # New frequencies start from unmeasured points.
+            sense.SEGMent.DATA = [5, 0, 0, 0, 0, 0, 2, 100e6, 450e6, 31, 500e6, 800e6, 21]
+            self.assertLess(max(data.FDATa[0::2]), -100)
+        finally:
+            sense.SWEep.TYPE = "LIN"
+            seq.SOURce = "INT"
+            initiate.CONTinuous = True
+
+    def test_a_held_sweep_is_referred_to_a_new_system_impedance_at_once(self):
+        """The system impedance refers what a held sweep shows anew at once:
+        a trace's impedance conversion and its memory, and port impedance
+        conversion (the points as measured once the ports are at the system
+        impedance). They kept the old impedance until the next trigger."""
+        wait_for("the instrument", lambda: self.zl.Ready, 60)
+        scpi = zl2650.connect(self.bus, timeout=60).SCPI
+        seq, initiate = scpi.TRIGger.SEQuence, scpi.INITiate(1)
+        system = scpi.SENSe(1).CORRection.IMPedance.INPut
+        selected = scpi.CALCulate(1).SELected
+        z = self.fsim.ZCONversion
+        seq.SOURce = "BUS"
+        initiate.CONTinuous = False
+        try:
+            initiate.IMMediate()
+            seq.SINGle()
+            held = list(selected.DATA.FDATa)
+            selected.MATH.MEMorize()
+            selected.CONVersion.FUNCtion = "IMP"
+            selected.CONVersion.STATe = True
+            selected.FORMat = "MLIN"
+            at50, memory_at50 = list(selected.DATA.FDATa), list(selected.DATA.FMEMory)
+            system.MAGNitude = 75.0
+            for name, now, before in (("trace", selected.DATA.FDATa, at50),
+                                      ("memory", selected.DATA.FMEMory, memory_at50)):
+                for i, (a, b) in enumerate(zip(now, before)):
+                    self.assertAlmostEqual(a, 1.5 * b, delta=1e-9 * abs(b), msg="%s value %d" % (name, i))
+            system.MAGNitude = 50.0
+            selected.CONVersion.STATe = False
+            selected.FORMat = "MLOG"
+            self.assertEqual(list(selected.DATA.FDATa), held)
+
+            z.PORT(1).Z0.R = 75.0
+            z.PORT(2).Z0.R = 75.0
+            z.STATe = True
+            converted = list(selected.DATA.FDATa)
+            self.assertNotEqual(converted, held)
+            system.MAGNitude = 75.0
+            self.assertEqual(list(selected.DATA.FDATa), held)
+            system.MAGNitude = 50.0
+            self.assertEqual(list(selected.DATA.FDATa), converted)
+        finally:
+            system.MAGNitude = 50.0
+            z.STATe = False
+            z.PORT(1).Z0.R = 50.0
+            z.PORT(2).Z0.R = 50.0
+            seq.SOURce = "INT"
+            initiate.CONTinuous = True
+
     def test_with_averaging_each_simulation_settles_on_what_averaging_off_shows(self):
         """The simulation is applied to the average of what was measured:
         averaging 4 gives, after a few sweeps, the data of averaging off

@@ -1,0 +1,121 @@
+#include "tests/ui/ChannelSettingsDraw.h"
+#include "tests/ui/DemoChannelFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// With averaging running on a continuous sweep of the demo (noise on), a
+// setting switched to another value and back leaves, once the average has
+// settled again, the trace the channel showed before, within the demo's
+// noise: nothing averaged under the other value stays in the average.
+//
+// ZL_AVERAGING_CASES sets the settings switched per sweep type,
+// ZL_ORDER_SEED the seed.
+namespace zl {
+namespace {
+
+using test::TChannelChoice;
+using test::TChannelReading;
+using test::TRandom;
+using test::TSetting;
+
+constexpr int kFactor = 4;
+// The sweeps after which an average restarted at any moment has settled.
+constexpr int kSettle = kFactor + 2;
+
+using TBound = std::vector<std::vector<double>>; // per trace and point
+
+// How far the settled average of each trace's SDATa moves by the noise
+// alone: the largest move between `readings`, taken over each point's
+// neighbours too (the noise changes slowly along the sweep), times a margin.
+TBound NoiseBound(const std::vector<TChannelReading>& readings)
+{
+    constexpr double kMargin = 8.0;
+    constexpr size_t kNeighbours = 3;
+    TBound bound;
+    const TChannelReading& first = readings.front();
+    for (size_t t = 0; t < first.size(); ++t) {
+        const size_t n = first[t].corrected.size();
+        std::vector<double> moved(n, 0.0);
+        for (const TChannelReading& r : readings)
+            for (size_t k = 0; k < n; ++k)
+                moved[k] = std::max(moved[k], std::abs(r[t].corrected[k] - first[t].corrected[k]));
+        std::vector<double> b(n, 0.0);
+        for (size_t k = 0; k < n; ++k) {
+            const size_t lo = k > kNeighbours ? k - kNeighbours : 0;
+            const size_t hi = std::min(n - 1, k + kNeighbours);
+            b[k] = kMargin * *std::max_element(moved.begin() + static_cast<std::ptrdiff_t>(lo),
+                                               moved.begin() + static_cast<std::ptrdiff_t>(hi) + 1);
+        }
+        bound.push_back(std::move(b));
+    }
+    return bound;
+}
+
+// The first point whose SDATa moved further than its bound, as text.
+std::string Moved(const TChannelReading& before, const TChannelReading& after, const TBound& bound)
+{
+    for (size_t t = 0; t < before.size(); ++t)
+        for (size_t k = 0; k < before[t].corrected.size(); ++k) {
+            const TComplex a = before[t].corrected[k];
+            const TComplex b = after[t].corrected[k];
+            if (std::abs(a - b) > bound[t][k] + 1e-9 * std::abs(a)) {
+                std::ostringstream text;
+                text << "trace " << t + 1 << " point " << k << ": " << a << " before, " << b << " after (noise bound "
+                     << bound[t][k] << ")";
+                return text.str();
+            }
+        }
+    return {};
+}
+
+class AveragingSettlesTest : public test::DemoChannelFixture {};
+
+TEST_P(AveragingSettlesTest, ASettingSwitchedAndBackLeavesTheSettledAverageAsItWas)
+{
+    const uint64_t seed = test::EnvNumber("ZL_ORDER_SEED", 2650);
+    const uint64_t cases = test::EnvNumber("ZL_AVERAGING_CASES", 8);
+    emulation->SetNoise(true);
+    Range().SetAverageFactor(kFactor);
+    Range().SetAverageEnabled(true);
+    Scanner().SetTriggerSource(kTriggerInternal);
+    Scanner().SetTriggerMode(kTriggerContinuous);
+    std::vector<TChannelReading> settled;
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_NO_FATAL_FAILURE(Sweeps(kSettle));
+        settled.push_back(test::ReadChannel(View()));
+    }
+    const TBound noise = NoiseBound(settled);
+
+    const std::vector<TSetting> settings = test::ChannelSettings(View(), Scope());
+    const TChannelChoice base = test::ReadChoice(View());
+    for (uint64_t k = 0; k < cases; ++k) {
+        std::seed_seq sequence{seed, static_cast<uint64_t>(GetParam()), k, uint64_t{1}};
+        TRandom random(sequence);
+        const TSetting& s = settings[std::uniform_int_distribution<size_t>(0, settings.size() - 1)(random)];
+        TChannelChoice other = base;
+        for (int tries = 0; tries < 10 && !s.differs(other, base); ++tries)
+            s.draw(other, random);
+        SCOPED_TRACE(s.name + " " + s.text(other) + " and back (ZL_ORDER_SEED=" + std::to_string(seed) + ", case "
+                     + std::to_string(k) + ")");
+        s.apply(View(), other);
+        ASSERT_NO_FATAL_FAILURE(Sweeps(2));
+        s.apply(View(), base);
+        for (const test::TStep& repair : test::Repairs(View(), base))
+            repair.apply(View());
+        ASSERT_EQ(test::ChoiceDifference(View(), base, settings), "");
+        ASSERT_NO_FATAL_FAILURE(Sweeps(kSettle));
+        EXPECT_EQ(Moved(settled.front(), test::ReadChannel(View()), noise), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SweepTypes, AveragingSettlesTest,
+                         ::testing::Values(kSweepLin, kSweepLog, kSweepSegm, kSweepPow), test::SweepTypeParamName);
+
+} // namespace
+} // namespace zl

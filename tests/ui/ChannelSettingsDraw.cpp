@@ -1,0 +1,647 @@
+#include "tests/ui/ChannelSettingsDraw.h"
+
+#include "calibration/CalKitsModule.h"
+#include "calibration/CalibratorModule.h"
+#include "model/Range.h"
+#include "traces/MarkerList.h"
+#include "traces/Marker.h"
+#include "traces/MeasMode.h"
+#include "traces/MeasureList.h"
+#include "traces/Measurement.h"
+#include "traces/MemoryList.h"
+#include "traces/MemoryTrace.h"
+#include "traces/RangeView.h"
+#include "traces/TraceFormat.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace zl::test {
+namespace {
+
+// Where a trace's first marker stands: off the middle, where the reference
+// marker would be, and between points of most sweeps.
+constexpr double kMarkerPlace = 0.37;
+
+TMeasurement& TraceOf(const TRangeView& view, size_t i)
+{
+    return *view.Measurements().GetMeasurement(static_cast<int>(i));
+}
+
+bool Differ(double a, double b) { return std::abs(a - b) > 1e-9 * std::max(std::abs(a), std::abs(b)); }
+
+// A number drawn in lo..hi and rounded to `step`, as a user would type it.
+double DrawNumber(TRandom& random, double lo, double hi, double step)
+{
+    const double x = std::uniform_real_distribution<double>(lo, hi)(random);
+    return std::clamp(std::round(x / step) * step, lo, hi);
+}
+
+int DrawInt(TRandom& random, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); }
+bool DrawBool(TRandom& random) { return DrawInt(random, 0, 1) == 1; }
+
+std::string Text(double x)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.10g", x);
+    return buffer;
+}
+std::string Text(bool on) { return on ? "on" : "off"; }
+std::string Text(int x) { return std::to_string(x); }
+
+// The formats a trace of `measMode` allows with its conversion switched so.
+bool FormatAllowed(int measMode, bool conversionOn, int format)
+{
+    switch (measMode) {
+    case kMeasS11: return !conversionOn || (format >= kFormatPhase && format <= kFormatLinMag);
+    case kMeasS21:
+        return conversionOn ? format >= kFormatPhase && format <= kFormatLinMag
+                            : format <= kFormatLinMag && format != kFormatSwr;
+    default: return format == kFormatLogMag || format == kFormatLinMag;
+    }
+}
+
+int DrawFormat(TRandom& random, int measMode, bool conversionOn)
+{
+    std::vector<int> allowed;
+    for (int f = 0; f < kFormatCount; ++f)
+        if (FormatAllowed(measMode, conversionOn, f))
+            allowed.push_back(f);
+    return allowed[static_cast<size_t>(DrawInt(random, 0, static_cast<int>(allowed.size()) - 1))];
+}
+
+// A window start..stop inside lo..hi, at least `width` wide.
+std::pair<double, double> DrawWindow(TRandom& random, double lo, double hi, double width)
+{
+    const double step = (hi - lo) / 1000.0;
+    double a = DrawNumber(random, lo, hi, step);
+    double b = DrawNumber(random, lo, hi, step);
+    if (a > b)
+        std::swap(a, b);
+    if (b - a < width) {
+        b = std::min(a + width, hi);
+        a = b - width;
+    }
+    return {a, b};
+}
+
+// The settings of trace i, its values in the choice reached through `field`.
+class TraceSettings {
+public:
+    TraceSettings(std::vector<TSetting>& out, size_t i) : out_(out), i_(i) {}
+
+    template <typename T>
+    void Add(const char* name, T TTraceChoice::*field, std::function<T(TRandom&, const TTraceChoice&)> draw,
+             std::function<void(TMeasurement&, T)> set)
+    {
+        const size_t i = i_;
+        out_.push_back({"trace " + std::to_string(i + 1) + " " + name,
+                        [i, field](const TChannelChoice& a, const TChannelChoice& b) {
+                            return Different(a.traces[i].*field, b.traces[i].*field);
+                        },
+                        [i, field, draw](TChannelChoice& c, TRandom& random) {
+                            c.traces[i].*field = draw(random, c.traces[i]);
+                        },
+                        [i, field, set](TRangeView& view, const TChannelChoice& c) {
+                            set(TraceOf(view, i), c.traces[i].*field);
+                        },
+                        [i, field](const TChannelChoice& c) { return Text(c.traces[i].*field); }});
+    }
+    // A time window: both ends in one step. Either setter may go first and
+    // still reach any window from any other (each pushes the other end only
+    // as far as the next call moves it back); this goes as a user would,
+    // stop first when the new start lies above the stop in force.
+    void AddWindow(const char* name, double TTraceChoice::*start, double TTraceChoice::*stop,
+                   double TTimeDomainSettings::*liveStop, double lo, double hi, double width,
+                   void (TMeasurement::*setStart)(double), void (TMeasurement::*setStop)(double))
+    {
+        const size_t i = i_;
+        out_.push_back({"trace " + std::to_string(i + 1) + " " + name,
+                        [i, start, stop](const TChannelChoice& a, const TChannelChoice& b) {
+                            return Differ(a.traces[i].*start, b.traces[i].*start)
+                                || Differ(a.traces[i].*stop, b.traces[i].*stop);
+                        },
+                        [=](TChannelChoice& c, TRandom& random) {
+                            const auto [a, b] = DrawWindow(random, lo, hi, width);
+                            c.traces[i].*start = a;
+                            c.traces[i].*stop = b;
+                        },
+                        [=](TRangeView& view, const TChannelChoice& c) {
+                            TMeasurement& trace = TraceOf(view, i);
+                            if (c.traces[i].*start > trace.Settings().*liveStop) {
+                                (trace.*setStop)(c.traces[i].*stop);
+                                (trace.*setStart)(c.traces[i].*start);
+                            } else {
+                                (trace.*setStart)(c.traces[i].*start);
+                                (trace.*setStop)(c.traces[i].*stop);
+                            }
+                        },
+                        [i, start, stop](const TChannelChoice& c) {
+                            return Text(c.traces[i].*start * 1e9) + " .. " + Text(c.traces[i].*stop * 1e9) + " ns";
+                        }});
+    }
+
+private:
+    static bool Different(double a, double b) { return Differ(a, b); }
+    static bool Different(int a, int b) { return a != b; }
+    static bool Different(bool a, bool b) { return a != b; }
+
+    std::vector<TSetting>& out_;
+    size_t i_;
+};
+
+void AddRangeSetting(std::vector<TSetting>& out, std::string name,
+                     std::function<bool(const TChannelChoice&, const TChannelChoice&)> differs,
+                     std::function<void(TChannelChoice&, TRandom&)> draw,
+                     std::function<void(TRangeView&, const TChannelChoice&)> apply,
+                     std::function<std::string(const TChannelChoice&)> text)
+{
+    out.push_back(
+        {std::move(name), std::move(differs), std::move(draw), std::move(apply), std::move(text)});
+}
+
+} // namespace
+
+std::vector<TSetting> ChannelSettings(const TRangeView& view, const TDrawScope& scope)
+{
+    std::vector<TSetting> out;
+    AddRangeSetting(
+        out, "port impedance conversion",
+        [](const TChannelChoice& a, const TChannelChoice& b) { return a.zConversion != b.zConversion; },
+        [](TChannelChoice& c, TRandom& r) { c.zConversion = DrawBool(r); },
+        [](TRangeView& v, const TChannelChoice& c) { v.Range().SetZConversion(c.zConversion); },
+        [](const TChannelChoice& c) { return Text(c.zConversion); });
+    for (size_t port = 0; port < 2; ++port) {
+        const std::string p = " port " + std::to_string(port + 1);
+        AddRangeSetting(
+            out, "impedance" + p,
+            [port](const TChannelChoice& a, const TChannelChoice& b) {
+                return Differ(a.impedance[port], b.impedance[port]);
+            },
+            [port](TChannelChoice& c, TRandom& r) { c.impedance[port] = DrawNumber(r, 10.0, 150.0, 0.5); },
+            [port](TRangeView& v, const TChannelChoice& c) {
+                v.Range().SetZConvValue(static_cast<int>(port), c.impedance[port]);
+            },
+            [port](const TChannelChoice& c) { return Text(c.impedance[port]); });
+        AddRangeSetting(
+            out, "de-embedding" + p,
+            [port](const TChannelChoice& a, const TChannelChoice& b) {
+                return a.deembedding[port] != b.deembedding[port];
+            },
+            [port](TChannelChoice& c, TRandom& r) { c.deembedding[port] = DrawBool(r); },
+            [port](TRangeView& v, const TChannelChoice& c) {
+                v.Range().SetDeembedding(static_cast<int>(port), c.deembedding[port]);
+            },
+            [port](const TChannelChoice& c) { return Text(c.deembedding[port]); });
+        AddRangeSetting(
+            out, "embedding" + p,
+            [port](const TChannelChoice& a, const TChannelChoice& b) {
+                return a.embedding[port] != b.embedding[port];
+            },
+            [port](TChannelChoice& c, TRandom& r) { c.embedding[port] = DrawBool(r); },
+            [port](TRangeView& v, const TChannelChoice& c) {
+                v.Range().SetEmbedding(static_cast<int>(port), c.embedding[port]);
+            },
+            [port](const TChannelChoice& c) { return Text(c.embedding[port]); });
+    }
+    AddRangeSetting(
+        out, "user correction off",
+        [](const TChannelChoice& a, const TChannelChoice& b) { return a.userCorrectionOff != b.userCorrectionOff; },
+        [](TChannelChoice& c, TRandom& r) { c.userCorrectionOff = DrawBool(r); },
+        [](TRangeView&, const TChannelChoice& c) { CalibratorModule->SetUserCorrectionOff(c.userCorrectionOff); },
+        [](const TChannelChoice& c) { return Text(c.userCorrectionOff); });
+    AddRangeSetting(
+        out, "system impedance",
+        [](const TChannelChoice& a, const TChannelChoice& b) { return Differ(a.systemZ0, b.systemZ0); },
+        [](TChannelChoice& c, TRandom& r) { c.systemZ0 = DrawNumber(r, 10.0, 150.0, 0.5); },
+        [](TRangeView&, const TChannelChoice& c) { CalKitsModule->SetSystemZ0(c.systemZ0); },
+        [](const TChannelChoice& c) { return Text(c.systemZ0) + " ohm"; });
+    AddRangeSetting(
+        out, "IF bandwidth",
+        [](const TChannelChoice& a, const TChannelChoice& b) { return a.ifBandwidth != b.ifBandwidth; },
+        [](TChannelChoice& c, TRandom& r) {
+            static constexpr int kBandwidths[] = {100, 1000, 3000, 10000, 30000};
+            c.ifBandwidth = kBandwidths[DrawInt(r, 0, 4)];
+        },
+        [](TRangeView& v, const TChannelChoice& c) { v.Range().SetIFBandwidth(c.ifBandwidth); },
+        [](const TChannelChoice& c) { return Text(c.ifBandwidth); });
+    AddRangeSetting(
+        out, "point delay",
+        [](const TChannelChoice& a, const TChannelChoice& b) { return Differ(a.pointDelay, b.pointDelay); },
+        [](TChannelChoice& c, TRandom& r) { c.pointDelay = DrawNumber(r, 0.0, 2.0, 0.5); },
+        [](TRangeView& v, const TChannelChoice& c) { v.Range().SetMeasDelay(c.pointDelay); },
+        [](const TChannelChoice& c) { return Text(c.pointDelay) + " ms"; });
+    constexpr int kSegment = 1;
+    AddRangeSetting(
+        out, "segment IF bandwidths",
+        [](const TChannelChoice& a, const TChannelChoice& b) {
+            return a.segmentIFBandwidthOn != b.segmentIFBandwidthOn;
+        },
+        [](TChannelChoice& c, TRandom& r) { c.segmentIFBandwidthOn = DrawBool(r); },
+        [](TRangeView& v, const TChannelChoice& c) { v.Range().SetSegmentListIFBW(c.segmentIFBandwidthOn); },
+        [](const TChannelChoice& c) { return Text(c.segmentIFBandwidthOn); });
+    AddRangeSetting(
+        out, "segment 2 IF bandwidth",
+        [](const TChannelChoice& a, const TChannelChoice& b) { return a.segmentIFBandwidth != b.segmentIFBandwidth; },
+        [](TChannelChoice& c, TRandom& r) {
+            static constexpr int kBandwidths[] = {1000, 3000, 10000, 30000};
+            c.segmentIFBandwidth = kBandwidths[DrawInt(r, 0, 3)];
+        },
+        [](TRangeView& v, const TChannelChoice& c) { v.Range().SetSegmentIFBW(kSegment, c.segmentIFBandwidth); },
+        [](const TChannelChoice& c) { return Text(c.segmentIFBandwidth); });
+    AddRangeSetting(
+        out, "segment powers",
+        [](const TChannelChoice& a, const TChannelChoice& b) { return a.segmentPowerOn != b.segmentPowerOn; },
+        [](TChannelChoice& c, TRandom& r) { c.segmentPowerOn = DrawBool(r); },
+        [](TRangeView& v, const TChannelChoice& c) { v.Range().SetSegmentListPower(c.segmentPowerOn); },
+        [](const TChannelChoice& c) { return Text(c.segmentPowerOn); });
+    AddRangeSetting(
+        out, "segment 2 power",
+        [](const TChannelChoice& a, const TChannelChoice& b) { return Differ(a.segmentPower, b.segmentPower); },
+        [](TChannelChoice& c, TRandom& r) { c.segmentPower = DrawNumber(r, -30.0, 0.0, 0.5); },
+        [](TRangeView& v, const TChannelChoice& c) { v.Range().SetSegmentPower(kSegment, c.segmentPower); },
+        [](const TChannelChoice& c) { return Text(c.segmentPower) + " dBm"; });
+    AddRangeSetting(
+        out, "segment delays",
+        [](const TChannelChoice& a, const TChannelChoice& b) { return a.segmentDelayOn != b.segmentDelayOn; },
+        [](TChannelChoice& c, TRandom& r) { c.segmentDelayOn = DrawBool(r); },
+        [](TRangeView& v, const TChannelChoice& c) { v.Range().SetSegmentListDelay(c.segmentDelayOn); },
+        [](const TChannelChoice& c) { return Text(c.segmentDelayOn); });
+    AddRangeSetting(
+        out, "segment 2 delay",
+        [](const TChannelChoice& a, const TChannelChoice& b) { return Differ(a.segmentDelay, b.segmentDelay); },
+        [](TChannelChoice& c, TRandom& r) { c.segmentDelay = DrawNumber(r, 0.0, 2.0, 0.5); },
+        [](TRangeView& v, const TChannelChoice& c) { v.Range().SetSegmentDelay(kSegment, c.segmentDelay); },
+        [](const TChannelChoice& c) { return Text(c.segmentDelay) + " ms"; });
+    AddRangeSetting(
+        out, "averaging",
+        [](const TChannelChoice& a, const TChannelChoice& b) { return a.averaging != b.averaging; },
+        [](TChannelChoice& c, TRandom& r) { c.averaging = DrawBool(r); },
+        [](TRangeView& v, const TChannelChoice& c) { v.Range().SetAverageEnabled(c.averaging); },
+        [](const TChannelChoice& c) { return Text(c.averaging); });
+    AddRangeSetting(
+        out, "averaging factor",
+        [](const TChannelChoice& a, const TChannelChoice& b) { return a.averageFactor != b.averageFactor; },
+        [](TChannelChoice& c, TRandom& r) { c.averageFactor = DrawInt(r, 1, 16); },
+        [](TRangeView& v, const TChannelChoice& c) { v.Range().SetAverageFactor(c.averageFactor); },
+        [](const TChannelChoice& c) { return Text(c.averageFactor); });
+
+    const TMeasureList& list = view.Measurements();
+    for (size_t i = 0; i < static_cast<size_t>(list.MeasurementCount()); ++i) {
+        const int mode = TraceOf(view, i).Settings().MeasMode;
+        const bool sParameter = mode == kMeasS11 || mode == kMeasS21;
+        TraceSettings t(out, i);
+        t.Add<bool>("conversion", &TTraceChoice::conversionOn, [](TRandom& r, const TTraceChoice&) { return DrawBool(r); },
+                    [](TMeasurement& m, bool on) { m.SetConversionOn(on); });
+        t.Add<int>("conversion type", &TTraceChoice::conversionType,
+                   [](TRandom& r, const TTraceChoice&) { return DrawInt(r, 0, 3); },
+                   [](TMeasurement& m, int type) { m.SetConversionType(type); });
+        if (scope.timeDomain && sParameter) {
+            t.Add<bool>("transform", &TTraceChoice::transform, [](TRandom& r, const TTraceChoice&) { return DrawBool(r); },
+                        [](TMeasurement& m, bool on) { m.SetEnableTransform(on); });
+            t.Add<bool>("gate", &TTraceChoice::gating, [](TRandom& r, const TTraceChoice&) { return DrawBool(r); },
+                        [](TMeasurement& m, bool on) { m.SetEnableGating(on); });
+            t.AddWindow("gate window", &TTraceChoice::gateStart, &TTraceChoice::gateStop,
+                        &TTimeDomainSettings::GatingStop, scope.timeMin, scope.timeMax, 0.0,
+                        &TMeasurement::SetGatingStart, &TMeasurement::SetGatingStop);
+            t.Add<int>("gate type", &TTraceChoice::gateType, [](TRandom& r, const TTraceChoice&) { return DrawInt(r, 0, 1); },
+                       [](TMeasurement& m, int type) { m.SetGatingType(type); });
+            t.Add<int>("gate shape", &TTraceChoice::gateShape,
+                       [](TRandom& r, const TTraceChoice&) { return DrawInt(r, 0, 3); },
+                       [](TMeasurement& m, int shape) { m.SetGatingShape(shape); });
+            t.AddWindow("transform window", &TTraceChoice::transformStart, &TTraceChoice::transformStop,
+                        &TTimeDomainSettings::TransformStop, scope.timeMin, scope.timeMax, 2e-9,
+                        &TMeasurement::SetTransformStart, &TMeasurement::SetTransformStop);
+            t.Add<int>("response type", &TTraceChoice::responseType,
+                       [](TRandom& r, const TTraceChoice&) { return DrawInt(r, 0, 2); },
+                       [](TMeasurement& m, int type) { m.SetResponseType(type); });
+            t.Add<double>("beta", &TTraceChoice::beta,
+                          [](TRandom& r, const TTraceChoice&) { return DrawInt(r, 0, 13000) / 1000.0; },
+                          [](TMeasurement& m, double beta) { m.SetBeta(beta); });
+        }
+        t.Add<double>("phase offset", &TTraceChoice::phaseOffset,
+                      [](TRandom& r, const TTraceChoice&) { return DrawNumber(r, -360.0, 360.0, 0.25); },
+                      [](TMeasurement& m, double degrees) { m.SetPhaseOffset(degrees); });
+        t.Add<double>("electrical delay", &TTraceChoice::electricalDelay,
+                      [](TRandom& r, const TTraceChoice&) { return DrawNumber(r, -3e-9, 3e-9, 1e-12); },
+                      [](TMeasurement& m, double seconds) { m.SetElectricalDelay(seconds); });
+        t.Add<bool>("smoothing", &TTraceChoice::smoothing, [](TRandom& r, const TTraceChoice&) { return DrawBool(r); },
+                    [](TMeasurement& m, bool on) { m.SetSmoothing(on); });
+        t.Add<double>("smoothing aperture", &TTraceChoice::aperture,
+                      [](TRandom& r, const TTraceChoice&) { return DrawNumber(r, 0.5, 20.0, 0.5); },
+                      [](TMeasurement& m, double percent) { m.SetSmoAperture(percent); });
+        const int memories = scope.memories;
+        t.Add<int>("active memory", &TTraceChoice::activeMemory,
+                   [memories](TRandom& r, const TTraceChoice&) { return DrawInt(r, 0, memories - 1); },
+                   [](TMeasurement& m, int index) { m.Memories()->SetActiveMemory(index); });
+        t.Add<int>("data math", &TTraceChoice::dataMath, [](TRandom& r, const TTraceChoice&) { return DrawInt(r, 0, 4); },
+                   [](TMeasurement& m, int code) { m.SetDataMath(code); });
+        t.Add<int>("format", &TTraceChoice::format,
+                   [mode](TRandom& r, const TTraceChoice& c) { return DrawFormat(r, mode, c.conversionOn); },
+                   [](TMeasurement& m, int format) { m.SetTraceFormat(format); });
+    }
+    return out;
+}
+
+TChannelChoice ReadChoice(const TRangeView& view)
+{
+    TChannelChoice c;
+    const TRange& range = view.Range();
+    const RangeParam& p = range.Params();
+    c.zConversion = p.ZConvEnabled;
+    c.impedance = {p.ZConvValue[0], p.ZConvValue[1]};
+    c.deembedding = {p.DeembEnabled[0], p.DeembEnabled[1]};
+    c.embedding = {p.EmbEnabled[0], p.EmbEnabled[1]};
+    c.userCorrectionOff = CalibratorModule && CalibratorModule->UserCorrectionOff();
+    c.systemZ0 = CurrentSystemZ0();
+    c.ifBandwidth = p.CommonIFBW;
+    c.pointDelay = p.CommonDelay;
+    c.averaging = p.AverageEnabled;
+    c.averageFactor = p.AverageFactor;
+    c.segmentIFBandwidthOn = p.SegmentListIFBW;
+    c.segmentPowerOn = p.SegmentListPower;
+    c.segmentDelayOn = p.SegmentListDelay;
+    if (range.GetSegmentCount() > 1) {
+        const Segment& s = range.Segments()[1];
+        c.segmentIFBandwidth = s.IFBW;
+        c.segmentPower = s.Power;
+        c.segmentDelay = s.Delay;
+    }
+    for (int i = 0; i < view.Measurements().MeasurementCount(); ++i) {
+        const TMeasurement& trace = TraceOf(view, static_cast<size_t>(i));
+        const TTraceSettings& s = trace.Settings();
+        TTraceChoice t;
+        t.format = s.TraceFormat;
+        t.phaseOffset = s.PhaseOffset;
+        t.electricalDelay = s.ElectricalDelay;
+        t.conversionOn = s.ConversionOn;
+        t.conversionType = s.ConversionType;
+        t.smoothing = s.Smoothing;
+        t.aperture = s.SmoAperture;
+        t.dataMath = s.DataMath;
+        t.activeMemory = trace.Memories()->ActiveMemory();
+        t.transform = s.EnableTransform;
+        t.gating = s.EnableGating;
+        t.gateStart = s.GatingStart;
+        t.gateStop = s.GatingStop;
+        t.gateType = s.GatingType;
+        t.gateShape = s.GatingShape;
+        t.transformStart = s.TransformStart;
+        t.transformStop = s.TransformStop;
+        t.responseType = s.ResponseType;
+        t.beta = s.Beta;
+        c.traces.push_back(t);
+    }
+    return c;
+}
+
+TChannelChoice DrawChoice(const TChannelChoice& from, const std::vector<TSetting>& settings, const TRangeView& view,
+                          const TDrawScope& scope, int count, TRandom& random)
+{
+    TChannelChoice to = from;
+    std::vector<size_t> order(settings.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::shuffle(order.begin(), order.end(), random);
+    for (size_t k = 0; k < order.size() && k < static_cast<size_t>(count); ++k)
+        settings[order[k]].draw(to, random);
+    // A format the trace refuses under the drawn conversion is no state it can reach.
+    for (size_t i = 0; i < to.traces.size(); ++i) {
+        TTraceChoice& t = to.traces[i];
+        const int mode = TraceOf(view, i).Settings().MeasMode;
+        if (!FormatAllowed(mode, t.conversionOn, t.format))
+            t.format = DrawFormat(random, mode, t.conversionOn);
+        if (t.activeMemory < scope.firstMathMemory)
+            t.dataMath = kMathOff;
+    }
+    return to;
+}
+
+std::vector<TStep> StepsBetween(const TChannelChoice& from, const TChannelChoice& to,
+                                const std::vector<TSetting>& settings, TRandom& random)
+{
+    std::vector<std::vector<TStep>> runs;
+    for (const TSetting& s : settings) {
+        if (!s.differs(from, to))
+            continue;
+        std::vector<TStep> run;
+        if (std::uniform_real_distribution<double>(0.0, 1.0)(random) < 0.3) {
+            TChannelChoice via = to;
+            s.draw(via, random);
+            run.push_back({s.name + " " + s.text(via) + " (on the way)",
+                           [apply = s.apply, via](TRangeView& v) { apply(v, via); }});
+        }
+        run.push_back({s.name + " " + s.text(to), [apply = s.apply, to](TRangeView& v) { apply(v, to); }});
+        std::reverse(run.begin(), run.end());
+        runs.push_back(std::move(run));
+    }
+    // A random merge of the runs, each in its own order.
+    std::vector<TStep> steps;
+    while (!runs.empty()) {
+        const size_t k = static_cast<size_t>(DrawInt(random, 0, static_cast<int>(runs.size()) - 1));
+        steps.push_back(std::move(runs[k].back()));
+        runs[k].pop_back();
+        if (runs[k].empty())
+            runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+    return steps;
+}
+
+std::vector<TStep> Repairs(const TRangeView& view, const TChannelChoice& choice)
+{
+    std::vector<TStep> repairs;
+    for (size_t i = 0; i < choice.traces.size(); ++i) {
+        const TTraceSettings& now = TraceOf(view, i).Settings();
+        const std::string trace = "trace " + std::to_string(i + 1);
+        if (const int format = choice.traces[i].format; now.TraceFormat != format)
+            repairs.push_back({trace + " format " + Text(format) + " again",
+                               [i, format](TRangeView& v) { TraceOf(v, i).SetTraceFormat(format); }});
+        if (const int math = choice.traces[i].dataMath; now.DataMath != math)
+            repairs.push_back({trace + " data math " + Text(math) + " again",
+                               [i, math](TRangeView& v) { TraceOf(v, i).SetDataMath(math); }});
+    }
+    return repairs;
+}
+
+void Reach(TRangeView& view, const TChannelChoice& choice, const std::vector<TSetting>& settings)
+{
+    for (const TSetting& s : settings)
+        s.apply(view, choice);
+    for (const TStep& repair : Repairs(view, choice))
+        repair.apply(view);
+}
+
+std::string ChoiceDifference(const TRangeView& view, const TChannelChoice& choice,
+                             const std::vector<TSetting>& settings)
+{
+    const TChannelChoice now = ReadChoice(view);
+    std::string text;
+    for (const TSetting& s : settings)
+        if (s.differs(now, choice))
+            text += s.name + " is " + s.text(now) + ", wanted " + s.text(choice) + "; ";
+    return text;
+}
+
+void PlaceMarkers(TRangeView& view)
+{
+    for (int i = 0; i < view.Measurements().MeasurementCount(); ++i)
+        TraceOf(view, static_cast<size_t>(i)).Markers()->DeleteAllMarkers();
+    EnsureMarkers(view);
+}
+
+void EnsureMarkers(TRangeView& view)
+{
+    for (int i = 0; i < view.Measurements().MeasurementCount(); ++i) {
+        TMarkerList& markers = *TraceOf(view, static_cast<size_t>(i)).Markers();
+        if (markers.GetCount() > 0)
+            continue;
+        markers.AddMarker();
+        markers.GetMarker(0)->SetRelativeX(kMarkerPlace);
+    }
+}
+
+TChannelReading ReadChannel(const TRangeView& view)
+{
+    TChannelReading reading;
+    for (int i = 0; i < view.Measurements().MeasurementCount(); ++i) {
+        const TMeasurement& trace = TraceOf(view, static_cast<size_t>(i));
+        TTraceReading r;
+        for (int k = 0; k < static_cast<int>(trace.TimeData().size()); ++k) {
+            r.corrected.push_back(trace.CorrectedDataAt(k));
+            r.formatted.push_back(trace.FormattedDataAt(k));
+        }
+        const TMemoryList& memories = *trace.Memories();
+        for (int m = 0; m < memories.MemoryCount(); ++m) {
+            const TMemoryTrace& memory = *memories.GetMemoryTrace(m);
+            std::vector<TComplex> corrected, formatted;
+            for (int k = 0; k < memory.PointCount(); ++k) {
+                corrected.push_back(memory.CorrectedDataAt(k));
+                formatted.push_back(memory.FormattedDataAt(k));
+            }
+            r.memoryCorrected.push_back(std::move(corrected));
+            r.memoryFormatted.push_back(std::move(formatted));
+            r.memoryCompatible.push_back(memory.IsCompatible());
+        }
+        if (const TMarker* marker = trace.Markers()->GetMarker(0)) {
+            r.markerX = marker->Argument;
+            r.markerValue = marker->Value;
+            r.marker = marker->ComplexValue;
+        }
+        reading.push_back(std::move(r));
+    }
+    return reading;
+}
+
+namespace {
+
+double Magnitude(const std::vector<TComplex>& v)
+{
+    double m = 0.0;
+    for (const TComplex& x : v)
+        m = std::max(m, std::abs(x));
+    return m;
+}
+
+std::string VectorDifference(const std::string& what, const std::vector<TComplex>& a, const std::vector<TComplex>& b,
+                             double relative, double absolute)
+{
+    if (a.size() != b.size())
+        return what + ": " + std::to_string(a.size()) + " points against " + std::to_string(b.size());
+    const double floor = relative * std::max(Magnitude(a), Magnitude(b)) + absolute;
+    for (size_t k = 0; k < a.size(); ++k) {
+        const double d = std::abs(a[k] - b[k]);
+        if (d > relative * std::max(std::abs(a[k]), std::abs(b[k])) && d > floor) {
+            std::ostringstream text;
+            text.precision(12);
+            text << what << " point " << k << ": " << a[k] << " against " << b[k];
+            return text.str();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+std::string ReadingDifference(const TChannelReading& a, const TChannelReading& b, double relative)
+{
+    if (a.size() != b.size())
+        return "trace count";
+    for (size_t i = 0; i < a.size(); ++i) {
+        const std::string trace = "trace " + std::to_string(i + 1) + " ";
+        const TTraceReading& x = a[i];
+        const TTraceReading& y = b[i];
+        std::string d = VectorDifference(trace + "SDATa", x.corrected, y.corrected, relative, 0.0);
+        if (d.empty())
+            d = VectorDifference(trace + "FDATa", x.formatted, y.formatted, relative, 0.0);
+        if (d.empty() && x.memoryCompatible != y.memoryCompatible)
+            d = trace + "memories compatible in one, not in the other";
+        for (size_t m = 0; d.empty() && m < x.memoryCorrected.size(); ++m) {
+            if (!x.memoryCompatible[m])
+                continue;
+            const std::string memory = trace + "memory " + std::to_string(m + 1);
+            d = VectorDifference(memory + " SDATa", x.memoryCorrected[m], y.memoryCorrected[m], relative, 0.0);
+            if (d.empty())
+                d = VectorDifference(memory + " FDATa", x.memoryFormatted[m], y.memoryFormatted[m], relative, 0.0);
+        }
+        // A marker a time window pushed inside on the way stands elsewhere:
+        // only markers at one stimulus must read alike.
+        if (d.empty() && !Differ(x.markerX, y.markerX))
+            d = VectorDifference(trace + "marker (value, complex value, stimulus)",
+                                 {TComplex(x.markerValue, 0.0), x.marker, TComplex(x.markerX, 0.0)},
+                                 {TComplex(y.markerValue, 0.0), y.marker, TComplex(y.markerX, 0.0)}, relative, 0.0);
+        if (!d.empty())
+            return d;
+    }
+    return {};
+}
+
+void RecomputeAll(TRangeView& view)
+{
+    for (int i = 0; i < view.Measurements().MeasurementCount(); ++i)
+        TraceOf(view, static_cast<size_t>(i)).RecalculateAll();
+}
+
+std::vector<TPointValues> ReadPoints(const TRangeView& view)
+{
+    std::vector<TPointValues> points;
+    const TRange& range = view.Range();
+    for (int i = 0; i < range.PointCount(); ++i) {
+        const TFPoint& p = *range.Point(i);
+        points.push_back({p.Frequency, p.MeasuredSParam, p.AbsValue, p.RefValue});
+    }
+    return points;
+}
+
+std::string LostPoint(const TRangeView& view, const std::vector<TPointValues>& held)
+{
+    const TRange& range = view.Range();
+    if (range.PointCount() != static_cast<int>(held.size()))
+        return std::to_string(range.PointCount()) + " points, " + std::to_string(held.size()) + " held";
+    for (int i = 0; i < range.PointCount(); ++i) {
+        const TFPoint& p = *range.Point(i);
+        const TPointValues& h = held[static_cast<size_t>(i)];
+        std::ostringstream text;
+        text << "point " << i << " at " << p.Frequency << " MHz: ";
+        if (p.Frequency != h.frequency)
+            return text.str() + "moved from " + Text(h.frequency);
+        for (size_t k = 0; k < 2; ++k) {
+            if (p.MeasuredSParam[k] != h.measured[k] || p.AbsValue[k] != h.absolute[k]) {
+                text << "measured " << (k == 0 ? "S11 " : "S21 ") << p.MeasuredSParam[k] << " (|" << k
+                     << "| " << p.AbsValue[k] << "), held " << h.measured[k] << " (" << h.absolute[k] << ")";
+                return text.str();
+            }
+            // The unmeasured value (-200 dB) where a value was measured.
+            if (std::abs(p.SParam[k]) <= kFreshPointValue) {
+                text << (k == 0 ? "S11" : "S21") << " reads the unmeasured value";
+                return text.str();
+            }
+        }
+        if (p.RefValue != h.reference)
+            return text.str() + "the reference receiver changed";
+    }
+    return {};
+}
+
+} // namespace zl::test
