@@ -33,11 +33,11 @@ bool HasReceiver(int receiver) { return Device ? Device->HasReceiver(receiver) :
 size_t Index(int i) { return static_cast<size_t>(i); }
 
 // What a measured point passes through: the terms of each set applied, and
-// whether the power table sets its output level.
+// the power table that sets its output level (empty when none does).
 struct CorrectionInForce {
     const TCalRange* factory = nullptr;
     const TCalRange* user = nullptr;
-    bool power = false;
+    TPowerCodes power;
     bool operator==(const CorrectionInForce&) const = default;
 };
 
@@ -45,21 +45,7 @@ CorrectionInForce InForce(const TCalibratorModule& m)
 {
     return {m.SystemCorrectionOff() ? nullptr : m.FactoryCalibration->ErrorTerms.get(),
             m.UserCorrectionOff() ? nullptr : m.UserCalibration->ErrorTerms.get(),
-            !m.PowerCorrectionOff() && !m.IsPowerCalibrationMissing()};
-}
-
-// Values corrected two ways must not be averaged together: a change of what
-// a point passes through starts every average over, as new terms do. The
-// power table sets the output level codes the point records carry: they are
-// built anew, so that the next pass is sent at the levels now in force.
-void FollowCorrectionInForce(const TCalibratorModule& m, const CorrectionInForce& before)
-{
-    const CorrectionInForce now = InForce(m);
-    if (now == before || !SweepControl)
-        return;
-    SweepControl->ClearAveraging();
-    if (now.power != before.power)
-        SweepControl->RebuildRecords();
+            m.PowerCorrectionOff() || m.IsPowerCalibrationMissing() ? TPowerCodes{} : m.PowerTable};
 }
 
 } // namespace
@@ -135,11 +121,25 @@ void TCalibratorModule::SelectStandard(int type, int port, bool on)
 
 void TCalibratorModule::Changed() { Raise(OnChange, this); }
 
-void TCalibratorModule::ClearUserCalibration()
+// Values corrected two ways must not be averaged together: a change of what
+// a point passes through starts every average over, as new terms do. The
+// power table sets the output level codes the point records carry: they are
+// built anew, so that the next pass is sent at the levels now in force.
+void TCalibratorModule::ChangeCorrection(const std::function<void()>& change)
 {
     const CorrectionInForce before = InForce(*this);
-    UserCalibration->Clear();
-    FollowCorrectionInForce(*this, before);
+    change();
+    const CorrectionInForce now = InForce(*this);
+    if (now == before || !SweepControl)
+        return;
+    SweepControl->ClearAveraging();
+    if (now.power != before.power)
+        SweepControl->RebuildRecords();
+}
+
+void TCalibratorModule::ClearUserCalibration()
+{
+    ChangeCorrection([this] { UserCalibration->Clear(); });
     Changed();
 }
 
@@ -151,12 +151,12 @@ void TCalibratorModule::ClearFactoryCalibration()
 
 void TCalibratorModule::Preset()
 {
-    const CorrectionInForce before = InForce(*this);
-    UserCalibration->Clear();
-    systemCorrectionOff_ = false;
-    userCorrectionOff_ = false;
-    powerCorrectionOff_ = false;
-    FollowCorrectionInForce(*this, before);
+    ChangeCorrection([this] {
+        UserCalibration->Clear();
+        systemCorrectionOff_ = false;
+        userCorrectionOff_ = false;
+        powerCorrectionOff_ = false;
+    });
     Changed();
 }
 
@@ -164,9 +164,7 @@ void TCalibratorModule::SetSwitch(bool& flag, bool value)
 {
     if (value == flag)
         return;
-    const CorrectionInForce before = InForce(*this);
-    flag = value;
-    FollowCorrectionInForce(*this, before);
+    ChangeCorrection([&] { flag = value; });
     Changed();
 }
 
@@ -229,14 +227,12 @@ bool TCalibratorModule::SaveUserCalibration(const std::string& fileName)
 
 CalReadResult TCalibratorModule::LoadUserCalibration(const std::string& fileName)
 {
-    const CorrectionInForce before = InForce(*this);
-    const CalReadResult result = UserCalibration->LoadFromFile(fileName);
+    CalReadResult result{};
+    ChangeCorrection([&] { result = UserCalibration->LoadFromFile(fileName); });
     if (result == CalReadResult::Refused || result == CalReadResult::Empty)
         throw FileError(fileName, "Damaged or invalid calibration file", "Файл калибровки повреждён или недопустим");
-    if (result == CalReadResult::Loaded || result == CalReadResult::NoMatchingTerms) {
-        FollowCorrectionInForce(*this, before);
+    if (result == CalReadResult::Loaded || result == CalReadResult::NoMatchingTerms)
         Changed();
-    }
     return result;
 }
 

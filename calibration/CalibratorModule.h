@@ -12,6 +12,7 @@
 #include "model/FObject.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -296,6 +297,10 @@ private:
     bool ReadBlock(uint32_t address, std::span<uint8_t> data);
     void ReadImage();
     void SetSwitch(bool& flag, bool value);
+    // Runs `change`; when it changed what a measured point passes through
+    // (the terms applied, the power table in force), every average starts
+    // over, and the records are built anew for new output levels.
+    void ChangeCorrection(const std::function<void()>& change);
 
     IRegistry* registry_;
     uint32_t serialNumber_ = 0;

@@ -26,8 +26,10 @@ void TCalibratorModule::DacCodeForLevel(int& attenuator, int& dacCode, double le
 
 void TCalibratorModule::ApplyPowerCalibration()
 {
-    PowerTable.clear();
-    PowerTable.swap(NewPowerTable);
+    ChangeCorrection([this] {
+        PowerTable.clear();
+        PowerTable.swap(NewPowerTable);
+    });
     if (!IsPowerCalibrationMissing())
         SaveToEeprom();
     NewPowerTable.clear();

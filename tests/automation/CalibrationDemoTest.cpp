@@ -420,14 +420,15 @@ TEST_F(CalibrationDemoTest, ARefusalAtAChangedSweepLeavesTheCalibrationInForceNa
 
         ui.shown.clear();
         if (c.bus) {
-            if (c.twoPort)
-                EXPECT_TRUE(Request("/COLLect/METHod", "ERESponse", {std::vector<double>{2, 1}}).Ok());
-            else
-                EXPECT_TRUE(Request("/COLLect/METHod", "SOLT1", {int64_t{1}}).Ok());
+            const TAutoReply method = c.twoPort
+                                          ? Request("/COLLect/METHod", "ERESponse", {std::vector<double>{2, 1}})
+                                          : Request("/COLLect/METHod", "SOLT1", {int64_t{1}});
+            EXPECT_TRUE(method.Ok());
             for (const char* standard : {"OPEN", "SHORt", "LOAD"})
                 EXPECT_TRUE(Request("/COLLect/ACQuire", standard, {int64_t{1}}).Ok());
-            if (c.twoPort)
+            if (c.twoPort) {
                 EXPECT_TRUE(Request("/COLLect/ACQuire", "THRU", {std::vector<double>{2, 1}}).Ok());
+            }
             const TAutoReply save = Request("/COLLect", "SAVE", {});
             EXPECT_EQ(save.errorName, BusErrorName(kErrExecution));
             EXPECT_EQ(save.errorText, "Execution error. " + refusal);

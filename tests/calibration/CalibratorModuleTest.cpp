@@ -106,6 +106,18 @@ TEST_F(CalibratorModuleTest, ChangingTheCorrectionInForceStartsTheAveragesOver)
         {"preset again", [&] { cal.Preset(); }, 0},
         {"power correction off before a preset", [&] { cal.SetPowerCorrectionOff(true); }, 1, 1},
         {"preset with the power correction off", [&] { cal.Preset(); }, 1, 1},
+        {"a power calibration applied",
+         [&] {
+             cal.NewPowerTable = test::MakePowerTable(4);
+             cal.ApplyPowerCalibration();
+         },
+         1, 1},
+        {"the same power calibration applied again",
+         [&] {
+             cal.NewPowerTable = test::MakePowerTable(4);
+             cal.ApplyPowerCalibration();
+         },
+         0},
         {"power correction off without a power table",
          [&] {
              cal.PowerTable.clear();
@@ -120,8 +132,9 @@ TEST_F(CalibratorModuleTest, ChangingTheCorrectionInForceStartsTheAveragesOver)
         c.change();
         EXPECT_EQ(sequencer.restarts, c.restarts);
         EXPECT_EQ(sequencer.rebuilds, c.rebuilds);
-        if (c.restarts)
+        if (c.restarts) {
             EXPECT_EQ(changes, 1);
+        }
     }
     SweepControl = nullptr;
 }

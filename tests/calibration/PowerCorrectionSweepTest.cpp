@@ -80,5 +80,26 @@ TEST_F(PowerCorrectionSweepTest, TheSwitchIsWhatTheNextPassSends)
     }
 }
 
+// A power calibration applied puts its table in force at once: the next
+// pass is sent at its levels, not at those the records were built with.
+TEST_F(PowerCorrectionSweepTest, ANewPowerTableIsWhatTheNextPassSends)
+{
+    const std::set<int> before = NextPassCodes();
+    calibrator.NewPowerTable = test::MakePowerTable(5, 0.3, 1300.0, 12.0);
+    calibrator.PowerTable = calibrator.NewPowerTable;
+    scanner->RebuildScanList();
+    const std::set<int> applied = NextPassCodes();
+    ASSERT_NE(applied, before);
+
+    calibrator.PowerTable = test::MakePowerTable(5);
+    scanner->RebuildScanList();
+    ASSERT_EQ(NextPassCodes(), before);
+    const auto measured = Measured();
+    calibrator.NewPowerTable = test::MakePowerTable(5, 0.3, 1300.0, 12.0);
+    calibrator.ApplyPowerCalibration();
+    EXPECT_EQ(Measured(), measured);
+    EXPECT_EQ(NextPassCodes(), applied);
+}
+
 } // namespace
 } // namespace zl
