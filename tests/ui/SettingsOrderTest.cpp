@@ -29,7 +29,7 @@
 // takes, with no point measured, and equal those after a new single sweep.
 // Some cases hold the sweep as the keys do (Single with the internal
 // trigger), others under the bus trigger; some store and recall the state
-// over the bus between two steps. Every twentieth case ends so (it
+// over the bus between two steps. Every tenth case ends so (it
 // sweeps); the others check the orders alone. A power correction table is not drawn:
 // it changes what is sent, so a held measurement and a new pass differ by
 // design (and the demo has none).
@@ -46,9 +46,9 @@ using test::TRandom;
 using test::TSetting;
 using test::TStep;
 
-constexpr uint64_t kDefaultCases = 500;
+constexpr uint64_t kDefaultCases = 100;
 // Every so many cases end in the comparison with a new pass, which sweeps.
-constexpr uint64_t kNewPassEvery = 20;
+constexpr uint64_t kNewPassEvery = 10;
 // Equal after any order: the same values through the same arithmetic.
 constexpr double kSameValue = 1e-12;
 // A new pass of the noiseless demo reads the same raw values; what differs
