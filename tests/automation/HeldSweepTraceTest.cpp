@@ -9,6 +9,7 @@
 #include "tests/ui/DemoApp.h"
 #include "traces/MeasMode.h"
 #include "traces/MeasureList.h"
+#include "traces/MemoryList.h"
 #include "traces/Measurement.h"
 #include "traces/RangeView.h"
 #include "ui/MainFrm.h"
@@ -392,6 +393,45 @@ TEST_F(HeldSweepTraceTest, TheSystemImpedanceReRefersTheHeldChannelAtOnce)
     EXPECT_EQ(Numbers(kData, "FDATa"), held);
     keys.SetValue("btSystemZ0SetValue")(50.0);
     EXPECT_EQ(Numbers(kData, "FDATa"), converted);
+    EXPECT_EQ(ScannerModule->Scanner->TriggerMode(), kTriggerHold);
+}
+
+// A client normalising again takes a new memory under D/M: the trace goes on
+// dividing, by the new memory at once, as the next pass divides by it.
+TEST_F(HeldSweepTraceTest, MemorizeUnderDataMathDividesByTheNewMemoryAtOnce)
+{
+    const std::string math = "/SCPI/CALCulate1/SELected/MATH";
+    const auto ones = [](const std::vector<double>& sdata) {
+        for (size_t i = 0; i + 1 < sdata.size(); i += 2)
+            if (std::abs(sdata[i] - 1.0) > 1e-12 || std::abs(sdata[i + 1]) > 1e-12)
+                return false;
+        return !sdata.empty();
+    };
+    Ok(Request(math, "", "MEMorize"));
+    Ok(Set(math, "FUNCtion", std::string("DIV")));
+    ASSERT_TRUE(ones(Numbers(kData, "SDATa")));
+
+    // Another device measured: the first memory no longer matches the data.
+    emulation->SetReplyModel([](double f) -> std::array<TComplex, 3> {
+        return {std::polar(0.4, -0.017 * f), std::polar(0.2, -0.011 * f), TComplex(0.9, 0.1)};
+    });
+    Ok(Request("/SCPI/INITiate1", "", "IMMediate"));
+    Ok(Request("/SCPI/TRIGger/SEQuence", "", "SINGle"));
+    ASSERT_FALSE(ones(Numbers(kData, "SDATa")));
+
+    Ok(Request(math, "", "MEMorize"));
+    EXPECT_EQ(Traces().GetActiveMeasurement()->Memories()->MemoryCount(), 1);
+    TAutoReply function = Request(math, kProperties, "Get", {std::string(), std::string("FUNCtion")});
+    Ok(function);
+    EXPECT_EQ(std::get<std::string>(function.value.Value), "DIV");
+    const std::vector<double> divided = Numbers(kData, "SDATa");
+    EXPECT_TRUE(ones(divided));
+    const std::vector<double> shown = Numbers(kData, "FDATa");
+
+    Ok(Request("/SCPI/INITiate1", "", "IMMediate"));
+    Ok(Request("/SCPI/TRIGger/SEQuence", "", "SINGle"));
+    EXPECT_EQ(Numbers(kData, "SDATa"), divided);
+    EXPECT_EQ(Numbers(kData, "FDATa"), shown);
     EXPECT_EQ(ScannerModule->Scanner->TriggerMode(), kTriggerHold);
 }
 
