@@ -334,6 +334,13 @@ void TRange::RaisePlanEvents()
     Raise(OnPointsChange, this);
 }
 
+void TRange::RaisePointsChange()
+{
+    // Hidden channels too: their traces show these points once shown again.
+    BusyScope busy(busy_);
+    Raise(OnPointsChange, this);
+}
+
 void TRange::RaisePlanChangeOnly()
 {
     if (!enabled_)

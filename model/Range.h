@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -176,6 +177,23 @@ public:
     // index outside the list changes nothing; receiver and parameter are 0
     // (A, S11) or 1 (B, S21).
 
+    // The reply decoder's store: the reading of point i and what the point
+    // shows of it under the corrections in force, as it is until
+    // ProcessPoint applies the fixture simulation.
+    void StoreReading(int i, const TPointReading& reading, const TCorrectedReading& shown);
+    // What a point shows of its reading (index, reading).
+    using TReadingCorrection = std::function<TCorrectedReading(int, const TPointReading&)>;
+    // After the corrections in force changed: every point that holds a
+    // reading shows what `correct` makes of it, through the fixture
+    // simulation in force; the others stay as they are. Raises nothing;
+    // true when a point held a reading.
+    bool ShowReadingsAnew(const TReadingCorrection& correct);
+    // Raises OnPointsChange with Busy set, and not OnPlanChange: the points
+    // changed what they show, nothing is to be measured anew.
+    void RaisePointsChange();
+
+    // Values stored directly, not from a reading: the point drops its
+    // reading and keeps what was stored.
     void SetPointAbsValue(int receiver, int i, const TComplex& value);
     // A measured value: the point shows it as it is until ProcessPoint
     // applies the fixture simulation to it.

@@ -73,6 +73,8 @@ struct KeptPoint {
     std::array<TComplex, 2> measuredSParam;
     TComplex refValue;
     double powerLevel;
+    TPointReading reading;
+    bool hasReading;
 };
 
 bool Measured(const TFPoint& p)
@@ -205,7 +207,7 @@ void TRange::RebuildKeepingMeasured(TKept kept)
     for (int i = 0; i < PointCount(); ++i)
         if (const TFPoint* p = Point(i))
             points.push_back({p->Frequency, p->Power, p->Settings, p->AbsValue, p->MeasuredSParam, p->RefValue,
-                              p->PowerLevel});
+                              p->PowerLevel, p->Reading, p->HasReading});
     const int averaged = averageCount_;
     Rebuild();
     if (points.empty() || points.size() != static_cast<size_t>(PointCount()))
@@ -225,6 +227,8 @@ void TRange::RebuildKeepingMeasured(TKept kept)
         p.SParam = k.measuredSParam;
         p.RefValue = k.refValue;
         p.PowerLevel = k.powerLevel;
+        p.Reading = k.reading;
+        p.HasReading = k.hasReading;
         // A point never measured stays as it is: nothing to simulate.
         if (Measured(p))
             ApplyFixture(i);

@@ -3,9 +3,13 @@
 #include "automation/AutomationServer.h"
 #include "automation/AutomationTable.h"
 #include "automation/MainFrmChannels.h"
+#include "calibration/CalKitsModule.h"
+#include "calibration/CalibratorModule.h"
+#include "calibration/StandardResponses.h"
 #include "model/Range.h"
 #include "platform/ScriptedModalWait.h"
 #include "tests/model/FixtureNetworks.h"
+#include "tests/support/TestEnv.h"
 #include "tests/ui/DemoApp.h"
 #include "traces/MeasMode.h"
 #include "traces/MeasureList.h"
@@ -24,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,7 +102,21 @@ protected:
         const auto* numbers = std::get_if<std::vector<double>>(&r.value.Value);
         return numbers ? *numbers : std::vector<double>{};
     }
+    bool Flag(const std::string& below, const std::string& property)
+    {
+        TAutoReply r = Request(below, kProperties, "Get", {std::string(), property});
+        Ok(r);
+        const auto* flag = std::get_if<bool>(&r.value.Value);
+        return flag && *flag;
+    }
     static void Ok(const TAutoReply& r) { EXPECT_TRUE(r.Ok()) << r.errorName << ": " << r.errorText; }
+    // One sweep under the bus trigger; held again afterwards.
+    void SweepOnce()
+    {
+        Ok(Request("/SCPI/INITiate1", "", "IMMediate"));
+        Ok(Request("/SCPI/TRIGger/SEQuence", "", "SINGle"));
+        ASSERT_EQ(ScannerModule->Scanner->TriggerMode(), kTriggerHold);
+    }
 
     TMeasureList& Traces() { return MainFrm->ActiveView()->Measurements(); }
     // The held S11 as measured (SDATa).
@@ -433,6 +452,201 @@ TEST_F(HeldSweepTraceTest, MemorizeUnderDataMathDividesByTheNewMemoryAtOnce)
     EXPECT_EQ(Numbers(kData, "SDATa"), divided);
     EXPECT_EQ(Numbers(kData, "FDATa"), shown);
     EXPECT_EQ(ScannerModule->Scanner->TriggerMode(), kTriggerHold);
+}
+
+
+// A one-path error box in front of port 1 (directivity, source match,
+// reflection tracking) with its transmission tracking to a matched port 2.
+TComplex Directivity(double f) { return std::polar(0.05, 0.4 + f * 0.003); }
+TComplex SourceMatch(double f) { return std::polar(0.1, 1.2 + f * 0.002); }
+TComplex Tracking(double f) { return std::polar(0.85 - f * 1e-4, -f * 0.01); }
+TComplex Transmission(double f) { return std::polar(0.7 - f * 1e-4, -f * 0.008); }
+
+// What the receivers read over R = 1 for a device of s11 and s21 behind the box.
+std::array<TComplex, 3> ThroughTheBox(double f, TComplex s11, TComplex s21)
+{
+    const TComplex m = 1.0 - SourceMatch(f) * s11;
+    return {Directivity(f) + Tracking(f) * s11 / m, Transmission(f) * s21 / m, TComplex(1, 0)};
+}
+
+// What a held sweep shows of the points, and exports.
+struct THeldReading {
+    std::vector<double> sdata, fdata, transmission, marker, report;
+    bool fail = false;
+    std::string columns;            // a Touchstone file's column titles
+    std::vector<double> touchstone; // and its numbers
+};
+
+// The first place where `b` is off `a` by more than `tolerance`, as text.
+std::string Off(const char* what, const std::vector<double>& a, const std::vector<double>& b, double tolerance)
+{
+    if (a.size() != b.size())
+        return std::string(what) + ": " + std::to_string(a.size()) + " values against " + std::to_string(b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!(std::abs(a[i] - b[i]) <= tolerance))
+            return std::string(what) + "[" + std::to_string(i) + "]: " + std::to_string(a[i]) + " against " +
+                   std::to_string(b[i]);
+    return {};
+}
+
+// A held sweep of the demo's port 1 and 2 behind an error box, 51 points:
+// traces S11 and S21, a marker, a limit line tested on S11. Every change of
+// the correction in force (a calibration applied from the keys or saved over
+// the bus, the user or system correction switched from the keys or the bus,
+// a calibration cleared, loaded from a file, a factory calibration read or
+// cleared), for a response, a full one-port and a one-path two-port
+// calibration, shows at once, in traces, marker, limit verdict, the bus and a
+// Touchstone file, what a new sweep of the same settings measures; and the
+// sweep stays held.
+TEST_F(HeldSweepTraceTest, ACorrectionChangedOnAHeldSweepShowsAtOnceWhatTheNextSweepMeasures)
+{
+    const TCalKit& kit = *CalKitsModule->CurrentKit();
+    const auto device = [](double f) {
+        return ThroughTheBox(f, std::polar(0.4 + f * 2e-4, -0.5 - f * 0.006), std::polar(0.5, -f * 0.02));
+    };
+    const auto standard = [&kit](int type) -> TEmulationBackend::ReplyModel {
+        return [&kit, type](double f) {
+            const double hz = f * 1e6;
+            switch (type) {
+            case CalStdType::Open: return ThroughTheBox(f, OpenResponse(kit, hz), 0.0);
+            case CalStdType::Short: return ThroughTheBox(f, ShortResponse(kit, hz), 0.0);
+            case CalStdType::Load: return ThroughTheBox(f, LoadResponse(kit, hz), 0.0);
+            default: return ThroughTheBox(f, 0.0, ThruResponse(kit, hz));
+            }
+        };
+    };
+    const std::string correction = "/SCPI/SENSe1/CORRection";
+    const std::string limit = "/SCPI/CALCulate1/SELected/LIMit";
+    Ok(Set("/SCPI/SENSe1/SWEep", "POINts", int64_t{51}));
+    Ok(Set(kParameter, "COUNt", int64_t{2}));
+    Ok(Set("/SCPI/CALCulate1/PARameter2", "DEFine", std::string("S21")));
+    Ok(Request("/SCPI/CALCulate1/PARameter1", "", "SELect"));
+    Ok(Set(kMarker, "STATe", true));
+    Ok(Set(limit, "DATA", std::vector<double>{1, 1, 0.3e6, 1300e6, -6, -6}));
+    Ok(Set(limit, "STATe", true));
+    Ok(Set("/SCPI/MMEMory/STORe/SNP/TYPE", "S2P", std::vector<double>{1, 2}));
+    emulation->SetReplyModel(device);
+    ASSERT_NO_FATAL_FAILURE(SweepOnce());
+    Ok(Set(kMarker, "X", Numbers("/SCPI/SENSe1/FREQuency", "DATA").at(20)));
+
+    const auto read = [&](const std::string& file) {
+        THeldReading r;
+        r.sdata = Numbers(kData, "SDATa");
+        r.fdata = Numbers(kData, "FDATa");
+        r.marker = Numbers(kMarker, "Y");
+        r.fail = Flag(limit, "FAIL");
+        r.report = Numbers(limit + "/REPort", "DATA");
+        Ok(Request("/SCPI/CALCulate1/PARameter2", "", "SELect"));
+        r.transmission = Numbers(kData, "FDATa");
+        Ok(Request("/SCPI/CALCulate1/PARameter1", "", "SELect"));
+        Ok(Request("/SCPI/MMEMory/STORe/SNP", "", "DATA", {file}));
+        std::istringstream text(test::ReadText(home.DataFolder() + "Touchstone/" + file + ".s2p"));
+        for (std::string line; std::getline(text, line);) {
+            if (line.rfind("! Freq", 0) == 0)
+                r.columns = line;
+            if (line.empty() || line[0] == '!' || line[0] == '#')
+                continue;
+            std::istringstream numbers(line);
+            for (double x; numbers >> x;)
+                r.touchstone.push_back(x);
+        }
+        return r;
+    };
+    // The change shows on the held sweep at once, as the next sweep has it.
+    const auto expectShownAtOnce = [&](const std::string& what, const std::function<void()>& change) {
+        SCOPED_TRACE(what);
+        const THeldReading before = read("before");
+        change();
+        const THeldReading held = read("held");
+        EXPECT_EQ(ScannerModule->Scanner->TriggerMode(), kTriggerHold);
+        EXPECT_FALSE(Off("SDATa", before.sdata, held.sdata, 1e-6).empty() &&
+                     Off("Touchstone", before.touchstone, held.touchstone, 1e-6).empty())
+            << "the change changes nothing";
+        ASSERT_NO_FATAL_FAILURE(SweepOnce());
+        const THeldReading swept = read("swept");
+        EXPECT_EQ(Off("SDATa", swept.sdata, held.sdata, 1e-9), "");
+        EXPECT_EQ(Off("FDATa", swept.fdata, held.fdata, 1e-9), "");
+        EXPECT_EQ(Off("S21 FDATa", swept.transmission, held.transmission, 1e-9), "");
+        EXPECT_EQ(Off("marker", swept.marker, held.marker, 1e-9), "");
+        EXPECT_EQ(swept.fail, held.fail);
+        EXPECT_EQ(swept.report, held.report);
+        EXPECT_EQ(swept.columns, held.columns);
+        EXPECT_EQ(Off("Touchstone", swept.touchstone, held.touchstone, 1e-9), "");
+    };
+    const TKeyHandlers& keys = MainFrm->KeyHandlers();
+    const auto press = [&keys](const char* handler) {
+        const TKeySender key{"", 0};
+        keys.Click(handler)(&key);
+    };
+
+    // A standard's key, its ACQuire member and its type.
+    struct Standard {
+        const char* key;
+        const char* member;
+        int type;
+    };
+    const Standard open{"btRespOpenClick", "OPEN", CalStdType::Open};
+    const Standard shorted{"btRespShortClick", "SHORt", CalStdType::Short};
+    const Standard load{"btRespLoad1Click", "LOAD", CalStdType::Load};
+    const Standard thru{"btRespThruClick", "THRU", CalStdType::Thru};
+    const struct Kind {
+        const char* name;
+        std::vector<Standard> standards;
+        const char* apply;
+        const char* methodNode; // below COLLect:METHod
+        const char* method;
+        TAutoValue port;
+    } kinds[] = {
+        {"response (Open)", {open}, "btRespOpenApplyClick", "/RESPonse", "OPEN", int64_t{1}},
+        {"full one-port", {open, shorted, load}, "btRespF1ApplyClick", "", "SOLT1", int64_t{1}},
+        {"one-path two-port", {open, shorted, load, thru}, "btRespERApplyClick", "", "ERESponse",
+         std::vector<double>{2, 1}},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        CalibratorModule->ClearUserCalibration();
+        CalibratorModule->ClearFactoryCalibration();
+        for (const Standard& measured : kind.standards) {
+            emulation->SetReplyModel(standard(measured.type));
+            press(measured.key);
+        }
+        emulation->SetReplyModel(device);
+        ASSERT_NO_FATAL_FAILURE(SweepOnce());
+        expectShownAtOnce("Apply from the keys", [&] { press(kind.apply); });
+        EXPECT_FALSE(CalibratorModule->CalibrationInfoText(0).empty());
+        const std::string file = home.DataFolder() + "held.cal";
+        ASSERT_TRUE(CalibratorModule->SaveUserCalibration(file));
+
+        expectShownAtOnce("the user correction off from the keys", [&] { press("btUserCorrectionClick"); });
+        expectShownAtOnce("the user correction on from the keys", [&] { press("btUserCorrectionClick"); });
+        expectShownAtOnce("the user correction off over the bus", [&] { Ok(Set(correction, "STATe", false)); });
+        expectShownAtOnce("the user correction on over the bus", [&] { Ok(Set(correction, "STATe", true)); });
+        // The calibration just taken, as the instrument's memory would give it.
+        const std::vector<uint8_t> factory = CalibratorModule->GetUserCalibration().WriteCalStream();
+        expectShownAtOnce("a factory calibration read",
+                          [&] { CalibratorModule->GetFactoryCalibration().ReadCalStream(factory); });
+        expectShownAtOnce("the system correction off from the keys", [&] { press("btSystemCorrectionClick"); });
+        expectShownAtOnce("the system correction on over the bus",
+                          [&] { Ok(Set("/SCPI/SYSTem/CORRection", "STATe", true)); });
+        expectShownAtOnce("the factory calibration cleared", [&] { CalibratorModule->ClearFactoryCalibration(); });
+        expectShownAtOnce("the calibration cleared over the bus", [&] { Ok(Request(correction, "", "CLEar")); });
+        expectShownAtOnce("a calibration file loaded from the keys", [&] {
+            ui.fileAnswers.push_back(file);
+            press("btRecallCalibrationClick");
+        });
+
+        Ok(Request(correction, "", "CLEar"));
+        Ok(Request(correction + "/COLLect/METHod" + kind.methodNode, "", kind.method, {kind.port}));
+        for (const Standard& measured : kind.standards) {
+            emulation->SetReplyModel(standard(measured.type));
+            const TAutoValue port = measured.type == CalStdType::Thru ? TAutoValue{std::vector<double>{2, 1}}
+                                                                      : TAutoValue{int64_t{1}};
+            Ok(Request(correction + "/COLLect/ACQuire", "", measured.member, {port}));
+        }
+        emulation->SetReplyModel(device);
+        ASSERT_NO_FATAL_FAILURE(SweepOnce());
+        expectShownAtOnce("COLLect:SAVE", [&] { Ok(Request(correction + "/COLLect", "", "SAVE")); });
+    }
 }
 
 } // namespace
