@@ -129,52 +129,45 @@ protected:
     // One sweep under the bus trigger, held afterwards.
     void SweepOnce()
     {
-        const auto start = std::chrono::steady_clock::now();
         Ok(Request("/SCPI/INITiate1", "", "IMMediate"));
         Ok(Request("/SCPI/TRIGger/SEQuence", "", "SINGle"));
-        passTime = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         ASSERT_EQ(Scanner().TriggerMode(), kTriggerHold);
     }
-    // Held after one sweep under the internal trigger, as Stimulus > Trigger
-    // > Single leaves it; the sweep's time is kept for the waits after.
+    // One sweep under the trigger source in force (Stimulus > Trigger >
+    // Single under the internal one), held afterwards; its time is kept for
+    // the waits after.
+    void SingleSweep()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        if (Scanner().TriggerSource() == kTriggerBus) {
+            ASSERT_NO_FATAL_FAILURE(SweepOnce());
+        } else {
+            const uint64_t done = Scanner().CompletedSweeps() + 1;
+            const TKeySender single{"", kTriggerSingle};
+            MainFrm->KeyHandlers().Click("btTriggerModeClick")(&single);
+            ASSERT_TRUE(loop.PumpUntil(
+                [&] {
+                    loop.PumpFor(5);
+                    return Scanner().CompletedSweeps() >= done && Scanner().TriggerMode() == kTriggerHold;
+                },
+                60000));
+        }
+        passTime = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    }
+    // Held after one sweep under the internal trigger.
     void HoldUnderTheInternalTrigger()
     {
-        const TKeyHandlers& keys = MainFrm->KeyHandlers();
-        const TKeySender internal{"", kTriggerInternal}, single{"", kTriggerSingle};
+        const TKeySender internal{"", kTriggerInternal};
+        MainFrm->KeyHandlers().Click("btTriggerSourceClick")(&internal);
+        ASSERT_EQ(Scanner().TriggerSource(), kTriggerInternal);
         // In hold the new source starts a pass of its own: it ends first.
-        keys.Click("btTriggerSourceClick")(&internal);
         ASSERT_TRUE(loop.PumpUntil(
             [&] {
                 loop.PumpFor(5);
                 return Scanner().Sweeping() == kSweepIdle;
             },
             60000));
-        const uint64_t done = Scanner().CompletedSweeps() + 1;
-        const auto start = std::chrono::steady_clock::now();
-        keys.Click("btTriggerModeClick")(&single);
-        ASSERT_TRUE(loop.PumpUntil(
-            [&] {
-                loop.PumpFor(5);
-                return Scanner().CompletedSweeps() >= done && Scanner().TriggerMode() == kTriggerHold;
-            },
-            60000));
-        passTime = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        ASSERT_EQ(Scanner().TriggerSource(), kTriggerInternal);
-    }
-    // One sweep under the trigger source in force, held afterwards.
-    void SingleSweep()
-    {
-        if (Scanner().TriggerSource() == kTriggerBus)
-            return SweepOnce();
-        const uint64_t done = Scanner().CompletedSweeps() + 1;
-        const TKeySender single{"", kTriggerSingle};
-        MainFrm->KeyHandlers().Click("btTriggerModeClick")(&single);
-        ASSERT_TRUE(loop.PumpUntil(
-            [&] {
-                loop.PumpFor(5);
-                return Scanner().CompletedSweeps() >= done && Scanner().TriggerMode() == kTriggerHold;
-            },
-            60000));
+        ASSERT_NO_FATAL_FAILURE(SingleSweep());
     }
     // From here on the instrument counts the records it takes, and answers
     // as before.
@@ -532,15 +525,18 @@ TEST_F(HeldSweepTraceTest, AFixtureSettingInHoldMeasuresNoPass)
         {"keys: port 1 at 50 ohm", [&] { keys.SetValue("btPort1ConvZ0SetValue")(50.0); }, true},
         {"keys: conversion off", [&] { press("btPortZConvOnClick"); }, true},
         {"keys: conversion on", [&] { press("btPortZConvOnClick"); }, true},
-        {"bus: a network loaded while de-embedding is off", [&] { Ok(Set(deemb + "/USER", "FILename", std::string("pad6"))); }, true},
+        {"bus: a network loaded while de-embedding is off",
+         [&] { Ok(Set(deemb + "/USER", "FILename", std::string("pad6"))); }, true},
         {"bus: de-embedding on", [&] { Ok(Set(deemb, "STATe", true)); }, false},
-        {"keys: a network loaded while de-embedding is on", [&] { choose("btDeembPortFileClick", 0, "thru.s2p"); }, false},
+        {"keys: a network loaded while de-embedding is on", [&] { choose("btDeembPortFileClick", 0, "thru.s2p"); },
+         false},
         {"keys: de-embedding off", [&] { press("btDeembPort1OnClick"); }, true},
         {"keys: de-embedding on", [&] { press("btDeembPort1OnClick"); }, false},
         {"bus: de-embedding off", [&] { Ok(Set(deemb, "STATe", false)); }, true},
         {"keys: a network loaded for embedding", [&] { choose("btEmbPortFileClick", 1, "pad6.s2p"); }, true},
         {"keys: embedding on", [&] { press("btEmbPort2OnClick"); }, false},
-        {"bus: a network loaded while embedding is on", [&] { Ok(Set(emb + "/USER", "FILename", std::string("thru"))); }, false},
+        {"bus: a network loaded while embedding is on",
+         [&] { Ok(Set(emb + "/USER", "FILename", std::string("thru"))); }, false},
         {"bus: embedding off", [&] { Ok(Set(emb, "STATe", false)); }, true},
         {"bus: embedding on", [&] { Ok(Set(emb, "STATe", true)); }, false},
         {"keys: embedding off", [&] { press("btEmbPort2OnClick"); }, true},
@@ -793,6 +789,7 @@ TEST_F(HeldSweepTraceTest, ANetworkLostOnAPortInUseLeavesTheHeldTraceAsANewPassS
                 break;
             }
             const bool kept = l.loss == Loss::RefusedFile;
+            EXPECT_EQ(Scanner().Sweeping(), kSweepIdle);
             EXPECT_EQ(Read<bool>(port, "STATe"), kept);
             EXPECT_EQ(title().find(n.tag) != std::string::npos, kept) << title();
             const auto held = read();
