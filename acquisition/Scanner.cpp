@@ -1,6 +1,7 @@
 #include "acquisition/Scanner.h"
 
 #include "acquisition/Device.h"
+#include "acquisition/ReadingCorrection.h"
 #include "acquisition/ScannerCalibrator.h"
 #include "acquisition/SynthesizerZL2650.h"
 #include "model/Range.h"
@@ -287,6 +288,17 @@ void TScanner::ClearAveraging()
     for (TFObject* member : Members())
         if (auto* range = dynamic_cast<TRange*>(member))
             range->SetAverageCount(0);
+}
+
+void TScanner::CorrectionChanged()
+{
+    // Each range's points-change subscriber runs in between: a range it
+    // freed is passed over.
+    const TMembers members = Members();
+    for (TFObject* member : members)
+        if (std::find(Members().begin(), Members().end(), member) != Members().end())
+            if (auto* range = dynamic_cast<TRange*>(member))
+                CorrectReadingsAnew(*range);
 }
 
 void TScanner::RebuildRecords()

@@ -135,6 +135,8 @@ public:
     void RebuildAllRanges() override;
     // Restarts the averaging of every member range.
     void ClearAveraging() override;
+    // Every member range shows its readings corrected anew (CorrectReadingsAnew).
+    void CorrectionChanged() override;
     // Stops, rebuilds the scan list, starts at item 0.
     void RebuildRecords() override;
     // The records of the item's range (emptied first).

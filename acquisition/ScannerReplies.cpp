@@ -1,10 +1,8 @@
 #include "acquisition/Scanner.h"
 
-#include "acquisition/Device.h"
-#include "acquisition/ScannerCalibrator.h"
+#include "acquisition/ReadingCorrection.h"
 #include "model/CalibratorServices.h"
 #include "model/Range.h"
-#include "model/ReceiverIndices.h"
 
 #include <algorithm>
 #include <array>
@@ -15,25 +13,6 @@
 namespace zl {
 
 namespace {
-
-struct Receivers {
-    int a = kReflectionReceiver;
-    int b = kTransmissionReceiver;
-    int r = kReferenceReceiver;
-};
-
-// The device's receiver indices, when they name three different values of a reply.
-Receivers DeviceReceivers()
-{
-    Receivers rx;
-    if (!Device)
-        return rx;
-    const int a = Device->ReflectionReceiver, b = Device->TransmissionReceiver, r = Device->ReferenceReceiver;
-    auto valid = [](int i) { return i >= 0 && i < 3; };
-    if (valid(a) && valid(b) && valid(r) && a != b && a != r && b != r)
-        rx = {a, b, r};
-    return rx;
-}
 
 // Logarithms and divisions never see 0: an exact zero becomes 1e-9 + 1e-9 j,
 // then an exactly real value gets the imaginary part 1e-9.
@@ -88,7 +67,7 @@ int TScanner::DecodeReply(const TCmdReply& reply)
     for (TComplex& x : v)
         x = GuardZero(x);
 
-    const Receivers rx = DeviceReceivers();
+    const TReplyReceivers rx = ReplyReceivers();
     passMaxA_ = std::max(passMaxA_, LevelDb(v[rx.a]));
     passMaxB_ = std::max(passMaxB_, LevelDb(v[rx.b]));
     if ((passMaxA_ > kOverloadLevel || passMaxB_ > kOverloadLevel) && !overload_) {
@@ -100,42 +79,31 @@ int TScanner::DecodeReply(const TCmdReply& reply)
     TFPoint* point = range->Point(i);
     if (!point)
         return 1;
-    const bool fom = range->Params().FOMState;
-    const TCorrectionPoint at{point->Frequency, range, i};
 
     // Ratios to the reference receiver; the frequency-offset mode has no
-    // common reference, so magnitudes stand in and the factory terms do not apply.
-    std::array<TComplex, 3> s{};
-    if (fom) {
-        s[rx.a] = std::abs(v[rx.a]);
-        s[rx.b] = std::abs(v[rx.b]);
-    } else {
-        s[rx.a] = SmithDivide(v[rx.a], v[rx.r]);
-        s[rx.b] = SmithDivide(v[rx.b], v[rx.r]);
-        if (ScannerCalibrator)
-            ScannerCalibrator->ApplySystemCorrection(rx.a, s[rx.a], s[rx.b], rx.b, at);
-    }
-    std::array<TComplex, 3> user = s;
-    std::array<TComplex, 3> m{std::abs(v[0]), std::abs(v[1]), std::abs(v[2])};
-    if (ScannerCalibrator) {
-        ScannerCalibrator->ApplyUserCorrection(rx.a, user[rx.a], user[rx.b], rx.b, at);
-        ScannerCalibrator->ApplyReceiverCorrection(rx.a, m[rx.a], m[rx.r], rx.r, m[rx.b], rx.b, at);
-    }
-
-    const bool corrected = range->UserCorrection;
+    // common reference, so magnitudes stand in.
+    const bool fom = range->Params().FOMState;
+    TPointReading reading;
     const int port[2] = {rx.a, rx.b};
-    for (int k = 0; k < 2; ++k) {
-        const int x = port[k];
-        const TComplex absValue = corrected ? m[x] : TComplex(std::abs(v[x]));
-        const TComplex sValue = corrected ? user[x] : s[x];
-        range->SetPointAbsValue(k, i, range->AverageValue(point->AbsValue[k], absValue));
-        // The average is of what was measured; the fixture simulation of the
-        // point is applied to it afresh (ProcessPoint).
-        range->SetPointSParam(k, i, range->AverageValue(point->MeasuredSParam[k], sValue));
+    for (size_t k = 0; k < 2; ++k) {
+        const TComplex& x = v[port[k]];
+        reading.Ratio[k] = fom ? TComplex(std::abs(x)) : SmithDivide(x, v[rx.r]);
+        reading.Magnitude[k] = std::abs(x);
     }
-    const TComplex refValue = corrected ? m[rx.r] : TComplex(std::abs(v[rx.r]));
-    range->SetPointRefValue(i, range->AverageValue(point->RefValue, refValue));
-
+    reading.Reference = std::abs(v[rx.r]);
+    // The average is of what the receivers read, so that it can be corrected
+    // anew whenever the corrections in force change; a point whose values
+    // were put there otherwise starts it afresh.
+    if (point->HasReading) {
+        const TPointReading& before = point->Reading;
+        for (size_t k = 0; k < 2; ++k) {
+            reading.Ratio[k] = range->AverageValue(before.Ratio[k], reading.Ratio[k]);
+            reading.Magnitude[k] = range->AverageValue(before.Magnitude[k], reading.Magnitude[k]);
+        }
+        reading.Reference = range->AverageValue(before.Reference, reading.Reference);
+    }
+    // The fixture simulation of the point is applied afresh (ProcessPoint).
+    range->StoreReading(i, reading, CorrectReading(*range, i, point->Frequency, reading));
     range->ProcessPoint(i);
     return 1;
 }

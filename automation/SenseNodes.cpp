@@ -17,7 +17,9 @@ namespace zl {
 namespace {
 
 // Units at the boundary are SI; the range keeps MHz and ms. The factors are
-// the exact decimal constants, never divisions.
+// the exact decimal constants, never divisions. Seconds past about 1.8e305
+// are more ms than a double holds: they reach the setter as the largest
+// one, to be clamped.
 constexpr double kHzToMHz = 1e-6;
 constexpr double kMHzToHz = 1e6;
 constexpr double kSecondsToMs = 1000.0;
@@ -76,7 +78,7 @@ TAutoValue PutSweepType(TCall& c)
 TAutoValue GetPointTime(TCall& c) { return c.Range().Params().CommonDelay * kMsToSeconds; }
 TAutoValue PutPointTime(TCall& c)
 {
-    c.Range().SetMeasDelay(ReadDouble(c.Value()) * kSecondsToMs);
+    c.Range().SetMeasDelay(SaturateProduct(ReadDouble(c.Value()), kSecondsToMs));
     return {};
 }
 
@@ -187,7 +189,7 @@ TAutoValue PutSegmentData(TCall& c)
         if (p.SegmentListPower)
             range.SetSegmentPower(i, a[f++]);
         if (p.SegmentListDelay)
-            range.SetSegmentDelay(i, a[f++] * kSecondsToMs);
+            range.SetSegmentDelay(i, SaturateProduct(a[f++], kSecondsToMs));
     }
     return {};
 }

@@ -148,10 +148,8 @@ TAutoValue PutMathFunction(TCall& c)
 
 TAutoValue Memorize(TCall& c)
 {
-    if (TMemoryList* memories = ActiveTrace(c).Memories()) {
-        memories->RemoveAllMemories();
-        memories->Memorize();
-    }
+    if (TMemoryList* memories = ActiveTrace(c).Memories())
+        memories->ReplaceAllMemories();
     return {};
 }
 

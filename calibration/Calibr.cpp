@@ -22,10 +22,13 @@ TCalibr::~TCalibr() = default;
 
 void TCalibr::Clear()
 {
+    const bool hadTerms = static_cast<bool>(ErrorTerms);
     ErrorTerms.reset();
     DropAllStandards();
     Method = {};
     collectedAfresh_ = false;
+    if (hadTerms && OnTermsChange)
+        OnTermsChange();
 }
 
 void TCalibr::DropStandard(int type, int port)

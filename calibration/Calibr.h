@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -56,6 +57,9 @@ public:
     std::array<bool, kCalPorts> ReferenceOk{};
     PerStandard<bool> Measured{};
     PerStandard<bool> Stored{};
+    // After the terms were replaced or dropped: computed, read from a
+    // stream, cleared.
+    std::function<void()> OnTermsChange;
 
     // Drops the terms and every standard; flags and methods back to
     // nothing. Times, settings, kit name, collection method and reference

@@ -328,9 +328,11 @@ std::optional<CalRefusal> TCalibr::ComputeErrorTerms(int r, int t, int method, b
     CalTime = EarliestStandardTime();
     KitName = kit ? kit->Name : std::string();
     ClearMeasuredStandards();
-    // Averages taken with the old terms would mix with the new ones.
+    // A new calibration starts every average over.
     if (SweepControl)
         SweepControl->ClearAveraging();
+    if (OnTermsChange)
+        OnTermsChange();
     return std::nullopt;
 }
 

@@ -114,11 +114,11 @@ CalReadResult TCalibr::ReadCalStream(std::span<const uint8_t> stream)
         p->SourceMatch = item.ES;
         p->TransmissionTracking = item.ET;
     }
-    if (!match) {
+    if (!match)
         ErrorTerms.reset();
-        return CalReadResult::NoMatchingTerms;
-    }
-    return CalReadResult::Loaded;
+    if (OnTermsChange)
+        OnTermsChange();
+    return match ? CalReadResult::Loaded : CalReadResult::NoMatchingTerms;
 }
 
 bool TCalibr::SaveToFile(const std::string& fileName) const

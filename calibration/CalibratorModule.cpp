@@ -32,21 +32,13 @@ bool HasReceiver(int receiver) { return Device ? Device->HasReceiver(receiver) :
 
 size_t Index(int i) { return static_cast<size_t>(i); }
 
-// What a measured point passes through: the terms of each set applied, and
-// the power table that sets its output level (empty when none does).
-struct CorrectionInForce {
-    const TCalRange* factory = nullptr;
-    const TCalRange* user = nullptr;
-    TPowerCodes power;
-    bool operator==(const CorrectionInForce&) const = default;
-};
-
-CorrectionInForce InForce(const TCalibratorModule& m)
+// The power table that sets a point's output level (empty when none does).
+TPowerCodes PowerInForce(const TCalibratorModule& m)
 {
-    return {m.SystemCorrectionOff() ? nullptr : m.FactoryCalibration->ErrorTerms.get(),
-            m.UserCorrectionOff() ? nullptr : m.UserCalibration->ErrorTerms.get(),
-            m.PowerCorrectionOff() || m.IsPowerCalibrationMissing() ? TPowerCodes{} : m.PowerTable};
+    return m.PowerCorrectionOff() || m.IsPowerCalibrationMissing() ? TPowerCodes{} : m.PowerTable;
 }
+
+uint64_t SerialOf(const FOwned<TCalRange>& terms) { return terms ? terms->Serial() : 0; }
 
 } // namespace
 
@@ -54,9 +46,17 @@ TCalibratorModule::TCalibratorModule(IRegistry* registry)
     : TFObject(nullptr), UserCalibration(std::make_unique<TCalibr>()),
       FactoryCalibration(std::make_unique<TCalibr>()), registry_(registry)
 {
+    // The sets also change from outside (a key's Apply, SAVE, a state
+    // recalled, the instrument's memory read).
+    UserCalibration->OnTermsChange = [this] { TermsChanged(); };
+    FactoryCalibration->OnTermsChange = [this] { TermsChanged(); };
 }
 
-TCalibratorModule::~TCalibratorModule() = default;
+TCalibratorModule::~TCalibratorModule()
+{
+    UserCalibration->OnTermsChange = nullptr;
+    FactoryCalibration->OnTermsChange = nullptr;
+}
 
 void TCalibratorModule::DataModuleCreate()
 {
@@ -83,6 +83,9 @@ void TCalibratorModule::DataModuleCreate()
 void TCalibratorModule::DataModuleDestroy()
 {
     IfImageCheck.reset();
+    // Nothing is corrected on the way out.
+    UserCalibration->OnTermsChange = nullptr;
+    FactoryCalibration->OnTermsChange = nullptr;
     UserCalibration->Clear();
     FactoryCalibration->Clear();
 }
@@ -121,20 +124,49 @@ void TCalibratorModule::SelectStandard(int type, int port, bool on)
 
 void TCalibratorModule::Changed() { Raise(OnChange, this); }
 
-// Values corrected two ways must not be averaged together: a change of what
-// a point passes through starts every average over, as new terms do. The
-// power table sets the output level codes the point records carry: they are
-// built anew, so that the next pass is sent at the levels now in force.
+TCalibratorModule::TermsInForce TCalibratorModule::TermsNow() const
+{
+    return {systemCorrectionOff_ ? 0 : SerialOf(FactoryCalibration->ErrorTerms),
+            userCorrectionOff_ ? 0 : SerialOf(UserCalibration->ErrorTerms)};
+}
+
+void TCalibratorModule::TermsChanged()
+{
+    if (changing_ == 0)
+        CorrectWhenChanged();
+}
+
+// The points keep their readings: corrected anew, they show at once what the
+// next pass will, held or sweeping, and the average over the readings goes on.
+void TCalibratorModule::CorrectWhenChanged()
+{
+    const TermsInForce now = TermsNow();
+    if (now == corrected_)
+        return;
+    corrected_ = now;
+    if (SweepControl)
+        SweepControl->CorrectionChanged();
+}
+
+// The power table sets the output level codes the point records carry: they
+// are built anew, so that the next pass is sent at the levels now in force,
+// and readings at two levels are never averaged together.
 void TCalibratorModule::ChangeCorrection(const std::function<void()>& change)
 {
-    const CorrectionInForce before = InForce(*this);
-    change();
-    const CorrectionInForce now = InForce(*this);
-    if (now == before || !SweepControl)
+    const TPowerCodes power = PowerInForce(*this);
+    {
+        struct Changing {
+            int& depth;
+            explicit Changing(int& d) : depth(d) { ++depth; }
+            ~Changing() { --depth; }
+        } changing{changing_};
+        change();
+    }
+    CorrectWhenChanged();
+    if (PowerInForce(*this) == power || !SweepControl)
         return;
     SweepControl->ClearAveraging();
-    if (now.power != before.power)
-        SweepControl->RebuildRecords();
+    SweepControl->RebuildRecords();
 }
 
 void TCalibratorModule::ClearUserCalibration()
@@ -270,6 +302,9 @@ TSweepEnd TCalibratorModule::MeasureStandards(int t0, int t1, bool factory, cons
             ~Restore() { flag = false; }
         } restore{systemCorrectionOff_};
         end = RunCalibration(hold);
+        systemCorrectionOff_ = false;
+        // In case the user's points were corrected anew meanwhile.
+        CorrectWhenChanged();
     } else {
         end = RunCalibration(hold);
     }

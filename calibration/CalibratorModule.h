@@ -12,6 +12,7 @@
 #include "model/FObject.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -167,11 +168,12 @@ public:
     void ClearFactoryCalibration();
     // Clears the user set and switches every correction on, then OnChange.
     void Preset();
-    // Clearing the user set, a preset, the switches below and loading a user
-    // calibration start every channel's average over when they change what
-    // a measured point passes through (the terms of a set applied, the power
-    // table used), as new terms do: values corrected two ways are never
-    // averaged together.
+    // Whatever changes the terms a reading passes through (the switches
+    // below, a set cleared, loaded, computed or read, a preset) has every
+    // channel's measured points corrected anew at once (the sequencer's
+    // CorrectionChanged), held or sweeping; the averages, over the
+    // readings, go on. A change of the power table in force starts them
+    // over and builds the records anew.
     // The correction switches: the factory correction, the user correction
     // with the receiver normalisation, the output level correction.
     bool SystemCorrectionOff() const { return systemCorrectionOff_; }
@@ -297,10 +299,22 @@ private:
     bool ReadBlock(uint32_t address, std::span<uint8_t> data);
     void ReadImage();
     void SetSwitch(bool& flag, bool value);
-    // Runs `change`; when it changed what a measured point passes through
-    // (the terms applied, the power table in force), every average starts
-    // over, and the records are built anew for new output levels.
+    // Runs `change`; then the measured points are corrected anew when the
+    // terms in force changed, and when the power table in force changed
+    // every average starts over and the records are built anew.
     void ChangeCorrection(const std::function<void()>& change);
+    // The terms each reading passes through, by their serials (0: none).
+    struct TermsInForce {
+        uint64_t factory = 0;
+        uint64_t user = 0;
+        bool operator==(const TermsInForce&) const = default;
+    };
+    TermsInForce TermsNow() const;
+    // A set's terms changed: corrected anew now, unless inside ChangeCorrection.
+    void TermsChanged();
+    // The measured points corrected anew when the terms in force are not
+    // those they were corrected with.
+    void CorrectWhenChanged();
 
     IRegistry* registry_;
     uint32_t serialNumber_ = 0;
@@ -308,6 +322,9 @@ private:
     bool userCorrectionOff_ = false;
     bool powerCorrectionOff_ = false;
     bool fomAdjustBusy_ = false;
+    // The terms the measured points were last corrected with.
+    TermsInForce corrected_;
+    int changing_ = 0;
 };
 
 // The application's calibrator; set by start-up, not owned.

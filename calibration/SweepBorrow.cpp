@@ -48,7 +48,8 @@ void TSweepBorrow::KeepMeasured()
         kept.points.reserve(static_cast<size_t>(range->PointCount()));
         for (int i = 0; i < range->PointCount(); ++i) {
             const TFPoint& p = *range->Point(i);
-            kept.points.push_back({p.Frequency, p.AbsValue, p.MeasuredSParam, p.SParam, p.RefValue, p.PowerLevel});
+            kept.points.push_back(
+                {p.Frequency, p.AbsValue, p.MeasuredSParam, p.SParam, p.RefValue, p.PowerLevel, p.Reading, p.HasReading});
         }
     }
 }
@@ -75,6 +76,8 @@ void TSweepBorrow::RestoreMeasured()
             p.SParam = m.sParam;
             p.RefValue = m.refValue;
             p.PowerLevel = m.powerLevel;
+            p.Reading = m.reading;
+            p.HasReading = m.hasReading;
         }
     }
 }

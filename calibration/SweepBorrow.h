@@ -3,6 +3,7 @@
 #include "calibration/SweepHold.h"
 #include "model/Complex.h"
 #include "model/Events.h"
+#include "model/FPoint.h"
 #include "model/RangeParam.h"
 #include "model/Segment.h"
 
@@ -51,6 +52,8 @@ private:
         std::array<TComplex, 2> sParam;
         TComplex refValue;
         double powerLevel;
+        TPointReading reading;
+        bool hasReading;
     };
     struct TKeptRange {
         TRange* range;

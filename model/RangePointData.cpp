@@ -17,12 +17,46 @@ bool IsPort(int r)
     return r == 0 || r == 1;
 }
 
+void Show(TFPoint& p, const TCorrectedReading& shown)
+{
+    p.AbsValue = shown.AbsValue;
+    p.MeasuredSParam = shown.SParam;
+    p.SParam = shown.SParam;
+    p.RefValue = shown.RefValue;
+}
+
 } // namespace
+
+void TRange::StoreReading(int i, const TPointReading& reading, const TCorrectedReading& shown)
+{
+    TFPoint* p = Point(i);
+    if (!p)
+        return;
+    p->Reading = reading;
+    p->HasReading = true;
+    Show(*p, shown);
+}
+
+bool TRange::ShowReadingsAnew(const TReadingCorrection& correct)
+{
+    bool any = false;
+    for (int i = 0; i < PointCount(); ++i) {
+        TFPoint* p = Point(i);
+        if (!p || !p->HasReading)
+            continue;
+        Show(*p, correct(i, p->Reading));
+        ApplyFixture(i);
+        any = true;
+    }
+    return any;
+}
 
 void TRange::SetPointAbsValue(int receiver, int i, const TComplex& value)
 {
-    if (TFPoint* p = Point(i); p && IsPort(receiver))
+    if (TFPoint* p = Point(i); p && IsPort(receiver)) {
         p->AbsValue[static_cast<size_t>(receiver)] = value;
+        p->HasReading = false;
+    }
 }
 
 void TRange::SetPointSParam(int parameter, int i, const TComplex& value)
@@ -30,13 +64,16 @@ void TRange::SetPointSParam(int parameter, int i, const TComplex& value)
     if (TFPoint* p = Point(i); p && IsPort(parameter)) {
         p->MeasuredSParam[static_cast<size_t>(parameter)] = value;
         p->SParam[static_cast<size_t>(parameter)] = value;
+        p->HasReading = false;
     }
 }
 
 void TRange::SetPointRefValue(int i, const TComplex& value)
 {
-    if (TFPoint* p = Point(i))
+    if (TFPoint* p = Point(i)) {
         p->RefValue = value;
+        p->HasReading = false;
+    }
 }
 
 void TRange::SetPointPowerLevel(int i, double dbm)

@@ -73,6 +73,8 @@ struct KeptPoint {
     std::array<TComplex, 2> measuredSParam;
     TComplex refValue;
     double powerLevel;
+    TPointReading reading;
+    bool hasReading;
 };
 
 bool Measured(const TFPoint& p)
@@ -198,24 +200,24 @@ void TRange::Rebuild()
     }
 }
 
-void TRange::RebuildKeepingMeasured(TKept kept)
+bool TRange::RebuildKeepingMeasured(TKept kept)
 {
     std::vector<KeptPoint> points;
     points.reserve(static_cast<size_t>(PointCount()));
     for (int i = 0; i < PointCount(); ++i)
         if (const TFPoint* p = Point(i))
             points.push_back({p->Frequency, p->Power, p->Settings, p->AbsValue, p->MeasuredSParam, p->RefValue,
-                              p->PowerLevel});
+                              p->PowerLevel, p->Reading, p->HasReading});
     const int averaged = averageCount_;
     Rebuild();
-    if (points.empty() || points.size() != static_cast<size_t>(PointCount()))
-        return;
+    if (points.size() != static_cast<size_t>(PointCount()))
+        return false;
     for (int i = 0; i < PointCount(); ++i) {
         const TFPoint* p = Point(i);
         const KeptPoint& k = points[static_cast<size_t>(i)];
         if (!p || p->Frequency != k.frequency || p->Settings != k.settings ||
             (kept != TKept::PointsAtNewLevels && p->Power != k.power))
-            return;
+            return false;
     }
     for (int i = 0; i < PointCount(); ++i) {
         TFPoint& p = *Point(i);
@@ -225,12 +227,24 @@ void TRange::RebuildKeepingMeasured(TKept kept)
         p.SParam = k.measuredSParam;
         p.RefValue = k.refValue;
         p.PowerLevel = k.powerLevel;
+        p.Reading = k.reading;
+        p.HasReading = k.hasReading;
         // A point never measured stays as it is: nothing to simulate.
         if (Measured(p))
             ApplyFixture(i);
     }
     if (kept == TKept::Average)
         averageCount_ = averaged;
+    return true;
+}
+
+void TRange::ReplanForTheSameSweep()
+{
+    // The scanner's records stay right while every point does.
+    if (RebuildKeepingMeasured(TKept::Average))
+        RaisePointsChange();
+    else
+        RaisePlanEvents();
 }
 
 double TRange::GetPointFrequency(int i) const

@@ -527,9 +527,11 @@ public:
     double PlaceFromSI(double value) const;
     // A displayed value in SI units: s for Group Delay, else unchanged.
     double ResponseToSI(double value) const;
-    // The inverses: SI units to the trace's units.
-    double StimulusFromSI(double value) const { return value / StimulusSIFactor(); }
-    double ResponseFromSI(double value) const { return value / ResponseSIFactor(); }
+    // The inverses: SI units to the trace's units. A finite value that is
+    // too large for ns (past about 1.8e299 s) gives the largest double of
+    // its sign, for the setter to clamp.
+    double StimulusFromSI(double value) const;
+    double ResponseFromSI(double value) const;
     // The factors of the two conversions above (SI = value * factor).
     double StimulusSIFactor() const;
     double ResponseSIFactor() const;

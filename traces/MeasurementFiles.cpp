@@ -5,6 +5,7 @@
 #include "model/TextRoutines.h"
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
+#include "platform/Saturate.h"
 #include "traces/LimitLine.h"
 #include "traces/MainWindowServices.h"
 #include "traces/Measurement.h"
@@ -137,6 +138,10 @@ double TMeasurement::StimulusSIFactor() const
 double TMeasurement::ResponseSIFactor() const { return settings_.TraceFormat == kFormatGroupDelay ? 1e-9 : 1.0; }
 
 double TMeasurement::StimulusToSI(double value) const { return value * StimulusSIFactor(); }
+
+double TMeasurement::StimulusFromSI(double value) const { return SaturateQuotient(value, StimulusSIFactor()); }
+
+double TMeasurement::ResponseFromSI(double value) const { return SaturateQuotient(value, ResponseSIFactor()); }
 
 // Whether StimulusAt gives the points' own frequencies (rounded to the hertz).
 bool TMeasurement::StimuliAreFrequencies() const

@@ -42,6 +42,18 @@ void TMemoryList::RemoveAllMemories()
     NotifyChanged();
 }
 
+void TMemoryList::ReplaceAllMemories()
+{
+    // Recomputed only with the new memory in place: with none in between,
+    // the trace would switch its data math off.
+    Clear();
+    TFObject::Create<TMemoryTrace>(this, trace_)->Reprocess();
+    activeMemory_ = 0;
+    Renumber();
+    RecalculateMath();
+    NotifyChanged();
+}
+
 void TMemoryList::SetActiveMemory(int index)
 {
     // Only an existing memory can be active: data math and the plot read it.

@@ -30,6 +30,9 @@ public:
     void RemoveActiveMemory();
     // Removes every memory; notifies also when there was none.
     void RemoveAllMemories();
+    // The current data as the one memory, in one step: data math stays on
+    // and divides by the new memory at once.
+    void ReplaceAllMemories();
     // Limited to the memories there are; notifies when it changed.
     // These three recompute the trace at once while its data math is on.
     void SetActiveMemory(int index);

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,77 @@ TEST_F(ScannerRepliesTest, CorrectionsRunInTheirOrderOnTheirValues)
         EXPECT_NEAR(std::abs(p.SParam[1] - c.s21), 0, 1e-12);
         EXPECT_NEAR(std::abs(p.AbsValue[0] - c.absA), 0, 1e-12);
         EXPECT_NEAR(std::abs(p.RefValue - c.ref), 0, 1e-12);
+    }
+}
+
+// A point keeps what the receivers read, averaged over the passes: when
+// the corrections in force change, every point that holds a reading shows
+// it corrected anew at once, with the range's own rule (a range with its
+// user correction off keeps the factory correction alone), and nothing is
+// measured anew. A point never measured stays fresh; a point whose value
+// was stored directly keeps it.
+TEST_F(ScannerRepliesTest, ThePointsShowTheirReadingsCorrectedAnewWhenTheCorrectionsChange)
+{
+    const TComplex v0(0.5, 0.25), v1(0.25, -0.5), v2(1, 0.5);
+    for (const bool userCorrection : {true, false}) {
+        SCOPED_TRACE(userCorrection);
+        MakeScanner();
+        auto calibrator = std::make_unique<FakeScannerCalibrator>();
+        std::optional<ScopedScannerCalibrator> installed(std::in_place, calibrator.get());
+        TRange* range = AddRange(100, 300, 4);
+        range->SetUserCorrection(userCorrection);
+        range->SetAverageFactor(4);
+        range->SetAverageEnabled(true);
+        ConnectLink();
+        scanner->StartSweep(0);
+        // Two passes over points 0 to 2, the second reading twice as high.
+        for (const double k : {1.0, 2.0}) {
+            std::vector<TCmdReply> pass;
+            for (uint16_t i = 0; i < 3; ++i)
+                pass.push_back(MakePointReply(i, {k * v0, k * v1, v2}));
+            pass.push_back(MakeReply(CmdCode::EndOfPass));
+            link->Reply(pass);
+        }
+        range->SetPointSParam(1, 2, TComplex(0.75, 0.125));
+        const TFPoint& set = *range->Point(2);
+        const auto setSParam = set.SParam;
+        const auto setAbsValue = set.AbsValue;
+        const TComplex setRefValue = set.RefValue;
+        int pointsChanges = 0;
+        range->OnPointsChange = [&](TFObject* sender) {
+            EXPECT_EQ(sender, range);
+            EXPECT_TRUE(range->Busy());
+            ++pointsChanges;
+        };
+        link->TakeSent();
+
+        installed.reset(); // no corrections in force
+        scanner->CorrectionChanged();
+        EXPECT_EQ(pointsChanges, 1);
+        EXPECT_TRUE(link->TakeSent().empty()); // no pass started
+        // The average of the readings, as read: 1.5 times the first.
+        for (int i : {0, 1}) {
+            const TFPoint& p = *range->Point(i);
+            EXPECT_NEAR(std::abs(p.SParam[0] - 1.5 * v0 / v2), 0, 1e-12) << i;
+            EXPECT_NEAR(std::abs(p.SParam[1] - 1.5 * v1 / v2), 0, 1e-12) << i;
+            EXPECT_NEAR(std::abs(p.AbsValue[0] - 1.5 * std::abs(v0)), 0, 1e-12) << i;
+            EXPECT_NEAR(std::abs(p.RefValue - std::abs(v2)), 0, 1e-12) << i;
+        }
+        EXPECT_EQ(set.SParam, setSParam);
+        EXPECT_EQ(set.AbsValue, setAbsValue);
+        EXPECT_EQ(set.RefValue, setRefValue);
+        EXPECT_EQ(range->Point(3)->SParam[0], TComplex(kFreshPointValue, 0));
+
+        // The calibrator back: the same average corrected as a pass would be.
+        installed.emplace(calibrator.get());
+        scanner->CorrectionChanged();
+        EXPECT_EQ(pointsChanges, 2);
+        const TFPoint& p = *range->Point(0);
+        const TComplex system = 2.0 * 1.5 * v0 / v2;
+        EXPECT_NEAR(std::abs(p.SParam[0] - (userCorrection ? system + 1.0 : system)), 0, 1e-12);
+        EXPECT_NEAR(std::abs(p.AbsValue[0] - (userCorrection ? 0.25 : 1.0) * 1.5 * std::abs(v0)), 0, 1e-12);
+        EXPECT_EQ(set.SParam, setSParam);
+        EXPECT_TRUE(link->TakeSent().empty());
     }
 }
 

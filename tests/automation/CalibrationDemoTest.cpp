@@ -454,10 +454,10 @@ TEST_F(CalibrationDemoTest, ARefusalAtAChangedSweepLeavesTheCalibrationInForceNa
 
 // Averaging 16 over a response (Thru) calibration taken on the demo's own
 // transmission: the correction switched off, then on, from the keys or the
-// bus, starts the average over, so the next whole sweep reads the device
-// uncorrected, then corrected (0 dB), within the demo's noise (where the
-// device reads above it), never the two averaged together.
-TEST_F(CalibrationDemoTest, SwitchingTheCorrectionStartsTheAverageOver)
+// bus, has the next whole sweep read the device uncorrected, then corrected
+// (0 dB), within the demo's noise (where the device reads above it), never
+// the two averaged together.
+TEST_F(CalibrationDemoTest, SwitchingTheCorrectionUnderAveragingNeverMixesTheTwo)
 {
     emulation->SetNoise(true);
     Press("btRespThruClick");

@@ -1,8 +1,10 @@
 #include "acquisition/Scanner.h"
+#include "automation/AutoErrors.h"
 #include "tests/automation/AutomationFixture.h"
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace zl::test {
 namespace {
@@ -140,6 +142,43 @@ TEST_F(SenseTest, BandwidthDelayAndAveraging)
     EXPECT_EQ(Value<int64_t>(average, "COUNt"), 16);
     ExpectSet(average, "COUNt", int64_t{0});
     EXPECT_EQ(Value<int64_t>(average, "COUNt"), 1);
+}
+
+// Seconds so large that they are no number of milliseconds are still
+// clamped, for the point delay and a segment's alike.
+TEST_F(SenseTest, EveryFiniteDelayIsClampedAndNoOtherIsTaken)
+{
+    const std::string point = "SCPI/SENSe1/SWEep/POINt";
+    constexpr double kLargest = std::numeric_limits<double>::max();
+    // A segment from 1 to 10 MHz with its own delay.
+    auto segmentDelay = [](double seconds) { return std::vector<double>{5, 0, 0, 0, 1, 0, 1, 1e6, 1e7, 11, seconds}; };
+    const struct Case {
+        double put, reads;
+    } cases[] = {
+        {1, 0.32}, {1.7e305, 0.32}, {1.8e305, 0.32}, {1e306, 0.32}, {1e308, 0.32}, {kLargest, 0.32},
+        {-1, 0},   {-1.8e305, 0},   {-1e308, 0},     {-kLargest, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.put);
+        ExpectSet(point, "TIME", 0.001);
+        ExpectSet(point, "TIME", c.put);
+        EXPECT_DOUBLE_EQ(Value<double>(point, "TIME"), c.reads);
+
+        ASSERT_TRUE(PutSegments(segmentDelay(0.001)).Ok());
+        ASSERT_TRUE(PutSegments(segmentDelay(c.put)).Ok());
+        EXPECT_DOUBLE_EQ(Numbers(kSegment, "DATA").back(), c.reads);
+    }
+
+    ExpectSet(point, "TIME", 0.001);
+    ASSERT_TRUE(PutSegments(segmentDelay(0.001)).Ok());
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(bad);
+        ExpectError(Set(point, "TIME", bad), BusErrorName(kErrDataOutOfRange), "Data out of range");
+        EXPECT_DOUBLE_EQ(Value<double>(point, "TIME"), 0.001);
+        ExpectError(PutSegments(segmentDelay(bad)), BusErrorName(kErrDataOutOfRange), "Data out of range");
+        EXPECT_DOUBLE_EQ(Numbers(kSegment, "DATA").back(), 0.001);
+    }
 }
 
 TEST_F(SenseTest, ClearingTheAveragingOfOneChannelClearsEveryChannel)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace zl {
 namespace {
@@ -53,24 +54,27 @@ TEST_F(CalibratorModuleTest, SwitchesRaiseOnlyOnChange)
     EXPECT_EQ(changes, 3);
 }
 
-// Counts the averaging restarts and record rebuilds asked of the sequencer.
+// Counts the corrections anew, averaging restarts and record rebuilds asked
+// of the sequencer.
 struct CountingSweep : ISweepControl {
     void StopSweep() override {}
     void RebuildAllRanges() override {}
     void StartSweep(int) override {}
     void ClearAveraging() override { ++restarts; }
+    void CorrectionChanged() override { ++corrections; }
     void RebuildRecords() override { ++rebuilds; }
     int restarts = 0;
+    int corrections = 0;
     int rebuilds = 0;
 };
 
-// Whatever changes the correction a measured point passes through starts
-// every average over, as a new calibration does, so that values corrected
-// two ways are never averaged together; what leaves it as it was (a switch
-// put to what it is, a correction with nothing to apply) starts nothing. A
-// change of the power correction in force also has the records built anew:
-// they carry the output level codes.
-TEST_F(CalibratorModuleTest, ChangingTheCorrectionInForceStartsTheAveragesOver)
+// Whatever changes the terms a reading passes through has the measured
+// points corrected anew, once; the averages, over the readings, go on. What
+// leaves them as they were (a switch put to what it is, a correction with
+// nothing to apply, the power correction) corrects nothing. A change of the
+// power correction in force starts every average over and has the records
+// built anew: they carry the output level codes.
+TEST_F(CalibratorModuleTest, ChangingTheCorrectionInForceCorrectsTheMeasuredPointsAnew)
 {
     const std::string path = home.DataFolder() + "user.cal";
     FOwned<TRange> sweep = Sweep();
@@ -86,7 +90,8 @@ TEST_F(CalibratorModuleTest, ChangingTheCorrectionInForceStartsTheAveragesOver)
     const struct Case {
         const char* what;
         std::function<void()> change;
-        int restarts;
+        int corrections;
+        int restarts = 0;
         int rebuilds = 0;
     } cases[] = {
         {"user correction off", [&] { cal.SetUserCorrectionOff(true); }, 1},
@@ -96,22 +101,22 @@ TEST_F(CalibratorModuleTest, ChangingTheCorrectionInForceStartsTheAveragesOver)
         {"user calibration loaded", [&] { cal.LoadUserCalibration(path); }, 1},
         {"system correction off", [&] { cal.SetSystemCorrectionOff(true); }, 1},
         {"system correction on", [&] { cal.SetSystemCorrectionOff(false); }, 1},
-        {"power correction off", [&] { cal.SetPowerCorrectionOff(true); }, 1, 1},
-        {"power correction on", [&] { cal.SetPowerCorrectionOff(false); }, 1, 1},
+        {"power correction off", [&] { cal.SetPowerCorrectionOff(true); }, 0, 1, 1},
+        {"power correction on", [&] { cal.SetPowerCorrectionOff(false); }, 0, 1, 1},
         {"user calibration cleared", [&] { cal.ClearUserCalibration(); }, 1},
         {"user calibration cleared again", [&] { cal.ClearUserCalibration(); }, 0},
         {"user correction off with no user calibration", [&] { cal.SetUserCorrectionOff(true); }, 0},
         {"system correction off before a preset", [&] { cal.SetSystemCorrectionOff(true); }, 1},
         {"preset", [&] { cal.Preset(); }, 1},
         {"preset again", [&] { cal.Preset(); }, 0},
-        {"power correction off before a preset", [&] { cal.SetPowerCorrectionOff(true); }, 1, 1},
-        {"preset with the power correction off", [&] { cal.Preset(); }, 1, 1},
+        {"power correction off before a preset", [&] { cal.SetPowerCorrectionOff(true); }, 0, 1, 1},
+        {"preset with the power correction off", [&] { cal.Preset(); }, 0, 1, 1},
         {"a power calibration applied",
          [&] {
              cal.NewPowerTable = test::MakePowerTable(4);
              cal.ApplyPowerCalibration();
          },
-         1, 1},
+         0, 1, 1},
         {"the same power calibration applied again",
          [&] {
              cal.NewPowerTable = test::MakePowerTable(4);
@@ -124,18 +129,66 @@ TEST_F(CalibratorModuleTest, ChangingTheCorrectionInForceStartsTheAveragesOver)
              cal.SetPowerCorrectionOff(true);
          },
          0},
+        {"factory calibration cleared", [&] { cal.ClearFactoryCalibration(); }, 1},
+        {"factory calibration cleared again", [&] { cal.ClearFactoryCalibration(); }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        sequencer.restarts = sequencer.rebuilds = 0;
+        sequencer.restarts = sequencer.corrections = sequencer.rebuilds = 0;
         changes = 0;
         c.change();
+        EXPECT_EQ(sequencer.corrections, c.corrections);
         EXPECT_EQ(sequencer.restarts, c.restarts);
         EXPECT_EQ(sequencer.rebuilds, c.rebuilds);
-        if (c.restarts) {
+        if (c.corrections || c.restarts) {
             EXPECT_EQ(changes, 1);
         }
     }
+    SweepControl = nullptr;
+}
+
+// The sets' terms change outside the module too: a key's Apply or SAVE
+// computes them, a recalled state or the instrument's memory reads a
+// stream into a set. The measured points are corrected anew when the set
+// is in force, once; a new calibration starts every average over.
+TEST_F(CalibratorModuleTest, TermsChangedInASetCorrectTheMeasuredPointsAnewWhenInForce)
+{
+    FOwned<TRange> sweep = Sweep();
+    StoreAll(*cal.UserCalibration, *sweep);
+    StoreAll(*cal.FactoryCalibration, *sweep);
+    cal.UserCalibration->ComputeErrorTerms(0, 1, CalMethod::OnePath, false);
+    const std::vector<uint8_t> stream = cal.UserCalibration->WriteCalStream();
+
+    CountingSweep sequencer;
+    SweepControl = &sequencer;
+    const struct Case {
+        const char* what;
+        std::function<void()> change;
+        int corrections;
+        int restarts = 0;
+    } cases[] = {
+        {"user terms computed", [&] { cal.UserCalibration->ComputeErrorTerms(0, 1, CalMethod::OnePath, false); }, 1, 1},
+        {"system correction off with no factory calibration", [&] { cal.SetSystemCorrectionOff(true); }, 0},
+        {"factory terms computed, system correction off",
+         [&] { cal.FactoryCalibration->ComputeErrorTerms(0, 1, CalMethod::OnePath, false); }, 0, 1},
+        {"system correction on", [&] { cal.SetSystemCorrectionOff(false); }, 1},
+        {"a stream read into the user set", [&] { cal.UserCalibration->ReadCalStream(stream); }, 1},
+        {"a damaged stream", [&] { cal.UserCalibration->ReadCalStream(std::vector<uint8_t>(400, 7)); }, 0},
+        {"user correction off", [&] { cal.SetUserCorrectionOff(true); }, 1},
+        {"a stream read into the user set, correction off", [&] { cal.UserCalibration->ReadCalStream(stream); }, 0},
+        {"a stream read into the factory set", [&] { cal.FactoryCalibration->ReadCalStream(stream); }, 1},
+        {"the factory set cleared", [&] { cal.FactoryCalibration->Clear(); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sequencer.restarts = sequencer.corrections = 0;
+        c.change();
+        EXPECT_EQ(sequencer.corrections, c.corrections);
+        EXPECT_EQ(sequencer.restarts, c.restarts);
+    }
+    sequencer.corrections = 0;
+    cal.DataModuleDestroy();
+    EXPECT_EQ(sequencer.corrections, 0); // nothing corrected on the way out
     SweepControl = nullptr;
 }
 

@@ -64,6 +64,62 @@ TEST_F(PointDataTest, StoresReachThePointAndIgnoreIndicesOutsideIt)
     EXPECT_EQ(range->GetFailedPoint(2), -1);
 }
 
+// The reply decoder's store keeps a point's reading beside what it shows. A
+// correction applied anew reaches only the points that hold one, through the
+// fixture simulation in force; a point never measured stays fresh, and a
+// value stored directly drops the reading, so no later correction
+// overwrites it. A new plan that keeps the points keeps their readings.
+TEST_F(PointDataTest, ACorrectionAppliedAnewReachesOnlyThePointsThatHoldAReading)
+{
+    const auto reading = [](int i) {
+        TPointReading r;
+        r.Ratio = {TComplex(0.5, 0.1 * i), TComplex(0.25, -0.1 * i)};
+        r.Magnitude = {TComplex(0.5 + i, 0), TComplex(0.25 + i, 0)};
+        r.Reference = TComplex(1.0 + i, 0);
+        return r;
+    };
+    // A correction that halves the ratios and doubles the magnitudes.
+    const TRange::TReadingCorrection correction = [](int, const TPointReading& r) {
+        return TCorrectedReading{{2.0 * r.Magnitude[0], 2.0 * r.Magnitude[1]},
+                                 {0.5 * r.Ratio[0], 0.5 * r.Ratio[1]},
+                                 2.0 * r.Reference};
+    };
+    for (int i : {2, 4, 6})
+        range->StoreReading(i, reading(i), correction(i, reading(i)));
+    range->SetPointSParam(0, 4, TComplex(0.75, 0.5));
+    range->SetPointAbsValue(1, 6, TComplex(3, 0));
+
+    // Taken as it is: the points show their readings, and point 4 and 6 keep what was stored.
+    EXPECT_TRUE(range->ShowReadingsAnew([](int, const TPointReading& r) {
+        return TCorrectedReading{r.Magnitude, r.Ratio, r.Reference};
+    }));
+    EXPECT_EQ(range->Point(2)->SParam, reading(2).Ratio);
+    EXPECT_EQ(range->Point(2)->AbsValue, reading(2).Magnitude);
+    EXPECT_EQ(range->Point(2)->RefValue, reading(2).Reference);
+    EXPECT_EQ(range->Point(4)->SParam[0], TComplex(0.75, 0.5));
+    EXPECT_EQ(range->Point(4)->SParam[1], 0.5 * reading(4).Ratio[1]);
+    EXPECT_EQ(range->Point(6)->AbsValue[0], 2.0 * reading(6).Magnitude[0]);
+    EXPECT_EQ(range->Point(6)->AbsValue[1], TComplex(3, 0));
+    EXPECT_EQ(range->Point(3)->SParam[0], TComplex(kFreshPointValue, 0));
+
+    // Port 1 referred to 75 ohm: the plan keeps every point, and its reading.
+    range->SetZConvValue(0, 75);
+    range->SetZConversion(true);
+    ASSERT_TRUE(range->ZConvActive);
+    EXPECT_TRUE(range->ShowReadingsAnew(correction));
+    const TFPoint& p = *range->Point(2);
+    EXPECT_EQ(p.MeasuredSParam[0], 0.5 * reading(2).Ratio[0]);
+    const auto simulated = p.SParam;
+    EXPECT_NE(simulated[0], p.MeasuredSParam[0]);
+    range->ProcessPoint(2); // the simulation of what it shows as measured
+    EXPECT_EQ(p.SParam, simulated);
+    EXPECT_EQ(range->Point(4)->MeasuredSParam[0], TComplex(0.75, 0.5));
+
+    // Nothing holds a reading any more.
+    range->SetPointRefValue(2, TComplex(1, 0));
+    EXPECT_FALSE(range->ShowReadingsAnew(correction));
+}
+
 TEST_F(PointDataTest, SweepTimeAveragesPassesFromPointZeroToTheLast)
 {
     int points = 0;

@@ -117,6 +117,41 @@ TEST_P(AveragingSettlesTest, ASettingSwitchedAndBackLeavesTheSettledAverageAsItW
     }
 }
 
+// The user correction switched off with averaging running shows at once what
+// the channel settles on with it off, and switched back on at once what it
+// had settled on: the average is of what the receivers read, whatever the
+// correction, and goes on over both switches.
+TEST_P(AveragingSettlesTest, TheCorrectionSwitchedOffAndBackShowsAtOnceWhatTheAverageSettlesOn)
+{
+    emulation->SetNoise(true);
+    Range().SetAverageFactor(kFactor);
+    Range().SetAverageEnabled(true);
+    Scanner().SetTriggerSource(kTriggerInternal);
+    Scanner().SetTriggerMode(kTriggerContinuous);
+    std::vector<TChannelReading> settled;
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_NO_FATAL_FAILURE(Sweeps(kSettle));
+        settled.push_back(test::ReadChannel(View()));
+    }
+    const TBound noise = NoiseBound(settled);
+
+    Press("btUserCorrectionClick");
+    ASSERT_TRUE(CalibratorModule->UserCorrectionOff());
+    const TChannelReading off = test::ReadChannel(View());
+    std::vector<TChannelReading> settledOff;
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_NO_FATAL_FAILURE(Sweeps(kSettle));
+        settledOff.push_back(test::ReadChannel(View()));
+    }
+    EXPECT_EQ(Moved(settledOff.front(), off, NoiseBound(settledOff)), "");
+
+    Press("btUserCorrectionClick");
+    ASSERT_FALSE(CalibratorModule->UserCorrectionOff());
+    EXPECT_EQ(Moved(settled.back(), test::ReadChannel(View()), noise), "");
+    ASSERT_NO_FATAL_FAILURE(Sweeps(kSettle));
+    EXPECT_EQ(Moved(settled.back(), test::ReadChannel(View()), noise), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(SweepTypes, AveragingSettlesTest,
                          ::testing::Values(kSweepLin, kSweepLog, kSweepSegm, kSweepPow), test::SweepTypeParamName);
 

@@ -835,7 +835,7 @@ std::vector<TPointValues> ReadPoints(const TRangeView& view)
     const TRange& range = view.Range();
     for (int i = 0; i < range.PointCount(); ++i) {
         const TFPoint& p = *range.Point(i);
-        points.push_back({p.Frequency, p.MeasuredSParam, p.AbsValue, p.RefValue});
+        points.push_back({p.Frequency, p.HasReading, p.Reading});
     }
     return points;
 }
@@ -852,10 +852,13 @@ std::string LostPoint(const TRangeView& view, const std::vector<TPointValues>& h
         text << "point " << i << " at " << p.Frequency << " MHz: ";
         if (p.Frequency != h.frequency)
             return text.str() + "moved from " + Text(h.frequency);
+        if (p.HasReading != h.hasReading)
+            return text.str() + (h.hasReading ? "lost its reading" : "holds a reading it did not");
         for (size_t k = 0; k < 2; ++k) {
-            if (p.MeasuredSParam[k] != h.measured[k] || p.AbsValue[k] != h.absolute[k]) {
-                text << "measured " << (k == 0 ? "S11 " : "S21 ") << p.MeasuredSParam[k] << " (|" << k
-                     << "| " << p.AbsValue[k] << "), held " << h.measured[k] << " (" << h.absolute[k] << ")";
+            if (p.Reading.Ratio[k] != h.reading.Ratio[k] || p.Reading.Magnitude[k] != h.reading.Magnitude[k]) {
+                text << "read " << (k == 0 ? "A/R " : "B/R ") << p.Reading.Ratio[k] << " (|" << k << "| "
+                     << p.Reading.Magnitude[k] << "), held " << h.reading.Ratio[k] << " ("
+                     << h.reading.Magnitude[k] << ")";
                 return text.str();
             }
             // The unmeasured value (-200 dB) where a value was measured.
@@ -864,7 +867,7 @@ std::string LostPoint(const TRangeView& view, const std::vector<TPointValues>& h
                 return text.str();
             }
         }
-        if (p.RefValue != h.reference)
+        if (p.Reading.Reference != h.reading.Reference)
             return text.str() + "the reference receiver changed";
     }
     return {};

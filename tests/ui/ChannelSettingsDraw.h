@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Complex.h"
+#include "model/FPoint.h"
 
 #include <array>
 #include <cstdint>
@@ -198,16 +199,16 @@ std::string ReadingDifference(const TChannelReading& a, const TChannelReading& b
 // Every trace recomputed from the points as after a new point list.
 void RecomputeAll(TRangeView& view);
 
-// The measured values of a range's points.
+// What a range's points measured: what the receivers read, before the
+// corrections in force.
 struct TPointValues {
     double frequency = 0.0;
-    std::array<TComplex, 2> measured;
-    std::array<TComplex, 2> absolute;
-    TComplex reference;
+    bool hasReading = false;
+    TPointReading reading;
 };
 std::vector<TPointValues> ReadPoints(const TRangeView& view);
-// A point whose measured values changed or that reads the unmeasured value,
-// as text; empty when every point kept what was measured.
+// A point whose reading changed or was lost, or that reads the unmeasured
+// value, as text; empty when every point kept what was measured.
 std::string LostPoint(const TRangeView& view, const std::vector<TPointValues>& held);
 
 } // namespace zl::test

@@ -117,5 +117,51 @@ TEST(WindowPlacementTest, APlaceWholeOnTheScreensIsKeptAndAnyOtherComesWholeOnto
         << "no screen";
 }
 
+TEST(WindowPlacementTest, APlaceWiderOrHigherThanOneScreenIsKeptAtAStartARecallAndEveryDisplayChange)
+{
+    // A (the primary) with B right of it; three in a row (C right of B);
+    // three stacked (B under A, C under B); and the row with a 24-pixel
+    // panel along the top of B.
+    const TScreenArea a{kSmallScreen, kSmallScreen};
+    const TScreenArea b{{1024, 0, 2304, 1024}, {1024, 0, 2304, 1024}};
+    const TScreenArea cRight{{2304, 0, 3328, 768}, {2304, 0, 3328, 768}};
+    const TScreenArea bUnder{{0, 768, 1280, 1792}, {0, 768, 1280, 1792}};
+    const TScreenArea cUnder{{0, 1792, 1024, 2560}, {0, 1792, 1024, 2560}};
+    const TScreenArea bUnderPanel{{1024, 0, 2304, 1024}, {1024, 24, 2304, 1024}};
+    const std::vector<TScreenArea> two = {a, b};
+    const std::vector<TScreenArea> row = {a, b, cRight};
+    const std::vector<TScreenArea> stack = {a, bUnder, cUnder};
+    const std::vector<TScreenArea> panelRow = {a, bUnderPanel, cRight};
+    struct Case {
+        const char* what;
+        std::vector<TScreenArea> screens;
+        TRect window;
+        TRect placed;
+    };
+    const Case cases[] = {
+        {"1800 wide across A and B", two, {100, 10, 1900, 610}, {100, 10, 1900, 610}},
+        {"1300 wide across A and B", two, {500, 10, 1800, 610}, {500, 10, 1800, 610}},
+        {"as wide as A, across A and B", two, {500, 10, 1524, 610}, {500, 10, 1524, 610}},
+        {"the top of A and B whole", two, {0, 0, 2304, 768}, {0, 0, 2304, 768}},
+        {"1800 wide, partly below A: onto B, which holds the most", two, {100, 10, 1900, 910},
+         {1024, 10, 2304, 910}},
+        {"2872 wide across A, B and C", row, {100, 10, 2972, 610}, {100, 10, 2972, 610}},
+        {"the top of A, B and C whole", row, {0, 0, 3328, 768}, {0, 0, 3328, 768}},
+        {"2872 wide, partly under B's panel: onto B", panelRow, {100, 10, 2972, 610}, {1024, 24, 2304, 624}},
+        {"2872 wide across A, B and C below B's panel", panelRow, {100, 30, 2972, 630}, {100, 30, 2972, 630}},
+        {"2104 high down A, B and C", stack, {100, 10, 900, 2114}, {100, 10, 900, 2114}},
+        {"the left of A, B and C whole", stack, {0, 0, 1024, 2560}, {0, 0, 1024, 2560}},
+        {"1600 high, partly right of A: onto B, which holds the most", stack, {0, 10, 1200, 1610},
+         {0, 768, 1200, 1792}},
+    };
+    for (const Case& c : cases) {
+        // At a start and at a recall the place read goes through the rule;
+        // a display change puts the window where it lies through it again.
+        const TRect placed = PlaceOnScreens(c.window, c.screens, 620, 400);
+        EXPECT_EQ(Text(placed), Text(c.placed)) << c.what;
+        EXPECT_EQ(Text(PlaceOnScreens(placed, c.screens, 620, 400)), Text(c.placed)) << c.what << ", again";
+    }
+}
+
 } // namespace
 } // namespace zl

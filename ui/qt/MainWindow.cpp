@@ -456,15 +456,19 @@ void TMainWindow::SetWindowBounds(const TRect& bounds)
     const QRect frame = frameGeometry();
     const int frameWidth = frame.width() - width();
     const int frameHeight = frame.height() - height();
+    const TRect placed = PlacedBounds(bounds, frameWidth, frameHeight);
+    move(placed.Left, placed.Top);
+    resize(std::max(1, placed.Width() - frameWidth), std::max(1, placed.Height() - frameHeight));
+}
+
+TRect TMainWindow::PlacedBounds(const TRect& bounds, int frameWidth, int frameHeight)
+{
     // A place saved on a larger screen would leave the window where no
     // one can reach it. It is placed at the size the window will take: no
     // less than the minimum of the fonts now in force.
     if (layout())
         layout()->activate();
-    const TRect placed =
-        PlaceOnScreens(bounds, Screens(), minimumWidth() + frameWidth, minimumHeight() + frameHeight);
-    move(placed.Left, placed.Top);
-    resize(std::max(1, placed.Width() - frameWidth), std::max(1, placed.Height() - frameHeight));
+    return PlaceOnScreens(bounds, Screens(), minimumWidth() + frameWidth, minimumHeight() + frameHeight);
 }
 
 void TMainWindow::Close() { close(); }
@@ -519,6 +523,12 @@ void TMainWindow::SetFullScreen(bool on)
     if (!screen)
         return;
     const bool frameless = windowFlags().testFlag(Qt::FramelessWindowHint);
+    if (on && !frameless) {
+        const QRect outer = frameGeometry();
+        const QRect inner = geometry();
+        placeBeforeFullScreen_ = TFramedPlace{outer, {inner.left() - outer.left(), inner.top() - outer.top(),
+                                                      outer.right() - inner.right(), outer.bottom() - inner.bottom()}};
+    }
     if (frameless != on) {
         // Changing the flags takes the window off the screen.
         const bool shown = isVisible();
@@ -531,10 +541,26 @@ void TMainWindow::SetFullScreen(bool on)
             setGeometry(screen->geometry());
         return;
     }
+    if (frameless && placeBeforeFullScreen_) {
+        // The place the user had comes back, by the place rule. The frame
+        // just put back is not known yet: it is the one the window had.
+        const TFramedPlace before = *placeBeforeFullScreen_;
+        placeBeforeFullScreen_.reset();
+        const QMargins& m = before.frame;
+        const int frameWidth = m.left() + m.right();
+        const int frameHeight = m.top() + m.bottom();
+        const TRect placed = PlacedBounds(ToTRect(before.outer), frameWidth, frameHeight);
+        setGeometry(placed.Left + m.left(), placed.Top + m.top(), std::max(1, placed.Width() - frameWidth),
+                    std::max(1, placed.Height() - frameHeight));
+        return;
+    }
+    // A window larger than its screen's work area is fitted only where the
+    // place rule would move it: a place whole on the screens' work areas,
+    // across two of them, stays as the user chose it.
     const QRect work = screen->availableGeometry();
     const QRect frame = frameGeometry();
     if (frame.width() > work.width() || frame.height() > work.height())
-        SetWindowBounds({work.left(), work.top(), work.left() + work.width(), work.top() + work.height()});
+        SetWindowBounds(ToTRect(frame));
 }
 
 void TMainWindow::RestoreDefaultPlacement()

@@ -6,10 +6,12 @@
 #include "ui/keys/qt/SoftKeyPages.h"
 #include "ui/qt/Cellar.h"
 
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class QLabel;
 class QMenu;
@@ -120,6 +122,9 @@ private:
     void KeepWithinScreen();
     void PlaceStatusRow();
     void MoveOntoScreen();
+    // `bounds` of the outer place by the place rule, at no less than the
+    // window's minimum and the frame's share of the outer size.
+    TRect PlacedBounds(const TRect& bounds, int frameWidth, int frameHeight);
 
     TMainFrm& frm_;
     QWidget* softKeyBar_ = nullptr;
@@ -137,6 +142,13 @@ private:
     std::array<TBorder*, kStatusCellCount> cells_{};
     std::array<QLabel*, kStatusCellCount> labels_{};
     std::array<QWidget*, kChannelSlots> channels_{};
+    // The outer place and the frame when full screen went on, for when it
+    // goes off.
+    struct TFramedPlace {
+        QRect outer;
+        QMargins frame;
+    };
+    std::optional<TFramedPlace> placeBeforeFullScreen_;
 };
 
 } // namespace zl

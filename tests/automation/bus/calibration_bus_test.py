@@ -151,23 +151,28 @@ class Calibration(unittest.TestCase):
         self.assertEqual(tuple(corr.get_TYPE(1)), ("RESPO", 1, 1))
         self.assertEqual(list(corr.COEFficient.get_DATA("ER", 1, 1)), tracking)
 
-    def test_switching_the_correction_starts_the_average_over(self):
+    def test_switching_the_correction_shows_at_once_and_never_mixes_the_two(self):
         """Averaging 16 over a response (Thru) calibration: the correction
-        switched off, then on, starts the average over, so the next whole
-        sweep reads the device uncorrected, then corrected (0 dB), within the
-        demo's noise. The average used to go on over the switch: one sweep
-        after it S21 read -0.5 dB where the device reads -25 dB."""
+        switched off, then on, reads the device uncorrected, then corrected
+        (0 dB), within the demo's noise, at once on the held sweep and after
+        the next whole sweep. The average once mixed the two: one sweep after
+        the switch S21 read -0.5 dB where the device reads -25 dB; and the
+        held sweep showed the switch only after a new one."""
         scpi = zl2650.connect(self.bus, timeout=120).SCPI
         sense, seq, initiate = scpi.SENSe(1), scpi.TRIGger.SEQuence, scpi.INITiate(1)
         parameter, data = scpi.CALCulate(1).PARameter(1), scpi.CALCulate(1).SELected.DATA
         corr = scpi.SENSe(1).CORRection
 
+        def held():
+            """S21 in dB as the held sweep shows it."""
+            values = list(data.SDATa)
+            return [20 * math.log10(abs(complex(values[i], values[i + 1]))) for i in range(0, len(values), 2)]
+
         def whole_sweep():
             """S21 in dB after the next whole sweep."""
             initiate.IMMediate()
             seq.SINGle()
-            values = list(data.SDATa)
-            return [20 * math.log10(abs(complex(values[i], values[i + 1]))) for i in range(0, len(values), 2)]
+            return held()
 
         def assert_reads(got, want, what):
             """Where the device reads above the demo's noise."""
@@ -195,7 +200,9 @@ class Calibration(unittest.TestCase):
             assert_reads(whole_sweep(), calibrated, "calibrated")
             for on in (False, True):
                 corr.STATe = on
-                assert_reads(whole_sweep(), calibrated if on else device, "correction " + ("on" if on else "off"))
+                want = calibrated if on else device
+                assert_reads(held(), want, "held, correction " + ("on" if on else "off"))
+                assert_reads(whole_sweep(), want, "correction " + ("on" if on else "off"))
         finally:
             corr.STATe = True
             sense.AVERage.STATe = False

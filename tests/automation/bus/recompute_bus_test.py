@@ -96,6 +96,19 @@ class HeldTraceRecompute(unittest.TestCase):
                 self.single()
                 self.assertSweptAsRecomputed(marker, 100)
 
+    def test_a_memory_taken_again_under_data_math_is_divided_by_at_once(self):
+        self.sense.SWEep.POINts = 51
+        self.single()
+        self.selected.MATH.MEMorize()
+        self.selected.MATH.FUNCtion = "DIV"
+        # A new pass, with the demo's noise: no longer the memory's data.
+        self.single()
+        self.assertGreater(numpy.max(numpy.abs(complex_points(self.selected.DATA.SDATa) - 1.0)), 1e-9)
+        self.selected.MATH.MEMorize()
+        self.assertEqual(self.selected.MATH.FUNCtion, "DIV")
+        numpy.testing.assert_allclose(complex_points(self.selected.DATA.SDATa), 1.0, rtol=0, atol=1e-12)
+        numpy.testing.assert_allclose(self.selected.DATA.FDATa[0::2], 0.0, atol=1e-9)
+
     def test_data_math_reads_the_memory_processed_with_the_settings_in_force(self):
         self.sense.FREQuency.STARt = 10e6
         self.sense.FREQuency.STOP = 1e9

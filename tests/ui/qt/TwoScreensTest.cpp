@@ -1,3 +1,5 @@
+#include "display/ViewProperties.h"
+#include "model/ColorRoutines.h"
 #include "tests/support/TestEnv.h"
 #include "tests/ui/qt/ScriptedMainWindow.h"
 
@@ -98,6 +100,56 @@ TEST(TwoScreensTest, ARecalledPlaceWholeOnTheScreensIsKeptAndAnyOtherOpensTheWho
     w.frm.RecallState("nowhere");
     QApplication::processEvents();
     EXPECT_EQ(ScreenHoldingAll(w.window->frameGeometry()), "A") << Text(w.window->frameGeometry());
+}
+
+// The display settings the program has, there before the window starts so
+// that their changes reach it as in the program.
+struct DisplaySettings {
+    DisplaySettings() { ViewProperties = &view; }
+    ~DisplaySettings() { ViewProperties = nullptr; }
+    TViewProperties view;
+};
+
+TEST(TwoScreensTest, APlaceWiderThanItsScreenWholeOnBothIsKeptAtARecallAndThroughEveryDisplayChange)
+{
+    DisplaySettings settings;
+    test::ScriptedMainWindow w({"English"});
+    TViewProperties& view = settings.view;
+    const struct {
+        const char* what;
+        QRect place;
+    } cases[] = {
+        {"1800 wide across A and B", QRect(100, 10, 1800, 600)},
+        {"1300 wide across A and B", QRect(500, 10, 1300, 600)},
+        {"as wide as A, across A and B", QRect(500, 10, 1024, 600)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteState(w.home, "wide", c.place);
+        w.frm.RecallState("wide");
+        QApplication::processEvents();
+        EXPECT_EQ(Text(w.window->frameGeometry()), Text(c.place)) << "recalled";
+
+        view.SetFontSize(view.GetFontSize() + 2);
+        view.SetButtonFontSize(view.GetButtonFontSize() + 1);
+        QApplication::processEvents();
+        EXPECT_EQ(Text(w.window->frameGeometry()), Text(c.place)) << "after larger fonts";
+        view.SetGridColor(MakeColor(200, 30, 30));
+        view.SetInverseColor(!view.GetInverseColor());
+        QApplication::processEvents();
+        EXPECT_EQ(Text(w.window->frameGeometry()), Text(c.place)) << "after other colours";
+
+        view.SetFullScreen(true);
+        QApplication::processEvents();
+        EXPECT_EQ(Text(w.window->geometry()), Text(w.window->screen()->geometry())) << "full screen";
+        view.SetFullScreen(false);
+        QApplication::processEvents();
+        EXPECT_FALSE(w.window->windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_EQ(Text(w.window->frameGeometry()), Text(c.place)) << "full screen on and off";
+        SaveDesktop(*w.window, QString("main-window-two-screens-%1-wide.png").arg(c.place.width()));
+        view.SetDefaults();
+        QApplication::processEvents();
+    }
 }
 
 } // namespace

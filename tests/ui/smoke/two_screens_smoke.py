@@ -2,8 +2,9 @@
 """The window's place from State/Last.cfg on two screens side by side, A
 (1024x768, the primary) and B (1280x1024) right of it, on Qt's offscreen
 platform. A place across both screens and whole on them is kept as read, in
-the running program and in the Last.cfg its exit writes; a place on no
-screen opens the window whole on one. The program tells its place in a
+the running program and in the Last.cfg its exit writes, wider than the
+screen it lies most on as well; so is one recalled over the bus. A place on
+no screen opens the window whole on one. The program tells its place in a
 state stored over the bus.
 
 usage: two_screens_smoke.py <zl2650 executable>
@@ -49,10 +50,11 @@ def screen_holding(place):
     return None
 
 
-def start_with(program, place):
+def start_with(program, place, recalls=()):
     """The demo program started with `place` in State/Last.cfg, the two
-    screens its platform's; returns (place while it runs, place its exit
-    wrote)."""
+    screens its platform's, each of `recalls` then recalled over the bus
+    from a state of its own; returns (place once started, places after
+    each recall, place its exit wrote)."""
     run = types.SimpleNamespace()
 
     def prepare(env):
@@ -69,13 +71,21 @@ def start_with(program, place):
     start_demo_program(run, program, "zl2650-screens-", prepare)
     try:
         wait_for("the instrument", lambda: run.zl.Ready, 60)
-        run.zl.SCPI.MMEMory.STORe.STATe("running")
+        memory = run.zl.SCPI.MMEMory
         state = os.path.join(run.scratch, "home", "State")
+        memory.STORe.STATe("running")
         running = place_in(os.path.join(state, "running.cfg"))
+        recalled = []
+        for n, asked in enumerate(recalls):
+            with open(os.path.join(state, "asked%d.cfg" % n), "w", newline="") as f:
+                f.write(state_text(asked))
+            memory.LOAD.STATe("asked%d" % n)
+            memory.STORe.STATe("recalled%d" % n)
+            recalled.append(place_in(os.path.join(state, "recalled%d.cfg" % n)))
         run.app.send_signal(signal.SIGTERM)
         code = run.app.wait(timeout=20)
         assert code == 0, "exit code %d after SIGTERM" % code
-        return running, place_in(os.path.join(state, "Last.cfg"))
+        return running, recalled, place_in(os.path.join(state, "Last.cfg"))
     finally:
         stop_demo_program(run)
 
@@ -83,15 +93,26 @@ def start_with(program, place):
 def main():
     program = sys.argv[1]
 
-    across = (700, 100, 800, 616)
-    running, saved = start_with(program, across)
-    if running != across:
-        raise AssertionError("a place across A and B, whole on them, opened the window at %s, not %s"
-                             % (running, across))
-    if saved != across:
-        raise AssertionError("the exit wrote the place %s into Last.cfg, not %s" % (saved, across))
+    # Each whole on A and B; the second wider than A, which holds the most of it.
+    for across in [(700, 100, 800, 616), (100, 10, 1800, 600)]:
+        running, _, saved = start_with(program, across)
+        if running != across:
+            raise AssertionError("a place across A and B, whole on them, opened the window at %s, not %s"
+                                 % (running, across))
+        if saved != across:
+            raise AssertionError("the exit wrote the place %s into Last.cfg, not %s" % (saved, across))
 
-    running, saved = start_with(program, (3000, 1200, 800, 616))
+    asked = [(500, 10, 1300, 600), (500, 10, 1024, 600)]
+    _, recalled, saved = start_with(program, (700, 100, 800, 616), asked)
+    for place, there in zip(asked, recalled):
+        if there != place:
+            raise AssertionError("a place across A and B recalled over the bus put the window at %s, not %s"
+                                 % (there, place))
+    if saved != asked[-1]:
+        raise AssertionError("the exit wrote the place %s into Last.cfg, not the last recalled %s"
+                             % (saved, asked[-1]))
+
+    running, _, saved = start_with(program, (3000, 1200, 800, 616))
     if screen_holding(running) is None:
         raise AssertionError("a place on no screen opened the window at %s, not whole on a screen" % (running,))
     if saved != running:
