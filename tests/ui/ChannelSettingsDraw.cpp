@@ -366,7 +366,7 @@ std::vector<TSetting> ChannelSettings(const TRangeView& view, const TDrawScope& 
         [](TChannelChoice& c, TRandom& r) { c.systemZ0 = DrawNumber(r, 10.0, 150.0, 0.5); },
         [](TRangeView&, const TChannelChoice& c) { CalKitsModule->SetSystemZ0(c.systemZ0); },
         [](const TChannelChoice& c) { return Text(c.systemZ0) + " ohm"; });
-    const size_t firstSent = out.size();
+    const size_t firstPlanning = out.size();
     AddRangeSetting(
         out, "IF bandwidth",
         [](const TChannelChoice& a, const TChannelChoice& b) { return a.ifBandwidth != b.ifBandwidth; },
@@ -424,8 +424,6 @@ std::vector<TSetting> ChannelSettings(const TRangeView& view, const TDrawScope& 
         [](TChannelChoice& c, TRandom& r) { c.segmentDelay = DrawNumber(r, 0.0, 2.0, 0.5); },
         [](TRangeView& v, const TChannelChoice& c) { v.Range().SetSegmentDelay(kSegment, c.segmentDelay); },
         [](const TChannelChoice& c) { return Text(c.segmentDelay) + " ms"; });
-    for (size_t k = firstSent; k < out.size(); ++k)
-        out[k].sent = true;
     AddRangeSetting(
         out, "averaging",
         [](const TChannelChoice& a, const TChannelChoice& b) { return a.averaging != b.averaging; },
@@ -438,6 +436,8 @@ std::vector<TSetting> ChannelSettings(const TRangeView& view, const TDrawScope& 
         [](TChannelChoice& c, TRandom& r) { c.averageFactor = DrawInt(r, 1, 16); },
         [](TRangeView& v, const TChannelChoice& c) { v.Range().SetAverageFactor(c.averageFactor); },
         [](const TChannelChoice& c) { return Text(c.averageFactor); });
+    for (size_t k = firstPlanning; k < out.size(); ++k)
+        out[k].plans = true;
 
     const TMeasureList& list = view.Measurements();
     for (size_t i = 0; i < static_cast<size_t>(list.MeasurementCount()); ++i) {

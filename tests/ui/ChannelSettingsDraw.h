@@ -117,8 +117,10 @@ struct TSetting {
     std::function<std::string(const TChannelChoice&)> text;
     // The same setting over the bus, where it has a second way in.
     std::function<void(TRangeView&, const TChannelChoice&)> applyOverBus;
-    // It changes what is sent to the instrument for the same points.
-    bool sent = false;
+    // A change of it plans the sweep anew for the same points (what is
+    // sent to the instrument, or how many passes averaging takes), which
+    // in hold starts a pass.
+    bool plans = false;
 };
 
 // One setter call on the way to a final state.

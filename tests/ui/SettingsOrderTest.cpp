@@ -106,11 +106,11 @@ protected:
         return both;
     }
 
-    // The settings that change what is sent set as in `choice`.
-    void SetSent(const TChannelChoice& choice)
+    // The settings that plan the sweep anew set as in `choice`.
+    void SetPlanning(const TChannelChoice& choice)
     {
         for (const TSetting& s : settings)
-            if (s.sent)
+            if (s.plans)
                 s.apply(View(), choice);
     }
 
@@ -130,15 +130,22 @@ protected:
     }
 
     // The state in force stored and recalled over the bus, with or without
-    // the calibration.
+    // the calibration. A recall always drops the calibration in use, so one
+    // without it leaves none, which the step checks; the calibration is then
+    // recalled from its file, as a user goes on.
     TStep StoreAndRecall(TRandom& random)
     {
         const bool withCalibration = std::uniform_int_distribution<int>(0, 1)(random) == 1;
         return {std::string("state stored and recalled over the bus") + (withCalibration ? " with the calibration" : ""),
-                [this, withCalibration](TRangeView&) {
+                [this, withCalibration](TRangeView& view) {
+                    const int calibration = test::ReadChoice(view).calibration;
                     Put("/SCPI/MMEMory/STORe", "STYPe", std::string(withCalibration ? "CST" : "STAT"));
                     Bus("/SCPI/MMEMory/STORe", "", "STATe", {std::string("order.cfg")});
                     Bus("/SCPI/MMEMory/LOAD", "", "STATe", {std::string("order.cfg")});
+                    if (withCalibration || calibration == test::kCalibrationNone)
+                        return;
+                    EXPECT_EQ(test::ReadChoice(view).calibration, test::kCalibrationNone);
+                    CalibratorModule->LoadUserCalibration(scope.calibrationFiles[static_cast<size_t>(calibration)]);
                 }};
     }
 
@@ -207,14 +214,15 @@ protected:
             RestoreMemories();
             memoriesTouched = false;
         }
-        // Held as the keys hold it, a setting that changes what is sent
-        // (the IF bandwidth, the point delay, the segment table's columns)
-        // measures a new pass, as a plan change in hold does: those stay
-        // as preset in such cases, set back before the sweep is held so.
+        // Held as the keys hold it, a setting that plans the sweep anew
+        // (the IF bandwidth, the point delay, the segment table's columns,
+        // averaging and its factor) measures a new pass, as a plan change in
+        // hold does: those stay as preset in such cases, set back before
+        // the sweep is held so. Under the bus trigger they only arm one.
         const bool internal = newPass ? std::uniform_int_distribution<int>(0, 1)(random) == 1 : holdInternal;
         const std::vector<TSetting>& drawn = internal ? heldSettings : settings;
         if (internal)
-            SetSent(base);
+            SetPlanning(base);
         HoldAs(internal);
         const int changedFirst = std::uniform_int_distribution<int>(0, 6)(random);
         const TChannelChoice from = test::DrawChoice(base, drawn, View(), scope, changedFirst, random);
@@ -283,7 +291,7 @@ protected:
 
     test::TDrawScope scope;
     std::vector<TSetting> settings;
-    std::vector<TSetting> heldSettings; // those that send nothing new
+    std::vector<TSetting> heldSettings; // those that plan nothing anew
     std::vector<test::TPointValues> held;
     // No later case can run on points that are gone.
     bool pointsLost = false;
@@ -299,7 +307,7 @@ TEST_P(SettingsOrderTest, AnyOrderOfTheSameSettingsShowsOneTraceAndKeepsWhatWasM
     scope = Scope();
     settings = test::ChannelSettings(View(), scope);
     for (const TSetting& s : settings)
-        if (!s.sent)
+        if (!s.plans)
             heldSettings.push_back(s);
     held = test::ReadPoints(View());
     const TChannelChoice base = test::ReadChoice(View());
