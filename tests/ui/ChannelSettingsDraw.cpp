@@ -676,7 +676,13 @@ void PlaceLimits(TRangeView& view)
         std::vector<double> values;
         for (const TComplex& v : shown)
             values.push_back(v.real());
-        std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+        // Halfway between the median and the next value above it (a unit
+        // above a flat trace): a limit on a value, or within a state file's
+        // rounding of one, would leave that point's verdict to the rounding.
+        std::sort(values.begin(), values.end());
+        const double median = values[values.size() / 2];
+        const auto next = std::upper_bound(values.begin(), values.end(), median + 1e-6 * std::max(1.0, std::abs(median)));
+        const double level = next == values.end() ? median + 1.0 : (median + *next) / 2;
         const double first = trace.StimulusAt(0);
         const double last = trace.StimulusAt(static_cast<int>(shown.size()) - 1);
         TLimitLine& limit = *trace.LimitLine();
@@ -684,8 +690,8 @@ void PlaceLimits(TRangeView& view)
         limit.InsertSegment(0);
         limit.SetEndArgument(0, last);
         limit.SetBegArgument(0, first);
-        limit.SetBegValue(0, values[values.size() / 2]);
-        limit.SetEndValue(0, values[values.size() / 2]);
+        limit.SetBegValue(0, level);
+        limit.SetEndValue(0, level);
         limit.SetLimitType(0, kLimitMax);
         trace.SetLimitTest(true);
         TRippleLine& ripple = *trace.RippleLine();
@@ -723,6 +729,7 @@ TChannelReading ReadChannel(const TRangeView& view)
     for (int i = 0; i < view.Measurements().MeasurementCount(); ++i) {
         const TMeasurement& trace = TraceOf(view, static_cast<size_t>(i));
         TTraceReading r;
+        r.format = trace.Settings().TraceFormat;
         for (int k = 0; k < static_cast<int>(trace.TimeData().size()); ++k) {
             r.corrected.push_back(trace.CorrectedDataAt(k));
             r.formatted.push_back(trace.FormattedDataAt(k));
@@ -784,6 +791,16 @@ std::string VectorDifference(const std::string& what, const std::vector<TComplex
     return {};
 }
 
+// Log magnitudes as the magnitudes they show: a value at the rounding
+// floor (data against a memory of the same data) has no meaningful decibel.
+std::vector<TComplex> Linear(std::vector<TComplex> values, int format)
+{
+    if (format == kFormatLogMag)
+        for (TComplex& v : values)
+            v = TComplex(std::pow(10.0, v.real() / 20.0), 0.0);
+    return values;
+}
+
 } // namespace
 
 std::string ReadingDifference(const TChannelReading& a, const TChannelReading& b, double relative)
@@ -794,25 +811,36 @@ std::string ReadingDifference(const TChannelReading& a, const TChannelReading& b
         const std::string trace = "trace " + std::to_string(i + 1) + " ";
         const TTraceReading& x = a[i];
         const TTraceReading& y = b[i];
-        std::string d = VectorDifference(trace + "SDATa", x.corrected, y.corrected, relative, 0.0);
+        // The values are on the scale of a unit: a reflection of 1, 1 dB,
+        // 1 degree (a trace at 0 dB throughout, data against a memory of the
+        // same data). A group delay is in seconds, far below it.
+        const double unit = x.format == kFormatGroupDelay || y.format == kFormatGroupDelay ? 0.0 : relative;
+        const int format = x.format == y.format ? x.format : -1;
+        const std::string shown = format == kFormatLogMag ? " (as magnitudes)" : "";
+        std::string d = VectorDifference(trace + "SDATa", x.corrected, y.corrected, relative, relative);
         if (d.empty())
-            d = VectorDifference(trace + "FDATa", x.formatted, y.formatted, relative, 0.0);
+            d = VectorDifference(trace + "FDATa" + shown, Linear(x.formatted, format), Linear(y.formatted, format),
+                                 relative, unit);
         if (d.empty() && x.memoryCompatible != y.memoryCompatible)
             d = trace + "memories compatible in one, not in the other";
         for (size_t m = 0; d.empty() && m < x.memoryCorrected.size(); ++m) {
             if (!x.memoryCompatible[m])
                 continue;
             const std::string memory = trace + "memory " + std::to_string(m + 1);
-            d = VectorDifference(memory + " SDATa", x.memoryCorrected[m], y.memoryCorrected[m], relative, 0.0);
+            d = VectorDifference(memory + " SDATa", x.memoryCorrected[m], y.memoryCorrected[m], relative, relative);
             if (d.empty())
-                d = VectorDifference(memory + " FDATa", x.memoryFormatted[m], y.memoryFormatted[m], relative, 0.0);
+                d = VectorDifference(memory + " FDATa" + shown, Linear(x.memoryFormatted[m], format),
+                                     Linear(y.memoryFormatted[m], format), relative, unit);
         }
         // A marker a time window pushed inside on the way stands elsewhere:
         // only markers at one stimulus must read alike.
         if (d.empty() && !Differ(x.markerX, y.markerX))
-            d = VectorDifference(trace + "marker (value, complex value, stimulus)",
-                                 {TComplex(x.markerValue, 0.0), x.marker, TComplex(x.markerX, 0.0)},
-                                 {TComplex(y.markerValue, 0.0), y.marker, TComplex(y.markerX, 0.0)}, relative, 0.0);
+            d = VectorDifference(trace + "marker (value" + shown + ", complex value)",
+                                 {Linear({TComplex(x.markerValue, 0.0)}, format)[0], x.marker},
+                                 {Linear({TComplex(y.markerValue, 0.0)}, format)[0], y.marker}, relative, unit);
+        if (d.empty() && !Differ(x.markerX, y.markerX))
+            d = VectorDifference(trace + "marker stimulus", {TComplex(x.markerX, 0.0)}, {TComplex(y.markerX, 0.0)},
+                                 relative, 0.0);
         if (d.empty() && x.limitVerdict != y.limitVerdict)
             d = trace + "limit verdict";
         if (d.empty() && x.rippleVerdict != y.rippleVerdict)

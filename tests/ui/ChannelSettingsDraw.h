@@ -166,6 +166,7 @@ std::string ChoiceDifference(const TRangeView& view, const TChannelChoice& choic
 // the reading of its first marker (made in the middle third when the trace
 // has none, as after a transform switch deleted them).
 struct TTraceReading {
+    int format = 0;
     std::vector<TComplex> corrected;
     std::vector<TComplex> formatted;
     std::vector<std::vector<TComplex>> memoryCorrected;
@@ -182,7 +183,7 @@ struct TTraceReading {
 };
 using TChannelReading = std::vector<TTraceReading>;
 
-// A limit line (upper limit at the trace's median) and a ripple limit over
+// A limit line (upper limit near the trace's median, on no value) and a ripple limit over
 // the whole sweep on every trace, both tested, so that their verdicts depend
 // on what the trace shows.
 void PlaceLimits(TRangeView& view);
@@ -193,8 +194,8 @@ void PlaceMarkers(TRangeView& view);
 void EnsureMarkers(TRangeView& view);
 TChannelReading ReadChannel(const TRangeView& view);
 // The first place where `b` differs from `a` by more than `relative`
-// (against the larger magnitude of the two, or of the vector where both
-// are near 0), as text; empty when they agree. Memories are compared only
+// (against the larger magnitude of the two, or of the vector, or of a unit
+// where the whole vector is near 0), as text; empty when they agree. Memories are compared only
 // where both are compatible, markers only where they stand at one stimulus.
 std::string ReadingDifference(const TChannelReading& a, const TChannelReading& b, double relative);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <string>
@@ -54,9 +55,15 @@ constexpr double kSameValue = 1e-12;
 // A new pass of the noiseless demo reads the same raw values; what differs
 // is the arithmetic of averaging them again.
 constexpr double kNewPass = 1e-9;
+// A state file keeps a number to 15 significant digits: an order that
+// recalls a state on the way holds the drawn time windows so rounded, which
+// the transform carries into the readings.
+constexpr double kRecalled = 1e-9;
 
 class SettingsOrderTest : public test::DemoChannelFixture {
 protected:
+    static constexpr const char* kRecallText = "state stored and recalled over the bus";
+
     // From `from`, freshly recomputed, to `to` by `steps`; checks the points
     // after every step. The reading at the end, or a failure in `failure`.
     TChannelReading Run(const TChannelChoice& from, const TChannelChoice& to, std::vector<TStep> steps,
@@ -136,7 +143,7 @@ protected:
     TStep StoreAndRecall(TRandom& random)
     {
         const bool withCalibration = std::uniform_int_distribution<int>(0, 1)(random) == 1;
-        return {std::string("state stored and recalled over the bus") + (withCalibration ? " with the calibration" : ""),
+        return {std::string(kRecallText) + (withCalibration ? " with the calibration" : ""),
                 [this, withCalibration](TRangeView& view) {
                     const int calibration = test::ReadChoice(view).calibration;
                     Put("/SCPI/MMEMory/STORe", "STYPe", std::string(withCalibration ? "CST" : "STAT"));
@@ -260,7 +267,8 @@ protected:
         test::EnsureMarkers(View());
         if (const std::string d = test::ReadingDifference(readB, test::ReadChannel(View()), kSameValue); !d.empty())
             return "order B against a fresh recompute: " + d;
-        if (const std::string d = test::ReadingDifference(readB, readA, kSameValue); !d.empty())
+        const bool recalled = Recalls(a) || Recalls(b);
+        if (const std::string d = test::ReadingDifference(readB, readA, recalled ? kRecalled : kSameValue); !d.empty())
             return "order B against order A: " + d;
 
         log += "\n  then:";
@@ -270,6 +278,11 @@ protected:
             log += "\n    " + operation.text;
         }
         return newPass ? AgainstANewPass(log) : std::string();
+    }
+
+    static bool Recalls(const std::vector<TStep>& steps)
+    {
+        return std::any_of(steps.begin(), steps.end(), [](const TStep& s) { return s.text.starts_with(kRecallText); });
     }
 
     static std::vector<std::string> Texts(const std::vector<TStep>& steps)
