@@ -82,6 +82,17 @@ bool SameFixture(const RangeParam& a, const RangeParam& b)
            a.EmbFile == b.EmbFile;
 }
 
+// `to` with the fixture settings of `from`.
+void TakeFixture(RangeParam& to, const RangeParam& from)
+{
+    to.ZConvEnabled = from.ZConvEnabled;
+    to.ZConvValue = from.ZConvValue;
+    to.DeembEnabled = from.DeembEnabled;
+    to.DeembFile = from.DeembFile;
+    to.EmbEnabled = from.EmbEnabled;
+    to.EmbFile = from.EmbFile;
+}
+
 // Restores Busy also when a subscriber throws.
 class BusyScope {
 public:
@@ -234,6 +245,28 @@ void TRange::ApplySet(bool force, bool keepMeasured, TSegments segments, RangePa
     else
         Rebuild();
     RaisePlanEvents();
+    Raise(OnChange, this);
+}
+
+void TRange::ApplyRecalledSet(TSegments segments, RangeParam params)
+{
+    LimitIncoming(params, params_);
+    NormalizeSegments(segments, GetLowerFrequencyLimit(), GetUpperFrequencyLimit());
+    RangeParam sweep = params;
+    TakeFixture(sweep, params_);
+    if (ParamsDiffer(segments, sweep)) {
+        ApplyParams(true, std::move(segments), std::move(params));
+        return;
+    }
+    // The instrument would measure every point as it did: what the points
+    // measured stays, shown through the recalled fixture, and a held sweep
+    // is not started.
+    SweepTime = 0.0;
+    SweepTimeCount = 0;
+    params_ = std::move(params);
+    segments_ = std::move(segments);
+    LoadNetworks();
+    ReplanForTheSameSweep();
     Raise(OnChange, this);
 }
 

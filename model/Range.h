@@ -90,8 +90,9 @@ public:
     // not hold them yet.
     void SaveRangeKeys(TCustomIniFile& ini, const std::string& section) const;
     // Reads the block (in any key order; a missing key takes its fixed
-    // default, not the current setting) and applies it with ApplyParams,
-    // which limits what could break the sweep.
+    // default, not the current setting) and applies it whole, limited as
+    // ApplyParams limits it. A block that sweeps the points as they are
+    // swept keeps what they measured and raises no plan change.
     void LoadRangeKeys(const TCustomIniFile& ini, const std::string& section);
 
     // ---- Segment file ------------------------------------------------------
@@ -400,10 +401,11 @@ public:
     // impedance conversion, then de-embedding, then embedding of a two-port
     // network per port. Ports are 0 and 1; other numbers change nothing. A
     // network counts only with two frequencies or more; a switch cannot be on
-    // without one. Changes that take effect rebuild and raise the plan events;
-    // OnChange comes after every stored change. A rebuild that leaves every
-    // point where it was keeps what the points measured, simulated anew, and
-    // the average goes on.
+    // without one. Changes that take effect rebuild; OnChange comes after
+    // every stored change. The rebuild leaves every point where it was and
+    // sends the instrument nothing new: the points keep what they measured,
+    // simulated anew, the average goes on, and only OnPointsChange is raised
+    // (no plan change: the sweep goes on, or stays held, as it was).
 
     void SetZConversion(bool on);
     // After the system impedance changed: with the conversion on, what the
@@ -419,8 +421,9 @@ public:
     void SetEmbedding(int port, bool on);
     // Reads a two-port Touchstone file (FixtureFilePath completes the name).
     // A name that gives no network (a missing file, an empty name) clears
-    // the port's network, name and switch; when the port had neither a
-    // network nor a name, nothing happens. A file that is there but gives no
+    // the port's network, name and switch (a switch that was on takes its
+    // simulation off the points); when the port had neither a network nor a
+    // name, nothing happens. A file that is there but gives no
     // usable network throws FileError naming it and leaves the port's
     // network, name and switch as they were.
     void LoadDeembeddingFile(int port, const std::string& fileName);
@@ -511,10 +514,20 @@ private:
     // ApplyParams; with `keepMeasured` the new plan is made by
     // RebuildKeepingMeasured (the average restarts).
     void ApplySet(bool force, bool keepMeasured, TSegments segments, RangeParam params);
+    // A set read from a state file, taken whole. One that sweeps as the range
+    // does (it may differ in the fixture and in what the sweep type does not
+    // use) is a fixture change at most; any other is applied forced.
+    void ApplyRecalledSet(TSegments segments, RangeParam params);
     // Rebuild. When every point comes back at the frequency, synthesizer
     // settings and (unless PointsAtNewLevels) level it had, the points keep
-    // what they measured, shown through the fixture simulation now in force.
-    void RebuildKeepingMeasured(TKept kept);
+    // what they measured, shown through the fixture simulation now in force,
+    // and the result is true.
+    bool RebuildKeepingMeasured(TKept kept);
+    // The plan made anew after a change that sends the instrument nothing
+    // new (the fixture): OnPointsChange alone while every point stays, so a
+    // held sweep stays held and a running one runs on; the plan events when
+    // the plan no longer fits them.
+    void ReplanForTheSameSweep();
     void RaisePlanChangeOnly();
     Segment* SegmentAt(int i);
     const Segment* SegmentAt(int i) const;

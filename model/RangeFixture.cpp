@@ -85,12 +85,11 @@ void TRange::ApplyFixture(int i)
 
 void TRange::RaiseFixtureChange(bool rebuild)
 {
-    if (rebuild) {
-        // The simulation moves no point and acts on what was measured: a held
-        // sweep shows its points simulated anew, and the average goes on.
-        RebuildKeepingMeasured(TKept::Average);
-        RaisePlanEvents();
-    }
+    // The simulation moves no point, acts on what was measured and is no
+    // concern of the instrument's: a held sweep shows its points simulated
+    // anew without measuring them again, and the average goes on.
+    if (rebuild)
+        ReplanForTheSameSweep();
     Raise(OnChange, this);
 }
 
@@ -164,6 +163,7 @@ void TRange::LoadNetworkFile(int port, const std::string& fileName, bool embeddi
     auto& enabled = embedding ? params_.EmbEnabled[slot] : params_.DeembEnabled[slot];
     auto& name = embedding ? params_.EmbFile[slot] : params_.DeembFile[slot];
     const bool had = IsUsableNetwork(network.get());
+    const bool simulated = enabled;
     network = std::move(read);
     // A name kept without its network (its file gone when the set was
     // applied) is cleared too: the caller asked for another.
@@ -175,7 +175,9 @@ void TRange::LoadNetworkFile(int port, const std::string& fileName, bool embeddi
         enabled = false;
         name.clear();
     }
-    RaiseFixtureChange(enabled);
+    // A network lost from a port in use leaves the points as switching it
+    // off does.
+    RaiseFixtureChange(simulated);
 }
 
 std::vector<std::string> TRange::UnreadNetworkFiles() const

@@ -136,9 +136,9 @@ void TRange::LoadRangeKeys(const TCustomIniFile& ini, const std::string& section
     VisitKeysBeforeSegments(params, reader);
     VisitKeysAfterSegments(params, reader);
     RefuseUnknownCodes(params);
-    // Forced: fields the present sweep type leaves out of its comparison are
+    // Whole: fields the present sweep type leaves out of its comparison are
     // replaced too.
-    ApplyParams(true, ReadSegmentKeys(ini, section, GetLowerFrequencyLimit()), std::move(params));
+    ApplyRecalledSet(ReadSegmentKeys(ini, section, GetLowerFrequencyLimit()), std::move(params));
 }
 
 } // namespace zl

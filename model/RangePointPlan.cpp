@@ -200,7 +200,7 @@ void TRange::Rebuild()
     }
 }
 
-void TRange::RebuildKeepingMeasured(TKept kept)
+bool TRange::RebuildKeepingMeasured(TKept kept)
 {
     std::vector<KeptPoint> points;
     points.reserve(static_cast<size_t>(PointCount()));
@@ -210,14 +210,14 @@ void TRange::RebuildKeepingMeasured(TKept kept)
                               p->PowerLevel, p->Reading, p->HasReading});
     const int averaged = averageCount_;
     Rebuild();
-    if (points.empty() || points.size() != static_cast<size_t>(PointCount()))
-        return;
+    if (points.size() != static_cast<size_t>(PointCount()))
+        return false;
     for (int i = 0; i < PointCount(); ++i) {
         const TFPoint* p = Point(i);
         const KeptPoint& k = points[static_cast<size_t>(i)];
         if (!p || p->Frequency != k.frequency || p->Settings != k.settings ||
             (kept != TKept::PointsAtNewLevels && p->Power != k.power))
-            return;
+            return false;
     }
     for (int i = 0; i < PointCount(); ++i) {
         TFPoint& p = *Point(i);
@@ -235,6 +235,17 @@ void TRange::RebuildKeepingMeasured(TKept kept)
     }
     if (kept == TKept::Average)
         averageCount_ = averaged;
+    return true;
+}
+
+void TRange::ReplanForTheSameSweep()
+{
+    // The scanner's records stay right while every point does. A range
+    // out of the sweep raises nothing, as for the plan events.
+    if (!RebuildKeepingMeasured(TKept::Average))
+        RaisePlanEvents();
+    else if (Enabled())
+        RaisePointsChange();
 }
 
 double TRange::GetPointFrequency(int i) const

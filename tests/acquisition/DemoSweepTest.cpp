@@ -236,8 +236,10 @@ TEST_F(DemoSweepTest, AveragingSettlesOnTheSimulationOfTheMeasuredAverage)
 }
 
 // While a pass runs: a setting that leaves every point's frequency shows the
-// points as measured at once (none reads as never measured) and the sweep
-// runs on to its end with the setting.
+// points as measured at once (none reads as never measured). A fixture
+// setting sends the instrument nothing new: the pass runs on to its end with
+// it, and the points it had measured stay. The point delay starts the pass
+// over, and every point is measured again.
 TEST_F(DemoSweepTest, ASettingThatLeavesThePointsKeepsThemWhileSweeping)
 {
     FakeModelEnvironment env;
@@ -255,16 +257,20 @@ TEST_F(DemoSweepTest, ASettingThatLeavesThePointsKeepsThemWhileSweeping)
     const struct Case {
         const char* name;
         std::function<void()> set;
+        bool startsOver;
     } cases[] = {
-        {"an ideal thru de-embedded", [&] { range->SetDeembedding(0, true); }},
-        {"the point delay", [&] { range->SetMeasDelay(0.1); }},
+        {"an ideal thru de-embedded", [&] { range->SetDeembedding(0, true); }, false},
+        {"port impedance conversion at the system impedance", [&] { range->SetZConversion(true); }, false},
+        {"the point delay", [&] { range->SetMeasDelay(0.1); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int before = sweeps;
+        range->CurrentPoint = 0; // where the pass before ended
         scanner.StartSweep(0);
         ASSERT_TRUE(loop.PumpUntil([&] { return range->CurrentPoint > 300; }, 60000));
         ASSERT_EQ(sweeps, before) << "the pass ended before the setting";
+        const int reached = range->CurrentPoint;
         std::vector<std::array<TComplex, 2>> measured;
         for (int i = 0; i < range->PointCount(); ++i)
             measured.push_back(range->Point(i)->MeasuredSParam);
@@ -278,12 +284,15 @@ TEST_F(DemoSweepTest, ASettingThatLeavesThePointsKeepsThemWhileSweeping)
                 ASSERT_LE(std::abs(p.SParam[k] - p.MeasuredSParam[k]), 1e-12 * std::abs(p.MeasuredSParam[k])) << i;
             }
         }
-        // The pass starts over and measures every point again (the noise
-        // tells each new value from the one kept).
+        // The noise tells each new value from the one kept.
         ASSERT_TRUE(loop.PumpUntil([&] { return sweeps > before; }, 60000));
         for (int i = 0; i < range->PointCount(); ++i) {
             const TFPoint& p = *range->Point(i);
-            ASSERT_NE(p.MeasuredSParam[0], measured[static_cast<size_t>(i)][0]) << i;
+            if (c.startsOver || i > reached) {
+                ASSERT_NE(p.MeasuredSParam[0], measured[static_cast<size_t>(i)][0]) << i;
+            } else {
+                ASSERT_EQ(p.MeasuredSParam[0], measured[static_cast<size_t>(i)][0]) << i;
+            }
             const TEmulatedLevels table = EmulatedLevelsAt(emulation.Tables(), p.Frequency);
             ASSERT_NEAR(Db(p.SParam[0]), table.La, 0.02) << p.Frequency;
         }

@@ -1,11 +1,15 @@
+#include "acquisition/EmulationBackend.h"
 #include "acquisition/Scanner.h"
 #include "acquisition/ScannerModule.h"
 #include "automation/AutomationServer.h"
 #include "automation/AutomationTable.h"
 #include "automation/MainFrmChannels.h"
 #include "calibration/CalKitsModule.h"
+#include "calibration/Calibr.h"
 #include "calibration/CalibratorModule.h"
 #include "calibration/StandardResponses.h"
+#include "display/plane/DrawingPlane.h"
+#include "display/plane/TraceTitle.h"
 #include "model/Range.h"
 #include "platform/ScriptedModalWait.h"
 #include "tests/model/FixtureNetworks.h"
@@ -23,6 +27,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -40,6 +47,7 @@ constexpr const char* kData = "/SCPI/CALCulate1/SELected/DATA";
 constexpr const char* kParameter = "/SCPI/CALCulate1/PARameter1";
 constexpr const char* kMarker = "/SCPI/CALCulate1/SELected/MARKer1";
 constexpr const char* kSmoothing = "/SCPI/CALCulate1/SELected/SMOothing";
+constexpr const char* kLimit = "/SCPI/CALCulate1/SELected/LIMit";
 constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 
 // S11 of a matched port seen from a port of `ohm` in place of 50 ohm.
@@ -110,13 +118,81 @@ protected:
         return flag && *flag;
     }
     static void Ok(const TAutoReply& r) { EXPECT_TRUE(r.Ok()) << r.errorName << ": " << r.errorText; }
-    // One sweep under the bus trigger; held again afterwards.
+
+    template <typename T>
+    T Read(const std::string& below, const std::string& property)
+    {
+        TAutoReply r = Request(below, kProperties, "Get", {std::string(), property});
+        Ok(r);
+        const T* value = std::get_if<T>(&r.value.Value);
+        return value ? *value : T{};
+    }
+
+    TScanner& Scanner() { return *ScannerModule->Scanner; }
+    // What the channel's points measured.
+    std::vector<std::array<TComplex, 2>> MeasuredPoints()
+    {
+        std::vector<std::array<TComplex, 2>> measured;
+        const TRange& range = MainFrm->ActiveView()->Range();
+        for (int i = 0; i < range.PointCount(); ++i)
+            measured.push_back(range.Point(i)->MeasuredSParam);
+        return measured;
+    }
+    // One sweep under the bus trigger, held afterwards.
     void SweepOnce()
     {
         Ok(Request("/SCPI/INITiate1", "", "IMMediate"));
         Ok(Request("/SCPI/TRIGger/SEQuence", "", "SINGle"));
-        ASSERT_EQ(ScannerModule->Scanner->TriggerMode(), kTriggerHold);
+        ASSERT_EQ(Scanner().TriggerMode(), kTriggerHold);
     }
+    // One sweep under the trigger source in force (Stimulus > Trigger >
+    // Single under the internal one), held afterwards; its time is kept for
+    // the waits after.
+    void SingleSweep()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        if (Scanner().TriggerSource() == kTriggerBus) {
+            ASSERT_NO_FATAL_FAILURE(SweepOnce());
+        } else {
+            const uint64_t done = Scanner().CompletedSweeps() + 1;
+            const TKeySender single{"", kTriggerSingle};
+            MainFrm->KeyHandlers().Click("btTriggerModeClick")(&single);
+            ASSERT_TRUE(loop.PumpUntil(
+                [&] {
+                    loop.PumpFor(5);
+                    return Scanner().CompletedSweeps() >= done && Scanner().TriggerMode() == kTriggerHold;
+                },
+                60000));
+        }
+        passTime = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    }
+    // Held after one sweep under the internal trigger.
+    void HoldUnderTheInternalTrigger()
+    {
+        const TKeySender internal{"", kTriggerInternal};
+        MainFrm->KeyHandlers().Click("btTriggerSourceClick")(&internal);
+        ASSERT_EQ(Scanner().TriggerSource(), kTriggerInternal);
+        // In hold the new source starts a pass of its own: it ends first.
+        ASSERT_TRUE(loop.PumpUntil(
+            [&] {
+                loop.PumpFor(5);
+                return Scanner().Sweeping() == kSweepIdle;
+            },
+            60000));
+        ASSERT_NO_FATAL_FAILURE(SingleSweep());
+    }
+    // From here on the instrument counts the records it takes, and answers
+    // as before.
+    void CountRecords()
+    {
+        emulation->SetReplyModel(TEmulationBackend::RecordModel(
+            [this](const TCmdRequest&) -> std::optional<std::array<TComplex, 3>> {
+                ++records;
+                return std::nullopt;
+            }));
+    }
+    // Twice as long as the held sweep took: a pass started would have run.
+    void WaitLongerThanAPass() { loop.PumpUntil([] { return false; }, 2 * passTime.count() + 200); }
 
     TMeasureList& Traces() { return MainFrm->ActiveView()->Measurements(); }
     // The held S11 as measured (SDATa).
@@ -143,6 +219,8 @@ protected:
     TAutomationServer server{AutomationTable()};
     std::unique_ptr<TMainFrmChannels> channels;
     std::vector<double> held; // FDATa of the channel's S11 trace after the pass
+    std::atomic<int> records{0};
+    std::chrono::milliseconds passTime{1000};
 };
 
 TEST_F(HeldSweepTraceTest, ATraceAddedOverTheBusShowsTheHeldPointsAtOnce)
@@ -179,10 +257,11 @@ TEST_F(HeldSweepTraceTest, TracesAddedFromTheKeysShowTheHeldPointsAtOnce)
     EXPECT_EQ(ScannerModule->Scanner->TriggerMode(), kTriggerHold);
 }
 
-// Smoothing on, a state recalled (of the settings in force) on the held
-// sweep: its points stand unmeasured until the single sweep reaches them, and
-// the pass that ends shows every point smoothed over that pass's neighbours,
-// as switching smoothing off and on again recomputes it; its marker reads it.
+// Smoothing on, a state recalled from the keys on a sweep held at other
+// points: its points stand unmeasured until the single sweep reaches them,
+// and the pass that ends shows every point smoothed over that pass's
+// neighbours, as switching smoothing off and on again recomputes it; its
+// marker reads it.
 TEST_F(HeldSweepTraceTest, ASingleSweepAfterAStateRecalledFromTheKeysShowsItsOwnPassSmoothed)
 {
     Ok(Set(kSmoothing, "STATe", true));
@@ -197,6 +276,8 @@ TEST_F(HeldSweepTraceTest, ASingleSweepAfterAStateRecalledFromTheKeysShowsItsOwn
             Ok(Set("/SCPI/CALCulate1/SELected/MATH", "FUNCtion", std::string("DIV")));
         }
         MainFrm->SaveState("held");
+        Ok(Set("/SCPI/SENSe1/SWEep", "POINts", int64_t{101}));
+        ASSERT_NO_FATAL_FAILURE(SweepOnce());
         ui.fileAnswers.push_back(home.DataFolder() + "State/held.cfg");
         const TKeySender key{"", 0};
         MainFrm->KeyHandlers().Click("btRecallSetupClick")(&key);
@@ -646,6 +727,330 @@ TEST_F(HeldSweepTraceTest, ACorrectionChangedOnAHeldSweepShowsAtOnceWhatTheNextS
         emulation->SetReplyModel(device);
         ASSERT_NO_FATAL_FAILURE(SweepOnce());
         expectShownAtOnce("COLLect:SAVE", [&] { Ok(Request(correction + "/COLLect", "", "SAVE")); });
+    }
+}
+
+
+// A fixture setting and the system impedance send the instrument nothing
+// new. Held under the internal trigger, each from the keys and over the bus
+// measures no pass: the noise on, a pass would show in every point, yet
+// none is counted, the instrument takes no record, and what SDATa reads at
+// once it reads a pass's time later.
+TEST_F(HeldSweepTraceTest, AFixtureSettingInHoldMeasuresNoPass)
+{
+    const std::string folder = home.DataFolder() + "FixtureSim/";
+    std::filesystem::create_directories(folder);
+    test::WriteNetwork(folder + "thru.s2p", {0.3, 1300.0}, test::Thru());
+    test::WriteNetwork(folder + "pad6.s2p", {0.3, 1300.0}, test::MatchedPad(6));
+    const std::string fsim = "/SCPI/CALCulate1/FSIMulator/SENDed/";
+    const std::string deemb = fsim + "DEEMbed/PORT1", emb = fsim + "PMCircuit/PORT2";
+    const std::string zconv = fsim + "ZCONversion";
+    const std::string z0 = "/SCPI/SENSe1/CORRection/IMPedance/INPut";
+    ASSERT_NO_FATAL_FAILURE(HoldUnderTheInternalTrigger());
+    emulation->SetNoise(true);
+    CountRecords();
+    const std::vector<double> heldData = Numbers(kData, "SDATa");
+
+    const TKeyHandlers& keys = MainFrm->KeyHandlers();
+    const auto press = [&keys](const char* handler, int tag = 0) {
+        const TKeySender key{"", tag};
+        keys.Click(handler)(&key);
+    };
+    const auto choose = [&](const char* handler, int port, const std::string& file) {
+        ui.fileAnswers.push_back(folder + file);
+        press(handler, port);
+    };
+    const struct Case {
+        const char* name;
+        std::function<void()> set;
+        bool showsHeld; // SDATa as held
+    } cases[] = {
+        {"bus: conversion on, port 1 at 50 ohm", [&] { Ok(Set(zconv, "STATe", true)); }, true},
+        {"bus: port 1 at 75 ohm", [&] { Ok(Set(zconv + "/PORT1/Z0", "R", 75.0)); }, false},
+        {"bus: the system impedance", [&] { Ok(Set(z0, "MAGNitude", 75.0)); }, false},
+        {"keys: the system impedance", [&] { keys.SetValue("btSystemZ0SetValue")(50.0); }, false},
+        {"keys: port 1 at 50 ohm", [&] { keys.SetValue("btPort1ConvZ0SetValue")(50.0); }, true},
+        {"keys: conversion off", [&] { press("btPortZConvOnClick"); }, true},
+        {"keys: conversion on", [&] { press("btPortZConvOnClick"); }, true},
+        {"bus: a network loaded while de-embedding is off",
+         [&] { Ok(Set(deemb + "/USER", "FILename", std::string("pad6"))); }, true},
+        {"bus: de-embedding on", [&] { Ok(Set(deemb, "STATe", true)); }, false},
+        {"keys: a network loaded while de-embedding is on", [&] { choose("btDeembPortFileClick", 0, "thru.s2p"); },
+         false},
+        {"keys: de-embedding off", [&] { press("btDeembPort1OnClick"); }, true},
+        {"keys: de-embedding on", [&] { press("btDeembPort1OnClick"); }, false},
+        {"bus: de-embedding off", [&] { Ok(Set(deemb, "STATe", false)); }, true},
+        {"keys: a network loaded for embedding", [&] { choose("btEmbPortFileClick", 1, "pad6.s2p"); }, true},
+        {"keys: embedding on", [&] { press("btEmbPort2OnClick"); }, false},
+        {"bus: a network loaded while embedding is on",
+         [&] { Ok(Set(emb + "/USER", "FILename", std::string("thru"))); }, false},
+        {"bus: embedding off", [&] { Ok(Set(emb, "STATe", false)); }, true},
+        {"bus: embedding on", [&] { Ok(Set(emb, "STATe", true)); }, false},
+        {"keys: embedding off", [&] { press("btEmbPort2OnClick"); }, true},
+        {"bus: conversion off", [&] { Ok(Set(zconv, "STATe", false)); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint64_t sweeps = Scanner().CompletedSweeps();
+        const int taken = records;
+        const std::vector<std::array<TComplex, 2>> measured = MeasuredPoints();
+        c.set();
+        EXPECT_EQ(Scanner().Sweeping(), kSweepIdle);
+        const std::vector<double> atOnce = Numbers(kData, "SDATa");
+        if (c.showsHeld) {
+            EXPECT_EQ(atOnce, heldData);
+        }
+        WaitLongerThanAPass();
+        EXPECT_EQ(Scanner().CompletedSweeps(), sweeps);
+        EXPECT_EQ(records, taken);
+        EXPECT_EQ(MeasuredPoints(), measured);
+        EXPECT_EQ(Numbers(kData, "SDATa"), atOnce);
+        EXPECT_EQ(Scanner().TriggerMode(), kTriggerHold);
+    }
+    // The noise is on: a pass shows.
+    const uint64_t sweeps = Scanner().CompletedSweeps();
+    const std::vector<std::array<TComplex, 2>> measured = MeasuredPoints();
+    press("btTriggerModeClick", kTriggerSingle);
+    ASSERT_TRUE(loop.PumpUntil(
+        [&] {
+            loop.PumpFor(5);
+            return Scanner().CompletedSweeps() > sweeps && Scanner().TriggerMode() == kTriggerHold;
+        },
+        60000));
+    EXPECT_GT(records, 0);
+    EXPECT_NE(MeasuredPoints(), measured);
+}
+
+// What a client reads of the active trace.
+struct TraceReadings {
+    std::vector<double> sdata, fdata, marker;
+    bool fail = false;
+    int64_t failing = 0;
+};
+
+void ExpectNear(const std::vector<double>& actual, const std::vector<double>& expected, double tolerance)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i)
+        ASSERT_NEAR(actual[i], expected[i], tolerance) << i;
+}
+
+void ExpectNear(const TraceReadings& actual, const TraceReadings& expected)
+{
+    ExpectNear(actual.sdata, expected.sdata, 1e-9);
+    ExpectNear(actual.fdata, expected.fdata, 1e-9);
+    ExpectNear(actual.marker, expected.marker, 1e-9);
+    EXPECT_EQ(actual.fail, expected.fail);
+    EXPECT_EQ(actual.failing, expected.failing);
+}
+
+// A state recalled over the bus on a held sweep, at the stimulus in force,
+// keeps what the channel measured and arms no pass: with the settings in
+// force, and with other trace settings (a format, a marker, a limit line on),
+// the trace, the marker and the limit test read at once what a new pass
+// under them reads, and a bus trigger then measures nothing. Held under the
+// bus trigger and under the internal one alike, and with a calibration
+// stored and recalled with the state. A state of other points starts them
+// unmeasured.
+TEST_F(HeldSweepTraceTest, AStateRecalledOverTheBusKeepsTheHeldMeasurement)
+{
+    const std::vector<double> frequencies = Numbers("/SCPI/SENSe1/FREQuency", "DATA");
+    ASSERT_EQ(frequencies.size(), 201u);
+    const std::string selected = "/SCPI/CALCulate1/SELected";
+    const auto store = [&](const char* name) { Ok(Request("/SCPI/MMEMory/STORe", "", "STATe", {std::string(name)})); };
+    const auto recall = [&](const char* name) { Ok(Request("/SCPI/MMEMory/LOAD", "", "STATe", {std::string(name)})); };
+    const auto read = [&] {
+        TraceReadings r{Numbers(kData, "SDATa"), Numbers(kData, "FDATa"), Numbers(kMarker, "Y"),
+                        Read<bool>(kLimit, "FAIL"), Read<int64_t>(std::string(kLimit) + "/REPort", "POINts")};
+        return r;
+    };
+    // "plain": Log Mag, a marker at the middle; "other": the phase, the
+    // marker elsewhere, a limit line through the middle of the phase.
+    const auto storeBoth = [&] {
+        Ok(Set(selected, "FORMat", std::string("MLOG")));
+        Ok(Set(kLimit, "STATe", false));
+        Ok(Set(kMarker, "STATe", true));
+        Ok(Set(kMarker, "X", frequencies[100]));
+        store("plain");
+        Ok(Set(selected, "FORMat", std::string("PHAS")));
+        Ok(Set(kMarker, "X", frequencies[50]));
+        std::vector<double> phases;
+        const std::vector<double> shown = Numbers(kData, "FDATa");
+        for (size_t i = 0; i < shown.size(); i += 2)
+            phases.push_back(shown[i]);
+        std::nth_element(phases.begin(), phases.begin() + 100, phases.end());
+        Ok(Set(kLimit, "DATA",
+               std::vector<double>{1, 1, frequencies.front(), frequencies.back(), phases[100], phases[100]}));
+        Ok(Set(kLimit, "STATe", true));
+        EXPECT_TRUE(Read<bool>(kLimit, "FAIL"));
+        store("other");
+    };
+    const TKeyHandlers& keys = MainFrm->KeyHandlers();
+    const TKeySender key{"", 0};
+
+    const struct {
+        const char* name;
+        std::function<void()> hold;
+    } conditions[] = {
+        {"held under the bus trigger", [] {}},
+        {"held under the internal trigger", [&] { ASSERT_NO_FATAL_FAILURE(HoldUnderTheInternalTrigger()); }},
+        {"a response calibration in force, stored with the state",
+         [&] {
+             keys.Click("btRespOpenClick")(&key);
+             keys.Click("btRespOpenApplyClick")(&key);
+             ASSERT_NE(CalibratorModule->GetUserCalibration().ErrorTerms, nullptr);
+             // The procedure gives the sweep back started.
+             ASSERT_TRUE(loop.PumpUntil(
+                 [&] {
+                     loop.PumpFor(5);
+                     return Scanner().Sweeping() == kSweepIdle;
+                 },
+                 60000));
+             ASSERT_NO_FATAL_FAILURE(SingleSweep());
+             Ok(Set("/SCPI/MMEMory/STORe", "STYPe", std::string("CST")));
+         }},
+    };
+    for (const auto& condition : conditions) {
+        SCOPED_TRACE(condition.name);
+        ASSERT_NO_FATAL_FAILURE(condition.hold());
+        storeBoth();
+        CountRecords();
+        const std::vector<std::array<TComplex, 2>> measured = MeasuredPoints();
+        const std::vector<double> heldData = Numbers(kData, "SDATa");
+        const struct {
+            const char* name;
+            const char* file;
+        } cases[] = {
+            {"the settings in force", "other"},
+            {"Log Mag, the marker elsewhere, no limit line", "plain"},
+            {"the phase, the marker elsewhere, a limit line", "other"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const uint64_t sweeps = Scanner().CompletedSweeps();
+            const int taken = records;
+            recall(c.file);
+            EXPECT_EQ(Scanner().Sweeping(), kSweepIdle);
+            EXPECT_EQ(MeasuredPoints(), measured);
+            EXPECT_EQ(Numbers(kData, "SDATa"), heldData);
+            const TraceReadings recalled = read();
+            Ok(Request("/SCPI/IEEE4882", "", "TRG"));
+            WaitLongerThanAPass();
+            EXPECT_EQ(Scanner().CompletedSweeps(), sweeps);
+            EXPECT_EQ(records, taken);
+            EXPECT_EQ(Scanner().TriggerMode(), kTriggerHold);
+
+            ASSERT_NO_FATAL_FAILURE(SingleSweep());
+            ExpectNear(recalled, read());
+        }
+    }
+
+    // Other points: nothing of them measured yet.
+    const TKeySender bus{"", kTriggerBus};
+    keys.Click("btTriggerSourceClick")(&bus);
+    Ok(Set("/SCPI/SENSe1/SWEep", "POINts", int64_t{101}));
+    store("moved");
+    Ok(Set("/SCPI/SENSe1/SWEep", "POINts", int64_t{201}));
+    ASSERT_NO_FATAL_FAILURE(SingleSweep());
+    recall("moved");
+    const std::vector<std::array<TComplex, 2>> fresh(101, {TComplex(kFreshPointValue, 0.0),
+                                                           TComplex(kFreshPointValue, 0.0)});
+    EXPECT_EQ(MeasuredPoints(), fresh);
+}
+
+// A network lost on a port in use (its file named anew as "" or as a
+// missing file, or a state recalled whose file the reader now refuses) is a
+// fixture change like any other: the held trace, its title, a marker and a
+// Touchstone file show at once what a new pass without the network shows. A
+// file the reader refuses named on the bus is answered with an error and
+// leaves the network in use, as a new pass shows it too.
+TEST_F(HeldSweepTraceTest, ANetworkLostOnAPortInUseLeavesTheHeldTraceAsANewPassShowsIt)
+{
+    const std::string folder = home.DataFolder() + "FixtureSim/";
+    std::filesystem::create_directories(folder);
+    const std::string pad = folder + "pad6.s2p";
+    const std::string fsim = "/SCPI/CALCulate1/FSIMulator/SENDed/";
+    const std::string snp = "/SCPI/MMEMory/STORe/SNP";
+    Ok(Set("/SCPI/SENSe1/FREQuency", "STARt", 100e6));
+    Ok(Set("/SCPI/SENSe1/FREQuency", "STOP", 200e6));
+    Ok(Set("/SCPI/SENSe1/SWEep", "POINts", int64_t{11}));
+    ASSERT_NO_FATAL_FAILURE(SweepOnce());
+    Ok(Set(kMarker, "STATe", true));
+    Ok(Set(kMarker, "X", 150e6));
+    Ok(Set(snp + "/TYPE", "S2P", std::vector<double>{1, 2}));
+    const TMeasurement& trace = *Traces().GetActiveMeasurement();
+    const auto title = [&trace] { return ComposeTagGroup(TagsOf(trace)); };
+    int exports = 0;
+    const auto read = [&] {
+        const std::string name = "export" + std::to_string(++exports);
+        Ok(Request(snp, "", "DATA", {name}));
+        return std::make_pair(
+            TraceReadings{Numbers(kData, "SDATa"), Numbers(kData, "FDATa"), Numbers(kMarker, "Y")},
+            test::ReadText(home.DataFolder() + "Touchstone/" + name + ".s2p"));
+    };
+
+    enum class Loss { EmptyName, MissingFile, RefusedFile, RecalledRefusedFile };
+    const struct Network {
+        const char* port; // below SENDed
+        const char* parameter;
+        const char* tag;
+    } networks[] = {
+        {"DEEMbed/PORT1", "S11", "Dmb"}, {"DEEMbed/PORT1", "S21", "Dmb"}, {"PMCircuit/PORT1", "S11", "Emb"},
+        {"PMCircuit/PORT1", "S21", "Emb"}, {"DEEMbed/PORT2", "S21", "Dmb"}, {"PMCircuit/PORT2", "S21", "Emb"},
+    };
+    const struct {
+        const char* name;
+        Loss loss;
+    } losses[] = {
+        {"the empty name", Loss::EmptyName},
+        {"a missing file", Loss::MissingFile},
+        {"the file replaced by one the reader refuses", Loss::RefusedFile},
+        {"a state recalled whose file the reader now refuses", Loss::RecalledRefusedFile},
+    };
+    for (const Network& n : networks) {
+        for (const auto& l : losses) {
+            SCOPED_TRACE(std::string(n.port) + " on " + n.parameter + ", " + l.name);
+            const std::string port = fsim + n.port;
+            Ok(Set(kParameter, "DEFine", std::string(n.parameter)));
+            test::WriteNetwork(pad, {0.3, 1300.0}, test::MatchedPad(6));
+            Ok(Set(port + "/USER", "FILename", std::string("pad6")));
+            Ok(Set(port, "STATe", true));
+            ASSERT_NE(title().find(n.tag), std::string::npos);
+            if (l.loss == Loss::RecalledRefusedFile)
+                Ok(Request("/SCPI/MMEMory/STORe", "", "STATe", {std::string("network")}));
+            if (l.loss == Loss::RefusedFile || l.loss == Loss::RecalledRefusedFile)
+                test::WriteText(pad, "# MHz S RI R 50\nnot a number\n");
+
+            switch (l.loss) {
+            case Loss::EmptyName:
+                Ok(Set(port + "/USER", "FILename", std::string()));
+                break;
+            case Loss::MissingFile:
+                Ok(Set(port + "/USER", "FILename", std::string("missing")));
+                break;
+            case Loss::RefusedFile:
+                EXPECT_FALSE(Set(port + "/USER", "FILename", std::string("pad6")).Ok());
+                break;
+            case Loss::RecalledRefusedFile:
+                Ok(Request("/SCPI/MMEMory/LOAD", "", "STATe", {std::string("network")}));
+                break;
+            }
+            const bool kept = l.loss == Loss::RefusedFile;
+            EXPECT_EQ(Scanner().Sweeping(), kSweepIdle);
+            EXPECT_EQ(Read<bool>(port, "STATe"), kept);
+            EXPECT_EQ(title().find(n.tag) != std::string::npos, kept) << title();
+            const auto held = read();
+            const std::string heldTitle = title();
+
+            ASSERT_NO_FATAL_FAILURE(SweepOnce());
+            const auto swept = read();
+            ExpectNear(held.first.sdata, swept.first.sdata, 1e-9);
+            ExpectNear(held.first.fdata, swept.first.fdata, 1e-9);
+            ExpectNear(held.first.marker, swept.first.marker, 1e-9);
+            EXPECT_EQ(held.second, swept.second);
+            EXPECT_EQ(heldTitle, title());
+            Ok(Set(port, "STATe", false));
+        }
     }
 }
 

@@ -117,7 +117,7 @@ TEST_F(FixtureSimTest, PortImpedanceIsClampedAndRebuildsOnlyWhileConversionIsOn)
         {20000.0, 10000.0, false, RangeEventLog::ChangeOnly()},
         {10000.0 * (1 + 1e-13), 10000.0, false, {}},
         {kNaN, 10000.0, false, {}},
-        {75.0, 75.0, true, RangeEventLog::PlanEvents()},
+        {75.0, 75.0, true, RangeEventLog::PointsEvents()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ohm);
@@ -177,8 +177,9 @@ TEST_F(FixtureSimTest, ThruNetworksLeaveTheDataAndAPadEmbeddedThenDeembeddedRetu
 // that leaves every point where it was shows what the points measured at
 // once, as a pass measuring the same values would show it, and the average
 // goes on unless the way a point is measured changed (the point delay
-// restarts it, as the IF bandwidth does). A plan over other frequencies
-// starts from nothing.
+// restarts it, as the IF bandwidth does, and is the only one to raise a plan
+// change). A state block of the same sweep is a fixture change at most. A
+// plan over other frequencies starts from nothing.
 TEST_F(FixtureSimTest, ASettingThatLeavesThePointsShowsWhatTheyMeasuredAtOnce)
 {
     const std::string pad = Network("pad.s2p", test::MatchedPad(6));
@@ -205,11 +206,13 @@ TEST_F(FixtureSimTest, ASettingThatLeavesThePointsShowsWhatTheyMeasuredAtOnce)
         held.push_back(m);
     }
 
+    TFastIni stored;
     const struct Case {
         const char* name;
         std::function<void()> set;
         bool restartsAverage;
     } cases[] = {
+        {"the point delay", [&] { range->SetMeasDelay(1.0); }, true},
         {"conversion on",
          [&] {
              range->SetZConvValue(0, 75);
@@ -234,9 +237,9 @@ TEST_F(FixtureSimTest, ASettingThatLeavesThePointsShowsWhatTheyMeasuredAtOnce)
          [&] {
              range->LoadEmbeddingFile(1, pad);
              range->SetEmbedding(1, true);
+             range->SaveRangeKeys(stored, "R");
          },
          false},
-        {"the point delay", [&] { range->SetMeasDelay(1.0); }, true},
         {"everything off",
          [&] {
              range->SetZConversion(false);
@@ -244,6 +247,7 @@ TEST_F(FixtureSimTest, ASettingThatLeavesThePointsShowsWhatTheyMeasuredAtOnce)
              range->SetEmbedding(1, false);
          },
          false},
+        {"the same sweep's state block with everything on", [&] { range->LoadRangeKeys(stored, "R"); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,6 +256,7 @@ TEST_F(FixtureSimTest, ASettingThatLeavesThePointsShowsWhatTheyMeasuredAtOnce)
         c.set();
         const std::vector<std::string> events = log.Take();
         EXPECT_NE(std::find(events.begin(), events.end(), "points+busy"), events.end());
+        EXPECT_EQ(std::find(events.begin(), events.end(), "plan+busy") != events.end(), c.restartsAverage);
         EXPECT_EQ(range->AverageCount(), c.restartsAverage ? 0 : 3);
         // A pass measuring the same values with these settings.
         FOwned<TRange> pass = CreateOwned<TRange>(nullptr, std::as_const(*range));
@@ -270,6 +275,9 @@ TEST_F(FixtureSimTest, ASettingThatLeavesThePointsShowsWhatTheyMeasuredAtOnce)
         }
     }
     // Nothing simulated: the measured values as they are.
+    range->SetZConversion(false);
+    range->SetDeembedding(0, false);
+    range->SetEmbedding(1, false);
     for (int i = 0; i < range->PointCount(); ++i)
         EXPECT_EQ(range->Point(i)->SParam, held[static_cast<size_t>(i)].s) << i;
 
@@ -301,12 +309,16 @@ TEST_F(FixtureSimTest, SwitchesAndLoadsRaiseTheirEventsAndAPortWithoutNetworkSta
         {"missing file, no network before", [&] { range->LoadDeembeddingFile(0, none); }, {}, false, ""},
         {"one frequency is no network", [&] { range->LoadDeembeddingFile(0, single); }, {}, false, "", true},
         {"good file while off", [&] { range->LoadDeembeddingFile(0, good); }, RangeEventLog::ChangeOnly(), false, good},
-        {"switch on", [&] { range->SetDeembedding(0, true); }, RangeEventLog::PlanEvents(), true, good},
+        {"switch on", [&] { range->SetDeembedding(0, true); }, RangeEventLog::PointsEvents(), true, good},
         {"switch on again", [&] { range->SetDeembedding(0, true); }, {}, true, good},
-        {"reload while on", [&] { range->LoadDeembeddingFile(0, good); }, RangeEventLog::PlanEvents(), true, good},
+        {"reload while on", [&] { range->LoadDeembeddingFile(0, good); }, RangeEventLog::PointsEvents(), true, good},
         {"a file without a network keeps the old one", [&] { range->LoadDeembeddingFile(0, single); }, {}, true, good,
          true},
-        {"network lost with its file", [&] { range->LoadDeembeddingFile(0, none); }, RangeEventLog::ChangeOnly(), false,
+        // The points show it: the network in use is gone.
+        {"network lost with its file", [&] { range->LoadDeembeddingFile(0, none); }, RangeEventLog::PointsEvents(),
+         false, ""},
+        {"good file while off", [&] { range->LoadDeembeddingFile(0, good); }, RangeEventLog::ChangeOnly(), false, good},
+        {"network lost while off", [&] { range->LoadDeembeddingFile(0, none); }, RangeEventLog::ChangeOnly(), false,
          ""},
         {"bad port", [&] { range->SetDeembedding(2, true); }, {}, false, ""},
     };

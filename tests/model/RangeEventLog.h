@@ -27,6 +27,8 @@ public:
 
     static std::vector<std::string> PlanEvents() { return {"plan+busy", "points+busy", "change"}; }
     static std::vector<std::string> ChangeOnly() { return {"change"}; }
+    // A change of what the points show that leaves the plan to the sweep.
+    static std::vector<std::string> PointsEvents() { return {"points+busy", "change"}; }
 
 private:
     void Add(const char* name) { events_.push_back(std::string(name) + (range_.Busy() ? "+busy" : "")); }

@@ -7,6 +7,7 @@ usage: fixture_bus_test.py <zl2650 executable>
 import math
 import os
 import sys
+import time
 import unittest
 
 
@@ -342,6 +343,30 @@ class FixtureSimulator(unittest.TestCase):
             z.PORT(1).Z0.R = 50.0
             point.TIME = 0.0
             seq.SOURce = "INT"
+            initiate.CONTinuous = True
+
+    def test_a_fixture_setting_on_a_sweep_held_under_the_internal_trigger_measures_no_pass(self):
+        """Held under the internal trigger, the demo's noise on: port 1
+        converted at 50 ohm (which changes no value) reads the held sweep at
+        once and seconds later, where a new pass would read other values."""
+        wait_for("the instrument", lambda: self.zl.Ready, 60)
+        scpi = zl2650.connect(self.bus, timeout=60).SCPI
+        sense, initiate, seq = scpi.SENSe(1), scpi.INITiate(1), scpi.TRIGger.SEQuence
+        data = scpi.CALCulate(1).SELected.DATA
+        z = self.fsim.ZCONversion
+        sense.BANDwidth.RESolution = 100
+        try:
+            seq.SOURce = "INT"
+            initiate.CONTinuous = False
+            held = list(data.SDATa)
+            self.assertEqual(len(held), 402)
+            z.STATe = True
+            self.assertEqual(list(data.SDATa), held)
+            time.sleep(3)
+            self.assertEqual(list(data.SDATa), held)
+        finally:
+            z.STATe = False
+            sense.BANDwidth.RESolution = 10000
             initiate.CONTinuous = True
 
     def test_a_held_segment_sweep_keeps_its_points_under_new_columns_of_its_table(self):
