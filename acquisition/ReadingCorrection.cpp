@@ -47,8 +47,8 @@ TCorrectedReading CorrectReading(const TRange& range, int i, double frequency, c
 void CorrectReadingsAnew(TRange& range)
 {
     const TReplyReceivers rx = ReplyReceivers();
-    const bool any = range.ShowReadingsAnew([&range, &rx](int i, const TPointReading& reading) {
-        return CorrectReading(range, i, range.Point(i)->Frequency, reading, rx);
+    const bool any = range.ShowReadingsAnew([&range, &rx](int i, const TFPoint& point) {
+        return CorrectReading(range, i, point.Frequency, point.Reading, rx);
     });
     if (any)
         range.RaisePointsChange();
