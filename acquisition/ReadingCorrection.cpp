@@ -20,9 +20,9 @@ TReplyReceivers ReplyReceivers()
     return rx;
 }
 
-TCorrectedReading CorrectReading(const TRange& range, int i, double frequency, const TPointReading& reading)
+TCorrectedReading CorrectReading(const TRange& range, int i, double frequency, const TPointReading& reading,
+                                 const TReplyReceivers& rx)
 {
-    const TReplyReceivers rx = ReplyReceivers();
     const TCorrectionPoint at{frequency, &range, i};
     // The calibrator takes each value at its receiver's index.
     std::array<TComplex, 3> s{};
@@ -46,8 +46,9 @@ TCorrectedReading CorrectReading(const TRange& range, int i, double frequency, c
 
 void CorrectReadingsAnew(TRange& range)
 {
-    const bool any = range.ShowReadingsAnew([&range](int i, const TPointReading& reading) {
-        return CorrectReading(range, i, range.Point(i)->Frequency, reading);
+    const TReplyReceivers rx = ReplyReceivers();
+    const bool any = range.ShowReadingsAnew([&range, &rx](int i, const TFPoint& point) {
+        return CorrectReading(range, i, point.Frequency, point.Reading, rx);
     });
     if (any)
         range.RaisePointsChange();

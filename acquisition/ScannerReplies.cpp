@@ -103,7 +103,7 @@ int TScanner::DecodeReply(const TCmdReply& reply)
         reading.Reference = range->AverageValue(before.Reference, reading.Reference);
     }
     // The fixture simulation of the point is applied afresh (ProcessPoint).
-    range->StoreReading(i, reading, CorrectReading(*range, i, point->Frequency, reading));
+    range->StoreReading(i, reading, CorrectReading(*range, i, point->Frequency, reading, rx));
     range->ProcessPoint(i);
     return 1;
 }

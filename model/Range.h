@@ -182,8 +182,8 @@ public:
     // shows of it under the corrections in force, as it is until
     // ProcessPoint applies the fixture simulation.
     void StoreReading(int i, const TPointReading& reading, const TCorrectedReading& shown);
-    // What a point shows of its reading (index, reading).
-    using TReadingCorrection = std::function<TCorrectedReading(int, const TPointReading&)>;
+    // What point i shows of its reading.
+    using TReadingCorrection = std::function<TCorrectedReading(int i, const TFPoint& point)>;
     // After the corrections in force changed: every point that holds a
     // reading shows what `correct` makes of it, through the fixture
     // simulation in force; the others stay as they are. Raises nothing;

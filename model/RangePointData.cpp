@@ -44,7 +44,7 @@ bool TRange::ShowReadingsAnew(const TReadingCorrection& correct)
         TFPoint* p = Point(i);
         if (!p || !p->HasReading)
             continue;
-        Show(*p, correct(i, p->Reading));
+        Show(*p, correct(i, *p));
         ApplyFixture(i);
         any = true;
     }

@@ -240,11 +240,12 @@ bool TRange::RebuildKeepingMeasured(TKept kept)
 
 void TRange::ReplanForTheSameSweep()
 {
-    // The scanner's records stay right while every point does.
-    if (RebuildKeepingMeasured(TKept::Average))
-        RaisePointsChange();
-    else
+    // The scanner's records stay right while every point does. A range
+    // out of the sweep raises nothing, as for the plan events.
+    if (!RebuildKeepingMeasured(TKept::Average))
         RaisePlanEvents();
+    else if (Enabled())
+        RaisePointsChange();
 }
 
 double TRange::GetPointFrequency(int i) const

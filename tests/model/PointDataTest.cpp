@@ -79,19 +79,20 @@ TEST_F(PointDataTest, ACorrectionAppliedAnewReachesOnlyThePointsThatHoldAReading
         return r;
     };
     // A correction that halves the ratios and doubles the magnitudes.
-    const TRange::TReadingCorrection correction = [](int, const TPointReading& r) {
+    const auto corrected = [](const TPointReading& r) {
         return TCorrectedReading{{2.0 * r.Magnitude[0], 2.0 * r.Magnitude[1]},
                                  {0.5 * r.Ratio[0], 0.5 * r.Ratio[1]},
                                  2.0 * r.Reference};
     };
+    const TRange::TReadingCorrection correction = [&](int, const TFPoint& p) { return corrected(p.Reading); };
     for (int i : {2, 4, 6})
-        range->StoreReading(i, reading(i), correction(i, reading(i)));
+        range->StoreReading(i, reading(i), corrected(reading(i)));
     range->SetPointSParam(0, 4, TComplex(0.75, 0.5));
     range->SetPointAbsValue(1, 6, TComplex(3, 0));
 
     // Taken as it is: the points show their readings, and point 4 and 6 keep what was stored.
-    EXPECT_TRUE(range->ShowReadingsAnew([](int, const TPointReading& r) {
-        return TCorrectedReading{r.Magnitude, r.Ratio, r.Reference};
+    EXPECT_TRUE(range->ShowReadingsAnew([](int, const TFPoint& p) {
+        return TCorrectedReading{p.Reading.Magnitude, p.Reading.Ratio, p.Reading.Reference};
     }));
     EXPECT_EQ(range->Point(2)->SParam, reading(2).Ratio);
     EXPECT_EQ(range->Point(2)->AbsValue, reading(2).Magnitude);
