@@ -3,7 +3,6 @@
 #include "calibration/Calibr.h"
 
 #include "acquisition/Device.h"
-#include "acquisition/SweepControl.h"
 #include "calibration/CalKit.h"
 #include "calibration/CalKitsModule.h"
 #include "calibration/ErrorTermSolvers.h"
@@ -328,9 +327,8 @@ std::optional<CalRefusal> TCalibr::ComputeErrorTerms(int r, int t, int method, b
     CalTime = EarliestStandardTime();
     KitName = kit ? kit->Name : std::string();
     ClearMeasuredStandards();
-    // A new calibration starts every average over.
-    if (SweepControl)
-        SweepControl->ClearAveraging();
+    // The averages are of what the receivers read, which new terms leave
+    // alone: they go on, corrected anew, and a held sweep measures nothing.
     if (OnTermsChange)
         OnTermsChange();
     return std::nullopt;

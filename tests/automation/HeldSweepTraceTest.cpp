@@ -574,8 +574,8 @@ std::string Off(const char* what, const std::vector<double>& a, const std::vecto
 // traces S11 and S21, a marker, a limit line tested on S11. Every change of
 // the correction in force (a calibration applied from the keys or saved over
 // the bus, the user or system correction switched from the keys or the bus,
-// a calibration cleared, loaded from a file, a factory calibration read or
-// cleared), for a response, a full one-port and a one-path two-port
+// a calibration cleared, loaded from a file or recalled with a state over
+// the bus, a factory calibration read or cleared), for a response, a full one-port and a one-path two-port
 // calibration, shows at once, in traces, marker, limit verdict, the bus and a
 // Touchstone file, what a new sweep of the same settings measures; and the
 // sweep stays held.
@@ -715,6 +715,21 @@ TEST_F(HeldSweepTraceTest, ACorrectionChangedOnAHeldSweepShowsAtOnceWhatTheNextS
             ui.fileAnswers.push_back(file);
             press("btRecallCalibrationClick");
         });
+        // States of this very sweep, one with the calibration and one
+        // without: a recall over the bus brings its own correction.
+        const auto store = [&](const char* type, const char* name) {
+            Ok(Set("/SCPI/MMEMory/STORe", "STYPe", std::string(type)));
+            Ok(Request("/SCPI/MMEMory/STORe", "", "STATe", {std::string(name)}));
+        };
+        // The type in force says whether a recall reads the calibration.
+        const auto recall = [&](const char* type, const char* name) {
+            Ok(Set("/SCPI/MMEMory/STORe", "STYPe", std::string(type)));
+            Ok(Request("/SCPI/MMEMory/LOAD", "", "STATe", {std::string(name)}));
+        };
+        store("CST", "calibrated");
+        store("STAT", "plain");
+        expectShownAtOnce("a state without the calibration recalled", [&] { recall("STAT", "plain"); });
+        expectShownAtOnce("a state with its calibration recalled", [&] { recall("CST", "calibrated"); });
 
         Ok(Request(correction, "", "CLEar"));
         Ok(Request(correction + "/COLLect/METHod" + kind.methodNode, "", kind.method, {kind.port}));
@@ -819,6 +834,62 @@ TEST_F(HeldSweepTraceTest, AFixtureSettingInHoldMeasuresNoPass)
         60000));
     EXPECT_GT(records, 0);
     EXPECT_NE(MeasuredPoints(), measured);
+}
+
+// The correction switched or a calibration applied on a sweep held under
+// the internal trigger, averaging on: the average is of what the receivers
+// read, so it stays, shown through the new correction, and no pass is
+// measured for it.
+TEST_F(HeldSweepTraceTest, ACorrectionChangedInHoldUnderAveragingMeasuresNoPass)
+{
+    const std::string correction = "/SCPI/SENSe1/CORRection";
+    Ok(Set("/SCPI/SENSe1/SWEep", "POINts", int64_t{51}));
+    Ok(Set("/SCPI/SENSe1/AVERage", "COUNt", int64_t{4}));
+    Ok(Set("/SCPI/SENSe1/AVERage", "STATe", true));
+    ASSERT_NO_FATAL_FAILURE(HoldUnderTheInternalTrigger());
+    const TKeyHandlers& keys = MainFrm->KeyHandlers();
+    const auto press = [&keys](const char* handler) {
+        const TKeySender key{"", 0};
+        keys.Click(handler)(&key);
+    };
+    // A standard borrows the sweep and gives it back held.
+    const auto measureOpen = [&] {
+        Ok(Request(correction + "/COLLect/ACQuire", "", "OPEN", {int64_t{1}}));
+        ASSERT_TRUE(loop.PumpUntil(
+            [&] {
+                loop.PumpFor(5);
+                return Scanner().Sweeping() == kSweepIdle;
+            },
+            60000));
+    };
+    Ok(Request(correction + "/COLLect/METHod/RESPonse", "", "OPEN", {int64_t{1}}));
+    ASSERT_NO_FATAL_FAILURE(measureOpen());
+    CountRecords();
+    const struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool measureOpenFirst = false;
+    } cases[] = {
+        {"COLLect:SAVE", [&] { Ok(Request(correction + "/COLLect", "", "SAVE")); }},
+        {"the user correction off from the keys", [&] { press("btUserCorrectionClick"); }},
+        {"the user correction on over the bus", [&] { Ok(Set(correction, "STATe", true)); }},
+        {"the calibration cleared", [&] { Ok(Request(correction, "", "CLEar")); }},
+        {"Apply from the keys", [&] { press("btRespOpenApplyClick"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.measureOpenFirst)
+            ASSERT_NO_FATAL_FAILURE(measureOpen());
+        const uint64_t sweeps = Scanner().CompletedSweeps();
+        const int taken = records;
+        c.change();
+        const std::vector<double> atOnce = Numbers(kData, "SDATa");
+        WaitLongerThanAPass();
+        EXPECT_EQ(Scanner().CompletedSweeps(), sweeps);
+        EXPECT_EQ(records, taken);
+        EXPECT_EQ(Numbers(kData, "SDATa"), atOnce);
+        EXPECT_EQ(Scanner().TriggerMode(), kTriggerHold);
+    }
 }
 
 // What a client reads of the active trace.

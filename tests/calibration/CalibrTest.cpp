@@ -284,7 +284,7 @@ TEST_F(CalibrTest, OnePathTermsRecoverTheErrorBox)
     StoreAll(set, *sweep);
     set.ComputeErrorTerms(0, 1, CalMethod::OnePath, false);
     SweepControl = nullptr;
-    EXPECT_EQ(sequencer.clears, 1);
+    EXPECT_EQ(sequencer.clears, 0); // the averages are of readings the terms leave alone
     ASSERT_TRUE(set.ErrorTerms);
     ASSERT_EQ(set.ErrorTerms->PointCount(), 21);
     for (int i = 0; i < 21; ++i) {

@@ -150,7 +150,7 @@ TEST_F(CalibratorModuleTest, ChangingTheCorrectionInForceCorrectsTheMeasuredPoin
 // The sets' terms change outside the module too: a key's Apply or SAVE
 // computes them, a recalled state or the instrument's memory reads a
 // stream into a set. The measured points are corrected anew when the set
-// is in force, once; a new calibration starts every average over.
+// is in force, once; the averages, of the readings, go on.
 TEST_F(CalibratorModuleTest, TermsChangedInASetCorrectTheMeasuredPointsAnewWhenInForce)
 {
     FOwned<TRange> sweep = Sweep();
@@ -165,12 +165,11 @@ TEST_F(CalibratorModuleTest, TermsChangedInASetCorrectTheMeasuredPointsAnewWhenI
         const char* what;
         std::function<void()> change;
         int corrections;
-        int restarts = 0;
     } cases[] = {
-        {"user terms computed", [&] { cal.UserCalibration->ComputeErrorTerms(0, 1, CalMethod::OnePath, false); }, 1, 1},
+        {"user terms computed", [&] { cal.UserCalibration->ComputeErrorTerms(0, 1, CalMethod::OnePath, false); }, 1},
         {"system correction off with no factory calibration", [&] { cal.SetSystemCorrectionOff(true); }, 0},
         {"factory terms computed, system correction off",
-         [&] { cal.FactoryCalibration->ComputeErrorTerms(0, 1, CalMethod::OnePath, false); }, 0, 1},
+         [&] { cal.FactoryCalibration->ComputeErrorTerms(0, 1, CalMethod::OnePath, false); }, 0},
         {"system correction on", [&] { cal.SetSystemCorrectionOff(false); }, 1},
         {"a stream read into the user set", [&] { cal.UserCalibration->ReadCalStream(stream); }, 1},
         {"a damaged stream", [&] { cal.UserCalibration->ReadCalStream(std::vector<uint8_t>(400, 7)); }, 0},
@@ -184,7 +183,7 @@ TEST_F(CalibratorModuleTest, TermsChangedInASetCorrectTheMeasuredPointsAnewWhenI
         sequencer.restarts = sequencer.corrections = 0;
         c.change();
         EXPECT_EQ(sequencer.corrections, c.corrections);
-        EXPECT_EQ(sequencer.restarts, c.restarts);
+        EXPECT_EQ(sequencer.restarts, 0);
     }
     sequencer.corrections = 0;
     cal.DataModuleDestroy();
