@@ -835,9 +835,9 @@ std::string ReadingDifference(const TChannelReading& a, const TChannelReading& b
         // A marker a time window pushed inside on the way stands elsewhere:
         // only markers at one stimulus must read alike.
         if (d.empty() && !Differ(x.markerX, y.markerX))
-            d = VectorDifference(trace + "marker (value" + shown + ", complex value)",
-                                 {Linear({TComplex(x.markerValue, 0.0)}, format)[0], x.marker},
-                                 {Linear({TComplex(y.markerValue, 0.0)}, format)[0], y.marker}, relative, unit);
+            d = VectorDifference(trace + "marker (value, complex value" + shown + ")",
+                                 Linear({TComplex(x.markerValue, 0.0), x.marker}, format),
+                                 Linear({TComplex(y.markerValue, 0.0), y.marker}, format), relative, unit);
         if (d.empty() && !Differ(x.markerX, y.markerX))
             d = VectorDifference(trace + "marker stimulus", {TComplex(x.markerX, 0.0)}, {TComplex(y.markerX, 0.0)},
                                  relative, 0.0);
