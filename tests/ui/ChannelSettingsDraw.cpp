@@ -841,10 +841,19 @@ std::string ReadingDifference(const TChannelReading& a, const TChannelReading& b
         if (d.empty() && !Differ(x.markerX, y.markerX))
             d = VectorDifference(trace + "marker stimulus", {TComplex(x.markerX, 0.0)}, {TComplex(y.markerX, 0.0)},
                                  relative, 0.0);
+        const auto verdicts = [](const std::vector<int>& a, const std::vector<int>& b) {
+            std::string text;
+            for (const std::vector<int>* v : {&a, &b}) {
+                text += text.empty() ? ": " : " against ";
+                for (const int k : *v)
+                    text += std::to_string(k) + " ";
+            }
+            return text;
+        };
         if (d.empty() && x.limitVerdict != y.limitVerdict)
-            d = trace + "limit verdict";
+            d = trace + "limit verdict" + verdicts(x.limitVerdict, y.limitVerdict);
         if (d.empty() && x.rippleVerdict != y.rippleVerdict)
-            d = trace + "ripple verdict";
+            d = trace + "ripple verdict" + verdicts(x.rippleVerdict, y.rippleVerdict);
         if (!d.empty())
             return d;
     }

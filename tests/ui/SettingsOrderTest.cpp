@@ -57,7 +57,9 @@ constexpr double kSameValue = 1e-12;
 constexpr double kNewPass = 1e-9;
 // A state file keeps a number to 15 significant digits: an order that
 // recalls a state on the way holds the drawn time windows so rounded, which
-// the transform carries into the readings.
+// the transform carries into the readings. Its limit and ripple verdicts
+// are then checked against its own fresh recompute only: a value so moved
+// decides a verdict where two values tie (a symmetric time response).
 constexpr double kRecalled = 1e-9;
 
 class SettingsOrderTest : public test::DemoChannelFixture {
@@ -268,7 +270,9 @@ protected:
         if (const std::string d = test::ReadingDifference(readB, test::ReadChannel(View()), kSameValue); !d.empty())
             return "order B against a fresh recompute: " + d;
         const bool recalled = Recalls(a) || Recalls(b);
-        if (const std::string d = test::ReadingDifference(readB, readA, recalled ? kRecalled : kSameValue); !d.empty())
+        if (const std::string d = recalled ? test::ReadingDifference(WithoutVerdicts(readB), WithoutVerdicts(readA), kRecalled)
+                                           : test::ReadingDifference(readB, readA, kSameValue);
+            !d.empty())
             return "order B against order A: " + d;
 
         log += "\n  then:";
@@ -278,6 +282,15 @@ protected:
             log += "\n    " + operation.text;
         }
         return newPass ? AgainstANewPass(log) : std::string();
+    }
+
+    static TChannelReading WithoutVerdicts(TChannelReading reading)
+    {
+        for (test::TTraceReading& r : reading) {
+            r.limitVerdict.clear();
+            r.rippleVerdict.clear();
+        }
+        return reading;
     }
 
     static bool Recalls(const std::vector<TStep>& steps)
