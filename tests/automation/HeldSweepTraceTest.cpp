@@ -191,6 +191,16 @@ protected:
                 return std::nullopt;
             }));
     }
+    // A thru and a matched 6 dB pad over the whole band, as thru.s2p and
+    // pad6.s2p in the fixture folder, whose path it gives.
+    std::string WriteThruAndPad()
+    {
+        const std::string folder = home.DataFolder() + "FixtureSim/";
+        std::filesystem::create_directories(folder);
+        test::WriteNetwork(folder + "thru.s2p", {0.3, 1300.0}, test::Thru());
+        test::WriteNetwork(folder + "pad6.s2p", {0.3, 1300.0}, test::MatchedPad(6));
+        return folder;
+    }
     // Twice as long as the held sweep took: a pass started would have run.
     void WaitLongerThanAPass() { loop.PumpUntil([] { return false; }, 2 * passTime.count() + 200); }
 
@@ -300,10 +310,7 @@ TEST_F(HeldSweepTraceTest, ASingleSweepAfterAStateRecalledFromTheKeysShowsItsOwn
 // once, simulated as the setting has it, and taken back it gives them back.
 TEST_F(HeldSweepTraceTest, ASettingThatLeavesThePointsShowsTheHeldPointsAtOnce)
 {
-    const std::string folder = home.DataFolder() + "FixtureSim/";
-    std::filesystem::create_directories(folder);
-    test::WriteNetwork(folder + "thru.s2p", {0.3, 1300.0}, test::Thru());
-    test::WriteNetwork(folder + "pad6.s2p", {0.3, 1300.0}, test::MatchedPad(6));
+    const std::string folder = WriteThruAndPad();
     const std::string fsim = "/SCPI/CALCulate1/FSIMulator/SENDed/";
     const std::string deemb = fsim + "DEEMbed/PORT1", emb = fsim + "PMCircuit/PORT1";
     const std::string zconv = fsim + "ZCONversion", z1 = zconv + "/PORT1/Z0";
@@ -753,10 +760,7 @@ TEST_F(HeldSweepTraceTest, ACorrectionChangedOnAHeldSweepShowsAtOnceWhatTheNextS
 // once it reads a pass's time later.
 TEST_F(HeldSweepTraceTest, AFixtureSettingInHoldMeasuresNoPass)
 {
-    const std::string folder = home.DataFolder() + "FixtureSim/";
-    std::filesystem::create_directories(folder);
-    test::WriteNetwork(folder + "thru.s2p", {0.3, 1300.0}, test::Thru());
-    test::WriteNetwork(folder + "pad6.s2p", {0.3, 1300.0}, test::MatchedPad(6));
+    const std::string folder = WriteThruAndPad();
     const std::string fsim = "/SCPI/CALCulate1/FSIMulator/SENDed/";
     const std::string deemb = fsim + "DEEMbed/PORT1", emb = fsim + "PMCircuit/PORT2";
     const std::string zconv = fsim + "ZCONversion";
