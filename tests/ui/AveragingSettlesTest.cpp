@@ -10,7 +10,9 @@
 #include <vector>
 
 // With averaging running on a continuous sweep of the demo (noise on), a
-// setting switched to another value and back leaves, once the average has
+// setting (calibrations, network files, the correction switches and the
+// active channel among them) switched to another value and back, from the
+// keys or the bus, leaves, once the average has
 // settled again, the trace the channel showed before, within the demo's
 // noise: nothing averaged under the other value stays in the average.
 //
@@ -101,11 +103,12 @@ TEST_P(AveragingSettlesTest, ASettingSwitchedAndBackLeavesTheSettledAverageAsItW
         TChannelChoice other = base;
         for (int tries = 0; tries < 10 && !s.differs(other, base); ++tries)
             s.draw(other, random);
-        SCOPED_TRACE(s.name + " " + s.text(other) + " and back (ZL_ORDER_SEED=" + std::to_string(seed) + ", case "
-                     + std::to_string(k) + ")");
-        s.apply(View(), other);
+        const bool overBus = s.applyOverBus && std::uniform_int_distribution<int>(0, 1)(random) == 1;
+        SCOPED_TRACE(s.name + " " + s.text(other) + (overBus ? " over the bus" : "") + " and back (ZL_ORDER_SEED="
+                     + std::to_string(seed) + ", case " + std::to_string(k) + ")");
+        (overBus ? s.applyOverBus : s.apply)(View(), other);
         ASSERT_NO_FATAL_FAILURE(Sweeps(2));
-        s.apply(View(), base);
+        (overBus ? s.applyOverBus : s.apply)(View(), base);
         for (const test::TStep& repair : test::Repairs(View(), base))
             repair.apply(View());
         ASSERT_EQ(test::ChoiceDifference(View(), base, settings), "");

@@ -1,8 +1,11 @@
 #include "tests/ui/ChannelSettingsDraw.h"
 
 #include "calibration/CalKitsModule.h"
+#include "calibration/CalTypes.h"
 #include "calibration/CalibratorModule.h"
 #include "model/Range.h"
+#include "tests/model/FixtureNetworks.h"
+#include "traces/LimitLine.h"
 #include "traces/MarkerList.h"
 #include "traces/Marker.h"
 #include "traces/MeasMode.h"
@@ -11,11 +14,14 @@
 #include "traces/MemoryList.h"
 #include "traces/MemoryTrace.h"
 #include "traces/RangeView.h"
+#include "traces/RippleLine.h"
 #include "traces/TraceFormat.h"
+#include "ui/MainFrm.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <sstream>
 
 namespace zl::test {
@@ -107,7 +113,8 @@ public:
                         [i, field, set](TRangeView& view, const TChannelChoice& c) {
                             set(TraceOf(view, i), c.traces[i].*field);
                         },
-                        [i, field](const TChannelChoice& c) { return Text(c.traces[i].*field); }});
+                        [i, field](const TChannelChoice& c) { return Text(c.traces[i].*field); },
+                        {}});
     }
     // A time window: both ends in one step. Either setter may go first and
     // still reach any window from any other (each pushes the other end only
@@ -140,7 +147,8 @@ public:
                         },
                         [i, start, stop](const TChannelChoice& c) {
                             return Text(c.traces[i].*start * 1e9) + " .. " + Text(c.traces[i].*stop * 1e9) + " ns";
-                        }});
+                        },
+                        {}});
     }
 
 private:
@@ -156,13 +164,84 @@ void AddRangeSetting(std::vector<TSetting>& out, std::string name,
                      std::function<bool(const TChannelChoice&, const TChannelChoice&)> differs,
                      std::function<void(TChannelChoice&, TRandom&)> draw,
                      std::function<void(TRangeView&, const TChannelChoice&)> apply,
-                     std::function<std::string(const TChannelChoice&)> text)
+                     std::function<std::string(const TChannelChoice&)> text,
+                     std::function<void(TRangeView&, const TChannelChoice&)> applyOverBus = {})
 {
-    out.push_back(
-        {std::move(name), std::move(differs), std::move(draw), std::move(apply), std::move(text)});
+    out.push_back({std::move(name), std::move(differs), std::move(draw), std::move(apply), std::move(text),
+                   std::move(applyOverBus)});
+}
+
+// The content last written under each network file's name, by file name.
+std::map<std::string, int>& WrittenNetworks()
+{
+    static std::map<std::string, int> written;
+    return written;
+}
+
+std::string BaseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+std::string NetworkName(const std::string& folder, bool embedding, int port, int file)
+{
+    switch (file) {
+    case kNetworkEmpty: return {};
+    case kNetworkMissing: return folder + "gone.s2p";
+    default: return folder + (embedding ? "emb" : "deemb") + std::to_string(port + 1) + ".s2p";
+    }
+}
+
+// The networks of each file: lines and pads, some mismatched so that
+// embedding also moves the reflection.
+NetworkAt NetworkOf(bool embedding, int port, int file)
+{
+    const bool replaced = file == kNetworkReplaced;
+    const auto mismatched = [](double loss, double delay, double reflection) {
+        return [=](double mhz) {
+            const TComplex t = std::polar(loss, -delay * mhz);
+            return std::array<TComplex, 4>{std::polar(reflection, 0.5 + 1e-3 * mhz), t, t,
+                                           std::polar(reflection / 2, -0.2)};
+        };
+    };
+    if (!embedding)
+        return port == 0 ? (replaced ? MatchedPad(1.5) : MatchedLine(0.7e-9))
+                         : (replaced ? NetworkAt(mismatched(0.9, 3e-3, 0.15)) : MatchedPad(3.0));
+    return port == 0 ? (replaced ? MatchedLine(0.5e-9) : NetworkAt(mismatched(0.8, 2e-3, 0.1)))
+                     : (replaced ? MatchedPad(2.0) : MatchedLine(0.3e-9));
+}
+
+std::string NetworkText(int file)
+{
+    static constexpr const char* kTexts[] = {"first file", "file replaced on disk", "empty name", "missing file"};
+    return kTexts[std::clamp(file, 0, 3)];
+}
+
+// A lost network is no network: the empty and the missing name are one state.
+bool NetworksDiffer(int a, int b) { return std::min(a, 2) != std::min(b, 2); }
+
+int CalibrationOf(const TCalibr& cal)
+{
+    if (!cal.ErrorTerms)
+        return kCalibrationNone;
+    if (cal.Method[0] == CalMethod::OnePath)
+        return kCalibrationOnePath;
+    if (cal.Method[0] == CalMethod::Solt1)
+        return kCalibrationOnePort;
+    return kCalibrationResponse;
 }
 
 } // namespace
+
+void LoadNetwork(TRangeView& view, const std::string& folder, bool embedding, int port, int file)
+{
+    const std::string name = NetworkName(folder, embedding, port, file);
+    if (file <= kNetworkReplaced) {
+        WriteNetwork(name, FrequencyGrid(0.3, 1300.0, 5.0), NetworkOf(embedding, port, file));
+        WrittenNetworks()[BaseName(name)] = file;
+    }
+    if (embedding)
+        view.Range().LoadEmbeddingFile(port, name);
+    else
+        view.Range().LoadDeembeddingFile(port, name);
+}
 
 std::vector<TSetting> ChannelSettings(const TRangeView& view, const TDrawScope& scope)
 {
@@ -173,6 +252,33 @@ std::vector<TSetting> ChannelSettings(const TRangeView& view, const TDrawScope& 
         [](TChannelChoice& c, TRandom& r) { c.zConversion = DrawBool(r); },
         [](TRangeView& v, const TChannelChoice& c) { v.Range().SetZConversion(c.zConversion); },
         [](const TChannelChoice& c) { return Text(c.zConversion); });
+    const std::string folder = scope.networkFolder;
+    for (int port = 0; port < 2 && !folder.empty(); ++port)
+        for (const bool embedding : {false, true}) {
+            const std::string node = "/SCPI/CALCulate1/FSIMulator/SENDed/" + std::string(embedding ? "PMCircuit" : "DEEMbed")
+                                   + "/PORT" + std::to_string(port + 1) + "/USER";
+            const auto file = [embedding, port](const TChannelChoice& c) {
+                return (embedding ? c.embeddingFile : c.deembeddingFile)[static_cast<size_t>(port)];
+            };
+            const auto bus = scope.busText;
+            AddRangeSetting(
+                out, std::string(embedding ? "embedding" : "de-embedding") + " file port " + std::to_string(port + 1),
+                [file](const TChannelChoice& a, const TChannelChoice& b) { return NetworksDiffer(file(a), file(b)); },
+                [embedding, port](TChannelChoice& c, TRandom& r) {
+                    (embedding ? c.embeddingFile : c.deembeddingFile)[static_cast<size_t>(port)] = DrawInt(r, 0, 3);
+                },
+                [=](TRangeView& v, const TChannelChoice& c) { LoadNetwork(v, folder, embedding, port, file(c)); },
+                [file](const TChannelChoice& c) { return NetworkText(file(c)); },
+                [=](TRangeView&, const TChannelChoice& c) {
+                    const int f = file(c);
+                    if (f <= kNetworkReplaced) {
+                        WriteNetwork(NetworkName(folder, embedding, port, f), FrequencyGrid(0.3, 1300.0, 5.0),
+                                     NetworkOf(embedding, port, f));
+                        WrittenNetworks()[BaseName(NetworkName(folder, embedding, port, f))] = f;
+                    }
+                    bus(node, "FILename", NetworkName(folder, embedding, port, f));
+                });
+        }
     for (size_t port = 0; port < 2; ++port) {
         const std::string p = " port " + std::to_string(port + 1);
         AddRangeSetting(
@@ -194,7 +300,11 @@ std::vector<TSetting> ChannelSettings(const TRangeView& view, const TDrawScope& 
             [port](TRangeView& v, const TChannelChoice& c) {
                 v.Range().SetDeembedding(static_cast<int>(port), c.deembedding[port]);
             },
-            [port](const TChannelChoice& c) { return Text(c.deembedding[port]); });
+            [port](const TChannelChoice& c) { return Text(c.deembedding[port]); },
+            [port, bus = scope.busBool](TRangeView&, const TChannelChoice& c) {
+                bus("/SCPI/CALCulate1/FSIMulator/SENDed/DEEMbed/PORT" + std::to_string(port + 1), "STATe",
+                    c.deembedding[port]);
+            });
         AddRangeSetting(
             out, "embedding" + p,
             [port](const TChannelChoice& a, const TChannelChoice& b) {
@@ -204,20 +314,59 @@ std::vector<TSetting> ChannelSettings(const TRangeView& view, const TDrawScope& 
             [port](TRangeView& v, const TChannelChoice& c) {
                 v.Range().SetEmbedding(static_cast<int>(port), c.embedding[port]);
             },
-            [port](const TChannelChoice& c) { return Text(c.embedding[port]); });
+            [port](const TChannelChoice& c) { return Text(c.embedding[port]); },
+            [port, bus = scope.busBool](TRangeView&, const TChannelChoice& c) {
+                bus("/SCPI/CALCulate1/FSIMulator/SENDed/PMCircuit/PORT" + std::to_string(port + 1), "STATe",
+                    c.embedding[port]);
+            });
     }
+    if (!scope.calibrationFiles[kCalibrationResponse].empty())
+        AddRangeSetting(
+            out, "user calibration",
+            [](const TChannelChoice& a, const TChannelChoice& b) { return a.calibration != b.calibration; },
+            [](TChannelChoice& c, TRandom& r) { c.calibration = DrawInt(r, 0, kCalibrations - 1); },
+            [files = scope.calibrationFiles](TRangeView&, const TChannelChoice& c) {
+                if (c.calibration == kCalibrationNone)
+                    CalibratorModule->ClearUserCalibration();
+                else
+                    CalibratorModule->LoadUserCalibration(files[static_cast<size_t>(c.calibration)]);
+            },
+            [](const TChannelChoice& c) {
+                static constexpr const char* kTexts[] = {"cleared", "response", "full one-port", "one-path two-port"};
+                return std::string(kTexts[c.calibration]);
+            });
     AddRangeSetting(
         out, "user correction off",
         [](const TChannelChoice& a, const TChannelChoice& b) { return a.userCorrectionOff != b.userCorrectionOff; },
         [](TChannelChoice& c, TRandom& r) { c.userCorrectionOff = DrawBool(r); },
         [](TRangeView&, const TChannelChoice& c) { CalibratorModule->SetUserCorrectionOff(c.userCorrectionOff); },
-        [](const TChannelChoice& c) { return Text(c.userCorrectionOff); });
+        [](const TChannelChoice& c) { return Text(c.userCorrectionOff); },
+        [bus = scope.busBool](TRangeView&, const TChannelChoice& c) {
+            bus("/SCPI/SENSe1/CORRection", "STATe", !c.userCorrectionOff);
+        });
+    AddRangeSetting(
+        out, "system correction off",
+        [](const TChannelChoice& a, const TChannelChoice& b) { return a.systemCorrectionOff != b.systemCorrectionOff; },
+        [](TChannelChoice& c, TRandom& r) { c.systemCorrectionOff = DrawBool(r); },
+        [](TRangeView&, const TChannelChoice& c) { CalibratorModule->SetSystemCorrectionOff(c.systemCorrectionOff); },
+        [](const TChannelChoice& c) { return Text(c.systemCorrectionOff); },
+        [bus = scope.busBool](TRangeView&, const TChannelChoice& c) {
+            bus("/SCPI/SYSTem/CORRection", "STATe", !c.systemCorrectionOff);
+        });
+    if (scope.channels > 1)
+        AddRangeSetting(
+            out, "active channel",
+            [](const TChannelChoice& a, const TChannelChoice& b) { return a.activeChannel != b.activeChannel; },
+            [channels = scope.channels](TChannelChoice& c, TRandom& r) { c.activeChannel = DrawInt(r, 0, channels - 1); },
+            [](TRangeView&, const TChannelChoice& c) { MainFrm->SetActiveChannel(c.activeChannel); },
+            [](const TChannelChoice& c) { return Text(c.activeChannel + 1); });
     AddRangeSetting(
         out, "system impedance",
         [](const TChannelChoice& a, const TChannelChoice& b) { return Differ(a.systemZ0, b.systemZ0); },
         [](TChannelChoice& c, TRandom& r) { c.systemZ0 = DrawNumber(r, 10.0, 150.0, 0.5); },
         [](TRangeView&, const TChannelChoice& c) { CalKitsModule->SetSystemZ0(c.systemZ0); },
         [](const TChannelChoice& c) { return Text(c.systemZ0) + " ohm"; });
+    const size_t firstPlanning = out.size();
     AddRangeSetting(
         out, "IF bandwidth",
         [](const TChannelChoice& a, const TChannelChoice& b) { return a.ifBandwidth != b.ifBandwidth; },
@@ -287,6 +436,8 @@ std::vector<TSetting> ChannelSettings(const TRangeView& view, const TDrawScope& 
         [](TChannelChoice& c, TRandom& r) { c.averageFactor = DrawInt(r, 1, 16); },
         [](TRangeView& v, const TChannelChoice& c) { v.Range().SetAverageFactor(c.averageFactor); },
         [](const TChannelChoice& c) { return Text(c.averageFactor); });
+    for (size_t k = firstPlanning; k < out.size(); ++k)
+        out[k].plans = true;
 
     const TMeasureList& list = view.Measurements();
     for (size_t i = 0; i < static_cast<size_t>(list.MeasurementCount()); ++i) {
@@ -354,7 +505,20 @@ TChannelChoice ReadChoice(const TRangeView& view)
     c.impedance = {p.ZConvValue[0], p.ZConvValue[1]};
     c.deembedding = {p.DeembEnabled[0], p.DeembEnabled[1]};
     c.embedding = {p.EmbEnabled[0], p.EmbEnabled[1]};
+    for (int port = 0; port < 2; ++port) {
+        const auto file = [](const std::string& name) {
+            if (name.empty())
+                return static_cast<int>(kNetworkEmpty);
+            const auto written = WrittenNetworks().find(BaseName(name));
+            return written == WrittenNetworks().end() ? static_cast<int>(kNetworkMissing) : written->second;
+        };
+        c.deembeddingFile[static_cast<size_t>(port)] = file(range.DeembeddingFileName(port));
+        c.embeddingFile[static_cast<size_t>(port)] = file(range.EmbeddingFileName(port));
+    }
     c.userCorrectionOff = CalibratorModule && CalibratorModule->UserCorrectionOff();
+    c.systemCorrectionOff = CalibratorModule && CalibratorModule->SystemCorrectionOff();
+    c.calibration = CalibratorModule ? CalibrationOf(CalibratorModule->GetUserCalibration()) : kCalibrationNone;
+    c.activeChannel = MainFrm ? MainFrm->ActiveViewIndex : 0;
     c.systemZ0 = CurrentSystemZ0();
     c.ifBandwidth = p.CommonIFBW;
     c.pointDelay = p.CommonDelay;
@@ -416,6 +580,11 @@ TChannelChoice DrawChoice(const TChannelChoice& from, const std::vector<TSetting
         if (t.activeMemory < scope.firstMathMemory)
             t.dataMath = kMathOff;
     }
+    // A lost network switches its simulation off.
+    for (size_t port = 0; port < 2; ++port) {
+        to.deembedding[port] = to.deembedding[port] && to.deembeddingFile[port] <= kNetworkReplaced;
+        to.embedding[port] = to.embedding[port] && to.embeddingFile[port] <= kNetworkReplaced;
+    }
     return to;
 }
 
@@ -433,7 +602,11 @@ std::vector<TStep> StepsBetween(const TChannelChoice& from, const TChannelChoice
             run.push_back({s.name + " " + s.text(via) + " (on the way)",
                            [apply = s.apply, via](TRangeView& v) { apply(v, via); }});
         }
-        run.push_back({s.name + " " + s.text(to), [apply = s.apply, to](TRangeView& v) { apply(v, to); }});
+        if (s.applyOverBus && DrawBool(random))
+            run.push_back({s.name + " " + s.text(to) + " over the bus",
+                           [apply = s.applyOverBus, to](TRangeView& v) { apply(v, to); }});
+        else
+            run.push_back({s.name + " " + s.text(to), [apply = s.apply, to](TRangeView& v) { apply(v, to); }});
         std::reverse(run.begin(), run.end());
         runs.push_back(std::move(run));
     }
@@ -452,6 +625,17 @@ std::vector<TStep> StepsBetween(const TChannelChoice& from, const TChannelChoice
 std::vector<TStep> Repairs(const TRangeView& view, const TChannelChoice& choice)
 {
     std::vector<TStep> repairs;
+    // A network lost on the way switched its simulation off.
+    const RangeParam& p = view.Range().Params();
+    for (int port = 0; port < 2; ++port) {
+        const size_t k = static_cast<size_t>(port);
+        if (choice.deembedding[k] && !p.DeembEnabled[k])
+            repairs.push_back({"de-embedding port " + std::to_string(port + 1) + " on again",
+                               [port](TRangeView& v) { v.Range().SetDeembedding(port, true); }});
+        if (choice.embedding[k] && !p.EmbEnabled[k])
+            repairs.push_back({"embedding port " + std::to_string(port + 1) + " on again",
+                               [port](TRangeView& v) { v.Range().SetEmbedding(port, true); }});
+    }
     for (size_t i = 0; i < choice.traces.size(); ++i) {
         const TTraceSettings& now = TraceOf(view, i).Settings();
         const std::string trace = "trace " + std::to_string(i + 1);
@@ -484,6 +668,43 @@ std::string ChoiceDifference(const TRangeView& view, const TChannelChoice& choic
     return text;
 }
 
+void PlaceLimits(TRangeView& view)
+{
+    for (int i = 0; i < view.Measurements().MeasurementCount(); ++i) {
+        TMeasurement& trace = TraceOf(view, static_cast<size_t>(i));
+        const std::span<const TComplex> shown = trace.DisplayData();
+        std::vector<double> values;
+        for (const TComplex& v : shown)
+            values.push_back(v.real());
+        // Halfway between the median and the next value above it (a unit
+        // above a flat trace): a limit on a value, or within a state file's
+        // rounding of one, would leave that point's verdict to the rounding.
+        std::sort(values.begin(), values.end());
+        const double median = values[values.size() / 2];
+        const auto next = std::upper_bound(values.begin(), values.end(), median + 1e-6 * std::max(1.0, std::abs(median)));
+        const double level = next == values.end() ? median + 1.0 : (median + *next) / 2;
+        const double first = trace.StimulusAt(0);
+        const double last = trace.StimulusAt(static_cast<int>(shown.size()) - 1);
+        TLimitLine& limit = *trace.LimitLine();
+        limit.Clear();
+        limit.InsertSegment(0);
+        limit.SetEndArgument(0, last);
+        limit.SetBegArgument(0, first);
+        limit.SetBegValue(0, level);
+        limit.SetEndValue(0, level);
+        limit.SetLimitType(0, kLimitMax);
+        trace.SetLimitTest(true);
+        TRippleLine& ripple = *trace.RippleLine();
+        ripple.Clear();
+        ripple.InsertSegment(0);
+        ripple.SetRippleEndArgument(0, last);
+        ripple.SetRippleBegArgument(0, first);
+        ripple.SetRippleLimit(0, 0.5);
+        ripple.SetRippleType(0, kRippleOn);
+        trace.SetRippleTest(true);
+    }
+}
+
 void PlaceMarkers(TRangeView& view)
 {
     for (int i = 0; i < view.Measurements().MeasurementCount(); ++i)
@@ -508,6 +729,7 @@ TChannelReading ReadChannel(const TRangeView& view)
     for (int i = 0; i < view.Measurements().MeasurementCount(); ++i) {
         const TMeasurement& trace = TraceOf(view, static_cast<size_t>(i));
         TTraceReading r;
+        r.format = trace.Settings().TraceFormat;
         for (int k = 0; k < static_cast<int>(trace.TimeData().size()); ++k) {
             r.corrected.push_back(trace.CorrectedDataAt(k));
             r.formatted.push_back(trace.FormattedDataAt(k));
@@ -529,6 +751,13 @@ TChannelReading ReadChannel(const TRangeView& view)
             r.markerValue = marker->Value;
             r.marker = marker->ComplexValue;
         }
+        const TLimitLine& limit = *trace.LimitLine();
+        r.limitVerdict.push_back(limit.LimitLinePassed() ? 1 : 0);
+        for (const FailSegment& f : limit.FailSegments())
+            r.limitVerdict.insert(r.limitVerdict.end(), {f.Segment, f.First, f.Last});
+        const TRippleLine& ripple = *trace.RippleLine();
+        r.rippleVerdict.push_back(ripple.RippleLinePassed() ? 1 : 0);
+        r.rippleVerdict.insert(r.rippleVerdict.end(), ripple.FailPoints().begin(), ripple.FailPoints().end());
         reading.push_back(std::move(r));
     }
     return reading;
@@ -562,6 +791,16 @@ std::string VectorDifference(const std::string& what, const std::vector<TComplex
     return {};
 }
 
+// Log magnitudes as the magnitudes they show: a value at the rounding
+// floor (data against a memory of the same data) has no meaningful decibel.
+std::vector<TComplex> Linear(std::vector<TComplex> values, int format)
+{
+    if (format == kFormatLogMag)
+        for (TComplex& v : values)
+            v = TComplex(std::pow(10.0, v.real() / 20.0), 0.0);
+    return values;
+}
+
 } // namespace
 
 std::string ReadingDifference(const TChannelReading& a, const TChannelReading& b, double relative)
@@ -572,25 +811,49 @@ std::string ReadingDifference(const TChannelReading& a, const TChannelReading& b
         const std::string trace = "trace " + std::to_string(i + 1) + " ";
         const TTraceReading& x = a[i];
         const TTraceReading& y = b[i];
-        std::string d = VectorDifference(trace + "SDATa", x.corrected, y.corrected, relative, 0.0);
+        // The values are on the scale of a unit: a reflection of 1, 1 dB,
+        // 1 degree (a trace at 0 dB throughout, data against a memory of the
+        // same data). A group delay is in seconds, far below it.
+        const double unit = x.format == kFormatGroupDelay || y.format == kFormatGroupDelay ? 0.0 : relative;
+        const int format = x.format == y.format ? x.format : -1;
+        const std::string shown = format == kFormatLogMag ? " (as magnitudes)" : "";
+        std::string d = VectorDifference(trace + "SDATa", x.corrected, y.corrected, relative, relative);
         if (d.empty())
-            d = VectorDifference(trace + "FDATa", x.formatted, y.formatted, relative, 0.0);
+            d = VectorDifference(trace + "FDATa" + shown, Linear(x.formatted, format), Linear(y.formatted, format),
+                                 relative, unit);
         if (d.empty() && x.memoryCompatible != y.memoryCompatible)
             d = trace + "memories compatible in one, not in the other";
         for (size_t m = 0; d.empty() && m < x.memoryCorrected.size(); ++m) {
             if (!x.memoryCompatible[m])
                 continue;
             const std::string memory = trace + "memory " + std::to_string(m + 1);
-            d = VectorDifference(memory + " SDATa", x.memoryCorrected[m], y.memoryCorrected[m], relative, 0.0);
+            d = VectorDifference(memory + " SDATa", x.memoryCorrected[m], y.memoryCorrected[m], relative, relative);
             if (d.empty())
-                d = VectorDifference(memory + " FDATa", x.memoryFormatted[m], y.memoryFormatted[m], relative, 0.0);
+                d = VectorDifference(memory + " FDATa" + shown, Linear(x.memoryFormatted[m], format),
+                                     Linear(y.memoryFormatted[m], format), relative, unit);
         }
         // A marker a time window pushed inside on the way stands elsewhere:
         // only markers at one stimulus must read alike.
         if (d.empty() && !Differ(x.markerX, y.markerX))
-            d = VectorDifference(trace + "marker (value, complex value, stimulus)",
-                                 {TComplex(x.markerValue, 0.0), x.marker, TComplex(x.markerX, 0.0)},
-                                 {TComplex(y.markerValue, 0.0), y.marker, TComplex(y.markerX, 0.0)}, relative, 0.0);
+            d = VectorDifference(trace + "marker (value, complex value" + shown + ")",
+                                 Linear({TComplex(x.markerValue, 0.0), x.marker}, format),
+                                 Linear({TComplex(y.markerValue, 0.0), y.marker}, format), relative, unit);
+        if (d.empty() && !Differ(x.markerX, y.markerX))
+            d = VectorDifference(trace + "marker stimulus", {TComplex(x.markerX, 0.0)}, {TComplex(y.markerX, 0.0)},
+                                 relative, 0.0);
+        const auto verdicts = [](const std::vector<int>& a, const std::vector<int>& b) {
+            std::string text;
+            for (const std::vector<int>* v : {&a, &b}) {
+                text += text.empty() ? ": " : " against ";
+                for (const int k : *v)
+                    text += std::to_string(k) + " ";
+            }
+            return text;
+        };
+        if (d.empty() && x.limitVerdict != y.limitVerdict)
+            d = trace + "limit verdict" + verdicts(x.limitVerdict, y.limitVerdict);
+        if (d.empty() && x.rippleVerdict != y.rippleVerdict)
+            d = trace + "ripple verdict" + verdicts(x.rippleVerdict, y.rippleVerdict);
         if (!d.empty())
             return d;
     }

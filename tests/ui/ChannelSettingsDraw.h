@@ -42,16 +42,31 @@ struct TTraceChoice {
     double beta = 6.0;
 };
 
-// A channel's such settings: its traces', its range's fixture simulation,
-// the user correction switch, the system impedance, and the range's settings that leave the point
-// frequencies alone (which must not change what a held sweep shows).
+// A fixture network file as loaded: the first or second content written
+// under one name (the file replaced on disk), the empty name, a missing file.
+enum TNetworkFile { kNetworkFirst, kNetworkReplaced, kNetworkEmpty, kNetworkMissing };
+
+// The user calibrations the draw loads: none (cleared), a response, a full
+// one-port and a one-path two-port, each kept in a file.
+enum TCalibrationChoice { kCalibrationNone, kCalibrationResponse, kCalibrationOnePort, kCalibrationOnePath, kCalibrations };
+
+// A channel's such settings: its traces', its range's fixture simulation
+// with its network files, the user calibration with its correction switch,
+// the system correction, the system impedance, the range's settings that
+// leave the point frequencies alone (which must not change what a held
+// sweep shows), and the active channel.
 struct TChannelChoice {
     std::vector<TTraceChoice> traces;
     bool zConversion = false;
     std::array<double, 2> impedance{50.0, 50.0};
     std::array<bool, 2> deembedding{};
     std::array<bool, 2> embedding{};
+    std::array<int, 2> deembeddingFile{}; // TNetworkFile
+    std::array<int, 2> embeddingFile{};
+    int calibration = kCalibrationResponse;
     bool userCorrectionOff = false;
+    bool systemCorrectionOff = false;
+    int activeChannel = 0;
     double systemZ0 = 50.0; // ohm: conversions and port impedance conversion refer to it
     int ifBandwidth = 10000;
     double pointDelay = 0.0; // ms
@@ -75,7 +90,21 @@ struct TDrawScope {
     double timeMax = 0.0;
     int memories = 2; // per trace
     int firstMathMemory = 0; // the ones before it are of other sweeps: data math refuses them
+    // The user calibrations' files, by TCalibrationChoice (none when empty).
+    std::array<std::string, kCalibrations> calibrationFiles;
+    // Where the network files are written; empty draws none.
+    std::string networkFolder;
+    int channels = 1;
+    // The bus, for settings that have a second way in: a put on a node
+    // below the root ("/SCPI/..."), which fails the test when refused.
+    std::function<void(const std::string& node, const std::string& property, bool value)> busBool;
+    std::function<void(const std::string& node, const std::string& property, const std::string& value)> busText;
 };
+
+// Writes the network file of a choice (de-embedding or embedding, port
+// 0 or 1) into `folder` and names it to the range; the empty and the
+// missing name lose the network.
+void LoadNetwork(TRangeView& view, const std::string& folder, bool embedding, int port, int file);
 
 // One setting of a channel: how it differs between two choices, how a new
 // value is drawn into a choice, how the channel is set to a choice's value
@@ -86,6 +115,12 @@ struct TSetting {
     std::function<void(TChannelChoice&, TRandom&)> draw;
     std::function<void(TRangeView&, const TChannelChoice&)> apply;
     std::function<std::string(const TChannelChoice&)> text;
+    // The same setting over the bus, where it has a second way in.
+    std::function<void(TRangeView&, const TChannelChoice&)> applyOverBus;
+    // A change of it plans the sweep anew for the same points (what is
+    // sent to the instrument, or how many passes averaging takes), which
+    // in hold starts a pass.
+    bool plans = false;
 };
 
 // One setter call on the way to a final state.
@@ -131,6 +166,7 @@ std::string ChoiceDifference(const TRangeView& view, const TChannelChoice& choic
 // the reading of its first marker (made in the middle third when the trace
 // has none, as after a transform switch deleted them).
 struct TTraceReading {
+    int format = 0;
     std::vector<TComplex> corrected;
     std::vector<TComplex> formatted;
     std::vector<std::vector<TComplex>> memoryCorrected;
@@ -140,9 +176,17 @@ struct TTraceReading {
     double markerX = 0.0;
     double markerValue = 0.0;
     TComplex marker;
+    // The limit test's failing runs (segment, first, last) and the ripple
+    // test's failing points, each led by its verdict.
+    std::vector<int> limitVerdict;
+    std::vector<int> rippleVerdict;
 };
 using TChannelReading = std::vector<TTraceReading>;
 
+// A limit line (upper limit near the trace's median, on no value) and a ripple limit over
+// the whole sweep on every trace, both tested, so that their verdicts depend
+// on what the trace shows.
+void PlaceLimits(TRangeView& view);
 // Every trace's markers deleted and one new where the readings take it, so
 // that nothing inherits where a time window pushed a marker before.
 void PlaceMarkers(TRangeView& view);
@@ -150,8 +194,8 @@ void PlaceMarkers(TRangeView& view);
 void EnsureMarkers(TRangeView& view);
 TChannelReading ReadChannel(const TRangeView& view);
 // The first place where `b` differs from `a` by more than `relative`
-// (against the larger magnitude of the two, or of the vector where both
-// are near 0), as text; empty when they agree. Memories are compared only
+// (against the larger magnitude of the two, or of the vector, or of a unit
+// where the whole vector is near 0), as text; empty when they agree. Memories are compared only
 // where both are compatible, markers only where they stand at one stimulus.
 std::string ReadingDifference(const TChannelReading& a, const TChannelReading& b, double relative);
 

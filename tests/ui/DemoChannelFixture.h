@@ -1,9 +1,16 @@
 #pragma once
 
 #include "acquisition/EmulationBackend.h"
+#include "acquisition/EmulationData.h"
 #include "acquisition/Scanner.h"
 #include "acquisition/ScannerModule.h"
+#include "automation/AutomationServer.h"
+#include "automation/AutomationTable.h"
+#include "automation/MainFrmChannels.h"
+#include "calibration/CalKitsModule.h"
 #include "calibration/CalibratorModule.h"
+#include "calibration/StandardResponses.h"
+#include "model/FastIni.h"
 #include "model/Range.h"
 #include "platform/ScriptedModalWait.h"
 #include "tests/model/FixtureNetworks.h"
@@ -22,9 +29,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace zl::test {
@@ -47,26 +58,48 @@ inline const char* SweepTypeName(uint8_t type)
 }
 
 // The demo program with its first channel in one sweep type (the test's
-// parameter): a response calibration (Open, Thru) in force, fixture
-// networks loaded on both ports (switched off), traces S11, S21 and Abs A,
+// parameter): user calibrations kept in files (a response calibration of
+// the demo's standards in force; a full one-port and a one-path two-port
+// measured on an error box the emulation puts in front of each standard),
+// the one-path one also in force as the factory calibration; fixture
+// networks loaded on both ports (switched off); traces S11, S21 and Abs A,
 // each with three memories (one of a linear sweep of other points, which
-// data math refuses; one of another device; one of the demo's) and a
-// marker, the markers not coupled; then held after one sweep under the bus
-// trigger, the emulation's noise off.
+// data math refuses; one of another device; one of the demo's), a marker,
+// a limit line and a ripple limit, the markers not coupled; a second
+// channel of other points and traces; then held after one sweep under the
+// bus trigger, the emulation's noise off. The automation tree is served
+// in-process, and the emulation counts the points it is asked to measure.
 class DemoChannelFixture : public ::testing::TestWithParam<uint8_t>, protected DemoApp {
 protected:
     DemoChannelFixture() { wait.threaded = true; }
-    ~DemoChannelFixture() override { Stop(); }
+    ~DemoChannelFixture() override
+    {
+        server.SetChannels(nullptr);
+        Stop();
+    }
 
     void SetUp() override
     {
         ASSERT_TRUE(Start(wait));
+        channels = std::make_unique<TMainFrmChannels>(*MainFrm);
+        server.SetChannels(channels.get());
+        Shape({});
         ASSERT_NO_FATAL_FAILURE(Calibrate());
-        LoadNetworks();
+        for (int port = 0; port < 2; ++port)
+            for (const bool embedding : {false, true})
+                LoadNetwork(View(), home.DataFolder(), embedding, port, kNetworkFirst);
         TMeasureList& traces = View().Measurements();
         ASSERT_NE(traces.AddMeasurement(kMeasS21, kFormatLogMag), nullptr);
         ASSERT_NE(traces.AddMeasurement(kMeasAbsA, kFormatLogMag), nullptr);
         traces.SetMarkerCouple(false);
+
+        // The second channel: other points, an S21 trace in phase.
+        MainFrm->SetChannelLayout(1);
+        MainFrm->SetChannelCount(2);
+        TRangeView& second = *MainFrm->GetView(1);
+        second.Range().SetPoints(21);
+        ASSERT_NE(second.Measurements().AddMeasurement(kMeasS21, kFormatPhase), nullptr);
+        MainFrm->SetActiveChannel(0);
 
         Scanner().SetTriggerSource(kTriggerBus);
         SetSweep(kSweepLin, 50.0, 800.0, 31);
@@ -74,21 +107,33 @@ protected:
         Memorize();
         SetSweep(GetParam(), 10.0, 1000.0, GetParam() == kSweepPow ? 21 : 51);
         // A device unlike the demo's for the second memories, the demo's for the third.
-        emulation->SetReplyModel([](double f) -> std::array<TComplex, 3> {
+        Shape([](double f) -> std::array<TComplex, 3> {
             return {std::polar(0.3 + 0.2 * std::sin(f / 97.0), -0.021 * f),
                     std::polar(0.1 + 0.05 * std::cos(f / 61.0), -0.013 * f - 0.4), TComplex(0.9, 0.1)};
         });
         ASSERT_NO_FATAL_FAILURE(SweepOnceAndHold());
         Memorize();
-        emulation->SetReplyModel(TEmulationBackend::ReplyModel());
+        Shape({});
         ASSERT_NO_FATAL_FAILURE(SweepOnceAndHold());
         Memorize();
-        PlaceMarkers(View());
+        KeepMemories();
+        RestoreMemories();
+        for (TRangeView* view : {&View(), &second}) {
+            PlaceMarkers(*view);
+            PlaceLimits(*view);
+        }
+        // How long a whole pass takes, on the program's clock and in real time.
+        const int64_t started = clock.SteadyMs();
+        const auto startedReal = std::chrono::steady_clock::now();
+        ASSERT_NO_FATAL_FAILURE(SweepOnceAndHold());
+        passMs = clock.SteadyMs() - started;
+        passReal = std::chrono::steady_clock::now() - startedReal;
         ASSERT_EQ(Scanner().TriggerMode(), kTriggerHold);
     }
 
     TScanner& Scanner() { return *ScannerModule->Scanner; }
-    TRangeView& View() { return *MainFrm->ActiveView(); }
+    // The first channel, whichever is active.
+    TRangeView& View() { return *MainFrm->GetView(0); }
     TRange& Range() { return View().Range(); }
 
     // What the draw may reach on this channel.
@@ -101,13 +146,44 @@ protected:
         scope.timeDomain = s11.IsTimeDomainAllowed();
         scope.timeMin = s11.GetTimeMin();
         scope.timeMax = s11.GetTimeMax();
+        scope.calibrationFiles = calibrationFiles;
+        scope.networkFolder = home.DataFolder();
+        scope.channels = 2;
+        scope.busBool = [this](const std::string& node, const std::string& property, bool value) {
+            Put(node, property, value);
+        };
+        scope.busText = [this](const std::string& node, const std::string& property, const std::string& value) {
+            Put(node, property, value);
+        };
         return scope;
     }
 
-    void Press(const char* handler)
+    void Press(const char* handler, int tag = 0)
     {
-        const TKeySender key{"", 0};
+        const TKeySender key{"", tag};
         MainFrm->KeyHandlers().Click(handler)(&key);
+    }
+
+    // A member of a node below the root, answered once the loop ran it.
+    TAutoReply Bus(const std::string& node, const std::string& interface, const std::string& member,
+                   std::vector<TAutoValue> args)
+    {
+        std::optional<TAutoReply> answer;
+        server.Handle({std::string(TAutomationServer::kRootPath) + node, interface, member, std::move(args)},
+                      [&](TAutoReply r) { answer = std::move(r); });
+        EXPECT_TRUE(loop.PumpUntil(
+            [&] {
+                loop.PumpFor(1);
+                return answer.has_value();
+            },
+            60000));
+        TAutoReply r = answer.value_or(TAutoReply::Error("none", "no reply"));
+        EXPECT_TRUE(r.Ok()) << node << " " << member << ": " << r.errorName << ": " << r.errorText;
+        return r;
+    }
+    void Put(const std::string& node, const std::string& property, TAutoValue value)
+    {
+        Bus(node, "org.freedesktop.DBus.Properties", "Set", {std::string(), property, std::move(value)});
     }
 
     // One sweep under the bus trigger; the instrument holds afterwards.
@@ -129,6 +205,19 @@ protected:
             },
             60000));
     }
+    // One sweep as the keys make it with the internal trigger: Single, which
+    // ends in Hold.
+    void SingleSweepFromTheKeys()
+    {
+        const uint64_t done = Scanner().CompletedSweeps() + 1;
+        Press("btTriggerModeClick", kTriggerSingle);
+        ASSERT_TRUE(loop.PumpUntil(
+            [&] {
+                loop.PumpFor(5);
+                return Scanner().CompletedSweeps() >= done && Scanner().TriggerMode() == kTriggerHold;
+            },
+            60000));
+    }
     // Pumps until `count` more sweeps have ended.
     void Sweeps(int count)
     {
@@ -140,20 +229,110 @@ protected:
             },
             120000));
     }
+    // Pumps the loop as long as a whole pass takes.
+    void PumpForAPass()
+    {
+        const int64_t started = clock.SteadyMs();
+        const auto startedReal = std::chrono::steady_clock::now();
+        loop.PumpUntil(
+            [&] {
+                loop.PumpFor(5);
+                return clock.SteadyMs() - started > passMs
+                    && std::chrono::steady_clock::now() - startedReal > passReal;
+            },
+            60000);
+    }
+
+    // The points the emulation was asked to measure so far.
+    uint64_t MeasuredPoints() const { return measuredPoints->load(); }
+
+    // Every trace's memories as kept after the set-up, back.
+    void RestoreMemories()
+    {
+        for (int c = 0; c < 2; ++c) {
+            TMeasureList& list = MainFrm->GetView(c)->Measurements();
+            for (int i = 0; i < list.MeasurementCount(); ++i) {
+                TMeasurement& trace = *list.GetMeasurement(i);
+                trace.Memories()->LoadFromIni(keptMemories, SectionOf(c, i));
+                trace.RecalculateAll();
+            }
+        }
+    }
 
     ScriptedModalWait wait{loop};
+    TAutomationServer server{AutomationTable()};
+    std::unique_ptr<TMainFrmChannels> channels;
+    std::array<std::string, kCalibrations> calibrationFiles;
+    int64_t passMs = 0;
+    std::chrono::steady_clock::duration passReal{};
 
 private:
-    // A response calibration of reflection (Open) and transmission (Thru),
-    // taken on the channel's first sweep; each sweep type uses it interpolated.
+    // From now on the emulation answers point records with `shape` (the
+    // demo's table when empty), counting them.
+    void Shape(TEmulationBackend::ReplyModel shape)
+    {
+        emulation->SetReplyModel(TEmulationBackend::RecordModel(
+            [count = measuredPoints, shape](const TCmdRequest& record) -> std::optional<std::array<TComplex, 3>> {
+                if (record.Code() >= 0xFF00)
+                    return std::nullopt;
+                ++*count;
+                if (!shape)
+                    return std::nullopt;
+                return shape(EmulatedFrequency(record));
+            }));
+    }
+
+    // The response calibration of reflection (Open) and transmission (Thru)
+    // from the demo's standards, taken on the channel's first sweep (each
+    // sweep type uses it interpolated); a full one-port and a one-path
+    // two-port of an error box, whose standards the emulation tells apart.
+    // Each kept in a file; the response stays in force, the one-path one
+    // becomes the factory calibration.
     void Calibrate()
     {
+        const std::string folder = home.DataFolder();
         Press("btRespOpenClick");
         Press("btRespOpenApplyClick");
         Press("btRespThruClick");
         Press("btRespThruApplyClick");
-        const TCalibr& cal = CalibratorModule->GetUserCalibration();
-        ASSERT_NE(cal.ErrorTerms, nullptr);
+        ASSERT_NE(CalibratorModule->GetUserCalibration().ErrorTerms, nullptr);
+        calibrationFiles[kCalibrationResponse] = folder + "response.cal";
+        ASSERT_TRUE(CalibratorModule->SaveUserCalibration(calibrationFiles[kCalibrationResponse]));
+
+        const TCalKit& kit = *CalKitsModule->CurrentKit();
+        const auto box = [](double f, TComplex g) {
+            const TComplex directivity = std::polar(0.05, 0.4 + f * 0.003);
+            const TComplex match = std::polar(0.1, 1.2 + f * 0.002);
+            const TComplex tracking = std::polar(0.85 - f * 1e-4, -f * 0.01);
+            return directivity + tracking * g / (1.0 - match * g);
+        };
+        const auto standard = [&](const char* key, std::function<TComplex(double)> g, TComplex through) {
+            Shape([box, g, through](double f) -> std::array<TComplex, 3> {
+                return {box(f, g(f)), through * std::polar(1.0, -0.004 * f), TComplex(1.0, 0.0)};
+            });
+            Press(key);
+        };
+        const auto measure = [&](bool thru) {
+            standard("btRespOpenClick", [&kit](double f) { return OpenResponse(kit, f * 1e6); }, 0.01);
+            standard("btRespShortClick", [&kit](double f) { return ShortResponse(kit, f * 1e6); }, 0.01);
+            standard("btRespLoad1Click", [&kit](double f) { return LoadResponse(kit, f * 1e6); }, 0.01);
+            if (thru)
+                standard("btRespThruClick", [](double) { return TComplex(0.0, 0.0); }, 0.7);
+        };
+        measure(false);
+        Press("btRespF1ApplyClick");
+        calibrationFiles[kCalibrationOnePort] = folder + "oneport.cal";
+        ASSERT_TRUE(CalibratorModule->SaveUserCalibration(calibrationFiles[kCalibrationOnePort]));
+        ASSERT_EQ(CalibratorModule->GetUserCalibration().Method[0], CalMethod::Solt1);
+        measure(true);
+        Press("btRespERApplyClick");
+        calibrationFiles[kCalibrationOnePath] = folder + "onepath.cal";
+        ASSERT_TRUE(CalibratorModule->SaveUserCalibration(calibrationFiles[kCalibrationOnePath]));
+        ASSERT_EQ(CalibratorModule->GetUserCalibration().Method[0], CalMethod::OnePath);
+        Shape({});
+        ASSERT_EQ(CalibratorModule->GetFactoryCalibration().LoadFromFile(calibrationFiles[kCalibrationOnePath]),
+                  CalReadResult::Loaded);
+        ASSERT_EQ(CalibratorModule->LoadUserCalibration(calibrationFiles[kCalibrationResponse]), CalReadResult::Loaded);
     }
 
     void SetSweep(uint8_t type, double start, double stop, int points)
@@ -173,30 +352,29 @@ private:
         Range().ApplyParams(true, segments, p);
     }
 
-    void LoadNetworks()
-    {
-        const std::string folder = home.DataFolder();
-        const std::vector<double> grid = FrequencyGrid(0.3, 1300.0, 5.0);
-        WriteNetwork(folder + "deemb1.s2p", grid, MatchedLine(0.7e-9));
-        WriteNetwork(folder + "deemb2.s2p", grid, MatchedPad(3.0));
-        WriteNetwork(folder + "emb1.s2p", grid, [](double mhz) {
-            // A pad with some mismatch, so embedding also moves the reflection.
-            const TComplex t = std::polar(0.8, -2e-3 * mhz);
-            return std::array<TComplex, 4>{std::polar(0.1, 0.5 + 1e-3 * mhz), t, t, std::polar(0.05, -0.2)};
-        });
-        WriteNetwork(folder + "emb2.s2p", grid, MatchedLine(0.3e-9));
-        Range().LoadDeembeddingFile(0, folder + "deemb1.s2p");
-        Range().LoadDeembeddingFile(1, folder + "deemb2.s2p");
-        Range().LoadEmbeddingFile(0, folder + "emb1.s2p");
-        Range().LoadEmbeddingFile(1, folder + "emb2.s2p");
-    }
-
     void Memorize()
     {
-        TMeasureList& traces = View().Measurements();
-        for (int i = 0; i < traces.MeasurementCount(); ++i)
-            traces.GetMeasurement(i)->Memories()->Memorize();
+        for (int c = 0; c < 2; ++c) {
+            TMeasureList& traces = MainFrm->GetView(c)->Measurements();
+            for (int i = 0; i < traces.MeasurementCount(); ++i)
+                traces.GetMeasurement(i)->Memories()->Memorize();
+        }
     }
+    static std::string SectionOf(int channel, int trace)
+    {
+        return "Channel" + std::to_string(channel) + "Trace" + std::to_string(trace);
+    }
+    void KeepMemories()
+    {
+        for (int c = 0; c < 2; ++c) {
+            const TMeasureList& list = MainFrm->GetView(c)->Measurements();
+            for (int i = 0; i < list.MeasurementCount(); ++i)
+                list.GetMeasurement(i)->Memories()->SaveToIni(keptMemories, SectionOf(c, i));
+        }
+    }
+
+    std::shared_ptr<std::atomic<uint64_t>> measuredPoints = std::make_shared<std::atomic<uint64_t>>(0);
+    TFastIni keptMemories;
 };
 
 inline std::string SweepTypeParamName(const ::testing::TestParamInfo<uint8_t>& info)
