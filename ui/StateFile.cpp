@@ -193,7 +193,7 @@ void TMainFrm::SaveState(const std::string& fileName)
     ini.WriteInteger(kMainSection, "TouchFormat", TouchFormat);
     ini.WriteBool(kMainSection, "PrintInverted", PrintInverted);
     ini.WriteBool(kMainSection, "PrintTime", PrintTime);
-    const TRect bounds = view_->WindowBounds();
+    const TRect bounds = view_->NormalBounds();
     ini.WriteInteger(kMainSection, "Left", bounds.Left);
     ini.WriteInteger(kMainSection, "Top", bounds.Top);
     ini.WriteInteger(kMainSection, "Width", bounds.Width());
@@ -278,7 +278,7 @@ bool TMainFrm::ApplyState(const TFastIni& ini, const std::string& path)
         scanner->SetRFOff(ini.ReadBool(kMainSection, "DisableRFOut", false));
     }
 
-    const TRect current = view_->WindowBounds();
+    const TRect current = view_->NormalBounds();
     const int left = std::clamp(ini.ReadInteger(kMainSection, "Left", current.Left), -kMaxWindowCoordinate,
                                 kMaxWindowCoordinate);
     const int top =
