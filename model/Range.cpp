@@ -234,8 +234,12 @@ void TRange::ApplySet(bool force, bool keepMeasured, TSegments segments, RangePa
     SweepTimeCount = 0;
     LimitIncoming(params, params_);
     NormalizeSegments(segments, GetLowerFrequencyLimit(), GetUpperFrequencyLimit());
-    if (!force && !ParamsDiffer(segments, params))
+    if (!force && !ParamsDiffer(segments, params)) {
+        // How the table is shown is no part of the sweep: taken as its key
+        // takes it, the points kept.
+        SetSegmentCenterPriority(params.SegmentCenterPriority);
         return;
+    }
 
     params_ = std::move(params);
     segments_ = std::move(segments);

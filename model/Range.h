@@ -69,13 +69,14 @@ public:
     // Copies every setting and the segment table out.
     void GetParams(RangeParam& params, TSegments& segments) const;
     // Applies a whole set (see the class comment). `force` makes it count as
-    // changed. SweepTime and SweepTimeCount restart even when nothing
-    // changes. Values that could break the sweep are limited first: points
-    // 2..10001, IF bandwidth at least 10 Hz, delay 0..320 ms, the
-    // frequency-offset multipliers, dividers and port to their ranges,
-    // averaging factor 1..999, NaN and infinity replaced by the current
-    // value, port impedances to 0.0001..10000 ohm, and the segment table
-    // brought into its invariants. A changed set reads its fixture network
+    // changed; an unforced set that differs only in SegmentCenterPriority
+    // takes it as SetSegmentCenterPriority does. SweepTime and SweepTimeCount
+    // restart even when nothing changes. Values that could break the sweep
+    // are limited first: points 2..10001, IF bandwidth at least 10 Hz, delay
+    // 0..320 ms, the frequency-offset multipliers, dividers and port to their
+    // ranges, averaging factor 1..999, NaN and infinity replaced by the
+    // current value, port impedances to 0.0001..10000 ohm, and the segment
+    // table brought into its invariants. A changed set reads its fixture network
     // files again; a port whose file gives no network keeps the name with
     // its switch off.
     void ApplyParams(bool force, TSegments segments, RangeParam params);
@@ -105,8 +106,9 @@ public:
     void SaveSegmentFile(const std::string& fileName) const;
     // Takes the flags (a missing one keeps its value) and the table of a
     // segment file and switches to the segment sweep; every other setting
-    // stays. A missing file changes nothing, nor does one without the
-    // file's section, which throws FileKindError.
+    // stays. Applied unforced: the file of the table in force changes
+    // nothing but how the table is shown. A missing file changes nothing,
+    // nor does one without the file's section, which throws FileKindError.
     void LoadSegmentFile(const std::string& fileName);
 
     // ---- Touchstone export -------------------------------------------------

@@ -181,6 +181,29 @@ protected:
             60000));
         ASSERT_NO_FATAL_FAILURE(SingleSweep());
     }
+    // Held after one sweep under the trigger source `source`.
+    void HoldUnder(uint8_t source)
+    {
+        if (Scanner().TriggerSource() != source) {
+            const TKeySender key{"", source};
+            MainFrm->KeyHandlers().Click("btTriggerSourceClick")(&key);
+            ASSERT_EQ(Scanner().TriggerSource(), source);
+        }
+        ASSERT_NO_FATAL_FAILURE(Settle());
+        ASSERT_NO_FATAL_FAILURE(SingleSweep());
+    }
+    // Under the internal trigger, until a pass started in hold has ended.
+    void Settle()
+    {
+        if (Scanner().TriggerSource() == kTriggerBus)
+            return;
+        ASSERT_TRUE(loop.PumpUntil(
+            [&] {
+                loop.PumpFor(5);
+                return Scanner().Sweeping() == kSweepIdle;
+            },
+            60000));
+    }
     // From here on the instrument counts the records it takes, and answers
     // as before.
     void CountRecords()
@@ -1031,6 +1054,84 @@ TEST_F(HeldSweepTraceTest, AStateRecalledOverTheBusKeepsTheHeldMeasurement)
     const std::vector<std::array<TComplex, 2>> fresh(101, {TComplex(kFreshPointValue, 0.0),
                                                            TComplex(kFreshPointValue, 0.0)});
     EXPECT_EQ(MeasuredPoints(), fresh);
+}
+
+// The segment table in force recalled from its file on a held segment sweep,
+// over the bus and from the keys (Segment Table > Recall), with and without an
+// IF bandwidth column and when the table in force came from that very file:
+// the table and the frequencies read as before, every point keeps what it
+// measured, as a new pass reads it, and nothing is armed or measured, under
+// the bus trigger and under the internal one.
+TEST_F(HeldSweepTraceTest, TheSegmentTableInForceRecalledFromItsFileKeepsTheHeldPoints)
+{
+    const std::string sense = "/SCPI/SENSe1/";
+    const auto storeTable = [&] { Ok(Request("/SCPI/MMEMory/STORe", "", "SEGMent", {std::string("same")})); };
+    const auto loadTable = [&] { Ok(Request("/SCPI/MMEMory/LOAD", "", "SEGMent", {std::string("same")})); };
+    const std::vector<double> plain{5, 0, 0, 0, 0, 0, 2, 100e6, 300e6, 11, 600e6, 900e6, 15};
+    const std::vector<double> bandwidths{5, 0, 1, 0, 0, 0, 2, 100e6, 300e6, 11, 1000, 600e6, 900e6, 15, 3000};
+    const struct {
+        const char* name;
+        const std::vector<double>& table;
+        bool fromTheFile;
+    } tables[] = {
+        {"no columns", plain, false},
+        {"an IF bandwidth column", bandwidths, false},
+        {"the table in force from that file", bandwidths, true},
+    };
+    const struct {
+        const char* name;
+        uint8_t source;
+        bool fromTheKeys;
+    } ways[] = {
+        {"over the bus, under the bus trigger", kTriggerBus, false},
+        {"over the bus, under the internal trigger", kTriggerInternal, false},
+        {"from the keys, under the bus trigger", kTriggerBus, true},
+        {"from the keys, under the internal trigger", kTriggerInternal, true},
+    };
+    Ok(Set(sense + "SWEep", "TYPE", std::string("SEGM")));
+    CountRecords();
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.name);
+        for (const auto& way : ways) {
+            SCOPED_TRACE(way.name);
+            Ok(Set(sense + "SEGMent", "DATA", t.table));
+            if (t.fromTheFile) {
+                storeTable();
+                Ok(Set(sense + "SEGMent", "DATA", plain));
+                loadTable();
+            }
+            ASSERT_NO_FATAL_FAILURE(HoldUnder(way.source));
+            if (!t.fromTheFile)
+                storeTable();
+            const std::vector<double> segments = Numbers(sense + "SEGMent", "DATA");
+            const std::vector<double> frequencies = Numbers(sense + "FREQuency", "DATA");
+            ASSERT_EQ(frequencies.size(), 26u);
+            const std::vector<std::array<TComplex, 2>> measured = MeasuredPoints();
+            const uint64_t sweeps = Scanner().CompletedSweeps();
+            const int taken = records;
+            if (way.fromTheKeys) {
+                ui.fileAnswers.push_back(home.DataFolder() + "Segment/same.seg");
+                const TKeySender key{"", 0};
+                MainFrm->KeyHandlers().Click("btSegmLoadClick")(&key);
+            } else {
+                loadTable();
+            }
+            EXPECT_EQ(Scanner().Sweeping(), kSweepIdle);
+            EXPECT_EQ(MeasuredPoints(), measured);
+            if (way.source == kTriggerBus)
+                Ok(Request("/SCPI/IEEE4882", "", "TRG"));
+            WaitLongerThanAPass();
+            EXPECT_EQ(Scanner().CompletedSweeps(), sweeps);
+            EXPECT_EQ(records, taken);
+            EXPECT_EQ(MeasuredPoints(), measured);
+            EXPECT_EQ(Numbers(sense + "SEGMent", "DATA"), segments);
+            EXPECT_EQ(Numbers(sense + "FREQuency", "DATA"), frequencies);
+            EXPECT_EQ(Scanner().TriggerMode(), kTriggerHold);
+            const std::vector<double> shown = Numbers(kData, "SDATa");
+            ASSERT_NO_FATAL_FAILURE(SingleSweep());
+            ExpectNear(shown, Numbers(kData, "SDATa"), 1e-9);
+        }
+    }
 }
 
 // A network lost on a port in use (its file named anew as "" or as a
