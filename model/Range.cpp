@@ -93,6 +93,45 @@ void TakeFixture(RangeParam& to, const RangeParam& from)
     to.EmbFile = from.EmbFile;
 }
 
+// `value` takes `own` when the two compare equal.
+void KeepOwn(double& value, double own)
+{
+    if (NearlyEqual(value, own))
+        value = own;
+}
+
+void KeepOwn(std::array<double, 2>& values, const std::array<double, 2>& own)
+{
+    for (size_t i = 0; i < values.size(); ++i)
+        KeepOwn(values[i], own[i]);
+}
+
+// A recalled number that compares equal to the range's own is the range's
+// own, as a setter given it stores nothing: a number a file rounded to 15
+// digits moves no point.
+void KeepOwnValues(RangeParam& p, TSegments& segments, const RangeParam& own, const TSegments& ownSegments)
+{
+    KeepOwn(p.MinFrequency, own.MinFrequency);
+    KeepOwn(p.MaxFrequency, own.MaxFrequency);
+    KeepOwn(p.CommonDelay, own.CommonDelay);
+    KeepOwn(p.OutputPower, own.OutputPower);
+    KeepOwn(p.PowerSlope, own.PowerSlope);
+    KeepOwn(p.MinPower, own.MinPower);
+    KeepOwn(p.MaxPower, own.MaxPower);
+    KeepOwn(p.FixedFreq, own.FixedFreq);
+    KeepOwn(p.FOMOffset, own.FOMOffset);
+    KeepOwn(p.FOMAdjValue, own.FOMAdjValue);
+    KeepOwn(p.ZConvValue, own.ZConvValue);
+    if (segments.size() != ownSegments.size())
+        return;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        KeepOwn(segments[i].Start, ownSegments[i].Start);
+        KeepOwn(segments[i].Stop, ownSegments[i].Stop);
+        KeepOwn(segments[i].Delay, ownSegments[i].Delay);
+        KeepOwn(segments[i].Power, ownSegments[i].Power);
+    }
+}
+
 // Restores Busy also when a subscriber throws.
 class BusyScope {
 public:
@@ -255,6 +294,7 @@ void TRange::ApplySet(bool force, bool keepMeasured, TSegments segments, RangePa
 void TRange::ApplyRecalledSet(TSegments segments, RangeParam params)
 {
     LimitIncoming(params, params_);
+    KeepOwnValues(params, segments, params_, segments_);
     NormalizeSegments(segments, GetLowerFrequencyLimit(), GetUpperFrequencyLimit());
     RangeParam sweep = params;
     TakeFixture(sweep, params_);

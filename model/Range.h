@@ -516,9 +516,10 @@ private:
     // ApplyParams; with `keepMeasured` the new plan is made by
     // RebuildKeepingMeasured (the average restarts).
     void ApplySet(bool force, bool keepMeasured, TSegments segments, RangeParam params);
-    // A set read from a state file, taken whole. One that sweeps as the range
-    // does (it may differ in the fixture and in what the sweep type does not
-    // use) is a fixture change at most; any other is applied forced.
+    // A set read from a state file, taken whole; its numbers equal to the
+    // range's own within the comparison stay its own. One that sweeps as the
+    // range does (it may differ in the fixture and in what the sweep type
+    // does not use) is a fixture change at most; any other is applied forced.
     void ApplyRecalledSet(TSegments segments, RangeParam params);
     // Rebuild. When every point comes back at the frequency, synthesizer
     // settings and (unless PointsAtNewLevels) level it had, the points keep

@@ -31,6 +31,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -1053,6 +1054,118 @@ TEST_F(HeldSweepTraceTest, AStateRecalledOverTheBusKeepsTheHeldMeasurement)
     recall("moved");
     const std::vector<std::array<TComplex, 2>> fresh(101, {TComplex(kFreshPointValue, 0.0),
                                                            TComplex(kFreshPointValue, 0.0)});
+    EXPECT_EQ(MeasuredPoints(), fresh);
+}
+
+// `value` as a state file writes it.
+std::string FifteenDigits(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    return text;
+}
+
+// The sweep in force stored in a state file, whose 15 digits give its
+// numbers back only equal within the comparison's tolerance (centre 150.3 MHz
+// and span 100.1 MHz; a start of 1e9/3 Hz). Recalled over the bus on the held
+// sweep it keeps every point and the sweep's own numbers and arms or measures
+// nothing, under the bus trigger and under the internal one; recalled from
+// the keys every point stays until the pass the keys start measures it. The
+// points kept read what a new pass reads. A state whose start differs starts
+// its points unmeasured.
+TEST_F(HeldSweepTraceTest, AStateOfTheSweepInForceKeepsItsPointsThoughItsNumbersRound)
+{
+    const std::string frequency = "/SCPI/SENSe1/FREQuency";
+    const auto store = [&](const char* name) { Ok(Request("/SCPI/MMEMory/STORe", "", "STATe", {std::string(name)})); };
+    const auto recall = [&](const char* name) { Ok(Request("/SCPI/MMEMory/LOAD", "", "STATe", {std::string(name)})); };
+    const TKeySender key{"", 0};
+    const struct {
+        const char* name;
+        std::function<void()> set;
+    } sweeps[] = {
+        {"centre 150.3 MHz, span 100.1 MHz",
+         [&] {
+             Ok(Set(frequency, "CENTer", 150.3e6));
+             Ok(Set(frequency, "SPAN", 100.1e6));
+         }},
+        {"start 1e9/3 Hz", [&] { Ok(Set(frequency, "STARt", 1e9 / 3)); }},
+    };
+    const struct {
+        const char* name;
+        uint8_t source;
+        bool fromTheKeys;
+    } ways[] = {
+        {"over the bus, under the bus trigger", kTriggerBus, false},
+        {"over the bus, under the internal trigger", kTriggerInternal, false},
+        {"from the keys, under the bus trigger", kTriggerBus, true},
+        {"from the keys, under the internal trigger", kTriggerInternal, true},
+    };
+    Ok(Set("/SCPI/SENSe1/SWEep", "POINts", int64_t{21}));
+    CountRecords();
+    for (const auto& sweep : sweeps) {
+        SCOPED_TRACE(sweep.name);
+        for (const auto& way : ways) {
+            SCOPED_TRACE(way.name);
+            // From another sweep: a recall may have left the rounded numbers.
+            Ok(Set(frequency, "STARt", 5e8));
+            Ok(Set(frequency, "STOP", 1.3e9));
+            sweep.set();
+            ASSERT_NO_FATAL_FAILURE(HoldUnder(way.source));
+            const double start = Read<double>(frequency, "STARt");
+            const double stop = Read<double>(frequency, "STOP");
+            ASSERT_NE(std::stod(FifteenDigits(start)), start);
+            store("cs");
+            const std::vector<std::array<TComplex, 2>> measured = MeasuredPoints();
+            const std::vector<double> heldData = Numbers(kData, "SDATa");
+            const uint64_t sweeps = Scanner().CompletedSweeps();
+            const int taken = records;
+            if (way.fromTheKeys) {
+                ui.fileAnswers.push_back(home.DataFolder() + "State/cs.cfg");
+                MainFrm->KeyHandlers().Click("btRecallSetupClick")(&key);
+                // The pass the keys start has measured nothing yet.
+                EXPECT_EQ(MeasuredPoints(), measured);
+                if (way.source == kTriggerBus) {
+                    EXPECT_EQ(Scanner().Sweeping(), kSweepArmed);
+                    Ok(Request("/SCPI/IEEE4882", "", "TRG"));
+                }
+                ASSERT_TRUE(loop.PumpUntil(
+                    [&] {
+                        loop.PumpFor(5);
+                        return Scanner().CompletedSweeps() > sweeps && Scanner().Sweeping() == kSweepIdle;
+                    },
+                    60000));
+                EXPECT_GT(records, taken);
+            } else {
+                recall("cs");
+                EXPECT_EQ(Scanner().Sweeping(), kSweepIdle);
+                EXPECT_EQ(MeasuredPoints(), measured);
+                if (way.source == kTriggerBus)
+                    Ok(Request("/SCPI/IEEE4882", "", "TRG"));
+                WaitLongerThanAPass();
+                EXPECT_EQ(Scanner().CompletedSweeps(), sweeps);
+                EXPECT_EQ(records, taken);
+                EXPECT_EQ(MeasuredPoints(), measured);
+            }
+            EXPECT_EQ(Read<double>(frequency, "STARt"), start);
+            EXPECT_EQ(Read<double>(frequency, "STOP"), stop);
+            EXPECT_EQ(Scanner().TriggerMode(), kTriggerHold);
+            const std::vector<double> shown = Numbers(kData, "SDATa");
+            ASSERT_NO_FATAL_FAILURE(SingleSweep());
+            ExpectNear(shown, Numbers(kData, "SDATa"), 1e-9);
+            ExpectNear(shown, heldData, 1e-9);
+        }
+    }
+
+    // A start that differs: nothing of its points measured yet.
+    ASSERT_NO_FATAL_FAILURE(HoldUnder(kTriggerBus));
+    const double start = Read<double>(frequency, "STARt");
+    Ok(Set(frequency, "STARt", start + 1e5));
+    store("moved");
+    Ok(Set(frequency, "STARt", start));
+    ASSERT_NO_FATAL_FAILURE(SingleSweep());
+    recall("moved");
+    const std::vector<std::array<TComplex, 2>> fresh(21, {TComplex(kFreshPointValue, 0.0),
+                                                          TComplex(kFreshPointValue, 0.0)});
     EXPECT_EQ(MeasuredPoints(), fresh);
 }
 

@@ -4,16 +4,22 @@
 #include "model/SegmentKeys.h"
 #include "tests/model/DistinctParams.h"
 #include "tests/model/FixtureNetworks.h"
+#include "tests/model/RangeEventLog.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace zl {
 namespace {
+
+using test::RangeEventLog;
 
 // Every field of a range, the file names included (the stored form leaves them out).
 void ExpectSameSettings(const TRange& range, const RangeParam& expected, const TSegments& segments)
@@ -23,6 +29,71 @@ void ExpectSameSettings(const TRange& range, const RangeParam& expected, const T
     EXPECT_EQ(range.Params().EmbFile, expected.EmbFile);
     EXPECT_EQ(range.Segments(), segments);
 }
+
+// Every point of an enabled range measured, each value of its own: a held sweep.
+void HoldMeasured(TRange& range)
+{
+    range.SetEnabled(true);
+    for (int i = 0; i < range.PointCount(); ++i) {
+        for (int k : {0, 1})
+            range.SetPointSParam(k, i, std::polar(0.2 + 0.001 * i, 0.05 * i + k));
+        range.ProcessPoint(i);
+    }
+}
+
+std::vector<std::array<TComplex, 2>> Measured(const TRange& range)
+{
+    std::vector<std::array<TComplex, 2>> measured;
+    for (int i = 0; i < range.PointCount(); ++i)
+        measured.push_back(range.Point(i)->MeasuredSParam);
+    return measured;
+}
+
+std::vector<std::array<TComplex, 2>> Unmeasured(const TRange& range)
+{
+    const TComplex fresh(kFreshPointValue, 0.0);
+    return std::vector<std::array<TComplex, 2>>(static_cast<size_t>(range.PointCount()), {fresh, fresh});
+}
+
+// Sweeps whose numbers a state file, writing 15 digits, gives back only equal
+// within the comparison's tolerance, each with the key of one such number.
+struct RoundingSweep {
+    const char* name;
+    const char* key;
+    std::function<void(TRange&)> set;
+};
+const RoundingSweep kRoundingSweeps[] = {
+    {"centre 150.3 MHz, span 100.1 MHz", "MinFrequency",
+     [](TRange& r) {
+         r.SetPoints(21);
+         r.SetCenterFrequency(150.3);
+         r.SetSpanFrequency(100.1);
+     }},
+    {"start 1e9/3 Hz", "MinFrequency",
+     [](TRange& r) {
+         r.SetPoints(21);
+         r.SetStartFrequency(1e3 / 3);
+     }},
+    {"logarithmic from 1e9/3 Hz", "MinFrequency",
+     [](TRange& r) {
+         r.SetPoints(21);
+         r.SetStartFrequency(1e3 / 3);
+         r.SetSweepType(kSweepLog);
+     }},
+    {"segments at thirds of a MHz", "SegmentStart0",
+     [](TRange& r) {
+         r.SetSweepType(kSweepSegm);
+         r.SetSegmentStop(0, 700.0 / 3);
+         r.SetSegmentStart(0, 100.0 / 3);
+         r.SetSegmentPoints(0, 11);
+     }},
+    {"a power sweep at 1e9/3 Hz", "FixedFreq",
+     [](TRange& r) {
+         r.SetSweepType(kSweepPow);
+         r.SetPoints(11);
+         r.SetCWFrequency(1e3 / 3);
+     }},
+};
 
 const TSegments kDistinctSegments = {{10.0, 20.0, 11, 1000, 1.5, -12.0}, {30.0, 40.0, 21, 300, 0.0, -20.0}};
 
@@ -67,6 +138,46 @@ TEST(RangeKeysTest, EveryValueComesBackExactlyInTheBlocksKeyOrder)
     FOwned<TRange> loaded = CreateOwned<TRange>(nullptr);
     loaded->LoadRangeKeys(ini, "RangeView0Range");
     ExpectSameSettings(*loaded, test::DistinctParams(), kDistinctSegments);
+}
+
+// The block of the sweep in force, its numbers written to 15 digits, keeps the
+// held points and the range's own numbers: a setter given a number equal to
+// its own stores nothing. No plan change (a held sweep stays held); the points
+// show what they measured. The same block with that number moved starts the
+// points over.
+TEST(RangeKeysTest, ABlockOfTheSweepInForceKeepsTheHeldPointsThoughItsNumbersRound)
+{
+    for (const RoundingSweep& sweep : kRoundingSweeps) {
+        SCOPED_TRACE(sweep.name);
+        FOwned<TRange> range = CreateOwned<TRange>(nullptr);
+        sweep.set(*range);
+        HoldMeasured(*range);
+        const std::vector<std::array<TComplex, 2>> held = Measured(*range);
+        const std::vector<uint8_t> own = EncodeRangeParam(range->Params());
+        const TSegments ownSegments = range->Segments();
+        TFastIni block;
+        range->SaveRangeKeys(block, "R");
+        const double written = block.ReadFloat("R", sweep.key, 0.0);
+        const double kept = std::string(sweep.key) == "SegmentStart0" ? ownSegments[0].Start
+                            : std::string(sweep.key) == "FixedFreq"   ? range->Params().FixedFreq
+                                                                      : range->Params().MinFrequency;
+        ASSERT_NE(written, kept);
+        ASSERT_TRUE(NearlyEqual(written, kept));
+
+        RangeEventLog log(*range);
+        range->SetAverageCount(3);
+        range->LoadRangeKeys(block, "R");
+        EXPECT_EQ(log.Take(), RangeEventLog::PointsEvents());
+        EXPECT_EQ(Measured(*range), held);
+        EXPECT_EQ(range->AverageCount(), 3);
+        EXPECT_EQ(EncodeRangeParam(range->Params()), own);
+        EXPECT_EQ(range->Segments(), ownSegments);
+
+        block.WriteFloat("R", sweep.key, kept + 0.01);
+        range->LoadRangeKeys(block, "R");
+        EXPECT_EQ(log.Take(), RangeEventLog::PlanEvents());
+        EXPECT_EQ(Measured(*range), Unmeasured(*range));
+    }
 }
 
 TEST(RangeKeysTest, MissingKeysTakeTheirFixedDefaultsNotTheCurrentSettings)
