@@ -205,6 +205,17 @@ protected:
             },
             60000));
     }
+    // What the points of every shown channel measured.
+    std::vector<std::array<TComplex, 2>> ShownChannelsMeasured()
+    {
+        std::vector<std::array<TComplex, 2>> measured;
+        for (int c = 0; c < MainFrm->ChannelCount; ++c) {
+            const TRange& range = MainFrm->GetView(c)->Range();
+            for (int i = 0; i < range.PointCount(); ++i)
+                measured.push_back(range.Point(i)->MeasuredSParam);
+        }
+        return measured;
+    }
     // From here on the instrument counts the records it takes, and answers
     // as before.
     void CountRecords()
@@ -934,6 +945,18 @@ void ExpectNear(const std::vector<double>& actual, const std::vector<double>& ex
         ASSERT_NEAR(actual[i], expected[i], tolerance) << i;
 }
 
+// The same measurement, but for the last bits that a pass averaged anew gives.
+bool SameMeasurement(const std::vector<std::array<TComplex, 2>>& a, const std::vector<std::array<TComplex, 2>>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (size_t k = 0; k < 2; ++k)
+            if (!(std::abs(a[i][k] - b[i][k]) <= 1e-12 * std::abs(b[i][k]) + 1e-15))
+                return false;
+    return true;
+}
+
 void ExpectNear(const TraceReadings& actual, const TraceReadings& expected)
 {
     ExpectNear(actual.sdata, expected.sdata, 1e-9);
@@ -1241,6 +1264,123 @@ TEST_F(HeldSweepTraceTest, TheSegmentTableInForceRecalledFromItsFileKeepsTheHeld
             EXPECT_EQ(Numbers(sense + "FREQuency", "DATA"), frequencies);
             EXPECT_EQ(Scanner().TriggerMode(), kTriggerHold);
             const std::vector<double> shown = Numbers(kData, "SDATa");
+            ASSERT_NO_FATAL_FAILURE(SingleSweep());
+            ExpectNear(shown, Numbers(kData, "SDATa"), 1e-9);
+        }
+    }
+}
+
+// A state recalled over the bus that differs from the held sweep only in
+// settings whose setters keep the held points: the IF bandwidth, the point
+// delay, averaging switched, its factor, the common IF bandwidth of a
+// segment or power sweep, a segment's own IF bandwidth, the IF bandwidth of
+// channel 2 of two. Each setter keeps the points and arms a pass or not (the
+// factor with averaging off arms nothing); the state recalled back keeps every
+// point of every channel too, reading what a new pass reads, and arms a pass
+// exactly where its setters do. Under the internal trigger a pass is measured
+// exactly there.
+TEST_F(HeldSweepTraceTest, AStateDifferingInSettingsThatKeepThePointsKeepsThemAndArmsWhereItsSettersDo)
+{
+    const std::string sense = "/SCPI/SENSe1/", sense2 = "/SCPI/SENSe2/";
+    const auto store = [&] { Ok(Request("/SCPI/MMEMory/STORe", "", "STATe", {std::string("two")})); };
+    const auto recall = [&] { Ok(Request("/SCPI/MMEMory/LOAD", "", "STATe", {std::string("two")})); };
+    const auto bandwidth = [&](const std::string& channel, double hz) {
+        return [=, this] { Ok(Set(channel + "BANDwidth", "RESolution", hz)); };
+    };
+    const auto averaging = [&](bool on, int64_t factor) {
+        return [=, this] {
+            Ok(Set(sense + "AVERage", "COUNt", factor));
+            Ok(Set(sense + "AVERage", "STATe", on));
+        };
+    };
+    const auto segments = [&](const std::vector<double>& table) {
+        return [=, this] {
+            Ok(Set(sense + "SEGMent", "DATA", table));
+            Ok(Set(sense + "SWEep", "TYPE", std::string("SEGM")));
+        };
+    };
+    const std::vector<double> plainTable{5, 0, 0, 0, 0, 0, 2, 100e6, 300e6, 11, 600e6, 900e6, 15};
+    const std::vector<double> bandwidthTable{5, 0, 1, 0, 0, 0, 2, 100e6, 300e6, 11, 1000, 600e6, 900e6, 15, 3000};
+    std::vector<double> otherBandwidths = bandwidthTable;
+    otherBandwidths.back() = 300;
+    const struct Case {
+        const char* name;
+        std::function<void()> sweep, setters;
+        bool arms;
+    } cases[] = {
+        {"the IF bandwidth", [] {}, bandwidth(sense, 1000), true},
+        {"the point delay", [] {}, [&] { Ok(Set(sense + "SWEep/POINt", "TIME", 1e-3)); }, true},
+        {"averaging switched on", [] {}, [&] { Ok(Set(sense + "AVERage", "STATe", true)); }, true},
+        {"averaging switched off", averaging(true, 2), [&] { Ok(Set(sense + "AVERage", "STATe", false)); }, true},
+        {"the averaging factor, averaging off", [] {}, [&] { Ok(Set(sense + "AVERage", "COUNt", int64_t{4})); },
+         false},
+        {"the averaging factor, averaging on", averaging(true, 2),
+         [&] { Ok(Set(sense + "AVERage", "COUNt", int64_t{3})); }, true},
+        {"the common IF bandwidth of a segment sweep", segments(plainTable), bandwidth(sense, 1000), true},
+        {"a segment's own IF bandwidth", segments(bandwidthTable),
+         [&] { Ok(Set(sense + "SEGMent", "DATA", otherBandwidths)); }, true},
+        {"the common IF bandwidth of a power sweep", [&] { Ok(Set(sense + "SWEep", "TYPE", std::string("POW"))); },
+         bandwidth(sense, 1000), true},
+        {"the IF bandwidth of channel 2 of two",
+         [&] {
+             Ok(Set("/SCPI/DISPlay", "SPLit", int64_t{2}));
+             Ok(Request("/SCPI/DISPlay/WINDow2", "", "ACTivate"));
+             Ok(Set(sense2 + "SWEep", "POINts", int64_t{51}));
+             bandwidth(sense2, 3000)();
+         },
+         bandwidth(sense2, 1000), true},
+    };
+    CountRecords();
+    for (const uint8_t source : {kTriggerBus, kTriggerInternal}) {
+        SCOPED_TRACE(source == kTriggerBus ? "under the bus trigger" : "under the internal trigger");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            // 51 points at 3 kHz, no delay, no averaging, one channel.
+            Ok(Set("/SCPI/DISPlay", "SPLit", int64_t{1}));
+            Ok(Set(sense + "SWEep", "TYPE", std::string("LIN")));
+            Ok(Set(sense + "SWEep", "POINts", int64_t{51}));
+            Ok(Set(sense + "SWEep/POINt", "TIME", 0.0));
+            bandwidth(sense, 3000)();
+            averaging(false, 10)();
+            c.sweep();
+            ASSERT_NO_FATAL_FAILURE(HoldUnder(source));
+            store();
+            std::vector<std::array<TComplex, 2>> measured = ShownChannelsMeasured();
+
+            // The setters keep the points, and arm or start a pass or not.
+            uint64_t sweeps = Scanner().CompletedSweeps();
+            c.setters();
+            if (source == kTriggerBus) {
+                EXPECT_EQ(ShownChannelsMeasured(), measured);
+                EXPECT_EQ(Scanner().Sweeping() == kSweepArmed, c.arms);
+                if (c.arms)
+                    ASSERT_NO_FATAL_FAILURE(SweepOnce());
+            } else {
+                // A pass measuring them again may have begun.
+                EXPECT_TRUE(SameMeasurement(ShownChannelsMeasured(), measured));
+                ASSERT_NO_FATAL_FAILURE(Settle());
+                EXPECT_EQ(Scanner().CompletedSweeps() > sweeps, c.arms);
+            }
+
+            // The state recalled back does what they do.
+            measured = ShownChannelsMeasured();
+            sweeps = Scanner().CompletedSweeps();
+            const int taken = records;
+            recall();
+            if (source == kTriggerBus) {
+                EXPECT_EQ(ShownChannelsMeasured(), measured);
+                EXPECT_EQ(Scanner().Sweeping() == kSweepArmed, c.arms);
+            }
+            EXPECT_TRUE(SameMeasurement(ShownChannelsMeasured(), measured));
+            const std::vector<double> shown = Numbers(kData, "SDATa");
+            if (source == kTriggerBus)
+                Ok(Request("/SCPI/IEEE4882", "", "TRG"));
+            ASSERT_NO_FATAL_FAILURE(Settle());
+            WaitLongerThanAPass();
+            EXPECT_EQ(Scanner().CompletedSweeps() > sweeps, c.arms);
+            EXPECT_EQ(records > taken, c.arms);
+            EXPECT_TRUE(SameMeasurement(ShownChannelsMeasured(), measured));
+            EXPECT_EQ(Scanner().TriggerMode(), kTriggerHold);
             ASSERT_NO_FATAL_FAILURE(SingleSweep());
             ExpectNear(shown, Numbers(kData, "SDATa"), 1e-9);
         }
