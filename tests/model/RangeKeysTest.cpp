@@ -61,43 +61,51 @@ bool PlanChanged(const std::vector<std::string>& events)
 }
 
 // Sweeps whose numbers a state file, writing 15 digits, gives back only equal
-// within the comparison's tolerance, each with the key of one such number.
+// within the comparison's tolerance: each with the key of one such number and
+// the range's own value of it.
 struct RoundingSweep {
     const char* name;
-    const char* key;
     std::function<void(TRange&)> set;
+    const char* key;
+    std::function<double(const TRange&)> own;
 };
+double Start(const TRange& r) { return r.Params().MinFrequency; }
 const RoundingSweep kRoundingSweeps[] = {
-    {"centre 150.3 MHz, span 100.1 MHz", "MinFrequency",
+    {"centre 150.3 MHz, span 100.1 MHz",
      [](TRange& r) {
          r.SetPoints(21);
          r.SetCenterFrequency(150.3);
          r.SetSpanFrequency(100.1);
-     }},
-    {"start 1e9/3 Hz", "MinFrequency",
+     },
+     "MinFrequency", Start},
+    {"start 1e9/3 Hz",
      [](TRange& r) {
          r.SetPoints(21);
          r.SetStartFrequency(1e3 / 3);
-     }},
-    {"logarithmic from 1e9/3 Hz", "MinFrequency",
+     },
+     "MinFrequency", Start},
+    {"logarithmic from 1e9/3 Hz",
      [](TRange& r) {
          r.SetPoints(21);
          r.SetStartFrequency(1e3 / 3);
          r.SetSweepType(kSweepLog);
-     }},
-    {"segments at thirds of a MHz", "SegmentStart0",
+     },
+     "MinFrequency", Start},
+    {"segments at thirds of a MHz",
      [](TRange& r) {
          r.SetSweepType(kSweepSegm);
          r.SetSegmentStop(0, 700.0 / 3);
          r.SetSegmentStart(0, 100.0 / 3);
          r.SetSegmentPoints(0, 11);
-     }},
-    {"a power sweep at 1e9/3 Hz", "FixedFreq",
+     },
+     "SegmentStart0", [](const TRange& r) { return r.GetSegmentStart(0); }},
+    {"a power sweep at 1e9/3 Hz",
      [](TRange& r) {
          r.SetSweepType(kSweepPow);
          r.SetPoints(11);
          r.SetCWFrequency(1e3 / 3);
-     }},
+     },
+     "FixedFreq", [](const TRange& r) { return r.Params().FixedFreq; }},
 };
 
 const TSegments kDistinctSegments = {{10.0, 20.0, 11, 1000, 1.5, -12.0}, {30.0, 40.0, 21, 300, 0.0, -20.0}};
@@ -163,9 +171,7 @@ TEST(RangeKeysTest, ABlockOfTheSweepInForceKeepsTheHeldPointsThoughItsNumbersRou
         TFastIni block;
         range->SaveRangeKeys(block, "R");
         const double written = block.ReadFloat("R", sweep.key, 0.0);
-        const double kept = std::string(sweep.key) == "SegmentStart0" ? ownSegments[0].Start
-                            : std::string(sweep.key) == "FixedFreq"   ? range->Params().FixedFreq
-                                                                      : range->Params().MinFrequency;
+        const double kept = sweep.own(*range);
         ASSERT_NE(written, kept);
         ASSERT_TRUE(NearlyEqual(written, kept));
 
