@@ -168,28 +168,14 @@ protected:
         passTime = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     }
     // Held after one sweep under the internal trigger.
-    void HoldUnderTheInternalTrigger()
-    {
-        const TKeySender internal{"", kTriggerInternal};
-        MainFrm->KeyHandlers().Click("btTriggerSourceClick")(&internal);
-        ASSERT_EQ(Scanner().TriggerSource(), kTriggerInternal);
-        // In hold the new source starts a pass of its own: it ends first.
-        ASSERT_TRUE(loop.PumpUntil(
-            [&] {
-                loop.PumpFor(5);
-                return Scanner().Sweeping() == kSweepIdle;
-            },
-            60000));
-        ASSERT_NO_FATAL_FAILURE(SingleSweep());
-    }
-    // Held after one sweep under the trigger source `source`.
+    void HoldUnderTheInternalTrigger() { ASSERT_NO_FATAL_FAILURE(HoldUnder(kTriggerInternal)); }
+    // Held after one sweep under the trigger source `source` (chosen from the keys).
     void HoldUnder(uint8_t source)
     {
-        if (Scanner().TriggerSource() != source) {
-            const TKeySender key{"", source};
-            MainFrm->KeyHandlers().Click("btTriggerSourceClick")(&key);
-            ASSERT_EQ(Scanner().TriggerSource(), source);
-        }
+        const TKeySender key{"", source};
+        MainFrm->KeyHandlers().Click("btTriggerSourceClick")(&key);
+        ASSERT_EQ(Scanner().TriggerSource(), source);
+        // In hold a new internal source starts a pass of its own: it ends first.
         ASSERT_NO_FATAL_FAILURE(Settle());
         ASSERT_NO_FATAL_FAILURE(SingleSweep());
     }
@@ -1307,6 +1293,7 @@ TEST_F(HeldSweepTraceTest, AStateDifferingInSettingsThatKeepThePointsKeepsThemAn
         const char* name;
         std::function<void()> sweep, setters;
         bool arms;
+        const char* data = kData; // the channel's trace data
     } cases[] = {
         {"the IF bandwidth", [] {}, bandwidth(sense, 1000), true},
         {"the point delay", [] {}, [&] { Ok(Set(sense + "SWEep/POINt", "TIME", 1e-3)); }, true},
@@ -1328,7 +1315,7 @@ TEST_F(HeldSweepTraceTest, AStateDifferingInSettingsThatKeepThePointsKeepsThemAn
              Ok(Set(sense2 + "SWEep", "POINts", int64_t{51}));
              bandwidth(sense2, 3000)();
          },
-         bandwidth(sense2, 1000), true},
+         bandwidth(sense2, 1000), true, "/SCPI/CALCulate2/SELected/DATA"},
     };
     CountRecords();
     for (const uint8_t source : {kTriggerBus, kTriggerInternal}) {
@@ -1372,7 +1359,8 @@ TEST_F(HeldSweepTraceTest, AStateDifferingInSettingsThatKeepThePointsKeepsThemAn
                 EXPECT_EQ(Scanner().Sweeping() == kSweepArmed, c.arms);
             }
             EXPECT_TRUE(SameMeasurement(ShownChannelsMeasured(), measured));
-            const std::vector<double> shown = Numbers(kData, "SDATa");
+            const std::vector<double> shown = Numbers(c.data, "SDATa");
+            ASSERT_FALSE(shown.empty());
             if (source == kTriggerBus)
                 Ok(Request("/SCPI/IEEE4882", "", "TRG"));
             ASSERT_NO_FATAL_FAILURE(Settle());
@@ -1382,7 +1370,7 @@ TEST_F(HeldSweepTraceTest, AStateDifferingInSettingsThatKeepThePointsKeepsThemAn
             EXPECT_TRUE(SameMeasurement(ShownChannelsMeasured(), measured));
             EXPECT_EQ(Scanner().TriggerMode(), kTriggerHold);
             ASSERT_NO_FATAL_FAILURE(SingleSweep());
-            ExpectNear(shown, Numbers(kData, "SDATa"), 1e-9);
+            ExpectNear(shown, Numbers(c.data, "SDATa"), 1e-9);
         }
     }
 }
