@@ -44,9 +44,9 @@ void TRange::LoadSegmentFile(const std::string& fileName)
     params.SegmentCenterPriority =
         ini.ReadBool(kSegmentSection, "SegmentCenterPriority", params.SegmentCenterPriority);
     params.SweepMode = kSweepSegm;
-    // Forced, so that a changed centre-priority flag is taken as well. The
-    // table is limited there (ordered, inside the limits, 10001 points).
-    ApplyParams(true, ReadSegmentKeys(ini, kSegmentSection, GetLowerFrequencyLimit()), std::move(params));
+    // Unforced: the table in force keeps the points it measured. The table
+    // is limited there (ordered, inside the limits, 10001 points).
+    ApplyParams(false, ReadSegmentKeys(ini, kSegmentSection, GetLowerFrequencyLimit()), std::move(params));
 }
 
 } // namespace zl
