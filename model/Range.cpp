@@ -347,6 +347,19 @@ void TRange::ApplyRecalledSet(TSegments segments, RangeParam params)
     Raise(OnChange, this);
 }
 
+void TRange::ApplyLoadedTable(TSegments segments, RangeParam params)
+{
+    LimitIncoming(params, params_);
+    NormalizeSegments(segments, GetLowerFrequencyLimit(), GetUpperFrequencyLimit());
+    // A table that differs from the segment sweep in force is its segment
+    // keys in one step: a column keeps what the points measured, as its key
+    // does. The table in force, or another sweep type, goes the plain way.
+    if (params_.SweepMode == kSweepSegm && params.SweepMode == kSweepSegm && ParamsDiffer(segments, params))
+        ApplyRecalledSet(std::move(segments), std::move(params));
+    else
+        ApplyParams(false, std::move(segments), std::move(params));
+}
+
 bool TRange::SameParams(const TSegments& segments, const RangeParam& p) const
 {
     const RangeParam& r = params_;

@@ -524,6 +524,8 @@ private:
     // difference would raise them (OnPointsChange alone otherwise). A new
     // sweep type or frequency-offset plan, or a point moved, gives new points.
     void ApplyRecalledSet(TSegments segments, RangeParam params);
+    // A segment file's flags and table over the range's other settings.
+    void ApplyLoadedTable(TSegments segments, RangeParam params);
     // What the setters of the differences of a set from the range do to
     // points that stay: a plan change (a pass started or armed), an average
     // started over.

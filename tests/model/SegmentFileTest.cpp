@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace zl {
@@ -139,6 +140,63 @@ TEST_F(SegmentFileTest, TheFileOfTheTableInForceKeepsTheHeldPoints)
         ASSERT_EQ(range->PointCount(), static_cast<int>(held.size()));
         for (int i = 0; i < range->PointCount(); ++i)
             EXPECT_EQ(range->Point(i)->MeasuredSParam, held[static_cast<size_t>(i)]) << i;
+    }
+}
+
+// A file that differs from the segment sweep in force is taken as the
+// segment keys would take its differences one by one: a column or its switch
+// keeps what the points measured and starts a pass, as its key does; a
+// segment moved starts the points over. Each load is checked against a twin
+// range that took the same difference from its key.
+TEST_F(SegmentFileTest, AFileDifferingFromTheTableInForceDoesWhatItsKeysDo)
+{
+    const TSegments table = {{100.0, 300.0, 11, 1000, 0.0, -10.0}, {600.0, 900.0, 15, 3000, 1.5, -20.0}};
+    const struct {
+        const char* name;
+        bool columns;
+        std::function<void(TRange&)> key;
+    } cases[] = {
+        {"a segment's IF bandwidth", true, [](TRange& r) { r.SetSegmentIFBW(1, 300); }},
+        {"a segment's delay", true, [](TRange& r) { r.SetSegmentDelay(0, 2.0); }},
+        {"a segment's level", true, [](TRange& r) { r.SetSegmentPower(1, -30.0); }},
+        {"the IF bandwidth column switched on", false, [](TRange& r) { r.SetSegmentListIFBW(true); }},
+        {"the delay column switched off", true, [](TRange& r) { r.SetSegmentListDelay(false); }},
+        {"a segment's stop moved", false, [](TRange& r) { r.SetSegmentStop(0, 310.0); }},
+    };
+    // What each point measured, and at which IF bandwidth and level.
+    using TPointState = std::tuple<std::array<TComplex, 2>, int32_t, double>;
+    const auto Points = [](const TRange& r) {
+        std::vector<TPointState> points;
+        for (int i = 0; i < r.PointCount(); ++i)
+            points.emplace_back(r.Point(i)->MeasuredSParam, r.Point(i)->IFBW, r.Point(i)->Power);
+        return points;
+    };
+    auto held = [&](bool columns) {
+        FOwned<TRange> r = CreateOwned<TRange>(nullptr);
+        r->ApplyParams(true, table, Segmented(columns));
+        r->SetEnabled(true);
+        for (int i = 0; i < r->PointCount(); ++i) {
+            for (int k : {0, 1})
+                r->SetPointSParam(k, i, TComplex(0.1 * k + 0.2, 0.01 * i));
+            r->ProcessPoint(i);
+        }
+        return r;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FOwned<TRange> twin = held(c.columns);
+        test::RangeEventLog twinLog(*twin);
+        c.key(*twin);
+        const std::vector<std::string> keyEvents = twinLog.Take();
+        twin->SaveSegmentFile("changed");
+
+        range = held(c.columns);
+        test::RangeEventLog log(*range);
+        range->LoadSegmentFile("changed");
+        EXPECT_EQ(log.Take(), keyEvents);
+        EXPECT_EQ(EncodeRangeParam(range->Params()), EncodeRangeParam(twin->Params()));
+        EXPECT_EQ(range->Segments(), twin->Segments());
+        EXPECT_EQ(Points(*range), Points(*twin));
     }
 }
 
