@@ -290,11 +290,11 @@ bool TMainFrm::ApplyState(const TFastIni& ini, const std::string& path)
     view_->SetWindowBounds({left, top, left + width, top + height});
 
     // The loaded traces show the channel's points at once, not from the next
-    // point on (a held sweep sends none).
+    // point on (a held sweep sends none), with the verdicts of their lines.
     for (TRangeView* channel : Views)
         if (channel)
             for (int t = 0; t < channel->Measurements().MeasurementCount(); ++t)
-                channel->Measurements().GetMeasurement(t)->RecalculateAll();
+                channel->Measurements().GetMeasurement(t)->RecalculateLoaded();
 
     UpdateStimulusButtons();
     UpdateResponseButtons();

@@ -1053,6 +1053,21 @@ TEST_F(HeldSweepTraceTest, AStateRecalledOverTheBusKeepsTheHeldMeasurement)
         }
     }
 
+    // A line recalled with its test off gives the verdict its table gives
+    // when put over the points held, as the test switch only decides whether
+    // a pass tests it again.
+    Ok(Set(kLimit, "STATe", false));
+    const bool failing = Read<bool>(kLimit, "FAIL");
+    const std::vector<double> report = Numbers(std::string(kLimit) + "/REPort", "DATA");
+    ASSERT_TRUE(failing);
+    store("untested");
+    Ok(Set(kLimit, "DATA", std::vector<double>{0}));
+    ASSERT_FALSE(Read<bool>(kLimit, "FAIL"));
+    recall("untested");
+    EXPECT_FALSE(Read<bool>(kLimit, "STATe"));
+    EXPECT_EQ(Read<bool>(kLimit, "FAIL"), failing);
+    EXPECT_EQ(Numbers(std::string(kLimit) + "/REPort", "DATA"), report);
+
     // Other points: nothing of them measured yet.
     const TKeySender bus{"", kTriggerBus};
     keys.Click("btTriggerSourceClick")(&bus);
