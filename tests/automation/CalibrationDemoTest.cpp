@@ -1028,5 +1028,65 @@ TEST_F(CalibrationDemoTest, ARecalledCalibrationOfHugeTermsPutsNoInfinityIntoThe
         EXPECT_NEAR(off[i], raw[i], 1e-12) << i;
 }
 
+// A state's calibration recalled over the bus is named exactly as it is
+// applied: one whose terms do not fit their own sweep brings no terms and
+// no method (TYPE, the trace's tag and the Touchstone column titles name
+// none, the trace shows the raw readings); one whose method is no known
+// method is refused as a damaged one is, and corrects nothing either.
+TEST_F(CalibrationDemoTest, ARecalledCalibrationNamesExactlyTheCorrectionItApplies)
+{
+    const std::string data = "/SCPI/CALCulate1/SELected/DATA";
+    ASSERT_NO_FATAL_FAILURE(HoldUnderTheBusTrigger());
+    const std::vector<double> raw = Numbers(data, "SDATa");
+    Press("btRespOpenClick");
+    Press("btRespOpenApplyClick");
+    ASSERT_NO_FATAL_FAILURE(SweepHeld());
+    const std::vector<double> corrected = Numbers(data, "SDATa");
+    const std::string stored = StoreWithCalibration("good");
+    const CalStreamContent good = CalibrationIn(stored);
+    ASSERT_EQ(good.Method[0], CalMethod::RespO);
+    ASSERT_EQ(good.Items.size(), 51u);
+
+    const struct Case {
+        const char* name;
+        std::function<void(CalStreamContent&)> edit;
+        bool applied;
+    } cases[] = {
+        {"the stream as stored", [](CalStreamContent&) {}, true},
+        {"one item's frequency moved by 1 MHz", [](CalStreamContent& c) { c.Items[20].Stimulus += 1.0; }, false},
+        {"a sweep of 100 to 200 MHz over terms of 0.3 to 1300 MHz",
+         [](CalStreamContent& c) {
+             c.Params.MinFrequency = 100.0;
+             c.Params.MaxFrequency = 200.0;
+         },
+         false},
+        {"port 1's method 255", [](CalStreamContent& c) { c.Method[0] = 255; }, false},
+        {"port 2's method 6", [](CalStreamContent& c) { c.Method[1] = 6; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalStreamContent content = good;
+        c.edit(content);
+        WriteWithCalibration(stored, home.DataFolder() + "State/edited.cfg", content);
+        EXPECT_TRUE(Bus("/SCPI/MMEMory/LOAD", "", "STATe", {std::string("edited")}).Ok());
+
+        EXPECT_EQ(S11Type(), c.applied ? "RESPO" : "NONE");
+        EXPECT_EQ(S11Tag(), c.applied ? "RO" : "");
+        const std::string titles = TouchstoneTitles("edited");
+        ASSERT_NE(titles.find("\tS11: Re/Im "), std::string::npos) << titles;
+        EXPECT_EQ(titles.find("\tS11: Re/Im RO ") != std::string::npos, c.applied) << titles;
+        EXPECT_EQ(titles.find(" RO") != std::string::npos, c.applied) << titles;
+        const TAutoReply ed = Call("get_DATA", {std::string("ED"), int64_t{1}, int64_t{1}});
+        const auto* terms = std::get_if<std::vector<double>>(&ed.value.Value);
+        ASSERT_NE(terms, nullptr);
+        EXPECT_EQ(terms->size(), c.applied ? 102u : 0u);
+        const std::vector<double> shown = Numbers(data, "SDATa");
+        const std::vector<double>& expected = c.applied ? corrected : raw;
+        ASSERT_EQ(shown.size(), expected.size());
+        for (size_t i = 0; i < shown.size(); ++i)
+            EXPECT_NEAR(shown[i], expected[i], 1e-12) << i;
+    }
+}
+
 } // namespace
 } // namespace zl
