@@ -1410,8 +1410,8 @@ TEST_F(HeldSweepTraceTest, ANetworkLostOnAPortInUseLeavesTheHeldTraceAsANewPassS
     Ok(Set(kMarker, "STATe", true));
     Ok(Set(kMarker, "X", 150e6));
     Ok(Set(snp + "/TYPE", "S2P", std::vector<double>{1, 2}));
-    const TMeasurement& trace = *Traces().GetActiveMeasurement();
-    const auto title = [&trace] { return ComposeTagGroup(TagsOf(trace)); };
+    // Read anew each time: a recalled state builds the trace list anew.
+    const auto title = [this] { return ComposeTagGroup(TagsOf(*Traces().GetActiveMeasurement())); };
     int exports = 0;
     const auto read = [&] {
         const std::string name = "export" + std::to_string(++exports);
