@@ -1053,20 +1053,31 @@ TEST_F(HeldSweepTraceTest, AStateRecalledOverTheBusKeepsTheHeldMeasurement)
         }
     }
 
-    // A line recalled with its test off gives the verdict its table gives
-    // when put over the points held, as the test switch only decides whether
-    // a pass tests it again.
-    Ok(Set(kLimit, "STATe", false));
-    const bool failing = Read<bool>(kLimit, "FAIL");
+    // Lines recalled with their tests off give the verdicts their tables
+    // give when put over the points held, as the test switch only decides
+    // whether a pass tests them again.
+    // The raw phases, which the calibration in force brought near 0.
+    Ok(Set("/SCPI/SENSe1/CORRection", "STATe", false));
+    const std::string ripple = std::string(selected) + "/RLIMit";
+    Ok(Set(ripple, "DATA", std::vector<double>{1, 1, frequencies.front(), frequencies.back(), 1}));
+    for (const std::string& line : {std::string(kLimit), ripple})
+        Ok(Set(line, "STATe", false));
     const std::vector<double> report = Numbers(std::string(kLimit) + "/REPort", "DATA");
-    ASSERT_TRUE(failing);
+    const std::vector<double> rippleReport = Numbers(ripple + "/REPort", "DATA");
+    ASSERT_TRUE(Read<bool>(kLimit, "FAIL"));
+    ASSERT_TRUE(Read<bool>(ripple, "FAIL"));
     store("untested");
-    Ok(Set(kLimit, "DATA", std::vector<double>{0}));
-    ASSERT_FALSE(Read<bool>(kLimit, "FAIL"));
+    for (const std::string& line : {std::string(kLimit), ripple}) {
+        Ok(Set(line, "DATA", std::vector<double>{0}));
+        ASSERT_FALSE(Read<bool>(line, "FAIL"));
+    }
     recall("untested");
-    EXPECT_FALSE(Read<bool>(kLimit, "STATe"));
-    EXPECT_EQ(Read<bool>(kLimit, "FAIL"), failing);
+    for (const std::string& line : {std::string(kLimit), ripple}) {
+        EXPECT_FALSE(Read<bool>(line, "STATe"));
+        EXPECT_TRUE(Read<bool>(line, "FAIL")) << line;
+    }
     EXPECT_EQ(Numbers(std::string(kLimit) + "/REPort", "DATA"), report);
+    EXPECT_EQ(Numbers(ripple + "/REPort", "DATA"), rippleReport);
 
     // Other points: nothing of them measured yet.
     const TKeySender bus{"", kTriggerBus};
