@@ -318,6 +318,14 @@ TEST_F(CalFileTest, LegacyFactoryStreamLandsOnTheCalibrationGrid)
     EXPECT_EQ(factory.ErrorTerms->CalPoint(431)->TransmissionTracking[1], TComplex(1, -432));
     EXPECT_EQ(factory.Method, (std::array<uint8_t, 2>{5, 5}));
 
+    // Whatever methods its header holds, it keeps its terms: only a factory
+    // set is of that format, and it names no correction to a user.
+    c.Method = {0, 0};
+    TCalibr unnamed;
+    EXPECT_EQ(unnamed.ReadCalStream(EncodeCalStream(c)), CalReadResult::Loaded);
+    ASSERT_TRUE(unnamed.ErrorTerms);
+    ExpectSameTerms(*unnamed.ErrorTerms, *factory.ErrorTerms);
+
     // Written again it is a plain 432-point grid stream.
     const std::vector<uint8_t> again = factory.WriteCalStream();
     EXPECT_EQ(again.size(), 86u + 136 * 432);
