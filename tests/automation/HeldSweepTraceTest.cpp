@@ -903,8 +903,9 @@ TEST_F(HeldSweepTraceTest, ACorrectionChangedInHoldUnderAveragingMeasuresNoPass)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.measureOpenFirst)
+        if (c.measureOpenFirst) {
             ASSERT_NO_FATAL_FAILURE(measureOpen());
+        }
         const uint64_t sweeps = Scanner().CompletedSweeps();
         const int taken = records;
         c.change();
@@ -1366,8 +1367,9 @@ TEST_F(HeldSweepTraceTest, AStateDifferingInSettingsThatKeepThePointsKeepsThemAn
             if (source == kTriggerBus) {
                 EXPECT_EQ(ShownChannelsMeasured(), measured);
                 EXPECT_EQ(Scanner().Sweeping() == kSweepArmed, c.arms);
-                if (c.arms)
+                if (c.arms) {
                     ASSERT_NO_FATAL_FAILURE(SweepOnce());
+                }
             } else {
                 // A pass measuring them again may have begun.
                 EXPECT_TRUE(SameMeasurement(ShownChannelsMeasured(), measured));
