@@ -76,8 +76,9 @@ inline const char* SweepTypeName(uint8_t type)
 // each with three memories (one of a linear sweep of other points, which
 // data math refuses; one of another device; one of the demo's), a marker,
 // a limit line and a ripple limit, the markers not coupled; a second
-// channel of other points and traces; then held after one sweep under the
-// bus trigger, the emulation's noise off. The automation tree is served
+// channel of a linear sweep of other points, with traces S11 and S21, its
+// own networks and memories; then held after one sweep under the bus
+// trigger, the emulation's noise off. The automation tree is served
 // in-process, and the emulation counts the points it is asked to measure.
 class DemoChannelFixture : public ::testing::TestWithParam<uint8_t>, protected DemoApp {
 protected:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <random>
 #include <string>
@@ -277,6 +278,22 @@ protected:
         return way;
     }
 
+    // A port simulated in `from` whose network `to` loses: the order decides
+    // whether the loss meets the port switched on.
+    static void NetworkLostInUse(TChoice& from, TChoice& to, TRandom& random)
+    {
+        const size_t c = std::uniform_int_distribution<size_t>(0, 1)(random);
+        const size_t port = std::uniform_int_distribution<size_t>(0, 1)(random);
+        const bool embedding = std::uniform_int_distribution<int>(0, 1)(random) == 1;
+        for (TChoice* x : {&from, &to}) {
+            test::TChannelChoice& ch = x->channels[c];
+            int& file = (embedding ? ch.embeddingFile : ch.deembeddingFile)[port];
+            file = x == &from ? std::uniform_int_distribution<int>(test::kNetworkFirst, test::kNetworkShort)(random)
+                              : std::uniform_int_distribution<int>(test::kNetworkEmpty, test::kNetworkMissing)(random);
+            (embedding ? ch.embedding : ch.deembedding)[port] = x == &from;
+        }
+    }
+
     // `to` made to differ from `from` in what the way's file holds (the
     // segment table's columns plan anew: not held as the keys hold it).
     void DiffersInTheFile(TFileWay way, int channel, int trace, const TChoice& from, TChoice& to, TRandom& random)
@@ -481,9 +498,11 @@ protected:
         int channel = 0, trace = 0;
         const TFileWay way = DrawWay(random, channel, trace);
         const int changedFirst = std::uniform_int_distribution<int>(0, 6)(random);
-        const TChoice from = test::DrawChoice(base, drawn, scope, changedFirst, random);
+        TChoice from = test::DrawChoice(base, drawn, scope, changedFirst, random);
         const int changed = std::uniform_int_distribution<int>(1, 10)(random);
         TChoice to = test::DrawChoice(from, drawn, scope, changed, random);
+        if (std::uniform_int_distribution<int>(0, 3)(random) == 0)
+            NetworkLostInUse(from, to, random);
         DiffersInTheFile(way, channel, trace, from, to, random);
         if ((way == kStateOverTheBus || way == kStateFromTheKeys) && !test::FilesKeepHeldPoints())
             for (const TSetting& s : settings)
@@ -528,6 +547,7 @@ protected:
             !d.empty())
             return "order B against order A: " + d;
 
+        ++waysTaken[way];
         if (way != kNoFile)
             if (std::string failure = ThroughAFile(way, channel, trace, from, to, readB, armedB, random, log);
                 !failure.empty())
@@ -543,7 +563,10 @@ protected:
         test::RecomputeAll();
         if (const std::string d = test::ReadingDifference(operated, test::ReadBoth(), kSameValue); !d.empty())
             return "after the memory operations against a fresh recompute: " + d;
-        return newPass ? AgainstANewPass(log) : std::string();
+        if (!newPass)
+            return {};
+        ++newPasses;
+        return AgainstANewPass(log);
     }
 
     static bool Recalls(const std::vector<TStep>& steps)
@@ -597,6 +620,10 @@ protected:
     bool pointsLost = false;
     bool holdInternal = false;
     bool memoriesTouched = false;
+    // What the cases reached: the final states reached a second time, by way,
+    // and the comparisons with a new pass.
+    std::array<int, kRippleFile + 1> waysTaken{};
+    int newPasses = 0;
 };
 
 TEST_P(SettingsOrderTest, AnyOrderOfTheSameSettingsShowsOneTraceAndKeepsWhatWasMeasured)
@@ -631,6 +658,10 @@ TEST_P(SettingsOrderTest, AnyOrderOfTheSameSettingsShowsOneTraceAndKeepsWhatWasM
     for (; m < movingCases && failures < 3 && !pointsLost; ++m)
         failures += RunCase(movingSeed, m, "; a moving seed found it: add it to the found cases") ? 0 : 1;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("%s sweep: the final state reached again through a state recalled over the bus %d times, from "
+                "the keys %d, the segment file %d, a limit file %d, a ripple file %d; %d new passes\n",
+                test::SweepTypeName(GetParam()), waysTaken[kStateOverTheBus], waysTaken[kStateFromTheKeys],
+                waysTaken[kSegmentFile], waysTaken[kLimitFile], waysTaken[kRippleFile], newPasses);
     std::printf("%s sweep: %llu found cases, %llu cases of seed %llu from %llu, %llu of the moving seed %llu "
                 "(ZL_ORDER_SEED=%llu ZL_ORDER_CASES=%llu runs them again), %.1f s\n",
                 test::SweepTypeName(GetParam()), static_cast<unsigned long long>(found),
