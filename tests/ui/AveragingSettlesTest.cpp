@@ -77,7 +77,17 @@ std::string Moved(const TChannelReading& before, const TChannelReading& after, c
     return {};
 }
 
-class AveragingSettlesTest : public test::DemoChannelFixture {};
+class AveragingSettlesTest : public test::DemoChannelFixture {
+protected:
+    // Both channels' traces.
+    TChannelReading ReadAveraged()
+    {
+        TChannelReading both = test::ReadChannel(*MainFrm->GetView(0));
+        for (test::TTraceReading& r : test::ReadChannel(*MainFrm->GetView(1)))
+            both.push_back(std::move(r));
+        return both;
+    }
+};
 
 TEST_P(AveragingSettlesTest, ASettingSwitchedAndBackLeavesTheSettledAverageAsItWas)
 {
@@ -130,15 +140,17 @@ TEST_P(AveragingSettlesTest, ASettingSwitchedAndBackLeavesTheSettledAverageAsItW
 // A change of what corrects or simulates the points (the user correction
 // switched from the keys, the system correction over the bus, another
 // calibration loaded from its file, another network file named to a port
-// in use) made with averaging running shows at once what the channel
-// settles on after it, and taken back at once what it had settled on: the
+// in use) made with averaging running shows at once, on both channels, what
+// they settle on after it, and taken back at once what they had settled on: the
 // average is of what the receivers read, whatever the correction and the
 // simulation, and goes on over both changes.
 TEST_P(AveragingSettlesTest, ACorrectionOrNetworkChangedAndBackShowsAtOnceWhatTheAverageSettlesOn)
 {
     emulation->SetNoise(true);
-    Range().SetAverageFactor(kFactor);
-    Range().SetAverageEnabled(true);
+    for (int c = 0; c < 2; ++c) {
+        MainFrm->GetView(c)->Range().SetAverageFactor(kFactor);
+        MainFrm->GetView(c)->Range().SetAverageEnabled(true);
+    }
     Scanner().SetTriggerSource(kTriggerInternal);
     Scanner().SetTriggerMode(kTriggerContinuous);
     const std::string folder = home.DataFolder();
@@ -165,23 +177,23 @@ TEST_P(AveragingSettlesTest, ACorrectionOrNetworkChangedAndBackShowsAtOnceWhatTh
         std::vector<TChannelReading> settled;
         for (int k = 0; k < 4; ++k) {
             ASSERT_NO_FATAL_FAILURE(Sweeps(kSettle));
-            settled.push_back(test::ReadChannel(View()));
+            settled.push_back(ReadAveraged());
         }
         const TBound noise = NoiseBound(settled);
 
         change.there();
-        const TChannelReading atOnce = test::ReadChannel(View());
+        const TChannelReading atOnce = ReadAveraged();
         std::vector<TChannelReading> settledThere;
         for (int k = 0; k < 4; ++k) {
             ASSERT_NO_FATAL_FAILURE(Sweeps(kSettle));
-            settledThere.push_back(test::ReadChannel(View()));
+            settledThere.push_back(ReadAveraged());
         }
         EXPECT_EQ(Moved(settledThere.front(), atOnce, NoiseBound(settledThere)), "");
 
         change.back();
-        EXPECT_EQ(Moved(settled.back(), test::ReadChannel(View()), noise), "");
+        EXPECT_EQ(Moved(settled.back(), ReadAveraged(), noise), "");
         ASSERT_NO_FATAL_FAILURE(Sweeps(kSettle));
-        EXPECT_EQ(Moved(settled.back(), test::ReadChannel(View()), noise), "");
+        EXPECT_EQ(Moved(settled.back(), ReadAveraged(), noise), "");
     }
 }
 

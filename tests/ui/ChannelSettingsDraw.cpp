@@ -1164,6 +1164,20 @@ std::vector<TStep> MemoryOperations(TRandom& random, const TDrawScope& scope)
                                   [=](TChoice& m) { memorize(active(m, true)); }});
             break;
         case 1:
+            // Often under data math, which a memory of the same sweep and
+            // parameter takes.
+            if (DrawBool(random)) {
+                static constexpr const char* kMath[] = {"DIV", "MULT", "SUBT", "ADD"};
+                const int code = DrawInt(random, 0, 3);
+                operations.push_back({std::string("data math ") + kMath[code] + " over the bus",
+                                      [bus = scope.busText, code] {
+                                          bus("/SCPI/CALCulate1/SELected/MATH", "FUNCtion", kMath[code], false);
+                                      },
+                                      [=](TChoice& m) {
+                                          TTraceChoice& t = active(m, false);
+                                          t.dataMath = MathAvailable(t) ? code : static_cast<int>(kMathOff);
+                                      }});
+            }
             // The memories replaced in one step: data math stays on against the new one.
             operations.push_back({"MEMorize over the bus",
                                   [bus = scope.busCall] { bus("/SCPI/CALCulate1/SELected/MATH", "MEMorize"); },
