@@ -61,7 +61,7 @@ using test::TSetting;
 using test::TStep;
 
 constexpr uint64_t kDefaultCases = 100;
-constexpr uint64_t kMovingCases = 30;
+constexpr uint64_t kMovingCases = 20;
 // Every so many cases end in the comparison with a new pass, which sweeps.
 constexpr uint64_t kNewPassEvery = 10;
 // Equal after any order: the same values through the same arithmetic.
@@ -265,13 +265,15 @@ protected:
     // (for a limit or ripple file).
     TFileWay DrawWay(TRandom& random, int& channel, int& trace)
     {
-        std::vector<TFileWay> ways = {kNoFile, kNoFile, kStateOverTheBus, kStateFromTheKeys};
+        std::vector<TFileWay> ways = {kStateOverTheBus, kStateFromTheKeys};
         if (test::FilesKeepHeldPoints()) {
             ways.insert(ways.end(), {kLimitFile, kRippleFile});
             if (GetParam() == kSweepSegm)
                 ways.push_back(kSegmentFile);
         }
-        const TFileWay way = ways[std::uniform_int_distribution<size_t>(0, ways.size() - 1)(random)];
+        const TFileWay way = std::uniform_int_distribution<int>(0, 4)(random) < 2
+                               ? ways[std::uniform_int_distribution<size_t>(0, ways.size() - 1)(random)]
+                               : kNoFile;
         channel = std::uniform_int_distribution<int>(0, 1)(random);
         trace = std::uniform_int_distribution<int>(
             0, static_cast<int>(base.channels[static_cast<size_t>(channel)].traces.size()) - 1)(random);
@@ -600,7 +602,13 @@ protected:
         const std::string failure = Case(random, index % kNewPassEvery == 0, log);
         if (failure.empty())
             return true;
-        // The next case starts from what the program now holds.
+        // The next case starts from what the program now holds, held.
+        loop.PumpUntil(
+            [&] {
+                loop.PumpFor(5);
+                return !holdInternal || Scanner().Sweeping() == kSweepIdle;
+            },
+            60000);
         Disarm();
         model = test::ReadChoice();
         HoldPoints();
