@@ -120,8 +120,9 @@ TEST_P(AveragingSettlesTest, ASettingSwitchedAndBackLeavesTheSettledAverageAsItW
                      + std::to_string(seed) + ", case " + std::to_string(k) + ")");
         TChoice model = base;
         for (const TChoice* value : std::initializer_list<const TChoice*>{&other, &base}) {
-            test::StepTo(s, *value, overBus).apply();
-            s.rule(model, *value);
+            const test::TStep step = test::StepTo(s, *value, overBus);
+            step.apply();
+            step.rule(model);
             if (value == &other) {
                 ASSERT_NO_FATAL_FAILURE(Sweeps(2));
             }

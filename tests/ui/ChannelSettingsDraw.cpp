@@ -244,6 +244,24 @@ public:
         out_.back().trace = static_cast<int>(i);
     }
 
+    // The setting over the bus: the trace selected (its channel made
+    // active), then `put` on the channel's SELected node with the value.
+    void Bus(TSetting& s, const std::string& node, std::function<void(const std::string&, const TChoice&)> put)
+    {
+        const int c = channel_;
+        const size_t i = i_;
+        const std::string calculate = "/SCPI/CALCulate" + std::to_string(c + 1);
+        s.applyOverBus = [=, call = scope_.busCall](const TChoice& x) {
+            call(calculate + "/PARameter" + std::to_string(i + 1), "SELect");
+            put(calculate + "/SELected" + node, x);
+        };
+        s.busRule = [c, i, rule = s.rule](TChoice& m, const TChoice& v) {
+            m.activeChannel = c;
+            m.channels[static_cast<size_t>(c)].activeTrace = static_cast<int>(i);
+            rule(m, v);
+        };
+    }
+
     static TTraceChoice& Of(TChoice& x, int c, size_t i) { return x.channels[static_cast<size_t>(c)].traces[i]; }
     static const TTraceChoice& Of(const TChoice& x, int c, size_t i)
     {
@@ -624,7 +642,7 @@ void AddTraceSettings(std::vector<TSetting>& out, const std::shared_ptr<const TD
                 ModeText(TraceSettings::Of(x, c, i).measMode), false);
         };
         // Switched on, it replaces a format it does not allow with Lin Mag.
-        t.Add<bool>(
+        TSetting& conversion = t.Add<bool>(
             "conversion", &TTraceChoice::conversionOn, [](TRandom& r, const TTraceChoice&) { return DrawBool(r); },
             [](TMeasurement& m, bool on) { m.SetConversionOn(on); },
             [](TTraceChoice& m, bool on) {
@@ -634,14 +652,21 @@ void AddTraceSettings(std::vector<TSetting>& out, const std::shared_ptr<const TD
                 if (on && !FormatAllowed(m, m.format))
                     m.format = kFormatLinMag;
             });
-        t.Add<int>("conversion type", &TTraceChoice::conversionType,
-                   [](TRandom& r, const TTraceChoice&) { return DrawInt(r, 0, 3); },
-                   [](TMeasurement& m, int type) { m.SetConversionType(type); });
+        t.Bus(conversion, "/CONVersion", [c, i, bus = scope.busBool](const std::string& node, const TChoice& x) {
+            bus(node, "STATe", TraceSettings::Of(x, c, i).conversionOn);
+        });
+        TSetting& conversionType = t.Add<int>("conversion type", &TTraceChoice::conversionType,
+                                              [](TRandom& r, const TTraceChoice&) { return DrawInt(r, 0, 3); },
+                                              [](TMeasurement& m, int type) { m.SetConversionType(type); });
+        t.Bus(conversionType, "/CONVersion", [c, i, bus = scope.busText](const std::string& node, const TChoice& x) {
+            static constexpr const char* kTypes[] = {"IMP", "ADM", "INV", "CONJ"};
+            bus(node, "FUNCtion", kTypes[TraceSettings::Of(x, c, i).conversionType], false);
+        });
         if (cs.timeDomain) {
             // Switched either way it deletes the trace's markers; on, it
             // replaces a format it does not allow with Log Mag. A trace that
             // cannot carry it stores off.
-            t.Add<bool>(
+            TSetting& transform = t.Add<bool>(
                 "transform", &TTraceChoice::transform, [](TRandom& r, const TTraceChoice&) { return DrawBool(r); },
                 [](TMeasurement& m, bool on) { m.SetEnableTransform(on); },
                 [cs](TTraceChoice& m, bool on) {
@@ -654,7 +679,10 @@ void AddTraceSettings(std::vector<TSetting>& out, const std::shared_ptr<const TD
                     if (on && !FormatAllowed(m, m.format))
                         m.format = kFormatLogMag;
                 });
-            t.Add<bool>(
+            t.Bus(transform, "/TRANsform/TIME", [c, i, bus = scope.busBool](const std::string& node, const TChoice& x) {
+                bus(node, "STATe", TraceSettings::Of(x, c, i).transform);
+            });
+            TSetting& gate = t.Add<bool>(
                 "gate", &TTraceChoice::gating, [](TRandom& r, const TTraceChoice&) { return DrawBool(r); },
                 [](TMeasurement& m, bool on) { m.SetEnableGating(on); },
                 [cs](TTraceChoice& m, bool on) {
@@ -665,6 +693,9 @@ void AddTraceSettings(std::vector<TSetting>& out, const std::shared_ptr<const TD
                     if (on && !FormatAllowed(m, m.format) && FormatAllowed(m, kFormatLogMag))
                         m.format = kFormatLogMag;
                 });
+            t.Bus(gate, "/FILTer/GATE/TIME", [c, i, bus = scope.busBool](const std::string& node, const TChoice& x) {
+                bus(node, "STATe", TraceSettings::Of(x, c, i).gating);
+            });
             t.AddWindow("gate window", &TTraceChoice::gateStart, &TTraceChoice::gateStop,
                         &TTimeDomainSettings::GatingStop, 0.0, &TMeasurement::SetGatingStart,
                         &TMeasurement::SetGatingStop);
@@ -683,17 +714,27 @@ void AddTraceSettings(std::vector<TSetting>& out, const std::shared_ptr<const TD
                           [](TRandom& r, const TTraceChoice&) { return DrawInt(r, 0, 13000) / 1000.0; },
                           [](TMeasurement& m, double beta) { m.SetBeta(beta); });
         }
-        t.Add<double>("phase offset", &TTraceChoice::phaseOffset,
-                      [](TRandom& r, const TTraceChoice&) { return DrawNumber(r, -360.0, 360.0, 0.25); },
-                      [](TMeasurement& m, double degrees) { m.SetPhaseOffset(degrees); });
-        t.Add<double>("electrical delay", &TTraceChoice::electricalDelay,
-                      [](TRandom& r, const TTraceChoice&) { return DrawNumber(r, -3e-9, 3e-9, 1e-12); },
-                      [](TMeasurement& m, double seconds) { m.SetElectricalDelay(seconds); });
-        t.Add<bool>("smoothing", &TTraceChoice::smoothing, [](TRandom& r, const TTraceChoice&) { return DrawBool(r); },
-                    [](TMeasurement& m, bool on) { m.SetSmoothing(on); });
-        t.Add<double>("smoothing aperture", &TTraceChoice::aperture,
-                      [](TRandom& r, const TTraceChoice&) { return DrawNumber(r, 0.5, 20.0, 0.5); },
-                      [](TMeasurement& m, double percent) { m.SetSmoAperture(percent); });
+        const auto number = [c, i, bus = scope.busNumber](const char* property, double TTraceChoice::*field) {
+            return [=](const std::string& node, const TChoice& x) { bus(node, property, TraceSettings::Of(x, c, i).*field); };
+        };
+        t.Bus(t.Add<double>("phase offset", &TTraceChoice::phaseOffset,
+                            [](TRandom& r, const TTraceChoice&) { return DrawNumber(r, -360.0, 360.0, 0.25); },
+                            [](TMeasurement& m, double degrees) { m.SetPhaseOffset(degrees); }),
+              "/CORRection/OFFSet", number("PHASe", &TTraceChoice::phaseOffset));
+        t.Bus(t.Add<double>("electrical delay", &TTraceChoice::electricalDelay,
+                            [](TRandom& r, const TTraceChoice&) { return DrawNumber(r, -3e-9, 3e-9, 1e-12); },
+                            [](TMeasurement& m, double seconds) { m.SetElectricalDelay(seconds); }),
+              "/CORRection/EDELay", number("TIME", &TTraceChoice::electricalDelay));
+        t.Bus(t.Add<bool>("smoothing", &TTraceChoice::smoothing,
+                          [](TRandom& r, const TTraceChoice&) { return DrawBool(r); },
+                          [](TMeasurement& m, bool on) { m.SetSmoothing(on); }),
+              "/SMOothing", [c, i, bus = scope.busBool](const std::string& node, const TChoice& x) {
+                  bus(node, "STATe", TraceSettings::Of(x, c, i).smoothing);
+              });
+        t.Bus(t.Add<double>("smoothing aperture", &TTraceChoice::aperture,
+                            [](TRandom& r, const TTraceChoice&) { return DrawNumber(r, 0.5, 20.0, 0.5); },
+                            [](TMeasurement& m, double percent) { m.SetSmoAperture(percent); }),
+              "/SMOothing", number("APERture", &TTraceChoice::aperture));
         // Only an existing memory becomes active; data math without a
         // memory to work with goes off.
         t.Add<int>(
@@ -709,18 +750,28 @@ void AddTraceSettings(std::vector<TSetting>& out, const std::shared_ptr<const TD
                 m.activeMemory = index;
                 Recomputed(m);
             });
-        t.Add<int>(
-            "data math", &TTraceChoice::dataMath, [](TRandom& r, const TTraceChoice&) { return DrawInt(r, 0, 4); },
-            [](TMeasurement& m, int code) { m.SetDataMath(code); },
-            [](TTraceChoice& m, int code) { m.dataMath = MathAvailable(m) ? code : static_cast<int>(kMathOff); });
+        t.Bus(t.Add<int>(
+                  "data math", &TTraceChoice::dataMath, [](TRandom& r, const TTraceChoice&) { return DrawInt(r, 0, 4); },
+                  [](TMeasurement& m, int code) { m.SetDataMath(code); },
+                  [](TTraceChoice& m, int code) { m.dataMath = MathAvailable(m) ? code : static_cast<int>(kMathOff); }),
+              "/MATH", [c, i, bus = scope.busText](const std::string& node, const TChoice& x) {
+                  static constexpr const char* kMath[] = {"DIV", "MULT", "SUBT", "ADD", "NORM"};
+                  bus(node, "FUNCtion", kMath[TraceSettings::Of(x, c, i).dataMath], false);
+              });
         // A format the trace does not allow is refused.
-        t.Add<int>(
-            "format", &TTraceChoice::format, [](TRandom& r, const TTraceChoice& x) { return DrawFormat(r, x); },
-            [](TMeasurement& m, int format) { m.SetTraceFormat(format); },
-            [](TTraceChoice& m, int format) {
-                if (FormatAllowed(m, format))
-                    m.format = format;
-            });
+        t.Bus(t.Add<int>(
+                  "format", &TTraceChoice::format, [](TRandom& r, const TTraceChoice& x) { return DrawFormat(r, x); },
+                  [](TMeasurement& m, int format) { m.SetTraceFormat(format); },
+                  [](TTraceChoice& m, int format) {
+                      if (FormatAllowed(m, format))
+                          m.format = format;
+                  }),
+              "", [c, i, bus = scope.busText](const std::string& node, const TChoice& x) {
+                  static constexpr const char* kFormats[] = {"MLOG", "PHAS", "UPH",  "GDEL", "SWR",  "REAL",
+                                                             "IMAG", "MLIN", "SLIN", "SLOG", "SCOM", "SMIT",
+                                                             "SADM", "PLIN", "PLOG", "POL"};
+                  bus(node, "FORMat", kFormats[TraceSettings::Of(x, c, i).format], false);
+              });
         // A marker tracking a search: the search key, then tracking; plain,
         // tracking off where it stands.
         t.Add<int>(
@@ -1052,7 +1103,7 @@ TStep StepTo(const TSetting& s, const TChoice& value, bool overBus, const std::s
     const bool bus = overBus && s.applyOverBus;
     return {s.name + " " + s.text(value) + note + (bus ? " over the bus" : ""),
             [apply = bus ? s.applyOverBus : s.apply, value] { apply(value); },
-            [rule = s.rule, value](TChoice& m) { rule(m, value); }};
+            [rule = bus && s.busRule ? s.busRule : s.rule, value](TChoice& m) { rule(m, value); }};
 }
 
 std::vector<TStep> StepsBetween(const TChoice& from, const TChoice& to, const std::vector<TSetting>& settings,

@@ -152,6 +152,7 @@ struct TDrawScope {
     // method called on a node.
     std::function<void(const char* handler, int tag)> press;
     std::function<void(const std::string& node, const std::string& property, bool value)> busBool;
+    std::function<void(const std::string& node, const std::string& property, double value)> busNumber;
     std::function<void(const std::string& node, const std::string& property, const std::string& value, bool refused)>
         busText;
     std::function<void(const std::string& node, const std::string& member)> busCall;
@@ -176,8 +177,11 @@ struct TSetting {
     std::function<void(const TChoice&)> apply;
     std::function<std::string(const TChoice&)> text;
     std::function<void(TChoice& model, const TChoice& value)> rule;
-    // The same setting over the bus, where it has a second way in.
+    // The same setting over the bus, where it has a second way in, and its
+    // rule when that differs (a trace's setting over the bus selects the
+    // trace, which makes its channel active).
     std::function<void(const TChoice&)> applyOverBus;
+    std::function<void(TChoice& model, const TChoice& value)> busRule;
     // A change of it plans the sweep anew for the same points (what is
     // sent to the instrument, or how many passes averaging takes), which
     // in hold starts a pass.

@@ -170,6 +170,9 @@ protected:
         scope.busBool = [this](const std::string& node, const std::string& property, bool value) {
             Put(node, property, value);
         };
+        scope.busNumber = [this](const std::string& node, const std::string& property, double value) {
+            Put(node, property, value);
+        };
         scope.busText = [this](const std::string& node, const std::string& property, const std::string& value,
                                bool refused) { Put(node, property, value, refused); };
         scope.busCall = [this](const std::string& node, const std::string& member) { Bus(node, "", member, {}); };
