@@ -1427,14 +1427,21 @@ double Magnitude(const std::vector<TComplex>& v)
     return m;
 }
 
+// A phase in degrees as the one nearest `to` of those a whole turn apart: a
+// value on the negative real axis reads 180 or -180 as rounding has it.
+TComplex NearestTurn(TComplex phase, TComplex to)
+{
+    return {phase.real() + 360.0 * std::round((to.real() - phase.real()) / 360.0), phase.imag()};
+}
+
 std::string VectorDifference(const std::string& what, const std::vector<TComplex>& a, const std::vector<TComplex>& b,
-                             double relative, double absolute)
+                             double relative, double absolute, bool angles = false)
 {
     if (a.size() != b.size())
         return what + ": " + std::to_string(a.size()) + " points against " + std::to_string(b.size());
     const double floor = relative * std::max(Magnitude(a), Magnitude(b)) + absolute;
     for (size_t k = 0; k < a.size(); ++k) {
-        const double d = std::abs(a[k] - b[k]);
+        const double d = std::abs(a[k] - (angles ? NearestTurn(b[k], a[k]) : b[k]));
         if (d > relative * std::max(std::abs(a[k]), std::abs(b[k])) && d > floor) {
             std::ostringstream text;
             text.precision(12);
@@ -1455,6 +1462,8 @@ std::vector<TComplex> Linear(std::vector<TComplex> values, int format)
     return values;
 }
 
+bool Angles(int format) { return format == kFormatPhase || format == kFormatExpandPhase; }
+
 std::string MarkersDifference(const std::string& trace, const std::vector<TMarkerReading>& a,
                               const std::vector<TMarkerReading>& b, int format, double relative, double unit)
 {
@@ -1474,10 +1483,10 @@ std::string MarkersDifference(const std::string& trace, const std::vector<TMarke
         if (!tracking && Differ(x.x, y->x))
             continue;
         std::string d = VectorDifference(marker + "value" + shown, Linear({TComplex(x.value, 0.0)}, format),
-                                         Linear({TComplex(y->value, 0.0)}, format), relative, unit);
+                                         Linear({TComplex(y->value, 0.0)}, format), relative, unit, Angles(format));
         if (d.empty() && (!tracking || relative <= 1e-12))
             d = VectorDifference(marker + "complex value" + shown, Linear({x.complex}, format),
-                                 Linear({y->complex}, format), relative, unit);
+                                 Linear({y->complex}, format), relative, unit, Angles(format));
         if (d.empty() && (!tracking || relative <= 1e-12))
             d = VectorDifference(marker + "stimulus", {TComplex(x.x, 0.0)}, {TComplex(y->x, 0.0)}, relative, 0.0);
         if (!d.empty())
@@ -1507,7 +1516,7 @@ std::string ReadingDifference(const TChannelReading& a, const TChannelReading& b
         std::string d = VectorDifference(trace + "SDATa", x.corrected, y.corrected, relative, relative);
         if (d.empty())
             d = VectorDifference(trace + "FDATa" + shown, Linear(x.formatted, format), Linear(y.formatted, format),
-                                 relative, unit);
+                                 relative, unit, Angles(format));
         if (d.empty() && x.memoryCompatible != y.memoryCompatible)
             d = trace + "memories compatible in one, not in the other";
         for (size_t m = 0; d.empty() && m < x.memoryCorrected.size(); ++m) {
@@ -1517,7 +1526,7 @@ std::string ReadingDifference(const TChannelReading& a, const TChannelReading& b
             d = VectorDifference(memory + " SDATa", x.memoryCorrected[m], y.memoryCorrected[m], relative, relative);
             if (d.empty())
                 d = VectorDifference(memory + " FDATa" + shown, Linear(x.memoryFormatted[m], format),
-                                     Linear(y.memoryFormatted[m], format), relative, unit);
+                                     Linear(y.memoryFormatted[m], format), relative, unit, Angles(format));
         }
         if (d.empty())
             d = MarkersDifference(trace, x.markers, y.markers, format, relative, unit);

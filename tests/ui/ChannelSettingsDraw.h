@@ -298,7 +298,9 @@ TChannelReading WithoutTimeDomainVerdicts(TChannelReading reading);
 // where the whole vector is near 0), as text; empty when they agree.
 // Memories are compared only where both are compatible, markers that do not
 // track only where they stand at one stimulus, tracking markers by the value
-// found (and, compared exactly, its stimulus).
+// found (and, compared exactly, its stimulus); phases a whole turn apart
+// agree (a value on the negative real axis reads 180 or -180 as rounding
+// has it).
 std::string ReadingDifference(const TChannelReading& a, const TChannelReading& b, double relative);
 
 // Every trace of both channels recomputed from the points as after a new point list.
