@@ -381,7 +381,7 @@ protected:
         std::shuffle(steps.begin(), steps.end(), random);
         const bool keys = way == kStateFromTheKeys;
         TStep load{text,
-                   [&, way, overBus, withCalibration, keys] {
+                   [&, way, overBus, withCalibration] {
                        // The network files as they were when the state was stored.
                        for (int c = 0; c < 2; ++c)
                            for (int port = 0; port < 2; ++port)
@@ -406,7 +406,6 @@ protected:
                        case kLimitFile: file.LoadLimitFile("second"); break;
                        default: file.LoadRippleFile("second"); break;
                        }
-                       (void)keys;
                    },
                    [&, way, withCalibration, keys](TChoice& m) {
                        TChoice after = m;
