@@ -383,7 +383,7 @@ protected:
         TStep load{text,
                    [&, way, overBus, withCalibration] {
                        // The network files as they were when the state was stored.
-                       for (int c = 0; c < 2; ++c)
+                       for (int c = 0; c < 2 && (way == kStateOverTheBus || way == kStateFromTheKeys); ++c)
                            for (int port = 0; port < 2; ++port)
                                for (const bool embedding : {false, true}) {
                                    const test::TChannelChoice& s = stored.channels[static_cast<size_t>(c)];
@@ -505,6 +505,7 @@ protected:
         if (std::uniform_int_distribution<int>(0, 3)(random) == 0)
             NetworkLostInUse(from, to, random);
         DiffersInTheFile(way, channel, trace, from, to, random);
+        to = test::DrawChoice(to, drawn, scope, 0, random);
         if ((way == kStateOverTheBus || way == kStateFromTheKeys) && !test::FilesKeepHeldPoints())
             for (const TSetting& s : settings)
                 if (s.plans)
