@@ -296,12 +296,17 @@ protected:
         }
     }
 
-    // `to` made to differ from `from` in what the way's file holds (the
-    // segment table's columns plan anew: not held as the keys hold it).
+    // `to` made to differ from `from` in what the way's file holds: a
+    // state, often in a setting that plans the sweep anew, whose setter
+    // keeps the points (not held as the keys hold it, where it measures).
     void DiffersInTheFile(TFileWay way, int channel, int trace, const TChoice& from, TChoice& to, TRandom& random)
     {
+        const bool planning = (way == kStateOverTheBus || way == kStateFromTheKeys) && !holdInternal
+                           && test::FilesKeepHeldPoints() && std::uniform_int_distribution<int>(0, 1)(random) == 1;
         const auto inFile = [&](const TSetting& s) {
             switch (way) {
+            case kStateOverTheBus:
+            case kStateFromTheKeys: return planning && s.plans;
             case kSegmentFile: return s.file == TSetting::kSegmentFile && !holdInternal;
             case kLimitFile:
             case kRippleFile:
@@ -310,13 +315,14 @@ protected:
             default: return false;
             }
         };
-        for (int tries = 0; tries < 10; ++tries) {
-            for (const TSetting& s : settings)
-                if (inFile(s) && s.differs(from, to))
-                    return;
-            for (const TSetting& s : settings)
-                if (inFile(s) && std::uniform_int_distribution<int>(0, 1)(random) == 1)
-                    s.draw(to, random);
+        std::vector<const TSetting*> held;
+        for (const TSetting& s : settings)
+            if (inFile(s))
+                held.push_back(&s);
+        for (int tries = 0; tries < 10 && !held.empty(); ++tries) {
+            if (std::any_of(held.begin(), held.end(), [&](const TSetting* s) { return s->differs(from, to); }))
+                return;
+            held[std::uniform_int_distribution<size_t>(0, held.size() - 1)(random)]->draw(to, random);
         }
     }
 
