@@ -77,7 +77,8 @@ constexpr double kNewPass = 1e-9;
 // (a symmetric time response).
 constexpr double kRecalled = 1e-9;
 
-// Failures a moving seed found: each runs in every normal run.
+// Failures a moving seed found, each run in every normal run once the fault
+// is mended; one goes in with its sweep type, seed and case.
 struct TFoundCase {
     uint8_t sweepType;
     uint64_t seed;
