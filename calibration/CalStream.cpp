@@ -1,5 +1,6 @@
 #include "calibration/CalStream.h"
 
+#include "calibration/CalTypes.h"
 #include "calibration/Crc32.h"
 #include "platform/ByteCodec.h"
 
@@ -183,6 +184,9 @@ CalStreamStatus DecodeCalStream(std::span<const uint8_t> stream, CalStreamConten
     for (size_t port = 0; port < 2; ++port) {
         c.Method[port] = h.method[port] & 0xFF;
         c.ReferenceOk[port] = h.referenceOk[port];
+        // Terms under a method no code names would correct while none is named.
+        if (c.Method[port] >= CalMethod::Count)
+            return CalStreamStatus::Refused;
     }
     c.Params.MinFrequency = h.minFrequency;
     c.Params.MaxFrequency = h.maxFrequency;

@@ -58,9 +58,10 @@ enum class CalStreamStatus {
 
 // Checks and reads a stream that comes from outside: every count and
 // offset is checked against the data's size first, both CRCs must match,
-// the sweep types must be known ones and the terms finite. The file names
-// of Params come back empty. A legacy stream gives the grid's 432 points:
-// the items without index 14 and without the last one, NPoints 432.
+// the sweep types and the methods must be known ones and the terms finite.
+// The file names of Params come back empty. A legacy stream gives the
+// grid's 432 points: the items without index 14 and without the last one,
+// NPoints 432.
 CalStreamStatus DecodeCalStream(std::span<const uint8_t> stream, CalStreamContent& content);
 
 // The first `maxBytes` bytes of a UTF-8 text at most, cut before a

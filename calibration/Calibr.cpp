@@ -11,7 +11,9 @@ namespace {
 // A complex value counts only above this magnitude (compared squared).
 constexpr double kUsableNorm = 1e-18 * 1e-18;
 
-bool Usable(const TComplex& z) { return std::norm(z) > kUsableNorm; }
+// And only when finite: huge terms make a quotient or a product overflow,
+// and an infinite term or result would pass the magnitude test.
+bool Usable(const TComplex& z) { return std::norm(z) > kUsableNorm && IsFinite(z); }
 
 size_t Index(int i) { return static_cast<size_t>(i); }
 

@@ -114,8 +114,11 @@ CalReadResult TCalibr::ReadCalStream(std::span<const uint8_t> stream)
         p->SourceMatch = item.ES;
         p->TransmissionTracking = item.ET;
     }
-    if (!match)
+    // Terms that fit no sweep correct nothing: no method may name them.
+    if (!match) {
         ErrorTerms.reset();
+        Method = {};
+    }
     if (OnTermsChange)
         OnTermsChange();
     return match ? CalReadResult::Loaded : CalReadResult::NoMatchingTerms;

@@ -82,15 +82,54 @@ bool SameFixture(const RangeParam& a, const RangeParam& b)
            a.EmbFile == b.EmbFile;
 }
 
-// `to` with the fixture settings of `from`.
-void TakeFixture(RangeParam& to, const RangeParam& from)
+// `value` takes `own` when the two compare equal.
+void KeepOwn(double& value, double own)
 {
-    to.ZConvEnabled = from.ZConvEnabled;
-    to.ZConvValue = from.ZConvValue;
-    to.DeembEnabled = from.DeembEnabled;
-    to.DeembFile = from.DeembFile;
-    to.EmbEnabled = from.EmbEnabled;
-    to.EmbFile = from.EmbFile;
+    if (NearlyEqual(value, own))
+        value = own;
+}
+
+void KeepOwn(std::array<double, 2>& values, const std::array<double, 2>& own)
+{
+    for (size_t i = 0; i < values.size(); ++i)
+        KeepOwn(values[i], own[i]);
+}
+
+// A recalled number that compares equal to the range's own is the range's
+// own, as a setter given it stores nothing: a number a file rounded to 15
+// digits moves no point.
+void KeepOwnValues(RangeParam& p, TSegments& segments, const RangeParam& own, const TSegments& ownSegments)
+{
+    KeepOwn(p.MinFrequency, own.MinFrequency);
+    KeepOwn(p.MaxFrequency, own.MaxFrequency);
+    KeepOwn(p.CommonDelay, own.CommonDelay);
+    KeepOwn(p.OutputPower, own.OutputPower);
+    KeepOwn(p.PowerSlope, own.PowerSlope);
+    KeepOwn(p.MinPower, own.MinPower);
+    KeepOwn(p.MaxPower, own.MaxPower);
+    KeepOwn(p.FixedFreq, own.FixedFreq);
+    KeepOwn(p.FOMOffset, own.FOMOffset);
+    KeepOwn(p.FOMAdjValue, own.FOMAdjValue);
+    KeepOwn(p.ZConvValue, own.ZConvValue);
+    if (segments.size() != ownSegments.size())
+        return;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        KeepOwn(segments[i].Start, ownSegments[i].Start);
+        KeepOwn(segments[i].Stop, ownSegments[i].Stop);
+        KeepOwn(segments[i].Delay, ownSegments[i].Delay);
+        KeepOwn(segments[i].Power, ownSegments[i].Power);
+    }
+}
+
+// A segment's IF bandwidth, delay or level differs, position by position.
+bool SegmentLevelsDiffer(const TSegments& a, const TSegments& b)
+{
+    if (a.size() != b.size())
+        return true;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].IFBW != b[i].IFBW || !NearlyEqual(a[i].Delay, b[i].Delay) || !NearlyEqual(a[i].Power, b[i].Power))
+            return true;
+    return false;
 }
 
 // Restores Busy also when a subscriber throws.
@@ -234,8 +273,12 @@ void TRange::ApplySet(bool force, bool keepMeasured, TSegments segments, RangePa
     SweepTimeCount = 0;
     LimitIncoming(params, params_);
     NormalizeSegments(segments, GetLowerFrequencyLimit(), GetUpperFrequencyLimit());
-    if (!force && !ParamsDiffer(segments, params))
+    if (!force && !ParamsDiffer(segments, params)) {
+        // How the table is shown is no part of the sweep: taken as its key
+        // takes it, the points kept.
+        SetSegmentCenterPriority(params.SegmentCenterPriority);
         return;
+    }
 
     params_ = std::move(params);
     segments_ = std::move(segments);
@@ -248,26 +291,73 @@ void TRange::ApplySet(bool force, bool keepMeasured, TSegments segments, RangePa
     Raise(OnChange, this);
 }
 
+TRange::TRecallEffect TRange::SettersEffect(const TSegments& segments, const RangeParam& p) const
+{
+    const RangeParam& r = params_;
+    TRecallEffect effect;
+    // The IF bandwidth, level and slope change the points in place, the
+    // delay keeps them through a new plan, averaging restarts: each a plan
+    // change, the factor only while averaging is on.
+    effect.planChange = p.CommonIFBW != r.CommonIFBW || !NearlyEqual(p.OutputPower, r.OutputPower) ||
+                        !NearlyEqual(p.PowerSlope, r.PowerSlope) || !NearlyEqual(p.CommonDelay, r.CommonDelay) ||
+                        p.AverageEnabled != r.AverageEnabled ||
+                        (p.AverageEnabled && p.AverageFactor != r.AverageFactor);
+    // A segment's columns and their switches count only in a segment sweep.
+    if (r.SweepMode == kSweepSegm)
+        effect.planChange = effect.planChange || p.SegmentListIFBW != r.SegmentListIFBW ||
+                            p.SegmentListPower != r.SegmentListPower || p.SegmentListDelay != r.SegmentListDelay ||
+                            SegmentLevelsDiffer(segments, segments_);
+    effect.restartsAverage = effect.planChange || p.AverageFactor != r.AverageFactor;
+    return effect;
+}
+
 void TRange::ApplyRecalledSet(TSegments segments, RangeParam params)
 {
     LimitIncoming(params, params_);
+    KeepOwnValues(params, segments, params_, segments_);
     NormalizeSegments(segments, GetLowerFrequencyLimit(), GetUpperFrequencyLimit());
-    RangeParam sweep = params;
-    TakeFixture(sweep, params_);
-    if (ParamsDiffer(segments, sweep)) {
+    // A new sweep type or frequency-offset plan is a new plan, as from its setters.
+    if (params.SweepMode != params_.SweepMode || params.FOMState != params_.FOMState ||
+        (params_.FOMState && !SameFom(params, params_))) {
         ApplyParams(true, std::move(segments), std::move(params));
         return;
     }
-    // The instrument would measure every point as it did: what the points
-    // measured stays, shown through the recalled fixture, and a held sweep
-    // is not started.
+    // The set is its setters in one step: where every point stays at its
+    // frequency (and, in a power sweep, its level), the points keep what
+    // they measured, shown through the recalled settings, and a pass is
+    // started or armed, and the average restarted, only where one of those
+    // setters would do it. A point moved starts them all over.
+    const TRecallEffect effect = SettersEffect(segments, params);
     SweepTime = 0.0;
     SweepTimeCount = 0;
+    const int averaged = averageCount_;
     params_ = std::move(params);
     segments_ = std::move(segments);
     LoadNetworks();
-    ReplanForTheSameSweep();
+    if (!RebuildKeepingMeasured(params_.SweepMode == kSweepPow ? TKept::Points : TKept::PointsAtNewLevels)) {
+        RaisePlanEvents();
+    } else {
+        if (!effect.restartsAverage)
+            averageCount_ = averaged;
+        if (effect.planChange)
+            RaisePlanEvents();
+        else if (Enabled())
+            RaisePointsChange();
+    }
     Raise(OnChange, this);
+}
+
+void TRange::ApplyLoadedTable(TSegments segments, RangeParam params)
+{
+    LimitIncoming(params, params_);
+    NormalizeSegments(segments, GetLowerFrequencyLimit(), GetUpperFrequencyLimit());
+    // A table that differs from the segment sweep in force is its segment
+    // keys in one step: a column keeps what the points measured, as its key
+    // does. The table in force, or another sweep type, goes the plain way.
+    if (params_.SweepMode == kSweepSegm && params.SweepMode == kSweepSegm && ParamsDiffer(segments, params))
+        ApplyRecalledSet(std::move(segments), std::move(params));
+    else
+        ApplyParams(false, std::move(segments), std::move(params));
 }
 
 bool TRange::SameParams(const TSegments& segments, const RangeParam& p) const

@@ -69,13 +69,14 @@ public:
     // Copies every setting and the segment table out.
     void GetParams(RangeParam& params, TSegments& segments) const;
     // Applies a whole set (see the class comment). `force` makes it count as
-    // changed. SweepTime and SweepTimeCount restart even when nothing
-    // changes. Values that could break the sweep are limited first: points
-    // 2..10001, IF bandwidth at least 10 Hz, delay 0..320 ms, the
-    // frequency-offset multipliers, dividers and port to their ranges,
-    // averaging factor 1..999, NaN and infinity replaced by the current
-    // value, port impedances to 0.0001..10000 ohm, and the segment table
-    // brought into its invariants. A changed set reads its fixture network
+    // changed; an unforced set that differs only in SegmentCenterPriority
+    // takes it as SetSegmentCenterPriority does. SweepTime and SweepTimeCount
+    // restart even when nothing changes. Values that could break the sweep
+    // are limited first: points 2..10001, IF bandwidth at least 10 Hz, delay
+    // 0..320 ms, the frequency-offset multipliers, dividers and port to their
+    // ranges, averaging factor 1..999, NaN and infinity replaced by the
+    // current value, port impedances to 0.0001..10000 ohm, and the segment
+    // table brought into its invariants. A changed set reads its fixture network
     // files again; a port whose file gives no network keeps the name with
     // its switch off.
     void ApplyParams(bool force, TSegments segments, RangeParam params);
@@ -91,8 +92,9 @@ public:
     void SaveRangeKeys(TCustomIniFile& ini, const std::string& section) const;
     // Reads the block (in any key order; a missing key takes its fixed
     // default, not the current setting) and applies it whole, limited as
-    // ApplyParams limits it. A block that sweeps the points as they are
-    // swept keeps what they measured and raises no plan change.
+    // ApplyParams limits it, as its setters would take it: a block that
+    // leaves every point where it is keeps what they measured, and raises a
+    // plan change only where one of those setters would.
     void LoadRangeKeys(const TCustomIniFile& ini, const std::string& section);
 
     // ---- Segment file ------------------------------------------------------
@@ -105,8 +107,9 @@ public:
     void SaveSegmentFile(const std::string& fileName) const;
     // Takes the flags (a missing one keeps its value) and the table of a
     // segment file and switches to the segment sweep; every other setting
-    // stays. A missing file changes nothing, nor does one without the
-    // file's section, which throws FileKindError.
+    // stays. Applied unforced: the file of the table in force changes
+    // nothing but how the table is shown. A missing file changes nothing,
+    // nor does one without the file's section, which throws FileKindError.
     void LoadSegmentFile(const std::string& fileName);
 
     // ---- Touchstone export -------------------------------------------------
@@ -507,17 +510,30 @@ private:
         // Each point measures as before, only otherwise (the point delay):
         // the average starts over.
         Points,
-        // Each point measures at a new level or IF bandwidth (a segment's):
-        // the average starts over.
+        // Each point measures at a new level or IF bandwidth (a segment's, a
+        // recalled set's): the average starts over.
         PointsAtNewLevels,
     };
     // ApplyParams; with `keepMeasured` the new plan is made by
     // RebuildKeepingMeasured (the average restarts).
     void ApplySet(bool force, bool keepMeasured, TSegments segments, RangeParam params);
-    // A set read from a state file, taken whole. One that sweeps as the range
-    // does (it may differ in the fixture and in what the sweep type does not
-    // use) is a fixture change at most; any other is applied forced.
+    // A set read from a state file, taken whole, as its setters would take it
+    // one by one: numbers equal to the range's own within the comparison
+    // stay its own; while every point stays where it is, the points keep
+    // what they measured, and the plan events come where a setter of a
+    // difference would raise them (OnPointsChange alone otherwise). A new
+    // sweep type or frequency-offset plan, or a point moved, gives new points.
     void ApplyRecalledSet(TSegments segments, RangeParam params);
+    // A segment file's flags and table over the range's other settings.
+    void ApplyLoadedTable(TSegments segments, RangeParam params);
+    // What the setters of the differences of a set from the range do to
+    // points that stay: a plan change (a pass started or armed), an average
+    // started over.
+    struct TRecallEffect {
+        bool planChange = false;
+        bool restartsAverage = false;
+    };
+    TRecallEffect SettersEffect(const TSegments& segments, const RangeParam& params) const;
     // Rebuild. When every point comes back at the frequency, synthesizer
     // settings and (unless PointsAtNewLevels) level it had, the points keep
     // what they measured, shown through the fixture simulation now in force,

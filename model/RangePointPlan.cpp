@@ -215,8 +215,10 @@ bool TRange::RebuildKeepingMeasured(TKept kept)
     for (int i = 0; i < PointCount(); ++i) {
         const TFPoint* p = Point(i);
         const KeptPoint& k = points[static_cast<size_t>(i)];
-        if (!p || p->Frequency != k.frequency || p->Settings != k.settings ||
-            (kept != TKept::PointsAtNewLevels && p->Power != k.power))
+        // Within the tolerance a set is compared with: a frequency computed
+        // from numbers that compare equal stays where it was.
+        if (!p || !NearlyEqual(p->Frequency, k.frequency) || p->Settings != k.settings ||
+            (kept != TKept::PointsAtNewLevels && !NearlyEqual(p->Power, k.power)))
             return false;
     }
     for (int i = 0; i < PointCount(); ++i) {

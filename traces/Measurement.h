@@ -324,6 +324,10 @@ public:
     // windows fitted to the sweep, the vectors resized (new entries 0),
     // Recalculate.
     void RecalculateAll();
+    // A trace just loaded from a state: RecalculateAll, then both lines
+    // tested over the values shown whatever their switches, as a table put
+    // by its setters is.
+    void RecalculateLoaded();
     // The range's CurrentPoint while sweeping; with the time domain on only
     // its first stage (the rest waits for the end of the pass). Group Delay
     // takes point 0 again with point 1, whose step it repeats.

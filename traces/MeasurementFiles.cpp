@@ -88,8 +88,13 @@ void TMeasurement::LoadLimitFile(const std::string& fileName)
     settings_.LimitTest = ini.ReadBool(kLimitSection, "LimitTest", false);
     settings_.ShowLimit = ini.ReadBool(kLimitSection, "ShowLimit", false);
     settings_.ShowFailSign = ini.ReadBool(kLimitSection, "ShowFailSign", false);
-    if (limitLine_)
+    if (limitLine_) {
         limitLine_->ReadLimitLine(ini, kLimitSection);
+        // Tested over the points shown, as a table put by its setters is: a
+        // held sweep sends no pass that would, and the verdict of the table
+        // read over is not this one's.
+        limitLine_->TestLimitLine();
+    }
     view_.RequestRepaint();
     Changed();
 }
@@ -116,8 +121,10 @@ void TMeasurement::LoadRippleFile(const std::string& fileName)
     settings_.RippleTest = ini.ReadBool(kRippleSection, "RippleTest", false);
     settings_.ShowRippleLimit = ini.ReadBool(kRippleSection, "ShowRippleLimit", false);
     settings_.ShowRippleFailSign = ini.ReadBool(kRippleSection, "ShowRippleFailSign", false);
-    if (rippleLine_)
+    if (rippleLine_) {
         rippleLine_->ReadRippleLine(ini, kRippleSection);
+        rippleLine_->TestRippleLine();
+    }
     view_.RequestRepaint();
     Changed();
 }

@@ -125,6 +125,15 @@ void TMeasurement::RecalculateAll()
     UpdateMarkers();
 }
 
+void TMeasurement::RecalculateLoaded()
+{
+    RecalculateAll();
+    if (limitLine_)
+        limitLine_->TestLimitLine();
+    if (rippleLine_)
+        rippleLine_->TestRippleLine();
+}
+
 void TMeasurement::UpdateCurrentPoint()
 {
     FitVectors();

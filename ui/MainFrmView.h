@@ -64,8 +64,14 @@ public:
     // size); one that would leave part of the window on no work area comes
     // onto the work area of the screen it lies most on, as little moved and
     // shrunk as it can be.
+    // While full screen is on, a place set is the one switching full screen
+    // off gives back (in place of the one from before full screen); the
+    // window stays over the screen.
     virtual TRect WindowBounds() = 0;
     virtual void SetWindowBounds(const TRect& bounds) = 0;
+    // The outer place the window has with full screen off: while full screen
+    // is on, the place switching it off gives back. What a state keeps.
+    virtual TRect NormalBounds() { return WindowBounds(); }
     // Closes the window as its close box does; the close query runs.
     virtual void Close() = 0;
     // True while a nested event loop runs (a modal dialog, a wait): objects
@@ -81,8 +87,9 @@ public:
     // Every soft-key page in this font, title keys two status-text lines
     // plus 24 high, the column fifteen "H" plus 16 wide.
     virtual void SetSoftKeyFont(const std::string& /*name*/, int /*points*/) {}
-    // On: borderless over the whole screen. Off: framed; a window larger
-    // than the screen's work area is fitted into it, a smaller one stays.
+    // On: borderless over the whole screen. Off: framed, back at the place
+    // it had before full screen or was given since; a window larger than
+    // the screen's work area is fitted into it, a smaller one stays.
     virtual void SetFullScreen(bool /*on*/) {}
     // The first size (client area 800 x 616) in the middle of the screen,
     // the strip under the channels back to its first height.

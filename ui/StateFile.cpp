@@ -193,7 +193,7 @@ void TMainFrm::SaveState(const std::string& fileName)
     ini.WriteInteger(kMainSection, "TouchFormat", TouchFormat);
     ini.WriteBool(kMainSection, "PrintInverted", PrintInverted);
     ini.WriteBool(kMainSection, "PrintTime", PrintTime);
-    const TRect bounds = view_->WindowBounds();
+    const TRect bounds = view_->NormalBounds();
     ini.WriteInteger(kMainSection, "Left", bounds.Left);
     ini.WriteInteger(kMainSection, "Top", bounds.Top);
     ini.WriteInteger(kMainSection, "Width", bounds.Width());
@@ -278,7 +278,7 @@ bool TMainFrm::ApplyState(const TFastIni& ini, const std::string& path)
         scanner->SetRFOff(ini.ReadBool(kMainSection, "DisableRFOut", false));
     }
 
-    const TRect current = view_->WindowBounds();
+    const TRect current = view_->NormalBounds();
     const int left = std::clamp(ini.ReadInteger(kMainSection, "Left", current.Left), -kMaxWindowCoordinate,
                                 kMaxWindowCoordinate);
     const int top =
@@ -290,11 +290,11 @@ bool TMainFrm::ApplyState(const TFastIni& ini, const std::string& path)
     view_->SetWindowBounds({left, top, left + width, top + height});
 
     // The loaded traces show the channel's points at once, not from the next
-    // point on (a held sweep sends none).
+    // point on (a held sweep sends none), with the verdicts of their lines.
     for (TRangeView* channel : Views)
         if (channel)
             for (int t = 0; t < channel->Measurements().MeasurementCount(); ++t)
-                channel->Measurements().GetMeasurement(t)->RecalculateAll();
+                channel->Measurements().GetMeasurement(t)->RecalculateLoaded();
 
     UpdateStimulusButtons();
     UpdateResponseButtons();

@@ -6,6 +6,7 @@
 #include "automation/AutomationTable.h"
 #include "automation/MainFrmChannels.h"
 #include "calibration/CalKitsModule.h"
+#include "calibration/CalStream.h"
 #include "calibration/CalibratorModule.h"
 #include "calibration/EepromImage.h"
 #include "calibration/StandardResponses.h"
@@ -13,6 +14,7 @@
 #include "display/plane/DrawingPlane.h"
 #include "display/plane/TraceTitle.h"
 #include "model/FakeModelEnvironment.h"
+#include "model/FastIni.h"
 #include "model/IniRegistry.h"
 #include "model/ModeFlags.h"
 #include "model/Range.h"
@@ -32,7 +34,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -206,6 +210,75 @@ protected:
         for (int i = 0; i < Channel().PointCount(); ++i)
             db.push_back(20 * std::log10(std::abs(Channel().Point(i)->SParam[1])));
         return db;
+    }
+
+    std::vector<double> Numbers(const std::string& below, const std::string& property)
+    {
+        TAutoReply r = Bus(below, "org.freedesktop.DBus.Properties", "Get", {std::string(), property});
+        EXPECT_TRUE(r.Ok()) << r.errorName << ": " << r.errorText;
+        const auto* numbers = std::get_if<std::vector<double>>(&r.value.Value);
+        return numbers ? *numbers : std::vector<double>{};
+    }
+    // One pass under the bus trigger, held afterwards.
+    void SweepHeld()
+    {
+        EXPECT_TRUE(Bus("/SCPI/INITiate1", "", "IMMediate", {}).Ok());
+        EXPECT_TRUE(Bus("/SCPI/TRIGger/SEQuence", "", "SINGle", {}).Ok());
+        ASSERT_EQ(Scanner().TriggerMode(), kTriggerHold);
+    }
+    void HoldUnderTheBusTrigger()
+    {
+        EXPECT_TRUE(Put("/SCPI/INITiate1", "CONTinuous", false).Ok());
+        EXPECT_TRUE(Put("/SCPI/TRIGger/SEQuence", "SOURce", std::string("BUS")).Ok());
+        ASSERT_NO_FATAL_FAILURE(SweepHeld());
+    }
+    // The state file `name` over the bus, with the calibration.
+    std::string StoreWithCalibration(const std::string& name)
+    {
+        EXPECT_TRUE(Put("/SCPI/MMEMory/STORe", "STYPe", std::string("CST")).Ok());
+        EXPECT_TRUE(Bus("/SCPI/MMEMory/STORe", "", "STATe", {name}).Ok());
+        return home.DataFolder() + "State/" + name + ".cfg";
+    }
+    // The calibration a state file holds, decoded.
+    static CalStreamContent CalibrationIn(const std::string& path)
+    {
+        TFastIni ini(path);
+        std::vector<uint8_t> stream;
+        ini.ReadBinaryStream("Network analyzer", "CalibrationData", stream);
+        CalStreamContent content;
+        EXPECT_EQ(DecodeCalStream(stream, content), CalStreamStatus::Accepted);
+        return content;
+    }
+    // A state file like `from` whose calibration is `content`, written with
+    // both CRCs fitting it.
+    static void WriteWithCalibration(const std::string& from, const std::string& to, const CalStreamContent& content)
+    {
+        if (from != to)
+            std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+        TFastIni ini(to);
+        ini.WriteBinaryStream("Network analyzer", "CalibrationData", EncodeCalStream(content));
+        ini.UpdateFile();
+    }
+    // The S11 trace's calibration tag, read anew: a recall builds the traces anew.
+    std::string S11Tag() const
+    {
+        const TMeasurement* s11 = MainFrm->ActiveView()->Measurements().GetMeasurement(0);
+        return s11 ? TagsOf(*s11).Calibration : "no trace";
+    }
+    // TYPE of trace 1 (S11).
+    std::string S11Type()
+    {
+        TAutoReply type = Request("", "get_TYPE", {int64_t{1}});
+        const auto* answer = std::get_if<TTextPorts>(&type.value.Value);
+        return answer ? answer->Text : "no answer";
+    }
+    // The column titles of a Touchstone file stored over the bus.
+    std::string TouchstoneTitles(const std::string& name)
+    {
+        EXPECT_TRUE(Bus("/SCPI/MMEMory/STORe/SNP", "", "DATA", {name}).Ok());
+        const std::string text = test::ReadText(home.DataFolder() + "Touchstone/" + name + ".s1p");
+        const size_t titles = text.find("! Freq");
+        return titles == std::string::npos ? std::string() : text.substr(titles, text.find("\r\n", titles) - titles);
     }
 
     ScriptedModalWait wait{loop};
@@ -901,6 +974,117 @@ TEST_F(CalibrationDemoTest, OfTwoProceduresAskedForAtOnceTheSecondIsRefused)
         EXPECT_EQ(Scanner().Sweeping(), kSweepRunning);
         EXPECT_EQ(Scanner().ScanList().at(0).Range, &Channel());
         Channel().SetStartFrequency(0.3);
+    }
+}
+
+// A response (Open) calibration stored with the state, every port-1
+// directivity term set to 1e308 - 1e308j in the file (the CRCs fitting),
+// recalled over the bus on a held sweep: the terms are in force and named,
+// and no point they correct becomes infinite, held, swept or averaged; the
+// correction switched off gives the raw readings back.
+TEST_F(CalibrationDemoTest, ARecalledCalibrationOfHugeTermsPutsNoInfinityIntoThePoints)
+{
+    const std::string data = "/SCPI/CALCulate1/SELected/DATA";
+    const auto finite = [](const std::vector<double>& values) {
+        return !values.empty() && std::all_of(values.begin(), values.end(), [](double x) { return std::isfinite(x); });
+    };
+    EXPECT_TRUE(Put("/SCPI/SENSe1/SWEep", "POINts", int64_t{201}).Ok());
+    ASSERT_NO_FATAL_FAILURE(HoldUnderTheBusTrigger());
+    const std::vector<double> raw = Numbers(data, "SDATa");
+    Press("btRespOpenClick");
+    Press("btRespOpenApplyClick");
+    ASSERT_NO_FATAL_FAILURE(SweepHeld());
+    const std::string stored = StoreWithCalibration("huge");
+    CalStreamContent content = CalibrationIn(stored);
+    ASSERT_EQ(content.Method[0], CalMethod::RespO);
+    for (ExItems& item : content.Items)
+        item.ED[0] = TComplex(1e308, -1e308);
+    WriteWithCalibration(stored, stored, content);
+
+    EXPECT_TRUE(Bus("/SCPI/MMEMory/LOAD", "", "STATe", {std::string("huge")}).Ok());
+    EXPECT_EQ(S11Type(), "RESPO");
+    const TAutoReply ed = Call("get_DATA", {std::string("ED"), int64_t{1}, int64_t{1}});
+    const auto* terms = std::get_if<std::vector<double>>(&ed.value.Value);
+    ASSERT_NE(terms, nullptr);
+    ASSERT_EQ(terms->size(), 402u);
+    EXPECT_EQ(terms->front(), 1e308);
+    EXPECT_TRUE(finite(Numbers(data, "SDATa"))) << "held";
+    EXPECT_TRUE(finite(Numbers(data, "FDATa"))) << "held";
+    ASSERT_NO_FATAL_FAILURE(SweepHeld());
+    EXPECT_TRUE(finite(Numbers(data, "SDATa"))) << "swept";
+    EXPECT_TRUE(finite(Numbers(data, "FDATa"))) << "swept";
+    EXPECT_TRUE(Put("/SCPI/SENSe1/AVERage", "COUNt", int64_t{4}).Ok());
+    EXPECT_TRUE(Put("/SCPI/SENSe1/AVERage", "STATe", true).Ok());
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_NO_FATAL_FAILURE(SweepHeld());
+        EXPECT_TRUE(finite(Numbers(data, "SDATa"))) << "averaged";
+        EXPECT_TRUE(finite(Numbers(data, "FDATa"))) << "averaged";
+    }
+
+    EXPECT_TRUE(Put("/SCPI/SENSe1/CORRection", "STATe", false).Ok());
+    const std::vector<double> off = Numbers(data, "SDATa");
+    ASSERT_EQ(off.size(), raw.size());
+    for (size_t i = 0; i < raw.size(); ++i)
+        EXPECT_NEAR(off[i], raw[i], 1e-12) << i;
+}
+
+// A state's calibration recalled over the bus is named exactly as it is
+// applied: one whose terms do not fit their own sweep brings no terms and
+// no method (TYPE, the trace's tag and the Touchstone column titles name
+// none, the trace shows the raw readings); one whose method is no known
+// method is refused as a damaged one is, and corrects nothing either.
+TEST_F(CalibrationDemoTest, ARecalledCalibrationNamesExactlyTheCorrectionItApplies)
+{
+    const std::string data = "/SCPI/CALCulate1/SELected/DATA";
+    ASSERT_NO_FATAL_FAILURE(HoldUnderTheBusTrigger());
+    const std::vector<double> raw = Numbers(data, "SDATa");
+    Press("btRespOpenClick");
+    Press("btRespOpenApplyClick");
+    ASSERT_NO_FATAL_FAILURE(SweepHeld());
+    const std::vector<double> corrected = Numbers(data, "SDATa");
+    const std::string stored = StoreWithCalibration("good");
+    const CalStreamContent good = CalibrationIn(stored);
+    ASSERT_EQ(good.Method[0], CalMethod::RespO);
+    ASSERT_EQ(good.Items.size(), 51u);
+
+    const struct Case {
+        const char* name;
+        std::function<void(CalStreamContent&)> edit;
+        bool applied;
+    } cases[] = {
+        {"the stream as stored", [](CalStreamContent&) {}, true},
+        {"one item's frequency moved by 1 MHz", [](CalStreamContent& c) { c.Items[20].Stimulus += 1.0; }, false},
+        {"a sweep of 100 to 200 MHz over terms of 0.3 to 1300 MHz",
+         [](CalStreamContent& c) {
+             c.Params.MinFrequency = 100.0;
+             c.Params.MaxFrequency = 200.0;
+         },
+         false},
+        {"port 1's method 255", [](CalStreamContent& c) { c.Method[0] = 255; }, false},
+        {"port 2's method 6", [](CalStreamContent& c) { c.Method[1] = 6; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalStreamContent content = good;
+        c.edit(content);
+        WriteWithCalibration(stored, home.DataFolder() + "State/edited.cfg", content);
+        EXPECT_TRUE(Bus("/SCPI/MMEMory/LOAD", "", "STATe", {std::string("edited")}).Ok());
+
+        EXPECT_EQ(S11Type(), c.applied ? "RESPO" : "NONE");
+        EXPECT_EQ(S11Tag(), c.applied ? "RO" : "");
+        const std::string titles = TouchstoneTitles("edited");
+        ASSERT_NE(titles.find("\tS11: Re/Im "), std::string::npos) << titles;
+        EXPECT_EQ(titles.find("\tS11: Re/Im RO ") != std::string::npos, c.applied) << titles;
+        EXPECT_EQ(titles.find(" RO") != std::string::npos, c.applied) << titles;
+        const TAutoReply ed = Call("get_DATA", {std::string("ED"), int64_t{1}, int64_t{1}});
+        const auto* terms = std::get_if<std::vector<double>>(&ed.value.Value);
+        ASSERT_NE(terms, nullptr);
+        EXPECT_EQ(terms->size(), c.applied ? 102u : 0u);
+        const std::vector<double> shown = Numbers(data, "SDATa");
+        const std::vector<double>& expected = c.applied ? corrected : raw;
+        ASSERT_EQ(shown.size(), expected.size());
+        for (size_t i = 0; i < shown.size(); ++i)
+            EXPECT_NEAR(shown[i], expected[i], 1e-12) << i;
     }
 }
 

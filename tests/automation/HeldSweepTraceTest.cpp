@@ -31,6 +31,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -167,19 +168,39 @@ protected:
         passTime = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     }
     // Held after one sweep under the internal trigger.
-    void HoldUnderTheInternalTrigger()
+    void HoldUnderTheInternalTrigger() { ASSERT_NO_FATAL_FAILURE(HoldUnder(kTriggerInternal)); }
+    // Held after one sweep under the trigger source `source` (chosen from the keys).
+    void HoldUnder(uint8_t source)
     {
-        const TKeySender internal{"", kTriggerInternal};
-        MainFrm->KeyHandlers().Click("btTriggerSourceClick")(&internal);
-        ASSERT_EQ(Scanner().TriggerSource(), kTriggerInternal);
-        // In hold the new source starts a pass of its own: it ends first.
+        const TKeySender key{"", source};
+        MainFrm->KeyHandlers().Click("btTriggerSourceClick")(&key);
+        ASSERT_EQ(Scanner().TriggerSource(), source);
+        // In hold a new internal source starts a pass of its own: it ends first.
+        ASSERT_NO_FATAL_FAILURE(Settle());
+        ASSERT_NO_FATAL_FAILURE(SingleSweep());
+    }
+    // Under the internal trigger, until a pass started in hold has ended.
+    void Settle()
+    {
+        if (Scanner().TriggerSource() == kTriggerBus)
+            return;
         ASSERT_TRUE(loop.PumpUntil(
             [&] {
                 loop.PumpFor(5);
                 return Scanner().Sweeping() == kSweepIdle;
             },
             60000));
-        ASSERT_NO_FATAL_FAILURE(SingleSweep());
+    }
+    // What the points of every shown channel measured.
+    std::vector<std::array<TComplex, 2>> ShownChannelsMeasured()
+    {
+        std::vector<std::array<TComplex, 2>> measured;
+        for (int c = 0; c < MainFrm->ChannelCount; ++c) {
+            const TRange& range = MainFrm->GetView(c)->Range();
+            for (int i = 0; i < range.PointCount(); ++i)
+                measured.push_back(range.Point(i)->MeasuredSParam);
+        }
+        return measured;
     }
     // From here on the instrument counts the records it takes, and answers
     // as before.
@@ -910,6 +931,18 @@ void ExpectNear(const std::vector<double>& actual, const std::vector<double>& ex
         ASSERT_NEAR(actual[i], expected[i], tolerance) << i;
 }
 
+// The same measurement, but for the last bits that a pass averaged anew gives.
+bool SameMeasurement(const std::vector<std::array<TComplex, 2>>& a, const std::vector<std::array<TComplex, 2>>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (size_t k = 0; k < 2; ++k)
+            if (!(std::abs(a[i][k] - b[i][k]) <= 1e-12 * std::abs(b[i][k]) + 1e-15))
+                return false;
+    return true;
+}
+
 void ExpectNear(const TraceReadings& actual, const TraceReadings& expected)
 {
     ExpectNear(actual.sdata, expected.sdata, 1e-9);
@@ -1020,6 +1053,32 @@ TEST_F(HeldSweepTraceTest, AStateRecalledOverTheBusKeepsTheHeldMeasurement)
         }
     }
 
+    // Lines recalled with their tests off give the verdicts their tables
+    // give when put over the points held, as the test switch only decides
+    // whether a pass tests them again.
+    // The raw phases, which the calibration in force brought near 0.
+    Ok(Set("/SCPI/SENSe1/CORRection", "STATe", false));
+    const std::string ripple = std::string(selected) + "/RLIMit";
+    Ok(Set(ripple, "DATA", std::vector<double>{1, 1, frequencies.front(), frequencies.back(), 1}));
+    for (const std::string& line : {std::string(kLimit), ripple})
+        Ok(Set(line, "STATe", false));
+    const std::vector<double> report = Numbers(std::string(kLimit) + "/REPort", "DATA");
+    const std::vector<double> rippleReport = Numbers(ripple + "/REPort", "DATA");
+    ASSERT_TRUE(Read<bool>(kLimit, "FAIL"));
+    ASSERT_TRUE(Read<bool>(ripple, "FAIL"));
+    store("untested");
+    for (const std::string& line : {std::string(kLimit), ripple}) {
+        Ok(Set(line, "DATA", std::vector<double>{0}));
+        ASSERT_FALSE(Read<bool>(line, "FAIL"));
+    }
+    recall("untested");
+    for (const std::string& line : {std::string(kLimit), ripple}) {
+        EXPECT_FALSE(Read<bool>(line, "STATe"));
+        EXPECT_TRUE(Read<bool>(line, "FAIL")) << line;
+    }
+    EXPECT_EQ(Numbers(std::string(kLimit) + "/REPort", "DATA"), report);
+    EXPECT_EQ(Numbers(ripple + "/REPort", "DATA"), rippleReport);
+
     // Other points: nothing of them measured yet.
     const TKeySender bus{"", kTriggerBus};
     keys.Click("btTriggerSourceClick")(&bus);
@@ -1031,6 +1090,315 @@ TEST_F(HeldSweepTraceTest, AStateRecalledOverTheBusKeepsTheHeldMeasurement)
     const std::vector<std::array<TComplex, 2>> fresh(101, {TComplex(kFreshPointValue, 0.0),
                                                            TComplex(kFreshPointValue, 0.0)});
     EXPECT_EQ(MeasuredPoints(), fresh);
+}
+
+// `value` as a state file writes it.
+std::string FifteenDigits(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    return text;
+}
+
+// The sweep in force stored in a state file, whose 15 digits give its
+// numbers back only equal within the comparison's tolerance (centre 150.3 MHz
+// and span 100.1 MHz; a start of 1e9/3 Hz). Recalled over the bus on the held
+// sweep it keeps every point and the sweep's own numbers and arms or measures
+// nothing, under the bus trigger and under the internal one; recalled from
+// the keys every point stays until the pass the keys start measures it. The
+// points kept read what a new pass reads. A state whose start differs starts
+// its points unmeasured.
+TEST_F(HeldSweepTraceTest, AStateOfTheSweepInForceKeepsItsPointsThoughItsNumbersRound)
+{
+    const std::string frequency = "/SCPI/SENSe1/FREQuency";
+    const auto store = [&](const char* name) { Ok(Request("/SCPI/MMEMory/STORe", "", "STATe", {std::string(name)})); };
+    const auto recall = [&](const char* name) { Ok(Request("/SCPI/MMEMory/LOAD", "", "STATe", {std::string(name)})); };
+    const TKeySender key{"", 0};
+    const struct {
+        const char* name;
+        std::function<void()> set;
+    } sweeps[] = {
+        {"centre 150.3 MHz, span 100.1 MHz",
+         [&] {
+             Ok(Set(frequency, "CENTer", 150.3e6));
+             Ok(Set(frequency, "SPAN", 100.1e6));
+         }},
+        {"start 1e9/3 Hz", [&] { Ok(Set(frequency, "STARt", 1e9 / 3)); }},
+    };
+    const struct {
+        const char* name;
+        uint8_t source;
+        bool fromTheKeys;
+    } ways[] = {
+        {"over the bus, under the bus trigger", kTriggerBus, false},
+        {"over the bus, under the internal trigger", kTriggerInternal, false},
+        {"from the keys, under the bus trigger", kTriggerBus, true},
+        {"from the keys, under the internal trigger", kTriggerInternal, true},
+    };
+    Ok(Set("/SCPI/SENSe1/SWEep", "POINts", int64_t{21}));
+    CountRecords();
+    for (const auto& sweep : sweeps) {
+        SCOPED_TRACE(sweep.name);
+        for (const auto& way : ways) {
+            SCOPED_TRACE(way.name);
+            // From another sweep: a recall may have left the rounded numbers.
+            Ok(Set(frequency, "STARt", 5e8));
+            Ok(Set(frequency, "STOP", 1.3e9));
+            sweep.set();
+            ASSERT_NO_FATAL_FAILURE(HoldUnder(way.source));
+            const double start = Read<double>(frequency, "STARt");
+            const double stop = Read<double>(frequency, "STOP");
+            ASSERT_NE(std::stod(FifteenDigits(start)), start);
+            store("cs");
+            const std::vector<std::array<TComplex, 2>> measured = MeasuredPoints();
+            const std::vector<double> heldData = Numbers(kData, "SDATa");
+            const uint64_t sweeps = Scanner().CompletedSweeps();
+            const int taken = records;
+            if (way.fromTheKeys) {
+                ui.fileAnswers.push_back(home.DataFolder() + "State/cs.cfg");
+                MainFrm->KeyHandlers().Click("btRecallSetupClick")(&key);
+                // The pass the keys start has measured nothing yet.
+                EXPECT_EQ(MeasuredPoints(), measured);
+                if (way.source == kTriggerBus) {
+                    EXPECT_EQ(Scanner().Sweeping(), kSweepArmed);
+                    Ok(Request("/SCPI/IEEE4882", "", "TRG"));
+                }
+                ASSERT_TRUE(loop.PumpUntil(
+                    [&] {
+                        loop.PumpFor(5);
+                        return Scanner().CompletedSweeps() > sweeps && Scanner().Sweeping() == kSweepIdle;
+                    },
+                    60000));
+                EXPECT_GT(records, taken);
+            } else {
+                recall("cs");
+                EXPECT_EQ(Scanner().Sweeping(), kSweepIdle);
+                EXPECT_EQ(MeasuredPoints(), measured);
+                if (way.source == kTriggerBus)
+                    Ok(Request("/SCPI/IEEE4882", "", "TRG"));
+                WaitLongerThanAPass();
+                EXPECT_EQ(Scanner().CompletedSweeps(), sweeps);
+                EXPECT_EQ(records, taken);
+                EXPECT_EQ(MeasuredPoints(), measured);
+            }
+            EXPECT_EQ(Read<double>(frequency, "STARt"), start);
+            EXPECT_EQ(Read<double>(frequency, "STOP"), stop);
+            EXPECT_EQ(Scanner().TriggerMode(), kTriggerHold);
+            const std::vector<double> shown = Numbers(kData, "SDATa");
+            ASSERT_NO_FATAL_FAILURE(SingleSweep());
+            ExpectNear(shown, Numbers(kData, "SDATa"), 1e-9);
+            ExpectNear(shown, heldData, 1e-9);
+        }
+    }
+
+    // A start that differs: nothing of its points measured yet.
+    ASSERT_NO_FATAL_FAILURE(HoldUnder(kTriggerBus));
+    const double start = Read<double>(frequency, "STARt");
+    Ok(Set(frequency, "STARt", start + 1e5));
+    store("moved");
+    Ok(Set(frequency, "STARt", start));
+    ASSERT_NO_FATAL_FAILURE(SingleSweep());
+    recall("moved");
+    const std::vector<std::array<TComplex, 2>> fresh(21, {TComplex(kFreshPointValue, 0.0),
+                                                          TComplex(kFreshPointValue, 0.0)});
+    EXPECT_EQ(MeasuredPoints(), fresh);
+}
+
+// The segment table in force recalled from its file on a held segment sweep,
+// over the bus and from the keys (Segment Table > Recall), with and without an
+// IF bandwidth column and when the table in force came from that very file:
+// the table and the frequencies read as before, every point keeps what it
+// measured, as a new pass reads it, and nothing is armed or measured, under
+// the bus trigger and under the internal one.
+TEST_F(HeldSweepTraceTest, TheSegmentTableInForceRecalledFromItsFileKeepsTheHeldPoints)
+{
+    const std::string sense = "/SCPI/SENSe1/";
+    const auto storeTable = [&] { Ok(Request("/SCPI/MMEMory/STORe", "", "SEGMent", {std::string("same")})); };
+    const auto loadTable = [&] { Ok(Request("/SCPI/MMEMory/LOAD", "", "SEGMent", {std::string("same")})); };
+    const std::vector<double> plain{5, 0, 0, 0, 0, 0, 2, 100e6, 300e6, 11, 600e6, 900e6, 15};
+    const std::vector<double> bandwidths{5, 0, 1, 0, 0, 0, 2, 100e6, 300e6, 11, 1000, 600e6, 900e6, 15, 3000};
+    const struct {
+        const char* name;
+        const std::vector<double>& table;
+        bool fromTheFile;
+    } tables[] = {
+        {"no columns", plain, false},
+        {"an IF bandwidth column", bandwidths, false},
+        {"the table in force from that file", bandwidths, true},
+    };
+    const struct {
+        const char* name;
+        uint8_t source;
+        bool fromTheKeys;
+    } ways[] = {
+        {"over the bus, under the bus trigger", kTriggerBus, false},
+        {"over the bus, under the internal trigger", kTriggerInternal, false},
+        {"from the keys, under the bus trigger", kTriggerBus, true},
+        {"from the keys, under the internal trigger", kTriggerInternal, true},
+    };
+    Ok(Set(sense + "SWEep", "TYPE", std::string("SEGM")));
+    CountRecords();
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.name);
+        for (const auto& way : ways) {
+            SCOPED_TRACE(way.name);
+            Ok(Set(sense + "SEGMent", "DATA", t.table));
+            if (t.fromTheFile) {
+                storeTable();
+                Ok(Set(sense + "SEGMent", "DATA", plain));
+                loadTable();
+            }
+            ASSERT_NO_FATAL_FAILURE(HoldUnder(way.source));
+            if (!t.fromTheFile)
+                storeTable();
+            const std::vector<double> segments = Numbers(sense + "SEGMent", "DATA");
+            const std::vector<double> frequencies = Numbers(sense + "FREQuency", "DATA");
+            ASSERT_EQ(frequencies.size(), 26u);
+            const std::vector<std::array<TComplex, 2>> measured = MeasuredPoints();
+            const uint64_t sweeps = Scanner().CompletedSweeps();
+            const int taken = records;
+            if (way.fromTheKeys) {
+                ui.fileAnswers.push_back(home.DataFolder() + "Segment/same.seg");
+                const TKeySender key{"", 0};
+                MainFrm->KeyHandlers().Click("btSegmLoadClick")(&key);
+            } else {
+                loadTable();
+            }
+            EXPECT_EQ(Scanner().Sweeping(), kSweepIdle);
+            EXPECT_EQ(MeasuredPoints(), measured);
+            if (way.source == kTriggerBus)
+                Ok(Request("/SCPI/IEEE4882", "", "TRG"));
+            WaitLongerThanAPass();
+            EXPECT_EQ(Scanner().CompletedSweeps(), sweeps);
+            EXPECT_EQ(records, taken);
+            EXPECT_EQ(MeasuredPoints(), measured);
+            EXPECT_EQ(Numbers(sense + "SEGMent", "DATA"), segments);
+            EXPECT_EQ(Numbers(sense + "FREQuency", "DATA"), frequencies);
+            EXPECT_EQ(Scanner().TriggerMode(), kTriggerHold);
+            const std::vector<double> shown = Numbers(kData, "SDATa");
+            ASSERT_NO_FATAL_FAILURE(SingleSweep());
+            ExpectNear(shown, Numbers(kData, "SDATa"), 1e-9);
+        }
+    }
+}
+
+// A state recalled over the bus that differs from the held sweep only in
+// settings whose setters keep the held points: the IF bandwidth, the point
+// delay, averaging switched, its factor, the common IF bandwidth of a
+// segment or power sweep, a segment's own IF bandwidth, the IF bandwidth of
+// channel 2 of two. Each setter keeps the points and arms a pass or not (the
+// factor with averaging off arms nothing); the state recalled back keeps every
+// point of every channel too, reading what a new pass reads, and arms a pass
+// exactly where its setters do. Under the internal trigger a pass is measured
+// exactly there.
+TEST_F(HeldSweepTraceTest, AStateDifferingInSettingsThatKeepThePointsKeepsThemAndArmsWhereItsSettersDo)
+{
+    const std::string sense = "/SCPI/SENSe1/", sense2 = "/SCPI/SENSe2/";
+    const auto store = [&] { Ok(Request("/SCPI/MMEMory/STORe", "", "STATe", {std::string("two")})); };
+    const auto recall = [&] { Ok(Request("/SCPI/MMEMory/LOAD", "", "STATe", {std::string("two")})); };
+    const auto bandwidth = [&](const std::string& channel, double hz) {
+        return [=, this] { Ok(Set(channel + "BANDwidth", "RESolution", hz)); };
+    };
+    const auto averaging = [&](bool on, int64_t factor) {
+        return [=, this] {
+            Ok(Set(sense + "AVERage", "COUNt", factor));
+            Ok(Set(sense + "AVERage", "STATe", on));
+        };
+    };
+    const auto segments = [&](const std::vector<double>& table) {
+        return [=, this] {
+            Ok(Set(sense + "SEGMent", "DATA", table));
+            Ok(Set(sense + "SWEep", "TYPE", std::string("SEGM")));
+        };
+    };
+    const std::vector<double> plainTable{5, 0, 0, 0, 0, 0, 2, 100e6, 300e6, 11, 600e6, 900e6, 15};
+    const std::vector<double> bandwidthTable{5, 0, 1, 0, 0, 0, 2, 100e6, 300e6, 11, 1000, 600e6, 900e6, 15, 3000};
+    std::vector<double> otherBandwidths = bandwidthTable;
+    otherBandwidths.back() = 300;
+    const struct Case {
+        const char* name;
+        std::function<void()> sweep, setters;
+        bool arms;
+        const char* data = kData; // the channel's trace data
+    } cases[] = {
+        {"the IF bandwidth", [] {}, bandwidth(sense, 1000), true},
+        {"the point delay", [] {}, [&] { Ok(Set(sense + "SWEep/POINt", "TIME", 1e-3)); }, true},
+        {"averaging switched on", [] {}, [&] { Ok(Set(sense + "AVERage", "STATe", true)); }, true},
+        {"averaging switched off", averaging(true, 2), [&] { Ok(Set(sense + "AVERage", "STATe", false)); }, true},
+        {"the averaging factor, averaging off", [] {}, [&] { Ok(Set(sense + "AVERage", "COUNt", int64_t{4})); },
+         false},
+        {"the averaging factor, averaging on", averaging(true, 2),
+         [&] { Ok(Set(sense + "AVERage", "COUNt", int64_t{3})); }, true},
+        {"the common IF bandwidth of a segment sweep", segments(plainTable), bandwidth(sense, 1000), true},
+        {"a segment's own IF bandwidth", segments(bandwidthTable),
+         [&] { Ok(Set(sense + "SEGMent", "DATA", otherBandwidths)); }, true},
+        {"the common IF bandwidth of a power sweep", [&] { Ok(Set(sense + "SWEep", "TYPE", std::string("POW"))); },
+         bandwidth(sense, 1000), true},
+        {"the IF bandwidth of channel 2 of two",
+         [&] {
+             Ok(Set("/SCPI/DISPlay", "SPLit", int64_t{2}));
+             Ok(Request("/SCPI/DISPlay/WINDow2", "", "ACTivate"));
+             Ok(Set(sense2 + "SWEep", "POINts", int64_t{51}));
+             bandwidth(sense2, 3000)();
+         },
+         bandwidth(sense2, 1000), true, "/SCPI/CALCulate2/SELected/DATA"},
+    };
+    CountRecords();
+    for (const uint8_t source : {kTriggerBus, kTriggerInternal}) {
+        SCOPED_TRACE(source == kTriggerBus ? "under the bus trigger" : "under the internal trigger");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            // 51 points at 3 kHz, no delay, no averaging, one channel.
+            Ok(Set("/SCPI/DISPlay", "SPLit", int64_t{1}));
+            Ok(Set(sense + "SWEep", "TYPE", std::string("LIN")));
+            Ok(Set(sense + "SWEep", "POINts", int64_t{51}));
+            Ok(Set(sense + "SWEep/POINt", "TIME", 0.0));
+            bandwidth(sense, 3000)();
+            averaging(false, 10)();
+            c.sweep();
+            ASSERT_NO_FATAL_FAILURE(HoldUnder(source));
+            store();
+            std::vector<std::array<TComplex, 2>> measured = ShownChannelsMeasured();
+
+            // The setters keep the points, and arm or start a pass or not.
+            uint64_t sweeps = Scanner().CompletedSweeps();
+            c.setters();
+            if (source == kTriggerBus) {
+                EXPECT_EQ(ShownChannelsMeasured(), measured);
+                EXPECT_EQ(Scanner().Sweeping() == kSweepArmed, c.arms);
+                if (c.arms)
+                    ASSERT_NO_FATAL_FAILURE(SweepOnce());
+            } else {
+                // A pass measuring them again may have begun.
+                EXPECT_TRUE(SameMeasurement(ShownChannelsMeasured(), measured));
+                ASSERT_NO_FATAL_FAILURE(Settle());
+                EXPECT_EQ(Scanner().CompletedSweeps() > sweeps, c.arms);
+            }
+
+            // The state recalled back does what they do.
+            measured = ShownChannelsMeasured();
+            sweeps = Scanner().CompletedSweeps();
+            const int taken = records;
+            recall();
+            if (source == kTriggerBus) {
+                EXPECT_EQ(ShownChannelsMeasured(), measured);
+                EXPECT_EQ(Scanner().Sweeping() == kSweepArmed, c.arms);
+            }
+            EXPECT_TRUE(SameMeasurement(ShownChannelsMeasured(), measured));
+            const std::vector<double> shown = Numbers(c.data, "SDATa");
+            ASSERT_FALSE(shown.empty());
+            if (source == kTriggerBus)
+                Ok(Request("/SCPI/IEEE4882", "", "TRG"));
+            ASSERT_NO_FATAL_FAILURE(Settle());
+            WaitLongerThanAPass();
+            EXPECT_EQ(Scanner().CompletedSweeps() > sweeps, c.arms);
+            EXPECT_EQ(records > taken, c.arms);
+            EXPECT_TRUE(SameMeasurement(ShownChannelsMeasured(), measured));
+            EXPECT_EQ(Scanner().TriggerMode(), kTriggerHold);
+            ASSERT_NO_FATAL_FAILURE(SingleSweep());
+            ExpectNear(shown, Numbers(c.data, "SDATa"), 1e-9);
+        }
+    }
 }
 
 // A network lost on a port in use (its file named anew as "" or as a
@@ -1053,8 +1421,8 @@ TEST_F(HeldSweepTraceTest, ANetworkLostOnAPortInUseLeavesTheHeldTraceAsANewPassS
     Ok(Set(kMarker, "STATe", true));
     Ok(Set(kMarker, "X", 150e6));
     Ok(Set(snp + "/TYPE", "S2P", std::vector<double>{1, 2}));
-    const TMeasurement& trace = *Traces().GetActiveMeasurement();
-    const auto title = [&trace] { return ComposeTagGroup(TagsOf(trace)); };
+    // Read anew each time: a recalled state builds the trace list anew.
+    const auto title = [this] { return ComposeTagGroup(TagsOf(*Traces().GetActiveMeasurement())); };
     int exports = 0;
     const auto read = [&] {
         const std::string name = "export" + std::to_string(++exports);

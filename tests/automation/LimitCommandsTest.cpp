@@ -1,5 +1,6 @@
 #include "automation/AutoErrors.h"
 #include "tests/automation/AutomationFixture.h"
+#include "tests/support/TestEnv.h"
 #include "traces/LimitLine.h"
 #include "traces/MeasureList.h"
 #include "traces/Measurement.h"
@@ -230,6 +231,46 @@ TEST_F(LimitCommandsTest, RippleTableAndReport)
     // A limit equal to the measured ripple does not fail.
     ExpectSet(kRipple, "DATA", std::vector<double>{1, 1, 1.4e8, 1.6e8, report[2]});
     EXPECT_EQ(Numbers(kRipple + std::string("/REPort"), "DATA")[3], 0);
+}
+
+// A line loaded from its file is tested over the points shown at once, as a
+// table put by DATA is: a held sweep sends no pass that would test it.
+TEST_F(LimitCommandsTest, ALineLoadedFromItsFileGivesTheVerdictAndReportOfThePointsShownAtOnce)
+{
+    FreshHome home;
+    // -20 dB everywhere but about -6 dB at 150 MHz.
+    Measure([](int i) { return i == 50 ? 0.5 : 0.1; });
+    const struct Case {
+        const char* what;
+        const char* node;
+        const char* file;
+        std::vector<double> saved;
+        std::vector<double> between;
+    } cases[] = {
+        {"a failing limit line over a cleared table", kLimit, "LIMit", {1, 1, 1e8, 3e8, -10, -10}, {0}},
+        {"a passing limit line over a failing one", kLimit, "LIMit", {1, 1, 1e8, 3e8, 0, 0},
+         {1, 1, 1e8, 3e8, -10, -10}},
+        {"a failing ripple limit over a cleared table", kRipple, "RLIMit", {1, 1, 1e8, 3e8, 1}, {0}},
+        {"a passing ripple limit over a failing one", kRipple, "RLIMit", {1, 1, 1e8, 3e8, 40}, {1, 1, 1e8, 3e8, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string report = c.node + std::string("/REPort");
+        ExpectSet(c.node, "STATe", true);
+        ExpectSet(c.node, "DATA", c.saved);
+        const bool fail = Value<bool>(c.node, "FAIL");
+        const std::vector<double> failing = Numbers(report, "DATA");
+        EXPECT_TRUE(Call("SCPI/MMEMory/STORe", c.file, {std::string("held")}).Ok());
+        ExpectSet(c.node, "DATA", c.between);
+        ASSERT_NE(Value<bool>(c.node, "FAIL"), fail);
+
+        EXPECT_TRUE(Call("SCPI/MMEMory/LOAD", c.file, {std::string("held")}).Ok());
+        EXPECT_EQ(Numbers(c.node, "DATA"), c.saved);
+        EXPECT_EQ(Value<bool>(c.node, "FAIL"), fail);
+        EXPECT_EQ(Numbers(report, "DATA"), failing);
+        if (c.node == std::string(kLimit))
+            EXPECT_EQ(Value<int64_t>(report, "POINts"), static_cast<int64_t>(failing.size()));
+    }
 }
 
 } // namespace

@@ -170,6 +170,15 @@ TEST_F(CalFileTest, RefusedStreamsLeaveTheSetAsItWas)
     damaged = good;
     damaged.resize(damaged.size() - 1);
     EXPECT_EQ(target.ReadCalStream(damaged), CalReadResult::Refused);
+    // A method no code names, on either port, CRCs fitting: a damaged set.
+    CalStreamContent content;
+    ASSERT_EQ(DecodeCalStream(good, content), CalStreamStatus::Accepted);
+    for (const std::array<int32_t, 2> methods :
+         {std::array<int32_t, 2>{255, 0}, {CalMethod::Solt1, 6}, {CalMethod::Count, CalMethod::RespT}}) {
+        content.Method = methods;
+        EXPECT_EQ(target.ReadCalStream(EncodeCalStream(content)), CalReadResult::Refused)
+            << methods[0] << " " << methods[1];
+    }
     EXPECT_EQ(target.ErrorTerms.get(), kept);
     EXPECT_EQ(target.Method, (std::array<uint8_t, 2>{5, 5}));
     EXPECT_EQ(target.CalTime, time);
@@ -188,7 +197,9 @@ TEST_F(CalFileTest, TermsThatDoNotFitTheSweepAreDropped)
     TCalibr back;
     EXPECT_EQ(back.ReadCalStream(EncodeCalStream(c)), CalReadResult::NoMatchingTerms);
     EXPECT_FALSE(back.ErrorTerms);
-    EXPECT_EQ(back.Method, (std::array<uint8_t, 2>{5, 5}));
+    // No terms, no method: none is applied.
+    EXPECT_EQ(back.Method, (std::array<uint8_t, 2>{0, 0}));
+    EXPECT_EQ(back.GetMethodTag(0), "");
     EXPECT_EQ(back.Params.NPoints, 21);
 
     c.Items[7].Stimulus = stimulus + 0.000009;

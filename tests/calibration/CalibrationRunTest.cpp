@@ -441,7 +441,9 @@ TEST_F(CalibrationRunTest, ARecalledCalibrationFileDropsTheStandardsHeld)
         EXPECT_EQ(calibrator.LoadUserCalibration(c.path), c.result);
         EXPECT_EQ(changes, 1);
         ExpectNoStandards();
-        EXPECT_EQ(User().Method, (std::array<uint8_t, 2>{CalMethod::None, CalMethod::RespT}));
+        // Terms that fit no sweep bring no method either.
+        const uint8_t thruMethod = c.result == CalReadResult::Loaded ? CalMethod::RespT : CalMethod::None;
+        EXPECT_EQ(User().Method, (std::array<uint8_t, 2>{CalMethod::None, thruMethod}));
         EXPECT_EQ(User().Params.MinFrequency, 150.0);
         EXPECT_EQ(User().Params.NPoints, 11);
 

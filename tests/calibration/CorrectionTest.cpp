@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
 
 namespace zl {
 namespace {
@@ -158,6 +161,83 @@ TEST_F(CorrectionTest, ValuesAtTheThresholdAreNotStored)
     cal.ApplyUserCorrection(-1, x, y, -1, f);
     EXPECT_EQ(x, TComplex(0.5, 0.5));
     EXPECT_EQ(y, TComplex(0.25, 0));
+}
+
+// Terms that are finite but huge, as an edited file can hold them, make a
+// quotient or a product of the correction overflow. Each term of each
+// method set so, one at a time, in the user or the factory set: no point
+// becomes infinite or NaN, and a value whose correction is not finite keeps
+// what it came with, as one whose correction is too small does.
+TEST_F(CorrectionTest, TermsThatOverflowLeaveEveryPointFinite)
+{
+    const struct Method {
+        const char* name;
+        std::vector<int> standards;
+        int code;
+    } methods[] = {
+        {"RESPT", {CalStdType::Thru}, CalMethod::RespT},
+        {"RESPO", {CalStdType::Open}, CalMethod::RespO},
+        {"RESPS", {CalStdType::Short}, CalMethod::RespS},
+        {"SOLT1", {CalStdType::Short, CalStdType::Open, CalStdType::Load}, CalMethod::Solt1},
+        {"1PATH", {CalStdType::Short, CalStdType::Open, CalStdType::Load, CalStdType::Thru}, CalMethod::OnePath},
+    };
+    const struct Term {
+        const char* name;
+        std::function<void(TCalPoint&, const TComplex&)> set;
+    } terms[] = {
+        {"ER", [](TCalPoint& p, const TComplex& v) { p.SetReflectionTracking(0, v); }},
+        {"ED", [](TCalPoint& p, const TComplex& v) { p.SetDirectivity(0, v); }},
+        {"ES", [](TCalPoint& p, const TComplex& v) { p.SetSourceMatch(0, v); }},
+        {"ET", [](TCalPoint& p, const TComplex& v) { p.SetTransmissionTracking(1, v); }},
+    };
+    // A lossy path (tracking 0.5): 1e308 over it does not fit a double.
+    const auto tracking = [](double f) { return std::polar(0.5, -f * 0.012); };
+    // Readings all over the plane.
+    std::vector<TComplex> readings;
+    for (const double magnitude : {1e-3, 0.05, 0.3, 0.7, 1.0, 1.5})
+        for (int k = 0; k < 16; ++k)
+            readings.push_back(std::polar(magnitude, k * std::numbers::pi / 8));
+
+    for (const Method& method : methods)
+        for (const Term& term : terms)
+            for (const bool factory : {false, true})
+                for (const TComplex huge : {TComplex(1e308, -1e308), TComplex(-1e308, 1e308)}) {
+                    SCOPED_TRACE(std::string(method.name) + " " + term.name + (factory ? " factory " : " user ") +
+                                 (huge.real() > 0 ? "1e308-1e308j" : "-1e308+1e308j"));
+                    for (TCalibr* target : {cal.UserCalibration.get(), cal.FactoryCalibration.get()})
+                        target->Clear();
+                    box = test::ErrorBox{};
+                    box.ER = tracking;
+                    TCalibr& set = factory ? *cal.FactoryCalibration : *cal.UserCalibration;
+                    for (int type : method.standards)
+                        Store(set, type, type == CalStdType::Thru ? 1 : 0, *sweep);
+                    ASSERT_FALSE(set.ComputeErrorTerms(0, 1, method.code, false));
+                    // The other set corrects as a one-path calibration does.
+                    if (factory)
+                        CalibrateOnePath(*cal.UserCalibration);
+                    TCalRange& e = *set.ErrorTerms;
+                    for (int i = 0; i < e.PointCount(); ++i)
+                        term.set(*e.CalPoint(i), huge);
+
+                    int infinite = 0;
+                    for (int i = 0; i + 1 < e.PointCount(); ++i) {
+                        const double lo = e.CalPoint(i)->Frequency, hi = e.CalPoint(i + 1)->Frequency;
+                        for (const double f : {lo, (lo + hi) / 2}) {
+                            for (size_t k = 0; k < readings.size(); ++k) {
+                                const TComplex m11 = readings[k], m21 = readings[(k * 7 + 3) % readings.size()];
+                                const auto [c11, c21] = Correct(m11, m21, f);
+                                if (!IsFinite(c11) || !IsFinite(c21))
+                                    ++infinite;
+                                if (!factory) {
+                                    // Stored only above the threshold, else as it came.
+                                    EXPECT_TRUE(c11 == m11 || std::abs(c11) > 1e-18) << c11;
+                                    EXPECT_TRUE(c21 == m21 || std::abs(c21) > 1e-18) << c21;
+                                }
+                            }
+                        }
+                    }
+                    EXPECT_EQ(infinite, 0);
+                }
 }
 
 TEST_F(CorrectionTest, ReceiverReadingsAreNormalisedByTheUserSet)

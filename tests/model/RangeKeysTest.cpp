@@ -4,16 +4,22 @@
 #include "model/SegmentKeys.h"
 #include "tests/model/DistinctParams.h"
 #include "tests/model/FixtureNetworks.h"
+#include "tests/model/RangeEventLog.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace zl {
 namespace {
+
+using test::RangeEventLog;
 
 // Every field of a range, the file names included (the stored form leaves them out).
 void ExpectSameSettings(const TRange& range, const RangeParam& expected, const TSegments& segments)
@@ -23,6 +29,84 @@ void ExpectSameSettings(const TRange& range, const RangeParam& expected, const T
     EXPECT_EQ(range.Params().EmbFile, expected.EmbFile);
     EXPECT_EQ(range.Segments(), segments);
 }
+
+// Every point of an enabled range measured, each value of its own: a held sweep.
+void HoldMeasured(TRange& range)
+{
+    range.SetEnabled(true);
+    for (int i = 0; i < range.PointCount(); ++i) {
+        for (int k : {0, 1})
+            range.SetPointSParam(k, i, std::polar(0.2 + 0.001 * i, 0.05 * i + k));
+        range.ProcessPoint(i);
+    }
+}
+
+std::vector<std::array<TComplex, 2>> Measured(const TRange& range)
+{
+    std::vector<std::array<TComplex, 2>> measured;
+    for (int i = 0; i < range.PointCount(); ++i)
+        measured.push_back(range.Point(i)->MeasuredSParam);
+    return measured;
+}
+
+std::vector<std::array<TComplex, 2>> Unmeasured(const TRange& range)
+{
+    const TComplex fresh(kFreshPointValue, 0.0);
+    return std::vector<std::array<TComplex, 2>>(static_cast<size_t>(range.PointCount()), {fresh, fresh});
+}
+
+bool PlanChanged(const std::vector<std::string>& events)
+{
+    return std::find(events.begin(), events.end(), "plan+busy") != events.end();
+}
+
+// Sweeps whose numbers a state file, writing 15 digits, gives back only equal
+// within the comparison's tolerance: each with the key of one such number and
+// the range's own value of it.
+struct RoundingSweep {
+    const char* name;
+    std::function<void(TRange&)> set;
+    const char* key;
+    std::function<double(const TRange&)> own;
+};
+double Start(const TRange& r) { return r.Params().MinFrequency; }
+const RoundingSweep kRoundingSweeps[] = {
+    {"centre 150.3 MHz, span 100.1 MHz",
+     [](TRange& r) {
+         r.SetPoints(21);
+         r.SetCenterFrequency(150.3);
+         r.SetSpanFrequency(100.1);
+     },
+     "MinFrequency", Start},
+    {"start 1e9/3 Hz",
+     [](TRange& r) {
+         r.SetPoints(21);
+         r.SetStartFrequency(1e3 / 3);
+     },
+     "MinFrequency", Start},
+    {"logarithmic from 1e9/3 Hz",
+     [](TRange& r) {
+         r.SetPoints(21);
+         r.SetStartFrequency(1e3 / 3);
+         r.SetSweepType(kSweepLog);
+     },
+     "MinFrequency", Start},
+    {"segments at thirds of a MHz",
+     [](TRange& r) {
+         r.SetSweepType(kSweepSegm);
+         r.SetSegmentStop(0, 700.0 / 3);
+         r.SetSegmentStart(0, 100.0 / 3);
+         r.SetSegmentPoints(0, 11);
+     },
+     "SegmentStart0", [](const TRange& r) { return r.GetSegmentStart(0); }},
+    {"a power sweep at 1e9/3 Hz",
+     [](TRange& r) {
+         r.SetSweepType(kSweepPow);
+         r.SetPoints(11);
+         r.SetCWFrequency(1e3 / 3);
+     },
+     "FixedFreq", [](const TRange& r) { return r.Params().FixedFreq; }},
+};
 
 const TSegments kDistinctSegments = {{10.0, 20.0, 11, 1000, 1.5, -12.0}, {30.0, 40.0, 21, 300, 0.0, -20.0}};
 
@@ -67,6 +151,164 @@ TEST(RangeKeysTest, EveryValueComesBackExactlyInTheBlocksKeyOrder)
     FOwned<TRange> loaded = CreateOwned<TRange>(nullptr);
     loaded->LoadRangeKeys(ini, "RangeView0Range");
     ExpectSameSettings(*loaded, test::DistinctParams(), kDistinctSegments);
+}
+
+// The block of the sweep in force, its numbers written to 15 digits, keeps the
+// held points and the range's own numbers: a setter given a number equal to
+// its own stores nothing. No plan change (a held sweep stays held); the points
+// show what they measured. The same block with that number moved starts the
+// points over.
+TEST(RangeKeysTest, ABlockOfTheSweepInForceKeepsTheHeldPointsThoughItsNumbersRound)
+{
+    for (const RoundingSweep& sweep : kRoundingSweeps) {
+        SCOPED_TRACE(sweep.name);
+        FOwned<TRange> range = CreateOwned<TRange>(nullptr);
+        sweep.set(*range);
+        HoldMeasured(*range);
+        const std::vector<std::array<TComplex, 2>> held = Measured(*range);
+        const std::vector<uint8_t> own = EncodeRangeParam(range->Params());
+        const TSegments ownSegments = range->Segments();
+        TFastIni block;
+        range->SaveRangeKeys(block, "R");
+        const double written = block.ReadFloat("R", sweep.key, 0.0);
+        const double kept = sweep.own(*range);
+        ASSERT_NE(written, kept);
+        ASSERT_TRUE(NearlyEqual(written, kept));
+
+        RangeEventLog log(*range);
+        range->SetAverageCount(3);
+        range->LoadRangeKeys(block, "R");
+        EXPECT_EQ(log.Take(), RangeEventLog::PointsEvents());
+        EXPECT_EQ(Measured(*range), held);
+        EXPECT_EQ(range->AverageCount(), 3);
+        EXPECT_EQ(EncodeRangeParam(range->Params()), own);
+        EXPECT_EQ(range->Segments(), ownSegments);
+
+        block.WriteFloat("R", sweep.key, kept + 0.01);
+        range->LoadRangeKeys(block, "R");
+        EXPECT_EQ(log.Take(), RangeEventLog::PlanEvents());
+        EXPECT_EQ(Measured(*range), Unmeasured(*range));
+    }
+}
+
+// A block that differs from the held sweep is its setters in one step: the
+// block of a sweep with some setters applied does to a held range what those
+// setters do to its twin. Where none of them moves a point the points keep
+// what they measured, at the new IF bandwidths and levels, and a plan change
+// (a pass started or armed) and a new average come exactly where the setters
+// bring them; where one moves a point, the points start over.
+TEST(RangeKeysTest, ABlockDoesToTheHeldPointsWhatItsSettersDo)
+{
+    const auto linear = [](TRange& r) {
+        r.SetPoints(51);
+        r.SetIFBandwidth(3000);
+    };
+    const auto averaging = [&](TRange& r) {
+        linear(r);
+        r.SetAverageEnabled(true);
+    };
+    const auto segments = [](TRange& r) {
+        r.SetSweepType(kSweepSegm);
+        r.SetSegmentStop(0, 300);
+        r.SetSegmentStart(0, 100);
+        r.SetSegmentPoints(0, 11);
+        r.InsertSegment(0);
+        r.SetSegmentStop(1, 900);
+        r.SetSegmentStart(1, 600);
+        r.SetSegmentPoints(1, 15);
+    };
+    const auto columns = [&](TRange& r) {
+        segments(r);
+        r.SetSegmentListIFBW(true);
+        r.SetSegmentIFBW(1, 300);
+    };
+    const auto power = [](TRange& r) {
+        r.SetSweepType(kSweepPow);
+        r.SetPoints(11);
+    };
+    const auto rounding = [](TRange& r) {
+        r.SetPoints(21);
+        r.SetCenterFrequency(150.3);
+        r.SetSpanFrequency(100.1);
+    };
+    const struct Case {
+        const char* name;
+        std::function<void(TRange&)> sweep, setters;
+        bool keeps, plan;
+    } cases[] = {
+        {"the IF bandwidth", linear, [](TRange& r) { r.SetIFBandwidth(1000); }, true, true},
+        {"the point delay", linear, [](TRange& r) { r.SetMeasDelay(1); }, true, true},
+        {"averaging on", linear, [](TRange& r) { r.SetAverageEnabled(true); }, true, true},
+        {"averaging off", averaging, [](TRange& r) { r.SetAverageEnabled(false); }, true, true},
+        {"the factor with averaging off", linear, [](TRange& r) { r.SetAverageFactor(4); }, true, false},
+        {"the factor with averaging on", averaging, [](TRange& r) { r.SetAverageFactor(4); }, true, true},
+        {"the level and the slope", linear,
+         [](TRange& r) {
+             r.SetOutputPower(-20);
+             r.SetPowerSlope(1);
+         },
+         true, true},
+        {"the IF bandwidth, the sweep's numbers rounding", rounding, [](TRange& r) { r.SetIFBandwidth(1000); },
+         true, true},
+        {"the common IF bandwidth of a segment sweep", segments, [](TRange& r) { r.SetIFBandwidth(300); }, true,
+         true},
+        {"a segment's own IF bandwidth", columns, [](TRange& r) { r.SetSegmentIFBW(1, 1000); }, true, true},
+        {"the IF bandwidth column on", segments, [](TRange& r) { r.SetSegmentListIFBW(true); }, true, true},
+        {"a segment's level and delay", segments,
+         [](TRange& r) {
+             r.SetSegmentPower(0, -20);
+             r.SetSegmentDelay(1, 2);
+         },
+         true, true},
+        {"the table shown as centre and span", segments, [](TRange& r) { r.SetSegmentCenterPriority(true); },
+         true, false},
+        {"the common IF bandwidth of a power sweep", power, [](TRange& r) { r.SetIFBandwidth(300); }, true, true},
+        {"the stop frequency", linear, [](TRange& r) { r.SetStopFrequency(800); }, false, true},
+        {"the IF bandwidth and the points", linear,
+         [](TRange& r) {
+             r.SetIFBandwidth(1000);
+             r.SetPoints(31);
+         },
+         false, true},
+        {"a segment's stop", segments, [](TRange& r) { r.SetSegmentStop(0, 250); }, false, true},
+        {"the power sweep's start", power, [](TRange& r) { r.SetStartPower(-30); }, false, true},
+        {"the sweep type", linear, [](TRange& r) { r.SetSweepType(kSweepLog); }, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FOwned<TRange> target = CreateOwned<TRange>(nullptr);
+        c.sweep(*target);
+        c.setters(*target);
+        TFastIni block;
+        target->SaveRangeKeys(block, "R");
+
+        FOwned<TRange> bySetters = CreateOwned<TRange>(nullptr);
+        FOwned<TRange> byRecall = CreateOwned<TRange>(nullptr);
+        for (TRange* range : {bySetters.get(), byRecall.get()}) {
+            c.sweep(*range);
+            HoldMeasured(*range);
+            range->SetAverageCount(2);
+        }
+        const std::vector<std::array<TComplex, 2>> held = Measured(*byRecall);
+        RangeEventLog setterLog(*bySetters);
+        RangeEventLog recallLog(*byRecall);
+        c.setters(*bySetters);
+        byRecall->LoadRangeKeys(block, "R");
+
+        EXPECT_EQ(Measured(*byRecall), c.keeps ? held : Unmeasured(*byRecall));
+        EXPECT_EQ(Measured(*bySetters), Measured(*byRecall));
+        EXPECT_EQ(PlanChanged(recallLog.Take()), c.plan);
+        EXPECT_EQ(PlanChanged(setterLog.Take()), c.plan);
+        EXPECT_EQ(byRecall->AverageCount(), bySetters->AverageCount());
+        EXPECT_EQ(EncodeRangeParam(byRecall->Params()), EncodeRangeParam(bySetters->Params()));
+        EXPECT_EQ(byRecall->Segments(), bySetters->Segments());
+        ASSERT_EQ(byRecall->PointCount(), bySetters->PointCount());
+        for (int i = 0; i < byRecall->PointCount(); ++i) {
+            EXPECT_EQ(byRecall->Point(i)->IFBW, bySetters->Point(i)->IFBW) << i;
+            EXPECT_EQ(byRecall->Point(i)->Power, bySetters->Point(i)->Power) << i;
+            EXPECT_EQ(byRecall->GetPointDelay(i), bySetters->GetPointDelay(i)) << i;
+        }
+    }
 }
 
 TEST(RangeKeysTest, MissingKeysTakeTheirFixedDefaultsNotTheCurrentSettings)

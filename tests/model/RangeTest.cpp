@@ -7,6 +7,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace zl {
 namespace {
@@ -125,6 +127,29 @@ TEST_F(RangeTest, UnchangedSetKeepsThePointsUnlessForced)
     Apply([](RangeParam&) {}, /*force=*/true);
     EXPECT_EQ(log.Take(), RangeEventLog::PlanEvents());
     EXPECT_EQ(range->PointCount(), 201);
+}
+
+// How the segment table is shown is no part of the sweep: a set that differs
+// only there takes it without a new plan, as the table's key does, in a
+// segment sweep showing the points anew, elsewhere only the change.
+TEST_F(RangeTest, ASetDifferingOnlyInHowTheTableIsShownKeepsThePoints)
+{
+    const struct {
+        uint8_t mode;
+        std::vector<std::string> events;
+    } cases[] = {{kSweepSegm, {"points", "change"}}, {kSweepLin, RangeEventLog::ChangeOnly()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int{c.mode});
+        range = CreateOwned<TRange>(nullptr);
+        range->SetSweepType(c.mode);
+        range->SetEnabled(true);
+        RangeEventLog log(*range);
+        range->Point(0)->PowerLevel = 5.0; // a rebuilt point would not keep it
+        Apply([](RangeParam& p) { p.SegmentCenterPriority = true; });
+        EXPECT_EQ(log.Take(), c.events);
+        EXPECT_TRUE(range->Params().SegmentCenterPriority);
+        EXPECT_EQ(range->Point(0)->PowerLevel, 5.0);
+    }
 }
 
 TEST_F(RangeTest, PointsAreLimitedWhenApplied)

@@ -2,11 +2,16 @@
 #include "model/Range.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
+#include "tests/model/RangeEventLog.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace zl {
 namespace {
@@ -14,6 +19,14 @@ namespace {
 class SegmentFileTest : public ::testing::Test {
 protected:
     std::string SegmentFolder() const { return home.DataFolder() + "Segment/"; }
+    // A segment sweep, with the IF bandwidth, power and delay columns or without.
+    static RangeParam Segmented(bool columns)
+    {
+        RangeParam p;
+        p.SweepMode = kSweepSegm;
+        p.SegmentListIFBW = p.SegmentListPower = p.SegmentListDelay = columns;
+        return p;
+    }
 
     test::FreshHome home;
     FOwned<TRange> range = CreateOwned<TRange>(nullptr);
@@ -70,6 +83,121 @@ TEST_F(SegmentFileTest, ATableComesBackWithItsFlagsAndSwitchesToTheSegmentSweepA
     EXPECT_EQ(other->Params().NPoints, 51);
     EXPECT_DOUBLE_EQ(other->Params().MinFrequency, 5.0);
     EXPECT_EQ(other->PointCount(), 11 + 21 + 101);
+}
+
+// The file of the table in force, loaded on a held segment sweep, is no
+// change: no event, no plan change, the points keep what they measured; with
+// and without columns, and when the table in force came from that file. A
+// file that differs only in showing the table as centre and span takes that
+// as the key does, the points kept.
+TEST_F(SegmentFileTest, TheFileOfTheTableInForceKeepsTheHeldPoints)
+{
+    const TSegments table = {{100.0, 300.0, 11, 1000, 0.0, -10.0}, {600.0, 900.0, 15, 3000, 1.5, -20.0}};
+    const struct {
+        const char* name;
+        std::function<void()> tableInForce;
+        bool centreAndSpan; // the file's only difference
+        std::vector<std::string> events;
+    } cases[] = {
+        {"no columns", [&] { range->ApplyParams(true, table, Segmented(false)); }, false, {}},
+        {"IF bandwidth, power and delay columns", [&] { range->ApplyParams(true, table, Segmented(true)); }, false,
+         {}},
+        {"the table in force from that file",
+         [&] {
+             FOwned<TRange> source = CreateOwned<TRange>(nullptr);
+             source->ApplyParams(true, table, Segmented(true));
+             source->SaveSegmentFile("same");
+             range->LoadSegmentFile("same");
+         },
+         false, {}},
+        {"the file shows the table as centre and span", [&] { range->ApplyParams(true, table, Segmented(true)); },
+         true, {"points", "change"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        range = CreateOwned<TRange>(nullptr);
+        c.tableInForce();
+        ASSERT_EQ(range->Params().SweepMode, kSweepSegm);
+        range->SetSegmentCenterPriority(c.centreAndSpan);
+        range->SaveSegmentFile("same");
+        range->SetSegmentCenterPriority(false);
+        range->SetEnabled(true);
+        std::vector<std::array<TComplex, 2>> held;
+        for (int i = 0; i < range->PointCount(); ++i) {
+            for (int k : {0, 1})
+                range->SetPointSParam(k, i, TComplex(0.1 * k, 0.01 * i));
+            range->ProcessPoint(i);
+            held.push_back(range->Point(i)->MeasuredSParam);
+        }
+        const std::vector<uint8_t> before = EncodeRangeParam(range->Params());
+        test::RangeEventLog log(*range);
+        range->LoadSegmentFile("same");
+        EXPECT_EQ(log.Take(), c.events);
+        EXPECT_EQ(range->Params().SegmentCenterPriority, c.centreAndSpan);
+        range->SetSegmentCenterPriority(false);
+        EXPECT_EQ(EncodeRangeParam(range->Params()), before);
+        EXPECT_EQ(range->Segments(), table);
+        ASSERT_EQ(range->PointCount(), static_cast<int>(held.size()));
+        for (int i = 0; i < range->PointCount(); ++i)
+            EXPECT_EQ(range->Point(i)->MeasuredSParam, held[static_cast<size_t>(i)]) << i;
+    }
+}
+
+// A file that differs from the segment sweep in force is taken as the
+// segment keys would take its differences one by one: a column or its switch
+// keeps what the points measured and starts a pass, as its key does; a
+// segment moved starts the points over. Each load is checked against a twin
+// range that took the same difference from its key.
+TEST_F(SegmentFileTest, AFileDifferingFromTheTableInForceDoesWhatItsKeysDo)
+{
+    const TSegments table = {{100.0, 300.0, 11, 1000, 0.0, -10.0}, {600.0, 900.0, 15, 3000, 1.5, -20.0}};
+    const struct {
+        const char* name;
+        bool columns;
+        std::function<void(TRange&)> key;
+    } cases[] = {
+        {"a segment's IF bandwidth", true, [](TRange& r) { r.SetSegmentIFBW(1, 300); }},
+        {"a segment's delay", true, [](TRange& r) { r.SetSegmentDelay(0, 2.0); }},
+        {"a segment's level", true, [](TRange& r) { r.SetSegmentPower(1, -30.0); }},
+        {"the IF bandwidth column switched on", false, [](TRange& r) { r.SetSegmentListIFBW(true); }},
+        {"the delay column switched off", true, [](TRange& r) { r.SetSegmentListDelay(false); }},
+        {"a segment's stop moved", false, [](TRange& r) { r.SetSegmentStop(0, 310.0); }},
+    };
+    // What each point measured, and at which IF bandwidth and level.
+    using TPointState = std::tuple<std::array<TComplex, 2>, int32_t, double>;
+    const auto Points = [](const TRange& r) {
+        std::vector<TPointState> points;
+        for (int i = 0; i < r.PointCount(); ++i)
+            points.emplace_back(r.Point(i)->MeasuredSParam, r.Point(i)->IFBW, r.Point(i)->Power);
+        return points;
+    };
+    auto held = [&](bool columns) {
+        FOwned<TRange> r = CreateOwned<TRange>(nullptr);
+        r->ApplyParams(true, table, Segmented(columns));
+        r->SetEnabled(true);
+        for (int i = 0; i < r->PointCount(); ++i) {
+            for (int k : {0, 1})
+                r->SetPointSParam(k, i, TComplex(0.1 * k + 0.2, 0.01 * i));
+            r->ProcessPoint(i);
+        }
+        return r;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FOwned<TRange> twin = held(c.columns);
+        test::RangeEventLog twinLog(*twin);
+        c.key(*twin);
+        const std::vector<std::string> keyEvents = twinLog.Take();
+        twin->SaveSegmentFile("changed");
+
+        range = held(c.columns);
+        test::RangeEventLog log(*range);
+        range->LoadSegmentFile("changed");
+        EXPECT_EQ(log.Take(), keyEvents);
+        EXPECT_EQ(EncodeRangeParam(range->Params()), EncodeRangeParam(twin->Params()));
+        EXPECT_EQ(range->Segments(), twin->Segments());
+        EXPECT_EQ(Points(*range), Points(*twin));
+    }
 }
 
 TEST_F(SegmentFileTest, AnEmptySectionKeepsTheFlagsAndGivesTheDefaultSegment)

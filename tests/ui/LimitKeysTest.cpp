@@ -13,6 +13,7 @@
 #include "ui/keys/LimitTableView.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,85 @@ TEST_F(LimitKeysTest, SaveAndRestoreGoThroughTheDialogsAndTheLimitFolder)
     Click("btLimitSaveClick");
     EXPECT_EQ(dialogs.fileRequests.back().filters.front().pattern, "*.lim");
     EXPECT_TRUE(std::filesystem::exists(DataSubfolder("Limit", false) + "line.lim"));
+}
+
+// What the plot and the bus show of both tests: the verdicts, the failing
+// points and each ripple band as last tested.
+std::string Verdicts(const TMeasurement& trace)
+{
+    std::string text = trace.LimitLine()->LimitLinePassed() ? "limit pass;" : "limit fail;";
+    for (const FailSegment& f : trace.LimitLine()->FailSegments())
+        text += " " + std::to_string(f.Segment) + ":" + std::to_string(f.First) + "-" + std::to_string(f.Last);
+    text += trace.RippleLine()->RippleLinePassed() ? " ripple pass;" : " ripple fail;";
+    for (const int32_t p : trace.RippleLine()->FailPoints())
+        text += " " + std::to_string(p);
+    for (const RippleSegment& r : trace.RippleLine()->Segments())
+        text += r.Tested ? " band " + std::to_string(r.Min) + ".." + std::to_string(r.Max) : " untested";
+    return text;
+}
+
+// Restore Limit Table on a held sweep tests the restored table over the
+// points shown at once: no pass comes that would.
+TEST_F(LimitKeysTest, ARestoredTableGivesTheVerdictOfThePointsShownAtOnce)
+{
+    TRange& range = frm.ActiveChannel()->Range();
+    for (int i = 0; i < range.PointCount(); ++i)
+        range.Point(i)->SParam[0] = TComplex(i == range.PointCount() / 2 ? 0.5 : 0.1, 0.0);
+    Trace().Recalculate();
+    const double first = Trace().StimulusAt(0);
+    const double last = Trace().StimulusAt(range.PointCount() - 1);
+    // An upper line and a ripple band that the point in the middle breaks,
+    // or, set wide, does not.
+    auto failing = [&](bool fails) {
+        Click("btLimitAddClick");
+        Limit().SetEndArgument(0, last);
+        Limit().SetBegValue(0, fails ? -10 : 0);
+        Limit().SetEndValue(0, fails ? -10 : 0);
+        Limit().SetLimitType(0, kLimitMax);
+        Click("btRippleLimitAddClick");
+        Ripple().SetRippleBegArgument(0, first);
+        Ripple().SetRippleEndArgument(0, last);
+        Ripple().SetRippleLimit(0, fails ? 1 : 40);
+        Ripple().SetRippleType(0, kRippleOn);
+    };
+    auto clear = [&] {
+        Click("btLimitClearClick");
+        Click("btRippleLimitClearClick");
+    };
+    auto restore = [&] {
+        dialogs.fileAnswers.push_back(DataSubfolder("Limit", false) + "held.lim");
+        Click("btLimitLoadClick");
+        dialogs.fileAnswers.push_back(DataSubfolder("Limit", false) + "held.rlm");
+        Click("btRippleLimitLoadClick");
+    };
+    Click("btLimitTestOnClick");
+    Click("btRippleTestOnClick");
+    const struct Case {
+        const char* what;
+        bool saved;
+        std::function<void()> between;
+    } cases[] = {
+        {"failing tables over cleared ones", true, clear},
+        {"passing tables over failing ones", false,
+         [&] {
+             clear();
+             failing(true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear();
+        failing(c.saved);
+        const std::string saved = Verdicts(Trace());
+        dialogs.fileAnswers.push_back("held");
+        Click("btLimitSaveClick");
+        dialogs.fileAnswers.push_back("held");
+        Click("btRippleLimitSaveClick");
+        c.between();
+        ASSERT_NE(Verdicts(Trace()), saved);
+        restore();
+        EXPECT_EQ(Verdicts(Trace()), saved);
+    }
 }
 
 } // namespace

@@ -327,6 +327,15 @@ TEST_F(StateFileTest, ARecallKeyWhoseFileBringsNoCorrectionSaysSo)
         ini.WriteBinaryStream("Network analyzer", "CalibrationData", unfit);
         ini.UpdateFile();
     }
+    // A method no code names: refused as a damaged stream is.
+    ASSERT_EQ(DecodeCalStream(UserCal().WriteCalStream(), content), CalStreamStatus::Accepted);
+    content.Method[0] = 255;
+    Frm().SaveState("unknown");
+    {
+        TFastIni ini(StateFolder() + "unknown.cfg");
+        ini.WriteBinaryStream("Network analyzer", "CalibrationData", EncodeCalStream(content));
+        ini.UpdateFile();
+    }
     Frm().SetSaveType(0);
     Frm().SaveState("plain");
 
@@ -341,6 +350,7 @@ TEST_F(StateFileTest, ARecallKeyWhoseFileBringsNoCorrectionSaysSo)
         {"unfit.cal", "btRecallCalibrationClick", true, " brings no calibration correction."},
         {"unfit.cfg", "btStateCalibrationRecallClick", true, " brings no calibration correction."},
         {"plain.cfg", "btStateCalibrationRecallClick", true, " brings no calibration correction."},
+        {"unknown.cfg", "btStateCalibrationRecallClick", true, " brings no calibration correction."},
         {"unfit.cal", "btRecallCalibrationClick", false, " не содержит калибровочной коррекции."},
     };
     for (const auto& c : cases) {
@@ -360,6 +370,7 @@ TEST_F(StateFileTest, ARecallKeyWhoseFileBringsNoCorrectionSaysSo)
                 told.push_back(shown.kind + ": " + shown.text);
         if (c.told) {
             EXPECT_FALSE(UserCal().ErrorTerms);
+            EXPECT_EQ(UserCal().GetMethodTag(0), "");
             const std::string file = c.english ? "inform: The file " : "inform: Файл ";
             EXPECT_EQ(told, std::vector<std::string>{file + path + c.told});
         } else {

@@ -452,6 +452,13 @@ TRect TMainWindow::WindowBounds() { return ToTRect(frameGeometry()); }
 
 void TMainWindow::SetWindowBounds(const TRect& bounds)
 {
+    if (placeBeforeFullScreen_) {
+        // Full screen stays on; the place is the one its end gives back,
+        // with the frame it will have then.
+        const QMargins& m = placeBeforeFullScreen_->frame;
+        placeBeforeFullScreen_->outer = ToQRect(PlacedBounds(bounds, m.left() + m.right(), m.top() + m.bottom()));
+        return;
+    }
     // The frame's own share of the outer size stays what it is now.
     const QRect frame = frameGeometry();
     const int frameWidth = frame.width() - width();
@@ -459,6 +466,11 @@ void TMainWindow::SetWindowBounds(const TRect& bounds)
     const TRect placed = PlacedBounds(bounds, frameWidth, frameHeight);
     move(placed.Left, placed.Top);
     resize(std::max(1, placed.Width() - frameWidth), std::max(1, placed.Height() - frameHeight));
+}
+
+TRect TMainWindow::NormalBounds()
+{
+    return placeBeforeFullScreen_ ? ToTRect(placeBeforeFullScreen_->outer) : WindowBounds();
 }
 
 TRect TMainWindow::PlacedBounds(const TRect& bounds, int frameWidth, int frameHeight)

@@ -96,6 +96,7 @@ public:
     void SetChannelBounds(int index, const TRect& bounds) override;
     TRect WindowBounds() override;
     void SetWindowBounds(const TRect& bounds) override;
+    TRect NormalBounds() override;
     void Close() override;
     bool InNestedLoop() override;
     ISegmentTableView* SegmentTable() override;
@@ -142,8 +143,8 @@ private:
     std::array<TBorder*, kStatusCellCount> cells_{};
     std::array<QLabel*, kStatusCellCount> labels_{};
     std::array<QWidget*, kChannelSlots> channels_{};
-    // The outer place and the frame when full screen went on, for when it
-    // goes off.
+    // The outer place and the frame when full screen went on, or the place
+    // set since, for when it goes off; there while full screen is on.
     struct TFramedPlace {
         QRect outer;
         QMargins frame;

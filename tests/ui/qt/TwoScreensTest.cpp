@@ -1,5 +1,6 @@
 #include "display/ViewProperties.h"
 #include "model/ColorRoutines.h"
+#include "model/FastIni.h"
 #include "tests/support/TestEnv.h"
 #include "tests/ui/qt/ScriptedMainWindow.h"
 
@@ -12,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace zl {
@@ -39,13 +41,24 @@ std::string ScreenHoldingAll(const QRect& place)
     return {};
 }
 
-void WriteState(const test::FreshHome& home, const std::string& name, const QRect& place)
+void WriteState(const test::FreshHome& home, const std::string& name, const QRect& place, bool fullScreen = false)
 {
     std::filesystem::create_directories(home.DataFolder() + "State");
     test::WriteText(home.DataFolder() + "State/" + name + ".cfg",
                     "[Network analyzer]\r\nChannelCount=1\r\nLeft=" + std::to_string(place.x()) +
                         "\r\nTop=" + std::to_string(place.y()) + "\r\nWidth=" + std::to_string(place.width()) +
-                        "\r\nHeight=" + std::to_string(place.height()) + "\r\n");
+                        "\r\nHeight=" + std::to_string(place.height()) + "\r\n[ViewProperties]\r\nFullScreen=" +
+                        (fullScreen ? "1" : "0") + "\r\n");
+}
+
+// The place and the full-screen switch a state file holds.
+std::string StoredPlace(const test::FreshHome& home, const std::string& name)
+{
+    const TFastIni ini(home.DataFolder() + "State/" + name + ".cfg");
+    const QRect place(ini.ReadInteger("Network analyzer", "Left", -1), ini.ReadInteger("Network analyzer", "Top", -1),
+                      ini.ReadInteger("Network analyzer", "Width", -1),
+                      ini.ReadInteger("Network analyzer", "Height", -1));
+    return Text(place) + (ini.ReadBool("ViewProperties", "FullScreen", false) ? ", full screen" : "");
 }
 
 // Both screens with the window where it lies on them, as a user sees them.
@@ -150,6 +163,84 @@ TEST(TwoScreensTest, APlaceWiderThanItsScreenWholeOnBothIsKeptAtARecallAndThroug
         view.SetDefaults();
         QApplication::processEvents();
     }
+}
+
+// A place set from outside while full screen is on (a recall, from the bus
+// or the keys) is the window's own: full screen switched off by the state
+// gives it, and by the key afterwards as well. A state stored in full screen
+// holds the place full screen leaves, for the key to give back after the
+// state is recalled.
+TEST(TwoScreensTest, AStateRecalledInFullScreenTakesItsOwnPlaceAndOneStoredThereKeepsThePlaceFromBefore)
+{
+    DisplaySettings settings;
+    test::ScriptedMainWindow w({"English"});
+    const QRect a = QGuiApplication::primaryScreen()->geometry();
+    const QRect before(60, 50, 700, 500);
+    const QRect own(150, 120, 720, 520);
+    WriteState(w.home, "start", before, true);
+    WriteState(w.home, "own", own);
+    auto fullScreenKey = [&] {
+        w.window->PressKey("btFullScreen");
+        QApplication::processEvents();
+    };
+    auto place = [&] {
+        return w.window->windowFlags().testFlag(Qt::FramelessWindowHint) ? "full screen at " + Text(w.window->geometry())
+                                                                         : Text(w.window->frameGeometry());
+    };
+
+    // As the program starts from a Last.cfg stored in full screen.
+    w.frm.RecallState("start");
+    QApplication::processEvents();
+    ASSERT_EQ(place(), "full screen at " + Text(a));
+    w.frm.SaveState("stored");
+    EXPECT_EQ(StoredPlace(w.home, "stored"), Text(before) + ", full screen") << "stored in full screen";
+
+    const struct {
+        const char* how;
+        std::function<void()> recall;
+    } recalls[] = {
+        {"over the bus", [&] { w.frm.RecallState("own"); }},
+        {"from the keys",
+         [&] {
+             w.ui.fileAnswers.push_back(w.home.DataFolder() + "State/own.cfg");
+             w.window->PressKey("btRecallSetup");
+         }},
+    };
+    for (const auto& r : recalls) {
+        SCOPED_TRACE(r.how);
+        w.frm.RecallState("stored");
+        QApplication::processEvents();
+        ASSERT_EQ(place(), "full screen at " + Text(a));
+        r.recall();
+        QApplication::processEvents();
+        EXPECT_EQ(place(), Text(own)) << "recalled in full screen";
+        w.frm.SaveState("exit");
+        EXPECT_EQ(StoredPlace(w.home, "exit"), Text(own));
+        fullScreenKey();
+        EXPECT_EQ(place(), "full screen at " + Text(a));
+        fullScreenKey();
+        EXPECT_EQ(place(), Text(own)) << "the key on and off";
+    }
+
+    // Recalled with full screen off, the stored state goes full screen, and
+    // the key gives back the place it was stored from.
+    w.frm.RecallState("stored");
+    QApplication::processEvents();
+    EXPECT_EQ(place(), "full screen at " + Text(a));
+    fullScreenKey();
+    EXPECT_EQ(place(), Text(before)) << "the stored state recalled, the key off";
+    SaveDesktop(*w.window, "main-window-full-screen-off.png");
+
+    // Set Defaults in full screen: the first place, not the one before.
+    fullScreenKey();
+    w.window->PressKey("btDisplayDefaults");
+    QApplication::processEvents();
+    const QRect defaults = w.window->frameGeometry();
+    EXPECT_NE(Text(defaults), Text(before));
+    EXPECT_EQ(place(), Text(defaults));
+    fullScreenKey();
+    fullScreenKey();
+    EXPECT_EQ(place(), Text(defaults)) << "Set Defaults, the key on and off";
 }
 
 } // namespace

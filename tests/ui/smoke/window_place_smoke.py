@@ -8,6 +8,9 @@ left of the screen and below it comes onto it, and a place that lies on the
 screen is kept as read; so is one read at the next start. A place of 0x0
 near the screen's corner, smaller than the window can be, opens the window
 whole on the screen, recalled from the keys and over the bus alike.
+Started full screen from a Last.cfg, the window covers the screen; a place
+recalled from the keys is then the window's own, Display > Full Screen on
+and off gives it back, and the exit writes it.
 
 usage: window_place_smoke.py <zl2650 executable> [output folder]
 """
@@ -139,6 +142,27 @@ def main():
         expect_place(s, (13, 7, 900, 700), "Last.cfg with a place on the screen")
         s.wait_ready()
         s.stop()
+
+        with open(os.path.join(state, "Last.cfg"), "w", newline="") as f:
+            f.write(state_text(13, 7, 900, 700) + "[ViewProperties]\r\nFullScreen=1\r\n")
+        s.start("DemoMode", "English")
+        expect_place(s, (0, 0) + SCREEN, "Last.cfg stored in full screen")
+        s.wait_ready()
+        photograph_screen(s, "window-place-full-screen.png")
+        recall(s, "fits.cfg")
+        expect_place(s, (40, 30, 760, 580), "a place on the screen recalled from the keys in full screen")
+        # Display > Full Screen, on and off.
+        s.keys("F10", "F2")
+        expect_place(s, (0, 0) + SCREEN, "Full Screen switched on after the recall")
+        s.keys("F2")
+        expect_place(s, (40, 30, 760, 580), "Full Screen switched on and off after the recall")
+        photograph_screen(s, "window-place-full-screen-off.png")
+        s.stop()
+        with open(os.path.join(state, "Last.cfg")) as f:
+            text = f.read()
+        for key, value in zip(("Left", "Top", "Width", "Height"), (40, 30, 760, 580)):
+            if "\n%s=%d\n" % (key, value) not in text.replace("\r", ""):
+                raise AssertionError("the exit wrote %s other than %d into Last.cfg:\n%s" % (key, value, text))
     print("window place smoke test passed; pictures in " + s.out)
     return 0
 
