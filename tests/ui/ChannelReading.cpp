@@ -258,12 +258,15 @@ std::string ReadingDifference(const TChannelReading& a, const TChannelReading& b
     return {};
 }
 
-void RecomputeAll()
+void RecomputeAll(bool tested)
 {
     for (int c = 0; c < 2; ++c) {
         TRangeView& view = ViewOf(c);
         for (int i = 0; i < view.Measurements().MeasurementCount(); ++i)
-            TraceOf(view, static_cast<size_t>(i)).RecalculateAll();
+            if (tested)
+                TraceOf(view, static_cast<size_t>(i)).RecalculateLoaded();
+            else
+                TraceOf(view, static_cast<size_t>(i)).RecalculateAll();
     }
 }
 

@@ -64,8 +64,10 @@ TChannelReading WithoutTimeDomainVerdicts(TChannelReading reading);
 // has it).
 std::string ReadingDifference(const TChannelReading& a, const TChannelReading& b, double relative);
 
-// Every trace of both channels recomputed from the points as after a new point list.
-void RecomputeAll();
+// Every trace of both channels recomputed from the points as after a new
+// point list; `tested`: with both lines tested whatever their switches, as
+// after a recall.
+void RecomputeAll(bool tested = false);
 
 // What a range's points measured: what the receivers read, before the
 // corrections in force.

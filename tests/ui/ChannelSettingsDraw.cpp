@@ -132,12 +132,21 @@ std::pair<double, double> DrawWindow(TRandom& random, double lo, double hi, doub
 
 // ---- The rules the setters follow ------------------------------------------------
 
+// The values a trace shows changed: a line whose test is off keeps the
+// verdict of the values it was tested over.
+void ValuesChanged(TTraceChoice& t)
+{
+    t.limitVerdictShown = t.limitVerdictShown && t.limitTest;
+    t.rippleVerdictShown = t.rippleVerdictShown && t.rippleTest;
+}
+
 // A trace recomputed finds data math without a memory to work with and
 // switches it off.
 void Recomputed(TTraceChoice& t)
 {
     if (t.dataMath != kMathOff && !MathAvailable(t))
         t.dataMath = kMathOff;
+    ValuesChanged(t);
 }
 
 // The points-change event: every trace of the channel recomputed as after a
@@ -624,6 +633,7 @@ void AddTraceSettings(std::vector<TSetting>& out, const std::shared_ptr<const TD
     const TMeasureList& list = ViewOf(c).Measurements();
     for (size_t i = 0; i < static_cast<size_t>(list.MeasurementCount()); ++i) {
         TraceSettings t(out, scope, c, i);
+        const size_t firstOfTrace = out.size();
         // The parameter: a format it does not allow is replaced, and from an
         // absolute receiver's with the time domain and conversion off.
         TSetting& parameter = t.Add<int>(
@@ -836,10 +846,12 @@ void AddTraceSettings(std::vector<TSetting>& out, const std::shared_ptr<const TD
             TraceSettings::Of(x, c, i).limitType = limits.type[k];
             TraceSettings::Of(x, c, i).limitLevel = limits.level[k];
         };
+        // Its setters test it whatever the switch.
         limit.rule = [c, i](TChoice& m, const TChoice& v) {
             TTraceChoice& t = TraceSettings::Of(m, c, i);
             t.limitType = TraceSettings::Of(v, c, i).limitType;
             t.limitLevel = HeldToFormat(t.format, TraceSettings::Of(v, c, i).limitLevel);
+            t.limitVerdictShown = true;
         };
         limit.text = [c, i](const TChoice& x) {
             const TTraceChoice& t = TraceSettings::Of(x, c, i);
@@ -850,8 +862,51 @@ void AddTraceSettings(std::vector<TSetting>& out, const std::shared_ptr<const TD
             "ripple limit", &TTraceChoice::rippleLimit,
             [limits](TRandom& r, const TTraceChoice&) { return limits.ripple[static_cast<size_t>(DrawInt(r, 0, 1))]; },
             [](TMeasurement& m, double limit) { m.RippleLine()->SetRippleLimit(0, limit); },
-            [](TTraceChoice& m, double limit) { m.rippleLimit = HeldToFormat(m.format, limit); });
+            [](TTraceChoice& m, double limit) {
+                m.rippleLimit = HeldToFormat(m.format, limit);
+                m.rippleVerdictShown = true;
+            });
         ripple.file = TSetting::kRippleFile;
+        // A test switched on tests at once; switched off, the verdict stays.
+        TSetting& limitTest = t.Add<bool>(
+            "limit test", &TTraceChoice::limitTest, [](TRandom& r, const TTraceChoice&) { return DrawBool(r); },
+            [](TMeasurement& m, bool on) { m.SetLimitTest(on); },
+            [](TTraceChoice& m, bool on) {
+                m.limitTest = on;
+                m.limitVerdictShown = m.limitVerdictShown || on;
+            });
+        limitTest.file = TSetting::kLimitFile;
+        t.Bus(limitTest, "/LIMit", [c, i, bus = scope.busBool](const std::string& node, const TChoice& x) {
+            bus(node, "STATe", TraceSettings::Of(x, c, i).limitTest);
+        });
+        TSetting& rippleTest = t.Add<bool>(
+            "ripple test", &TTraceChoice::rippleTest, [](TRandom& r, const TTraceChoice&) { return DrawBool(r); },
+            [](TMeasurement& m, bool on) { m.SetRippleTest(on); },
+            [](TTraceChoice& m, bool on) {
+                m.rippleTest = on;
+                m.rippleVerdictShown = m.rippleVerdictShown || on;
+            });
+        rippleTest.file = TSetting::kRippleFile;
+        t.Bus(rippleTest, "/RLIMit", [c, i, bus = scope.busBool](const std::string& node, const TChoice& x) {
+            bus(node, "STATe", TraceSettings::Of(x, c, i).rippleTest);
+        });
+        // What changes the values the trace shows leaves a line whose test
+        // is off with the verdict of the values before; markers and lines
+        // change none.
+        for (size_t k = firstOfTrace; k < out.size(); ++k) {
+            TSetting& s = out[k];
+            if (s.name.ends_with("marker") || s.file != TSetting::kNoFile)
+                continue;
+            const auto shown = [c, i](std::function<void(TChoice&, const TChoice&)> rule) {
+                return [c, i, rule](TChoice& m, const TChoice& v) {
+                    rule(m, v);
+                    ValuesChanged(TraceSettings::Of(m, c, i));
+                };
+            };
+            s.rule = shown(s.rule);
+            if (s.busRule)
+                s.busRule = shown(s.busRule);
+        }
     }
 }
 
@@ -884,6 +939,31 @@ void LoadNetwork(int channel, const std::string& folder, bool embedding, int por
 }
 
 void AllRecomputed(TChoice& model, const TDrawScope& scope) { CorrectionChanged(model, scope); }
+
+void AllTested(TChoice& model)
+{
+    for (TChannelChoice& ch : model.channels)
+        for (TTraceChoice& t : ch.traces)
+            t.limitVerdictShown = t.rippleVerdictShown = true;
+}
+
+void WithoutStaleVerdicts(TChannelReading& a, TChannelReading& b, const TChoice& aState, const TChoice& bState)
+{
+    size_t k = 0;
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < aState.channels[c].traces.size(); ++i, ++k) {
+            const TTraceChoice& x = aState.channels[c].traces[i];
+            const TTraceChoice& y = bState.channels[c].traces[i];
+            for (TChannelReading* r : {&a, &b}) {
+                if (k >= r->size())
+                    continue;
+                if (!x.limitVerdictShown || !y.limitVerdictShown)
+                    (*r)[k].limitVerdict.clear();
+                if (!x.rippleVerdictShown || !y.rippleVerdictShown)
+                    (*r)[k].rippleVerdict.clear();
+            }
+        }
+}
 
 bool MathAvailable(const TTraceChoice& t)
 {
@@ -964,9 +1044,13 @@ std::vector<TSetting> ChannelSettings(const TDrawScope& scope)
             if (NearlyEqualValues(m.systemZ0, v.systemZ0))
                 return;
             m.systemZ0 = v.systemZ0;
-            for (int c = 0; c < 2; ++c)
+            for (int c = 0; c < 2; ++c) {
                 if (m.channels[static_cast<size_t>(c)].zConversion)
                     PointsChanged(m, *sp, c);
+                // A conversion refers to it too.
+                for (TTraceChoice& t : m.channels[static_cast<size_t>(c)].traces)
+                    ValuesChanged(t);
+            }
         });
     out.back().stored = false;
     for (int c = 0; c < 2; ++c) {
@@ -1044,6 +1128,8 @@ TChoice ReadChoice()
             t.limitType = limit.GetLimitType(0);
             t.limitLevel = limit.GetBegValue(0);
             t.rippleLimit = trace.RippleLine()->GetRippleLimit(0);
+            t.limitTest = s.LimitTest;
+            t.rippleTest = s.RippleTest;
             const TMemoryList& memories = *trace.Memories();
             for (int m = 0; m < memories.MemoryCount(); ++m) {
                 const TMemoryTrace& memory = *memories.GetMemoryTrace(m);

@@ -51,10 +51,18 @@ struct TTraceChoice {
     // Its first marker: -1 plain (or none), else tracking with that search kind.
     int marker = -1;
     bool referenceMarker = false;
-    // Its limit line (one segment over the sweep) and ripple limit.
+    // Its limit line (one segment over the sweep) and ripple limit, and
+    // their test switches.
     int limitType = 0;
     double limitLevel = 0.0;
     double rippleLimit = 0.0;
+    bool limitTest = false;
+    bool rippleTest = false;
+    // Not settings: whether each line's verdict is its table's over the
+    // values shown. A test that is off tests nothing when they change: its
+    // verdict stays that of the values it was last tested over.
+    bool limitVerdictShown = true;
+    bool rippleVerdictShown = true;
     // Not drawn: what the memory operations and the set-up left.
     std::vector<TMemoryChoice> memories;
 };
@@ -215,6 +223,12 @@ bool MathAvailable(const TTraceChoice& trace);
 // The rule of every trace recomputed as after a new point list (the points
 // corrected or simulated anew, a state recalled).
 void AllRecomputed(TChoice& model, const TDrawScope& scope);
+// Every line tested over the values shown, whatever its switch (a recalled
+// state, a recompute that tests them, lines put anew).
+void AllTested(TChoice& model);
+// Both readings without the verdicts of lines that, in either state, are
+// not their tables' over the values shown (traces of both channels in turn).
+void WithoutStaleVerdicts(TChannelReading& a, TChannelReading& b, const TChoice& aState, const TChoice& bState);
 
 // `from` with `count` settings drawn anew, each value one the channel
 // accepts as it is (a format its trace allows with the drawn parameter and

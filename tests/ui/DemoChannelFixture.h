@@ -47,16 +47,6 @@ inline uint64_t EnvNumber(const char* name, uint64_t fallback)
     return text && *text ? std::strtoull(text, nullptr, 10) : fallback;
 }
 
-// TEMPORARY, until main has the mends of recalls and file loads on held
-// sweeps (branches recall and place): a recall of the sweep in force whose
-// numbers a state file rounds, a segment file, a recall that differs in a
-// setting whose setter keeps the points, and a limit or ripple file still
-// empty the held points or leave a stale verdict. Until then the set-up
-// sweeps take plain numbers and the searches draw none of these; set
-// ZL_ORDER_FILES_KEEP_POINTS=1 to draw them. Remove this switch, and draw
-// them always, once the mends are in.
-inline bool FilesKeepHeldPoints() { return EnvNumber("ZL_ORDER_FILES_KEEP_POINTS", 0) != 0; }
-
 inline const char* SweepTypeName(uint8_t type)
 {
     switch (type) {
@@ -78,7 +68,9 @@ inline const char* SweepTypeName(uint8_t type)
 // a limit line and a ripple limit, the markers not coupled; a second
 // channel of a linear sweep of other points, with traces S11 and S21, its
 // own networks and memories; then held after one sweep under the bus
-// trigger, the emulation's noise off. The automation tree is served
+// trigger, the emulation's noise off. Both channels' sweeps hold numbers a
+// state file's 15 digits round (a start of 1e9/3 Hz; a linear first
+// channel by a centre and span of many digits). The automation tree is served
 // in-process, and the emulation counts the points it is asked to measure.
 class DemoChannelFixture : public ::testing::TestWithParam<uint8_t>, protected DemoApp {
 protected:
@@ -107,8 +99,7 @@ protected:
         MainFrm->SetChannelCount(2);
         TRangeView& second = *MainFrm->GetView(1);
         second.Range().SetPoints(21);
-        if (FilesKeepHeldPoints())
-            second.Range().SetStartFrequency(1000.0 / 3);
+        second.Range().SetStartFrequency(1000.0 / 3);
         ASSERT_NE(second.Measurements().AddMeasurement(kMeasS21, kFormatPhase), nullptr);
         LoadNetworks(1);
         MainFrm->SetActiveChannel(0);
@@ -117,7 +108,7 @@ protected:
         SetSweep(kSweepLin, 50.0, 800.0, 31);
         ASSERT_NO_FATAL_FAILURE(SweepOnceAndHold());
         Memorize();
-        SetSweep(GetParam(), 10.0, 1000.0, GetParam() == kSweepPow ? 21 : 51, FilesKeepHeldPoints());
+        SetSweep(GetParam(), 10.0, 1000.0, GetParam() == kSweepPow ? 21 : 51, true);
         // A device unlike the demo's for the second memories, the demo's for the third.
         Shape([](double f) -> std::array<TComplex, 3> {
             return {std::polar(0.3 + 0.2 * std::sin(f / 97.0), -0.021 * f),

@@ -84,7 +84,10 @@ struct TFoundCase {
     uint64_t seed;
     uint64_t index;
 };
-const std::vector<TFoundCase> kFoundCases = {};
+const std::vector<TFoundCase> kFoundCases = {
+    // The segment file loaded over the bus went to the active channel.
+    {kSweepSegm, 995504983, 5},
+};
 
 // The second way to a final state.
 enum TFileWay { kNoFile, kStateOverTheBus, kStateFromTheKeys, kSegmentFile, kLimitFile, kRippleFile };
@@ -148,11 +151,13 @@ protected:
         model.passArmed = false;
     }
 
-    // Every trace recomputed afresh, markers placed anew (the rules know it).
+    // Every trace recomputed afresh with its lines tested, markers placed
+    // anew (the rules know it).
     void Recompute(bool placeMarkers)
     {
-        test::RecomputeAll();
+        test::RecomputeAll(true);
         test::AllRecomputed(model, scope);
+        test::AllTested(model);
         for (int c = 0; c < 2 && placeMarkers; ++c) {
             test::PlaceMarkers(*MainFrm->GetView(c));
             for (test::TTraceChoice& t : model.channels[static_cast<size_t>(c)].traces) {
@@ -235,7 +240,15 @@ protected:
                     EXPECT_EQ(test::ReadChoice().calibration, test::kCalibrationNone);
                     CalibratorModule->LoadUserCalibration(scope.calibrationFiles[static_cast<size_t>(calibration)]);
                 },
-                [this](TChoice& m) { test::AllRecomputed(m, scope); }};
+                // The recall tests every line; the calibration recalled after it
+                // corrects anew.
+                [this, withCalibration](TChoice& m) {
+                    const bool reloaded = !withCalibration && m.calibration != test::kCalibrationNone;
+                    test::AllRecomputed(m, scope);
+                    test::AllTested(m);
+                    if (reloaded)
+                        test::AllRecomputed(m, scope);
+                }};
     }
 
     // The held reading against itself a pass later and against a new pass.
@@ -266,12 +279,9 @@ protected:
     // (for a limit or ripple file).
     TFileWay DrawWay(TRandom& random, int& channel, int& trace)
     {
-        std::vector<TFileWay> ways = {kStateOverTheBus, kStateFromTheKeys};
-        if (test::FilesKeepHeldPoints()) {
-            ways.insert(ways.end(), {kLimitFile, kRippleFile});
-            if (GetParam() == kSweepSegm)
-                ways.push_back(kSegmentFile);
-        }
+        std::vector<TFileWay> ways = {kStateOverTheBus, kStateFromTheKeys, kLimitFile, kRippleFile};
+        if (GetParam() == kSweepSegm)
+            ways.push_back(kSegmentFile);
         const TFileWay way = std::uniform_int_distribution<int>(0, 4)(random) < 2
                                ? ways[std::uniform_int_distribution<size_t>(0, ways.size() - 1)(random)]
                                : kNoFile;
@@ -303,7 +313,7 @@ protected:
     void DiffersInTheFile(TFileWay way, int channel, int trace, const TChoice& from, TChoice& to, TRandom& random)
     {
         const bool planning = (way == kStateOverTheBus || way == kStateFromTheKeys) && !holdInternal
-                           && test::FilesKeepHeldPoints() && std::uniform_int_distribution<int>(0, 1)(random) == 1;
+                           && std::uniform_int_distribution<int>(0, 1)(random) == 1;
         const auto inFile = [&](const TSetting& s) {
             switch (way) {
             case kStateOverTheBus:
@@ -350,7 +360,7 @@ protected:
             break;
         case kSegmentFile:
             Range().SaveSegmentFile("second");
-            text = "the segment file loaded";
+            text = overBus ? "the segment file loaded over the bus" : "the segment file loaded";
             break;
         case kLimitFile:
             file.SaveLimitFile("second");
@@ -405,16 +415,18 @@ protected:
                            Press(withCalibration ? "btStateCalibrationRecallClick" : "btRecallSetupClick");
                            break;
                        case kSegmentFile:
-                           if (overBus)
+                           // The bus loads it into the active channel: the first made active.
+                           if (overBus) {
+                               Bus("/SCPI/DISPlay/WINDow1", "", "ACTivate", {});
                                Bus("/SCPI/MMEMory/LOAD", "", "SEGMent", {std::string("second")});
-                           else
+                           } else
                                Range().LoadSegmentFile("second");
                            break;
                        case kLimitFile: file.LoadLimitFile("second"); break;
                        default: file.LoadRippleFile("second"); break;
                        }
                    },
-                   [&, way, withCalibration, keys](TChoice& m) {
+                   [&, way, overBus, withCalibration, keys](TChoice& m) {
                        TChoice after = m;
                        switch (way) {
                        case kStateOverTheBus:
@@ -428,11 +440,14 @@ protected:
                                after.calibration = test::kCalibrationNone;
                            after.passArmed = keys || m.passArmed || test::ArmsAPass(m, stored, settings);
                            test::AllRecomputed(after, scope);
+                           test::AllTested(after);
                            break;
                        case kSegmentFile:
                            for (const TSetting& s : settings)
                                if (s.file == TSetting::kSegmentFile)
                                    s.rule(after, stored);
+                           if (overBus)
+                               after.activeChannel = 0;
                            break;
                        default:
                            for (const TSetting& s : settings)
@@ -466,9 +481,12 @@ protected:
         }
         Disarm();
         const bool state = way == kStateOverTheBus || keys;
-        if (const std::string d = state ? test::ReadingDifference(test::WithoutTimeDomainVerdicts(bySetters),
-                                                                  test::WithoutTimeDomainVerdicts(byFile), kRecalled)
-                                        : test::ReadingDifference(bySetters, byFile, kRecalled);
+        TChannelReading setters = bySetters;
+        TChannelReading loaded = byFile;
+        test::WithoutStaleVerdicts(setters, loaded, stored, model);
+        if (const std::string d = state ? test::ReadingDifference(test::WithoutTimeDomainVerdicts(setters),
+                                                                  test::WithoutTimeDomainVerdicts(loaded), kRecalled)
+                                        : test::ReadingDifference(setters, loaded, kRecalled);
             !d.empty())
             return "through the file against the setters: " + d;
         // The keys start the sweep whatever the recall did.
@@ -513,10 +531,6 @@ protected:
             NetworkLostInUse(from, to, random);
         DiffersInTheFile(way, channel, trace, from, to, random);
         to = test::DrawChoice(to, drawn, scope, 0, random);
-        if ((way == kStateOverTheBus || way == kStateFromTheKeys) && !test::FilesKeepHeldPoints())
-            for (const TSetting& s : settings)
-                if (s.plans)
-                    s.rule(to, from);
         to.passArmed = false;
         std::vector<TStep> a = test::StepsBetween(from, to, drawn, random);
         std::vector<TStep> b = test::StepsBetween(from, to, drawn, random);
@@ -536,6 +550,7 @@ protected:
         const TChannelReading readA = Run(from, to, a, log, failure);
         if (!failure.empty())
             return failure;
+        const TChoice modelA = model;
         test::RecomputeAll();
         if (const std::string d = test::ReadingDifference(readA, test::ReadBoth(), kSameValue); !d.empty())
             return "order A against a fresh recompute: " + d;
@@ -549,10 +564,13 @@ protected:
         if (const std::string d = test::ReadingDifference(readB, test::ReadBoth(), kSameValue); !d.empty())
             return "order B against a fresh recompute: " + d;
         const bool recalled = Recalls(a) || Recalls(b);
+        TChannelReading linesA = readA;
+        TChannelReading linesB = readB;
+        test::WithoutStaleVerdicts(linesA, linesB, modelA, model);
         if (const std::string d =
-                recalled ? test::ReadingDifference(test::WithoutTimeDomainVerdicts(readB),
-                                                   test::WithoutTimeDomainVerdicts(readA), kRecalled)
-                         : test::ReadingDifference(readB, readA, kSameValue);
+                recalled ? test::ReadingDifference(test::WithoutTimeDomainVerdicts(linesB),
+                                                   test::WithoutTimeDomainVerdicts(linesA), kRecalled)
+                         : test::ReadingDifference(linesB, linesA, kSameValue);
             !d.empty())
             return "order B against order A: " + d;
 
