@@ -17,7 +17,10 @@
 // calibration and corrections) are reached by two random orders of their
 // setters (some passing through another value on the way): every trace and
 // memory of both channels must show the same SDATa, FDATa, markers and
-// verdicts both times, and the same as a fresh recompute of that state.
+// verdicts both times, and the same as a fresh recompute of that state. A
+// line whose test is off keeps the verdict of the values it was last tested
+// over (by its setters, its test switched on, a recall or a file): its
+// verdict is compared where those are the values shown.
 //
 // After every single step the settings the user can read must be what the
 // setter's rule makes of the step's value (a format a conversion replaces,
