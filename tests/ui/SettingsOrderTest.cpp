@@ -422,8 +422,9 @@ protected:
                            if (overBus) {
                                Bus("/SCPI/DISPlay/WINDow1", "", "ACTivate", {});
                                Bus("/SCPI/MMEMory/LOAD", "", "SEGMent", {std::string("second")});
-                           } else
+                           } else {
                                Range().LoadSegmentFile("second");
+                           }
                            break;
                        case kLimitFile: file.LoadLimitFile("second"); break;
                        default: file.LoadRippleFile("second"); break;
