@@ -24,7 +24,7 @@ enum class CalReadResult {
     Empty,        // an empty stream: nothing changed
     Refused,      // damaged or not a calibration: nothing changed
     Loaded,       // terms, methods and settings taken
-    NoMatchingTerms, // settings taken, but the terms did not fit the sweep: no terms, no method
+    NoMatchingTerms, // settings taken, but the terms fit no sweep or no method names them: no terms, no method
 };
 
 // One calibration data set: the readings of the measured standards, the
@@ -113,7 +113,8 @@ public:
     std::vector<uint8_t> WriteCalStream() const;
     // Takes a stream that comes from outside; a refused one changes nothing.
     // A stream taken replaces the sweep settings and drops every standard;
-    // the methods are named only with the terms they apply.
+    // the methods are named only with the terms they apply, and a port
+    // without a method takes no terms.
     CalReadResult ReadCalStream(std::span<const uint8_t> stream);
     // Writes the stream to the file (name as given) unless it is no more
     // than a bare header: a set without terms on the calibration grid writes

@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/Folders.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string_view>
@@ -58,7 +59,8 @@ std::vector<uint8_t> TCalibr::WriteCalStream() const
 CalReadResult TCalibr::ReadCalStream(std::span<const uint8_t> stream)
 {
     CalStreamContent c;
-    switch (DecodeCalStream(stream, c)) {
+    const CalStreamStatus status = DecodeCalStream(stream, c);
+    switch (status) {
     case CalStreamStatus::Empty:
         return CalReadResult::Empty;
     case CalStreamStatus::Refused:
@@ -100,6 +102,7 @@ CalReadResult TCalibr::ReadCalStream(std::span<const uint8_t> stream)
     // What the range made of them: values from outside are limited there.
     range->GetParams(Params, Segments);
 
+    const bool legacy = status == CalStreamStatus::Legacy;
     ErrorTerms = CreateOwned<TCalRange>(nullptr, *range);
     bool match = static_cast<size_t>(ErrorTerms->PointCount()) == c.Items.size();
     for (size_t i = 0; match && i < c.Items.size(); ++i) {
@@ -109,19 +112,30 @@ CalReadResult TCalibr::ReadCalStream(std::span<const uint8_t> stream)
             match = false;
             break;
         }
-        p->ReflectionTracking = item.ER;
-        p->Directivity = item.ED;
-        p->SourceMatch = item.ES;
-        p->TransmissionTracking = item.ET;
+        // A port without a method keeps the zeros this program writes for
+        // it: terms an edited stream carries there would correct S11, or S21
+        // through its source match, under no method's name. An older factory
+        // stream names nothing to a user and keeps what it brings.
+        for (size_t port = 0; port < kCalPorts; ++port) {
+            if (Method[port] == CalMethod::None && !legacy)
+                continue;
+            p->ReflectionTracking[port] = item.ER[port];
+            p->Directivity[port] = item.ED[port];
+            p->SourceMatch[port] = item.ES[port];
+            p->TransmissionTracking[port] = item.ET[port];
+        }
     }
-    // Terms that fit no sweep correct nothing: no method may name them.
-    if (!match) {
+    const bool named =
+        legacy || std::any_of(Method.begin(), Method.end(), [](uint8_t m) { return m != CalMethod::None; });
+    // Terms that fit no sweep, or that no method names, correct nothing: a
+    // set without terms names no method either.
+    if (!match || !named) {
         ErrorTerms.reset();
         Method = {};
     }
     if (OnTermsChange)
         OnTermsChange();
-    return match ? CalReadResult::Loaded : CalReadResult::NoMatchingTerms;
+    return ErrorTerms ? CalReadResult::Loaded : CalReadResult::NoMatchingTerms;
 }
 
 bool TCalibr::SaveToFile(const std::string& fileName) const

@@ -18,6 +18,7 @@
 #include "model/IniRegistry.h"
 #include "model/ModeFlags.h"
 #include "model/Range.h"
+#include "platform/Errors.h"
 #include "platform/FakeUiServices.h"
 #include "platform/ManualLoop.h"
 #include "platform/NumberText.h"
@@ -1032,7 +1033,9 @@ TEST_F(CalibrationDemoTest, ARecalledCalibrationOfHugeTermsPutsNoInfinityIntoThe
 // applied: one whose terms do not fit their own sweep brings no terms and
 // no method (TYPE, the trace's tag and the Touchstone column titles name
 // none, the trace shows the raw readings); one whose method is no known
-// method is refused as a damaged one is, and corrects nothing either.
+// method is refused as a damaged one is, and corrects nothing either; terms
+// a port carries without a method correct nothing. The points held, the
+// next pass and the same stream loaded as a calibration file agree.
 TEST_F(CalibrationDemoTest, ARecalledCalibrationNamesExactlyTheCorrectionItApplies)
 {
     const std::string data = "/SCPI/CALCulate1/SELected/DATA";
@@ -1047,44 +1050,78 @@ TEST_F(CalibrationDemoTest, ARecalledCalibrationNamesExactlyTheCorrectionItAppli
     ASSERT_EQ(good.Method[0], CalMethod::RespO);
     ASSERT_EQ(good.Items.size(), 51u);
 
+    // Port 1 keeps its terms and gets a directivity, port 2 a thru response.
+    const auto withoutPort1Method = [](CalStreamContent& c) {
+        c.Method = {CalMethod::None, CalMethod::RespT};
+        c.ReferenceOk = {true, true};
+        for (ExItems& item : c.Items) {
+            item.ED[0] = TComplex(0.05, -0.02);
+            item.ET[1] = TComplex(0.8, 0.1);
+        }
+    };
     const struct Case {
         const char* name;
         std::function<void(CalStreamContent&)> edit;
         bool applied;
+        size_t directivity; // numbers of COEFficient:DATA ED, all 0 unless applied
     } cases[] = {
-        {"the stream as stored", [](CalStreamContent&) {}, true},
-        {"one item's frequency moved by 1 MHz", [](CalStreamContent& c) { c.Items[20].Stimulus += 1.0; }, false},
+        {"the stream as stored", [](CalStreamContent&) {}, true, 102},
+        {"one item's frequency moved by 1 MHz", [](CalStreamContent& c) { c.Items[20].Stimulus += 1.0; }, false, 0},
         {"a sweep of 100 to 200 MHz over terms of 0.3 to 1300 MHz",
          [](CalStreamContent& c) {
              c.Params.MinFrequency = 100.0;
              c.Params.MaxFrequency = 200.0;
          },
-         false},
-        {"port 1's method 255", [](CalStreamContent& c) { c.Method[0] = 255; }, false},
-        {"port 2's method 6", [](CalStreamContent& c) { c.Method[1] = 6; }, false},
+         false, 0},
+        {"port 1's method 255", [](CalStreamContent& c) { c.Method[0] = 255; }, false, 0},
+        {"port 2's method 6", [](CalStreamContent& c) { c.Method[1] = 6; }, false, 0},
+        {"port 1's method none over its terms, a thru response on port 2", withoutPort1Method, false, 102},
+        {"port 1's method none over its terms, none on port 2",
+         [](CalStreamContent& c) { c.Method[0] = CalMethod::None; }, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CalStreamContent content = good;
         c.edit(content);
+        const auto expectNamedAsApplied = [&](const char* after) {
+            SCOPED_TRACE(after);
+            EXPECT_EQ(S11Type(), c.applied ? "RESPO" : "NONE");
+            EXPECT_EQ(S11Tag(), c.applied ? "RO" : "");
+            const std::string titles = TouchstoneTitles("edited");
+            ASSERT_NE(titles.find("\tS11: Re/Im "), std::string::npos) << titles;
+            EXPECT_EQ(titles.find("\tS11: Re/Im RO ") != std::string::npos, c.applied) << titles;
+            EXPECT_EQ(titles.find(" RO") != std::string::npos, c.applied) << titles;
+            const TAutoReply ed = Call("get_DATA", {std::string("ED"), int64_t{1}, int64_t{1}});
+            const auto* terms = std::get_if<std::vector<double>>(&ed.value.Value);
+            ASSERT_NE(terms, nullptr);
+            EXPECT_EQ(terms->size(), c.directivity);
+            if (!c.applied) {
+                EXPECT_TRUE(std::all_of(terms->begin(), terms->end(), [](double x) { return x == 0.0; }));
+            }
+            const std::vector<double> shown = Numbers(data, "SDATa");
+            const std::vector<double>& expected = c.applied ? corrected : raw;
+            ASSERT_EQ(shown.size(), expected.size());
+            for (size_t i = 0; i < shown.size(); ++i)
+                EXPECT_NEAR(shown[i], expected[i], 1e-12) << i;
+        };
+
         WriteWithCalibration(stored, home.DataFolder() + "State/edited.cfg", content);
         EXPECT_TRUE(Bus("/SCPI/MMEMory/LOAD", "", "STATe", {std::string("edited")}).Ok());
+        expectNamedAsApplied("the state recalled, the points held");
+        ASSERT_NO_FATAL_FAILURE(SweepHeld());
+        expectNamedAsApplied("the next pass");
 
-        EXPECT_EQ(S11Type(), c.applied ? "RESPO" : "NONE");
-        EXPECT_EQ(S11Tag(), c.applied ? "RO" : "");
-        const std::string titles = TouchstoneTitles("edited");
-        ASSERT_NE(titles.find("\tS11: Re/Im "), std::string::npos) << titles;
-        EXPECT_EQ(titles.find("\tS11: Re/Im RO ") != std::string::npos, c.applied) << titles;
-        EXPECT_EQ(titles.find(" RO") != std::string::npos, c.applied) << titles;
-        const TAutoReply ed = Call("get_DATA", {std::string("ED"), int64_t{1}, int64_t{1}});
-        const auto* terms = std::get_if<std::vector<double>>(&ed.value.Value);
-        ASSERT_NE(terms, nullptr);
-        EXPECT_EQ(terms->size(), c.applied ? 102u : 0u);
-        const std::vector<double> shown = Numbers(data, "SDATa");
-        const std::vector<double>& expected = c.applied ? corrected : raw;
-        ASSERT_EQ(shown.size(), expected.size());
-        for (size_t i = 0; i < shown.size(); ++i)
-            EXPECT_NEAR(shown[i], expected[i], 1e-12) << i;
+        EXPECT_TRUE(Request("", "CLEar", {}).Ok());
+        const std::vector<uint8_t> stream = EncodeCalStream(content);
+        const std::string file = home.DataFolder() + "State/edited.cal";
+        test::WriteText(file, std::string(stream.begin(), stream.end()));
+        ui.fileAnswers.push_back(file);
+        try {
+            Press("btRecallCalibrationClick");
+        } catch (const FileError&) {
+            // A refused file is the exception box's; the cleared set stays.
+        }
+        expectNamedAsApplied("the calibration file loaded");
     }
 }
 

@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <array>
+#include <tuple>
+#include <vector>
+
 namespace zl {
 namespace {
 
@@ -208,6 +212,77 @@ TEST_F(CalFileTest, TermsThatDoNotFitTheSweepAreDropped)
     EXPECT_EQ(back.ReadCalStream(EncodeCalStream(c)), CalReadResult::NoMatchingTerms);
 }
 
+// The program writes zeros for the terms of a port without a method; an
+// edited stream may carry others there. They correct nothing: the set reads
+// as the stream of zeros there would, and a port with a method keeps
+// correcting with its own terms.
+TEST_F(CalFileTest, TermsOfAPortWithoutAMethodCorrectNothing)
+{
+    FOwned<TRange> sweep = Sweep();
+    Calibrate(set, *sweep, CalMethod::OnePath);
+    CalStreamContent full;
+    ASSERT_EQ(DecodeCalStream(set.WriteCalStream(), full), CalStreamStatus::Accepted);
+    ASSERT_EQ(full.ReferenceOk, (std::array<bool, 2>{true, true}));
+    const double mhz = full.Items[5].Stimulus;
+    const TComplex m11(0.3, -0.2), m21(0.1, 0.05);
+
+    const struct Case {
+        const char* name;
+        std::array<uint8_t, 2> methods;
+    } cases[] = {
+        {"port 1 without a method, a thru response on port 2", {CalMethod::None, CalMethod::RespT}},
+        {"an open response on port 1, port 2 without a method", {CalMethod::RespO, CalMethod::None}},
+        {"no method on either port", {CalMethod::None, CalMethod::None}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalStreamContent edited = full;
+        CalStreamContent zeros = full;
+        for (size_t port = 0; port < 2; ++port) {
+            edited.Method[port] = zeros.Method[port] = c.methods[port];
+            if (c.methods[port] == CalMethod::None)
+                for (ExItems& item : zeros.Items)
+                    item.ER[port] = item.ED[port] = item.ES[port] = item.ET[port] = TComplex();
+        }
+        const bool reflection = c.methods[0] != CalMethod::None;
+        const bool transmission = c.methods[1] != CalMethod::None;
+        TCalibr back, plain;
+        plain.ReadCalStream(EncodeCalStream(zeros));
+        EXPECT_EQ(back.ReadCalStream(EncodeCalStream(edited)),
+                  reflection || transmission ? CalReadResult::Loaded : CalReadResult::NoMatchingTerms);
+        EXPECT_EQ(back.Method, c.methods);
+        EXPECT_EQ(static_cast<bool>(back.ErrorTerms), reflection || transmission);
+
+        TComplex r = m11, t = m21, rPlain = m11, tPlain = m21;
+        back.CorrectPoint(0, r, t, 1, mhz);
+        plain.CorrectPoint(0, rPlain, tPlain, 1, mhz);
+        EXPECT_EQ(r != m11, reflection) << r;
+        EXPECT_EQ(t != m21, transmission) << t;
+        // No source-match factor from the reflection terms of a port without a method.
+        EXPECT_EQ(r, rPlain);
+        EXPECT_EQ(t, tPlain);
+        // What is in force is what is written.
+        EXPECT_TRUE(back.WriteCalStream() == plain.WriteCalStream());
+    }
+
+    // The program's own sets with a port left without a method read back as written.
+    for (const auto& [type, port, method] : {std::tuple{CalStdType::Thru, 1, CalMethod::RespT},
+                                             std::tuple{CalStdType::Open, 0, CalMethod::RespO}}) {
+        SCOPED_TRACE(static_cast<int>(method));
+        TCalibr original;
+        Store(original, type, port, *sweep);
+        original.ComputeErrorTerms(0, 1, method, false);
+        ASSERT_TRUE(original.ErrorTerms);
+        ASSERT_EQ(original.Method[1 - port], CalMethod::None);
+        const std::vector<uint8_t> written = original.WriteCalStream();
+        TCalibr back;
+        EXPECT_EQ(back.ReadCalStream(written), CalReadResult::Loaded);
+        EXPECT_EQ(back.Method, original.Method);
+        EXPECT_EQ(back.ReferenceOk, original.ReferenceOk);
+        ExpectSameTerms(*back.ErrorTerms, *original.ErrorTerms);
+    }
+}
+
 TEST_F(CalFileTest, LegacyFactoryStreamLandsOnTheCalibrationGrid)
 {
     FOwned<TRange> grid = test::SweepRange(kSweepCalGrid, 0.3, 1300.0, kLegacyPoints);
@@ -242,6 +317,14 @@ TEST_F(CalFileTest, LegacyFactoryStreamLandsOnTheCalibrationGrid)
     EXPECT_EQ(factory.ErrorTerms->CalPoint(14)->ReflectionTracking[0], TComplex(15, 1));
     EXPECT_EQ(factory.ErrorTerms->CalPoint(431)->TransmissionTracking[1], TComplex(1, -432));
     EXPECT_EQ(factory.Method, (std::array<uint8_t, 2>{5, 5}));
+
+    // Whatever methods its header holds, it keeps its terms: only a factory
+    // set is of that format, and it names no correction to a user.
+    c.Method = {0, 0};
+    TCalibr unnamed;
+    EXPECT_EQ(unnamed.ReadCalStream(EncodeCalStream(c)), CalReadResult::Loaded);
+    ASSERT_TRUE(unnamed.ErrorTerms);
+    ExpectSameTerms(*unnamed.ErrorTerms, *factory.ErrorTerms);
 
     // Written again it is a plain 432-point grid stream.
     const std::vector<uint8_t> again = factory.WriteCalStream();
