@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -21,7 +22,7 @@
 namespace zl {
 namespace {
 
-using test::TChannelChoice;
+using test::TChoice;
 using test::TChannelReading;
 using test::TRandom;
 using test::TSetting;
@@ -76,7 +77,17 @@ std::string Moved(const TChannelReading& before, const TChannelReading& after, c
     return {};
 }
 
-class AveragingSettlesTest : public test::DemoChannelFixture {};
+class AveragingSettlesTest : public test::DemoChannelFixture {
+protected:
+    // Both channels' traces.
+    TChannelReading ReadAveraged()
+    {
+        TChannelReading both = test::ReadChannel(*MainFrm->GetView(0));
+        for (test::TTraceReading& r : test::ReadChannel(*MainFrm->GetView(1)))
+            both.push_back(std::move(r));
+        return both;
+    }
+};
 
 TEST_P(AveragingSettlesTest, ASettingSwitchedAndBackLeavesTheSettledAverageAsItWas)
 {
@@ -94,62 +105,97 @@ TEST_P(AveragingSettlesTest, ASettingSwitchedAndBackLeavesTheSettledAverageAsItW
     }
     const TBound noise = NoiseBound(settled);
 
-    const std::vector<TSetting> settings = test::ChannelSettings(View(), Scope());
-    const TChannelChoice base = test::ReadChoice(View());
+    const test::TDrawScope scope = Scope();
+    const std::vector<TSetting> settings = test::ChannelSettings(scope);
+    const TChoice base = test::ReadChoice();
     for (uint64_t k = 0; k < cases; ++k) {
         std::seed_seq sequence{seed, static_cast<uint64_t>(GetParam()), k, uint64_t{1}};
         TRandom random(sequence);
         const TSetting& s = settings[std::uniform_int_distribution<size_t>(0, settings.size() - 1)(random)];
-        TChannelChoice other = base;
+        TChoice other = base;
         for (int tries = 0; tries < 10 && !s.differs(other, base); ++tries)
             s.draw(other, random);
         const bool overBus = s.applyOverBus && std::uniform_int_distribution<int>(0, 1)(random) == 1;
         SCOPED_TRACE(s.name + " " + s.text(other) + (overBus ? " over the bus" : "") + " and back (ZL_ORDER_SEED="
                      + std::to_string(seed) + ", case " + std::to_string(k) + ")");
-        (overBus ? s.applyOverBus : s.apply)(View(), other);
-        ASSERT_NO_FATAL_FAILURE(Sweeps(2));
-        (overBus ? s.applyOverBus : s.apply)(View(), base);
-        for (const test::TStep& repair : test::Repairs(View(), base))
-            repair.apply(View());
-        ASSERT_EQ(test::ChoiceDifference(View(), base, settings), "");
+        TChoice model = base;
+        for (const TChoice* value : std::initializer_list<const TChoice*>{&other, &base}) {
+            const test::TStep step = test::StepTo(s, *value, overBus);
+            step.apply();
+            step.rule(model);
+            if (value == &other) {
+                ASSERT_NO_FATAL_FAILURE(Sweeps(2));
+            }
+        }
+        // What a rule refused or replaced on the way, set again.
+        for (const test::TStep& repair : test::Repairs(model, base, settings)) {
+            repair.apply();
+            repair.rule(model);
+        }
+        ASSERT_EQ(test::ChoiceDifference(test::ReadChoice(), base, settings), "");
         ASSERT_NO_FATAL_FAILURE(Sweeps(kSettle));
         EXPECT_EQ(Moved(settled.front(), test::ReadChannel(View()), noise), "");
     }
 }
 
-// The user correction switched off with averaging running shows at once what
-// the channel settles on with it off, and switched back on at once what it
-// had settled on: the average is of what the receivers read, whatever the
-// correction, and goes on over both switches.
-TEST_P(AveragingSettlesTest, TheCorrectionSwitchedOffAndBackShowsAtOnceWhatTheAverageSettlesOn)
+// A change of what corrects or simulates the points (the user correction
+// switched from the keys, the system correction over the bus, another
+// calibration loaded from its file, another network file named to a port
+// in use) made with averaging running shows at once, on both channels, what
+// they settle on after it, and taken back at once what they had settled on: the
+// average is of what the receivers read, whatever the correction and the
+// simulation, and goes on over both changes.
+TEST_P(AveragingSettlesTest, ACorrectionOrNetworkChangedAndBackShowsAtOnceWhatTheAverageSettlesOn)
 {
     emulation->SetNoise(true);
-    Range().SetAverageFactor(kFactor);
-    Range().SetAverageEnabled(true);
+    for (int c = 0; c < 2; ++c) {
+        MainFrm->GetView(c)->Range().SetAverageFactor(kFactor);
+        MainFrm->GetView(c)->Range().SetAverageEnabled(true);
+    }
     Scanner().SetTriggerSource(kTriggerInternal);
     Scanner().SetTriggerMode(kTriggerContinuous);
-    std::vector<TChannelReading> settled;
-    for (int k = 0; k < 4; ++k) {
-        ASSERT_NO_FATAL_FAILURE(Sweeps(kSettle));
-        settled.push_back(test::ReadChannel(View()));
-    }
-    const TBound noise = NoiseBound(settled);
+    const std::string folder = home.DataFolder();
+    struct TChange {
+        const char* name;
+        std::function<void()> setUp, there, back;
+    };
+    const TChange changes[] = {
+        {"the user correction switched from the keys", [] {}, [this] { Press("btUserCorrectionClick"); },
+         [this] { Press("btUserCorrectionClick"); }},
+        {"the system correction switched over the bus", [] {},
+         [this] { Put("/SCPI/SYSTem/CORRection", "STATe", false); },
+         [this] { Put("/SCPI/SYSTem/CORRection", "STATe", true); }},
+        {"a full one-port calibration loaded from its file", [] {},
+         [this] { CalibratorModule->LoadUserCalibration(calibrationFiles[test::kCalibrationOnePort]); },
+         [this] { CalibratorModule->LoadUserCalibration(calibrationFiles[test::kCalibrationResponse]); }},
+        {"another network file named to a port in use", [this] { Range().SetDeembedding(0, true); },
+         [folder] { test::LoadNetwork(0, folder, false, 0, test::kNetworkReplaced); },
+         [folder] { test::LoadNetwork(0, folder, false, 0, test::kNetworkFirst); }},
+    };
+    for (const TChange& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.setUp();
+        std::vector<TChannelReading> settled;
+        for (int k = 0; k < 4; ++k) {
+            ASSERT_NO_FATAL_FAILURE(Sweeps(kSettle));
+            settled.push_back(ReadAveraged());
+        }
+        const TBound noise = NoiseBound(settled);
 
-    Press("btUserCorrectionClick");
-    ASSERT_TRUE(CalibratorModule->UserCorrectionOff());
-    const TChannelReading off = test::ReadChannel(View());
-    std::vector<TChannelReading> settledOff;
-    for (int k = 0; k < 4; ++k) {
-        ASSERT_NO_FATAL_FAILURE(Sweeps(kSettle));
-        settledOff.push_back(test::ReadChannel(View()));
-    }
-    EXPECT_EQ(Moved(settledOff.front(), off, NoiseBound(settledOff)), "");
+        change.there();
+        const TChannelReading atOnce = ReadAveraged();
+        std::vector<TChannelReading> settledThere;
+        for (int k = 0; k < 4; ++k) {
+            ASSERT_NO_FATAL_FAILURE(Sweeps(kSettle));
+            settledThere.push_back(ReadAveraged());
+        }
+        EXPECT_EQ(Moved(settledThere.front(), atOnce, NoiseBound(settledThere)), "");
 
-    Press("btUserCorrectionClick");
-    ASSERT_FALSE(CalibratorModule->UserCorrectionOff());
-    EXPECT_EQ(Moved(settled.back(), test::ReadChannel(View()), noise), "");
-    ASSERT_NO_FATAL_FAILURE(Sweeps(kSettle));
-    EXPECT_EQ(Moved(settled.back(), test::ReadChannel(View()), noise), "");
+        change.back();
+        EXPECT_EQ(Moved(settled.back(), ReadAveraged(), noise), "");
+        ASSERT_NO_FATAL_FAILURE(Sweeps(kSettle));
+        EXPECT_EQ(Moved(settled.back(), ReadAveraged(), noise), "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SweepTypes, AveragingSettlesTest,

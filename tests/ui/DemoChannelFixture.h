@@ -66,8 +66,11 @@ inline const char* SweepTypeName(uint8_t type)
 // each with three memories (one of a linear sweep of other points, which
 // data math refuses; one of another device; one of the demo's), a marker,
 // a limit line and a ripple limit, the markers not coupled; a second
-// channel of other points and traces; then held after one sweep under the
-// bus trigger, the emulation's noise off. The automation tree is served
+// channel of a linear sweep of other points, with traces S11 and S21, its
+// own networks and memories; then held after one sweep under the bus
+// trigger, the emulation's noise off. Both channels' sweeps hold numbers a
+// state file's 15 digits round (a start of 1e9/3 Hz; a linear first
+// channel by a centre and span of many digits). The automation tree is served
 // in-process, and the emulation counts the points it is asked to measure.
 class DemoChannelFixture : public ::testing::TestWithParam<uint8_t>, protected DemoApp {
 protected:
@@ -85,9 +88,7 @@ protected:
         server.SetChannels(channels.get());
         Shape({});
         ASSERT_NO_FATAL_FAILURE(Calibrate());
-        for (int port = 0; port < 2; ++port)
-            for (const bool embedding : {false, true})
-                LoadNetwork(View(), home.DataFolder(), embedding, port, kNetworkFirst);
+        LoadNetworks(0);
         TMeasureList& traces = View().Measurements();
         ASSERT_NE(traces.AddMeasurement(kMeasS21, kFormatLogMag), nullptr);
         ASSERT_NE(traces.AddMeasurement(kMeasAbsA, kFormatLogMag), nullptr);
@@ -98,14 +99,16 @@ protected:
         MainFrm->SetChannelCount(2);
         TRangeView& second = *MainFrm->GetView(1);
         second.Range().SetPoints(21);
+        second.Range().SetStartFrequency(1000.0 / 3);
         ASSERT_NE(second.Measurements().AddMeasurement(kMeasS21, kFormatPhase), nullptr);
+        LoadNetworks(1);
         MainFrm->SetActiveChannel(0);
 
         Scanner().SetTriggerSource(kTriggerBus);
         SetSweep(kSweepLin, 50.0, 800.0, 31);
         ASSERT_NO_FATAL_FAILURE(SweepOnceAndHold());
         Memorize();
-        SetSweep(GetParam(), 10.0, 1000.0, GetParam() == kSweepPow ? 21 : 51);
+        SetSweep(GetParam(), 10.0, 1000.0, GetParam() == kSweepPow ? 21 : 51, true);
         // A device unlike the demo's for the second memories, the demo's for the third.
         Shape([](double f) -> std::array<TComplex, 3> {
             return {std::polar(0.3 + 0.2 * std::sin(f / 97.0), -0.021 * f),
@@ -118,9 +121,9 @@ protected:
         Memorize();
         KeepMemories();
         RestoreMemories();
-        for (TRangeView* view : {&View(), &second}) {
-            PlaceMarkers(*view);
-            PlaceLimits(*view);
+        for (int c = 0; c < 2; ++c) {
+            PlaceMarkers(*MainFrm->GetView(c));
+            limits[static_cast<size_t>(c)] = PlaceLimits(*MainFrm->GetView(c));
         }
         // How long a whole pass takes, on the program's clock and in real time.
         const int64_t started = clock.SteadyMs();
@@ -136,25 +139,34 @@ protected:
     TRangeView& View() { return *MainFrm->GetView(0); }
     TRange& Range() { return View().Range(); }
 
-    // What the draw may reach on this channel.
+    // What the draw may reach on both channels: the first has three memories
+    // per trace (the first of another sweep), the second three of its own
+    // sweep; the first channel's settings that plan the sweep anew.
     TDrawScope Scope()
     {
         TDrawScope scope;
-        scope.memories = 3;
-        scope.firstMathMemory = 1;
-        const TMeasurement& s11 = *View().Measurements().GetMeasurement(0);
-        scope.timeDomain = s11.IsTimeDomainAllowed();
-        scope.timeMin = s11.GetTimeMin();
-        scope.timeMax = s11.GetTimeMax();
+        for (int c = 0; c < 2; ++c) {
+            TChannelScope& channel = scope.channels[static_cast<size_t>(c)];
+            const TMeasurement& s11 = *MainFrm->GetView(c)->Measurements().GetMeasurement(0);
+            channel.sweepType = MainFrm->GetView(c)->Range().Params().SweepMode;
+            channel.timeDomain = s11.IsTimeDomainAllowed();
+            channel.timeMin = s11.GetTimeMin();
+            channel.timeMax = s11.GetTimeMax();
+            channel.planning = c == 0;
+            channel.limits = limits[static_cast<size_t>(c)];
+        }
         scope.calibrationFiles = calibrationFiles;
         scope.networkFolder = home.DataFolder();
-        scope.channels = 2;
+        scope.press = [this](const char* handler, int tag) { Press(handler, tag); };
         scope.busBool = [this](const std::string& node, const std::string& property, bool value) {
             Put(node, property, value);
         };
-        scope.busText = [this](const std::string& node, const std::string& property, const std::string& value) {
+        scope.busNumber = [this](const std::string& node, const std::string& property, double value) {
             Put(node, property, value);
         };
+        scope.busText = [this](const std::string& node, const std::string& property, const std::string& value,
+                               bool refused) { Put(node, property, value, refused); };
+        scope.busCall = [this](const std::string& node, const std::string& member) { Bus(node, "", member, {}); };
         return scope;
     }
 
@@ -166,7 +178,7 @@ protected:
 
     // A member of a node below the root, answered once the loop ran it.
     TAutoReply Bus(const std::string& node, const std::string& interface, const std::string& member,
-                   std::vector<TAutoValue> args)
+                   std::vector<TAutoValue> args, bool refused = false)
     {
         std::optional<TAutoReply> answer;
         server.Handle({std::string(TAutomationServer::kRootPath) + node, interface, member, std::move(args)},
@@ -178,12 +190,12 @@ protected:
             },
             60000));
         TAutoReply r = answer.value_or(TAutoReply::Error("none", "no reply"));
-        EXPECT_TRUE(r.Ok()) << node << " " << member << ": " << r.errorName << ": " << r.errorText;
+        EXPECT_EQ(r.Ok(), !refused) << node << " " << member << ": " << r.errorName << ": " << r.errorText;
         return r;
     }
-    void Put(const std::string& node, const std::string& property, TAutoValue value)
+    void Put(const std::string& node, const std::string& property, TAutoValue value, bool refused = false)
     {
-        Bus(node, "org.freedesktop.DBus.Properties", "Set", {std::string(), property, std::move(value)});
+        Bus(node, "org.freedesktop.DBus.Properties", "Set", {std::string(), property, std::move(value)}, refused);
     }
 
     // One sweep under the bus trigger; the instrument holds afterwards.
@@ -260,6 +272,7 @@ protected:
     }
 
     ScriptedModalWait wait{loop};
+    std::array<std::vector<TTraceLimits>, 2> limits;
     TAutomationServer server{AutomationTable()};
     std::unique_ptr<TMainFrmChannels> channels;
     std::array<std::string, kCalibrations> calibrationFiles;
@@ -335,7 +348,9 @@ private:
         ASSERT_EQ(CalibratorModule->LoadUserCalibration(calibrationFiles[kCalibrationResponse]), CalReadResult::Loaded);
     }
 
-    void SetSweep(uint8_t type, double start, double stop, int points)
+    // `rounded`: with numbers a state file's 15 digits round, as a user
+    // reaches them: a centre and span of many digits, a start of 1e9/3 Hz.
+    void SetSweep(uint8_t type, double start, double stop, int points, bool rounded = false)
     {
         RangeParam p;
         TSegments segments;
@@ -349,7 +364,16 @@ private:
         p.MaxPower = 0.0;
         segments = {{10.0, 100.0, 11, 10000, 0.0, -10.0}, {300.0, 600.0, 15, 10000, 0.0, -10.0},
                     {800.0, 1000.0, 11, 10000, 0.0, -10.0}};
+        if (rounded) {
+            p.MinFrequency = 1000.0 / 3;
+            p.FixedFreq = 1000.0 / 3;
+            segments[1].Start = 1000.0 / 3;
+        }
         Range().ApplyParams(true, segments, p);
+        if (rounded && type == kSweepLin) {
+            Range().SetCenterFrequency(150.3);
+            Range().SetSpanFrequency(100.1);
+        }
     }
 
     void Memorize()
@@ -371,6 +395,14 @@ private:
             for (int i = 0; i < list.MeasurementCount(); ++i)
                 list.GetMeasurement(i)->Memories()->SaveToIni(keptMemories, SectionOf(c, i));
         }
+    }
+
+    // The networks of both ports loaded on a channel (switched off).
+    void LoadNetworks(int channel)
+    {
+        for (int port = 0; port < 2; ++port)
+            for (const bool embedding : {false, true})
+                LoadNetwork(channel, home.DataFolder(), embedding, port, kNetworkFirst);
     }
 
     std::shared_ptr<std::atomic<uint64_t>> measuredPoints = std::make_shared<std::atomic<uint64_t>>(0);
