@@ -51,6 +51,20 @@ constexpr const char* kSmoothing = "/SCPI/CALCulate1/SELected/SMOothing";
 constexpr const char* kLimit = "/SCPI/CALCulate1/SELected/LIMit";
 constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 
+// A file loaded over the bus or from the keys, on a sweep held under either
+// trigger source.
+struct TRecallWay {
+    const char* name;
+    uint8_t source;
+    bool fromTheKeys;
+};
+constexpr TRecallWay kRecallWays[] = {
+    {"over the bus, under the bus trigger", kTriggerBus, false},
+    {"over the bus, under the internal trigger", kTriggerInternal, false},
+    {"from the keys, under the bus trigger", kTriggerBus, true},
+    {"from the keys, under the internal trigger", kTriggerInternal, true},
+};
+
 // S11 of a matched port seen from a port of `ohm` in place of 50 ohm.
 std::function<TComplex(TComplex)> Reflection(double ohm)
 {
@@ -1126,21 +1140,11 @@ TEST_F(HeldSweepTraceTest, AStateOfTheSweepInForceKeepsItsPointsThoughItsNumbers
          }},
         {"start 1e9/3 Hz", [&] { Ok(Set(frequency, "STARt", 1e9 / 3)); }},
     };
-    const struct {
-        const char* name;
-        uint8_t source;
-        bool fromTheKeys;
-    } ways[] = {
-        {"over the bus, under the bus trigger", kTriggerBus, false},
-        {"over the bus, under the internal trigger", kTriggerInternal, false},
-        {"from the keys, under the bus trigger", kTriggerBus, true},
-        {"from the keys, under the internal trigger", kTriggerInternal, true},
-    };
     Ok(Set("/SCPI/SENSe1/SWEep", "POINts", int64_t{21}));
     CountRecords();
     for (const auto& sweep : sweeps) {
         SCOPED_TRACE(sweep.name);
-        for (const auto& way : ways) {
+        for (const TRecallWay& way : kRecallWays) {
             SCOPED_TRACE(way.name);
             // From another sweep: a recall may have left the rounded numbers.
             Ok(Set(frequency, "STARt", 5e8));
@@ -1227,21 +1231,11 @@ TEST_F(HeldSweepTraceTest, TheSegmentTableInForceRecalledFromItsFileKeepsTheHeld
         {"an IF bandwidth column", bandwidths, false},
         {"the table in force from that file", bandwidths, true},
     };
-    const struct {
-        const char* name;
-        uint8_t source;
-        bool fromTheKeys;
-    } ways[] = {
-        {"over the bus, under the bus trigger", kTriggerBus, false},
-        {"over the bus, under the internal trigger", kTriggerInternal, false},
-        {"from the keys, under the bus trigger", kTriggerBus, true},
-        {"from the keys, under the internal trigger", kTriggerInternal, true},
-    };
     Ok(Set(sense + "SWEep", "TYPE", std::string("SEGM")));
     CountRecords();
     for (const auto& t : tables) {
         SCOPED_TRACE(t.name);
-        for (const auto& way : ways) {
+        for (const TRecallWay& way : kRecallWays) {
             SCOPED_TRACE(way.name);
             Ok(Set(sense + "SEGMent", "DATA", t.table));
             if (t.fromTheFile) {
