@@ -80,8 +80,9 @@ constexpr double kNewPass = 1e-9;
 // (a symmetric time response).
 constexpr double kRecalled = 1e-9;
 
-// Failures a moving seed found, each run in every normal run once the fault
-// is mended; one goes in with its sweep type, seed and case.
+// Failures a moving seed or a long search found, each run in every normal
+// run once the fault is mended; one goes in with its sweep type, seed and
+// case.
 struct TFoundCase {
     uint8_t sweepType;
     uint64_t seed;
@@ -90,6 +91,9 @@ struct TFoundCase {
 const std::vector<TFoundCase> kFoundCases = {
     // The segment file loaded over the bus went to the active channel.
     {kSweepSegm, 995504983, 5},
+    // A limit file loaded under another format keeps its level as written
+    // (found by a long search of the fixed seed).
+    {kSweepPow, 2650, 8276},
 };
 
 // The second way to a final state.
@@ -453,11 +457,22 @@ protected:
                            if (overBus)
                                after.activeChannel = 0;
                            break;
-                       default:
+                       default: {
                            for (const TSetting& s : settings)
                                if (holds(s))
                                    s.rule(after, stored);
+                           // The reader takes the table as written, not held
+                           // to the format in force as a level's setter is.
+                           test::TTraceChoice& t =
+                               after.channels[static_cast<size_t>(channel)].traces[static_cast<size_t>(trace)];
+                           const test::TTraceChoice& written =
+                               stored.channels[static_cast<size_t>(channel)].traces[static_cast<size_t>(trace)];
+                           if (way == kLimitFile)
+                               t.limitLevel = written.limitLevel;
+                           else
+                               t.rippleLimit = written.rippleLimit;
                            break;
+                       }
                        }
                        m = after;
                    }};
