@@ -128,9 +128,10 @@ void TMeasurement::RecalculateAll()
 void TMeasurement::RecalculateLoaded()
 {
     RecalculateAll();
-    if (limitLine_)
+    // The recompute tested the lines whose test is on.
+    if (!settings_.LimitTest && limitLine_)
         limitLine_->TestLimitLine();
-    if (rippleLine_)
+    if (!settings_.RippleTest && rippleLine_)
         rippleLine_->TestRippleLine();
 }
 

@@ -238,6 +238,20 @@ protected:
     }
     // Twice as long as the held sweep took: a pass started would have run.
     void WaitLongerThanAPass() { loop.PumpUntil([] { return false; }, 2 * passTime.count() + 200); }
+    // Right after a load that keeps the held points: they stay, nothing is
+    // armed (the bus trigger's *TRG measures none) and no pass runs.
+    void ExpectTheHeldPointsKept(uint8_t source, const std::vector<std::array<TComplex, 2>>& measured,
+                                 uint64_t sweeps, int taken)
+    {
+        EXPECT_EQ(Scanner().Sweeping(), kSweepIdle);
+        EXPECT_EQ(MeasuredPoints(), measured);
+        if (source == kTriggerBus)
+            Ok(Request("/SCPI/IEEE4882", "", "TRG"));
+        WaitLongerThanAPass();
+        EXPECT_EQ(Scanner().CompletedSweeps(), sweeps);
+        EXPECT_EQ(records, taken);
+        EXPECT_EQ(MeasuredPoints(), measured);
+    }
 
     TMeasureList& Traces() { return MainFrm->ActiveView()->Measurements(); }
     // The held S11 as measured (SDATa).
@@ -1177,14 +1191,7 @@ TEST_F(HeldSweepTraceTest, AStateOfTheSweepInForceKeepsItsPointsThoughItsNumbers
                 EXPECT_GT(records, taken);
             } else {
                 recall("cs");
-                EXPECT_EQ(Scanner().Sweeping(), kSweepIdle);
-                EXPECT_EQ(MeasuredPoints(), measured);
-                if (way.source == kTriggerBus)
-                    Ok(Request("/SCPI/IEEE4882", "", "TRG"));
-                WaitLongerThanAPass();
-                EXPECT_EQ(Scanner().CompletedSweeps(), sweeps);
-                EXPECT_EQ(records, taken);
-                EXPECT_EQ(MeasuredPoints(), measured);
+                ExpectTheHeldPointsKept(way.source, measured, sweeps, taken);
             }
             EXPECT_EQ(Read<double>(frequency, "STARt"), start);
             EXPECT_EQ(Read<double>(frequency, "STOP"), stop);
@@ -1259,14 +1266,7 @@ TEST_F(HeldSweepTraceTest, TheSegmentTableInForceRecalledFromItsFileKeepsTheHeld
             } else {
                 loadTable();
             }
-            EXPECT_EQ(Scanner().Sweeping(), kSweepIdle);
-            EXPECT_EQ(MeasuredPoints(), measured);
-            if (way.source == kTriggerBus)
-                Ok(Request("/SCPI/IEEE4882", "", "TRG"));
-            WaitLongerThanAPass();
-            EXPECT_EQ(Scanner().CompletedSweeps(), sweeps);
-            EXPECT_EQ(records, taken);
-            EXPECT_EQ(MeasuredPoints(), measured);
+            ExpectTheHeldPointsKept(way.source, measured, sweeps, taken);
             EXPECT_EQ(Numbers(sense + "SEGMent", "DATA"), segments);
             EXPECT_EQ(Numbers(sense + "FREQuency", "DATA"), frequencies);
             EXPECT_EQ(Scanner().TriggerMode(), kTriggerHold);
