@@ -18,7 +18,7 @@ void TCommandBuilder::BuildPointCommand(const TRange& range, int i, bool closing
     std::copy_n(point->Settings.begin(), p.Signal.size(), p.Signal.begin());
     std::copy_n(point->Settings.begin() + p.Signal.size(), p.Heterodyne.size(), p.Heterodyne.begin());
     p.Level = point->Power;
-    p.SourceFrequency = range.FOMPortFrequency(0, point->Frequency) + range.GetFOMAdjValueForPort(0);
+    p.SourceFrequency = range.AdjustedPortFrequency(0, point->Frequency, point->Reach);
     p.IFBandwidth = point->IFBW;
     p.PointDelay = range.GetPointDelay(closing ? 0 : i);
     AppendPointRecords(closing ? 0 : i, range.PointCount(), closing, p, s, commands);

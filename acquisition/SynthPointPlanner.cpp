@@ -15,12 +15,13 @@ double TSynthPointPlanner::FrequencyResolution() const { return synth_.MinStep; 
 double TSynthPointPlanner::IFAccuracy() const { return synth_.IFAccuracy; }
 double TSynthPointPlanner::IntermediateFrequency() const { return synth_.GetIntermediateFrequency(); }
 
-bool TSynthPointPlanner::PlanPointSettings(const TRange& range, double f, double accuracy, TPointSettings& settings)
+bool TSynthPointPlanner::PlanPointSettings(const TRange& range, double f, double accuracy, TPortReach reach,
+                                           TPointSettings& settings)
 {
     const RangeParam& p = range.Params();
     const double intermediate = synth_.GetIntermediateFrequency();
     // What the signal synthesizer must produce.
-    const double fs = range.FOMPortFrequency(0, f) + range.GetFOMAdjValueForPort(0);
+    const double fs = range.AdjustedPortFrequency(0, f, reach);
     accuracy = std::min(accuracy, fs / 2);
     // The source on the IF, or on twice the IF, would go straight into the receiver.
     if (NearlyEqual(fs, intermediate) || NearlyEqual(fs, 2 * intermediate))
@@ -35,7 +36,7 @@ bool TSynthPointPlanner::PlanPointSettings(const TRange& range, double f, double
         double base = f;
         if (p.FOMMultiplier[0] != 0)
             base = range.FOMBaseFrequency(0, synth_.OutputFrequency(signal));
-        const double fh = range.FOMPortFrequency(1, base) + range.GetFOMAdjValueForPort(1) + intermediate;
+        const double fh = range.AdjustedPortFrequency(1, base, reach) + intermediate;
         for (int j = 0; j < kHeterodynePlans; ++j) {
             const TSynthSetting heterodyne =
                 j == 0 ? synth_.PlanHeterodyneSynth(fh) : synth_.PlanHeterodyneSynthRetry(-j, fh);

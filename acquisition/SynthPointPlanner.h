@@ -24,7 +24,7 @@ public:
     double IFAccuracy() const override;
     double IntermediateFrequency() const override;
 
-    bool PlanPointSettings(const TRange& range, double frequency, double accuracy,
+    bool PlanPointSettings(const TRange& range, double frequency, double accuracy, TPortReach reach,
                            TPointSettings& settings) override;
     bool PlanSynthesizerPair(double signalFrequency, double heterodyneFrequency, double accuracy,
                              TPointSettings& settings) override;

@@ -1,13 +1,16 @@
-// The spur search's judgement of one sweep, and a whole power calibration
-// on the simulated instrument: the emulation with pacing off behind the
-// link threads, the meter on its fake sensor library (the manual loop makes
-// the program's waits free).
+// The spur search's judgement of one sweep, a whole power calibration and a
+// procedure's borrow of four measured channels on the simulated instrument:
+// the emulation with pacing off behind the link threads, the meter on its
+// fake sensor library (the manual loop makes the program's waits free).
 #include "acquisition/Device.h"
 #include "acquisition/Scanner.h"
 #include "acquisition/UsbStartup.h"
 #include "calibration/CalibrationHost.h"
 #include "calibration/CalibratorModule.h"
 #include "calibration/NeedleFinder.h"
+#include "calibration/SweepBorrow.h"
+#include "model/FPoint.h"
+#include "model/Range.h"
 #include "model/FakeSweepServices.h"
 #include "platform/FakeUiServices.h"
 #include "platform/ScriptedModalWait.h"
@@ -109,6 +112,53 @@ void BM_PowerCalibration(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PowerCalibration)->Unit(benchmark::kMillisecond);
+
+// A procedure borrows the sweep of four measured 10001-point channels,
+// plans them anew and gives them back: what every point measured kept, then
+// matched back to it, with the scan list rebuilt (the bus trigger, so no
+// pass runs meanwhile). Arg 1: the new plan moves one point of each channel,
+// as an adjustment can, so every other point is matched by its frequency.
+// channels_kept counts the channels whose points got their values back.
+void BM_BorrowFourChannels(benchmark::State& state)
+{
+    Bench bench;
+    bench.scanner->SetTriggerSource(kTriggerBus);
+    std::vector<TRange*> channels;
+    for (int c = 0; c < 4; ++c) {
+        auto* range = TFObject::Create<TRange>(bench.scanner.get());
+        RangeParam p;
+        TSegments segments;
+        range->GetParams(p, segments);
+        p.NPoints = 10001;
+        range->ApplyParams(true, segments, p);
+        for (int i = 0; i < range->PointCount(); ++i)
+            range->Point(i)->MeasuredSParam[0] = TComplex(0.5, 0.001 * i);
+        range->SetEnabled(true);
+        channels.push_back(range);
+    }
+    bench.scanner->RebuildScanList();
+    const bool moveOne = state.range(0) != 0;
+    int64_t kept = 0;
+    for (auto _ : state) {
+        {
+            TSweepBorrow borrow(*bench.scanner, SweepHolder::StandardMeasurement);
+            // What a new plan leaves of the points.
+            for (TRange* range : channels)
+                for (int i = 0; i < range->PointCount(); ++i)
+                    range->Point(i)->MeasuredSParam[0] = TComplex(kFreshPointValue, 0);
+            if (moveOne)
+                for (TRange* range : channels)
+                    range->Point(5000)->Frequency += 0.001;
+        }
+        for (TRange* range : channels) {
+            kept += range->Point(1)->MeasuredSParam[0] == TComplex(0.5, 0.001) ? 1 : 0;
+            if (moveOne)
+                range->Point(5000)->Frequency -= 0.001;
+        }
+    }
+    state.counters["channels_kept"] = static_cast<double>(kept) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_BorrowFourChannels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace zl

@@ -129,8 +129,11 @@ void UseInstrument()
 }
 
 enum class Sweep { Lin, Segm };
+// Offset mode with the receiver at half the source frequency, or the source
+// adjusted by -0.452 MHz, which takes the start point's below 0 Hz.
+enum class Offset { None, HalfReceiver, AdjustedPastTheStart };
 
-zl::FOwned<zl::TRange> MakeRange(Sweep sweep, bool offsetMode)
+zl::FOwned<zl::TRange> MakeRange(Sweep sweep, Offset offset)
 {
     UseInstrument();
     auto range = zl::CreateOwned<zl::TRange>(nullptr);
@@ -145,19 +148,24 @@ zl::FOwned<zl::TRange> MakeRange(Sweep sweep, bool offsetMode)
         segments = {zl::Segment{0.3, 100, 2500, 10000, 0, -10}, zl::Segment{100.1, 400, 2500, 10000, 0, -10},
                     zl::Segment{400.1, 900, 2500, 10000, 0, -10}, zl::Segment{900.1, 1300, 2501, 10000, 0, -10}};
     }
-    if (offsetMode) {
-        // The receiver at half the source frequency.
+    if (offset == Offset::HalfReceiver) {
         p.FOMState = true;
         p.FOMMultiplier = {1, 1};
         p.FOMDivider = {1, 2};
+    }
+    if (offset == Offset::AdjustedPastTheStart) {
+        p.FOMState = true;
+        p.FOMAdjust = true;
+        p.FOMAdjPort = 0;
+        p.FOMAdjValue[0] = -0.452;
     }
     range->ApplyParams(true, segments, p);
     return range;
 }
 
-void BM_Rebuild(benchmark::State& state, Sweep sweep, bool offsetMode)
+void BM_Rebuild(benchmark::State& state, Sweep sweep, Offset offset)
 {
-    auto range = MakeRange(sweep, offsetMode);
+    auto range = MakeRange(sweep, offset);
     for (auto _ : state)
         range->Rebuild();
     const int planned = sweep == Sweep::Lin ? range->Params().NPoints : range->GetSegmentTotalPoints();
@@ -169,9 +177,11 @@ void BM_Rebuild(benchmark::State& state, Sweep sweep, bool offsetMode)
 
 BENCHMARK(BM_BuildFractionTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildAddressTable)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Rebuild, Lin10001, Sweep::Lin, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Rebuild, Segm10001, Sweep::Segm, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Rebuild, Lin10001OffsetMode, Sweep::Lin, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Rebuild, Segm10001OffsetMode, Sweep::Segm, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Rebuild, Lin10001, Sweep::Lin, Offset::None)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Rebuild, Segm10001, Sweep::Segm, Offset::None)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Rebuild, Lin10001OffsetMode, Sweep::Lin, Offset::HalfReceiver)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Rebuild, Segm10001OffsetMode, Sweep::Segm, Offset::HalfReceiver)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Rebuild, Lin10001AdjustedPastTheStart, Sweep::Lin, Offset::AdjustedPastTheStart)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,6 +5,9 @@
 #include "model/Range.h"
 
 #include <algorithm>
+#include <compare>
+#include <numeric>
+#include <vector>
 
 namespace zl {
 
@@ -48,36 +51,76 @@ void TSweepBorrow::KeepMeasured()
         kept.points.reserve(static_cast<size_t>(range->PointCount()));
         for (int i = 0; i < range->PointCount(); ++i) {
             const TFPoint& p = *range->Point(i);
-            kept.points.push_back(
-                {p.Frequency, p.AbsValue, p.MeasuredSParam, p.SParam, p.RefValue, p.PowerLevel, p.Reading, p.HasReading});
+            kept.points.push_back({p.Frequency, p.Power, p.AbsValue, p.MeasuredSParam, p.SParam, p.RefValue, p.PowerLevel,
+                                   p.Reading, p.HasReading});
         }
     }
 }
 
-// A range planned anew over other frequencies, or freed, keeps nothing.
+namespace {
+
+struct TStimulus {
+    double frequency;
+    double power;
+    auto operator<=>(const TStimulus&) const = default;
+};
+
+} // namespace
+
+void TSweepBorrow::PutBack(TFPoint& p, const TMeasured& m)
+{
+    p.AbsValue = m.absValue;
+    p.MeasuredSParam = m.measuredSParam;
+    p.SParam = m.sParam;
+    p.RefValue = m.refValue;
+    p.PowerLevel = m.powerLevel;
+    p.Reading = m.reading;
+    p.HasReading = m.hasReading;
+}
+
+// A range planned anew gets back, at each point, what was measured at that
+// point's frequency and level, whatever else the plan changed; a point new to
+// the plan waits for a pass. Equal frequencies (a power sweep's, overlapping
+// segments') pair in their order. A range freed keeps nothing.
 void TSweepBorrow::RestoreMeasured()
 {
     const TMembers& members = scanner_.Members();
     for (const TKeptRange& kept : kept_) {
         TRange* range = kept.range;
-        if (std::find(members.begin(), members.end(), range) == members.end() ||
-            range->PointCount() != static_cast<int>(kept.points.size()))
+        if (std::find(members.begin(), members.end(), range) == members.end())
             continue;
-        bool same = true;
-        for (int i = 0; same && i < range->PointCount(); ++i)
-            same = range->Point(i)->Frequency == kept.points[static_cast<size_t>(i)].frequency;
-        if (!same)
+        const auto stimulus = [](const auto& p) { return TStimulus{p.frequency, p.power}; };
+        const auto pointStimulus = [range](int i) { return TStimulus{range->Point(i)->Frequency, range->Point(i)->Power}; };
+        const int n = range->PointCount();
+        // Mostly the points stand as they stood.
+        bool same = n == static_cast<int>(kept.points.size());
+        for (int i = 0; same && i < n; ++i)
+            same = pointStimulus(i) == stimulus(kept.points[static_cast<size_t>(i)]);
+        if (same) {
+            for (int i = 0; i < n; ++i)
+                PutBack(*range->Point(i), kept.points[static_cast<size_t>(i)]);
             continue;
-        for (int i = 0; i < range->PointCount(); ++i) {
-            TFPoint& p = *range->Point(i);
-            const TMeasured& m = kept.points[static_cast<size_t>(i)];
-            p.AbsValue = m.absValue;
-            p.MeasuredSParam = m.measuredSParam;
-            p.SParam = m.sParam;
-            p.RefValue = m.refValue;
-            p.PowerLevel = m.powerLevel;
-            p.Reading = m.reading;
-            p.HasReading = m.hasReading;
+        }
+        // Otherwise by stimulus; each run of equal ones handed out in order.
+        std::vector<size_t> order(kept.points.size());
+        std::iota(order.begin(), order.end(), size_t{0});
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return stimulus(kept.points[a]) < stimulus(kept.points[b]);
+        });
+        std::vector<size_t> handedOut(order.size(), 0);
+        for (int i = 0; i < n; ++i) {
+            const TStimulus wanted = pointStimulus(i);
+            const auto run = std::lower_bound(order.begin(), order.end(), wanted, [&](size_t k, const TStimulus& s) {
+                return stimulus(kept.points[k]) < s;
+            });
+            const size_t first = static_cast<size_t>(run - order.begin());
+            if (first == order.size())
+                continue;
+            const size_t next = first + handedOut[first];
+            if (next == order.size() || stimulus(kept.points[order[next]]) != wanted)
+                continue;
+            ++handedOut[first];
+            PutBack(*range->Point(i), kept.points[order[next]]);
         }
     }
 }

@@ -23,10 +23,10 @@ class TScanner;
 // user's. On destruction, also when an exception leaves the procedure: the
 // sweep stops, the procedure's ranges go, the parked ranges are enabled
 // again with what they had measured, also where the procedure planned them
-// anew over the same frequencies, the scan list is rebuilt, the subscriber
-// comes back and the sweep starts at item 0; or, for a procedure run at the
-// end of a pass (the periodic frequency-offset adjustment), that pass's end
-// goes on with the next item or ends the sweep.
+// anew (each point that stays at its frequency keeps its values), the scan
+// list is rebuilt, the subscriber comes back and the sweep starts at item 0;
+// or, for a procedure run at the end of a pass (the periodic frequency-offset
+// adjustment), that pass's end goes on with the next item or ends the sweep.
 class TSweepBorrow {
 public:
     // Takes the sweep for `holder` and lends it; SweepInUse, with nothing
@@ -44,9 +44,11 @@ public:
     TRange& AddRange(const TSegments& segments, const RangeParam& params);
 
 private:
-    // A point's measured values, S11 and S21 also as simulated.
+    // What a point measured at its frequency and level, S11 and S21 also as
+    // simulated.
     struct TMeasured {
         double frequency;
+        double power;
         std::array<TComplex, 2> absValue;
         std::array<TComplex, 2> measuredSParam;
         std::array<TComplex, 2> sParam;
@@ -63,6 +65,7 @@ private:
     void Park();
     void KeepMeasured();
     void RestoreMeasured();
+    static void PutBack(TFPoint& p, const TMeasured& m);
 
     // First in, last out: taken before the sweep stops, given back once the
     // user's sweep runs again.

@@ -17,6 +17,11 @@ using TPointSettings = std::array<int32_t, 52>;
 // Settings with both synthesizers empty and the preset blocks filled.
 TPointSettings PresetPointSettings();
 
+// Where a point's source and receiver work: where its stimulus and the
+// frequency-offset adjustment put them, or held within the instrument's
+// frequency limits (an end of the sweep that could not be planned past them).
+enum class TPortReach : uint8_t { AsAdjusted, HeldToLimits };
+
 // A receiver value that nothing was measured into yet; too small to be
 // averaged, so the first measured value is stored as it is.
 constexpr double kFreshPointValue = 1e-10;
@@ -52,6 +57,7 @@ public:
     }
 
     TPointSettings Settings;
+    TPortReach Reach = TPortReach::AsAdjusted;
     // Receiver A (0) and B (1).
     std::array<TComplex, 2> AbsValue{TComplex(kFreshPointValue, 0.0), TComplex(kFreshPointValue, 0.0)};
     // S11 (0) and S21 (1) as measured: the reading corrected with the

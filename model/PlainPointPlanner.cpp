@@ -13,7 +13,7 @@ IPointPlanner& ActivePointPlanner()
     return PointPlanner ? *PointPlanner : plain;
 }
 
-bool TPlainPointPlanner::PlanPointSettings(const TRange&, double, double, TPointSettings& settings)
+bool TPlainPointPlanner::PlanPointSettings(const TRange&, double, double, TPortReach, TPointSettings& settings)
 {
     settings = PresetPointSettings();
     return true;

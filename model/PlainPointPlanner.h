@@ -21,7 +21,7 @@ public:
     double FrequencyResolution() const override { return resolution; }
     double IFAccuracy() const override { return ifAccuracy; }
     double IntermediateFrequency() const override { return intermediateFrequency; }
-    bool PlanPointSettings(const TRange& range, double frequency, double accuracy,
+    bool PlanPointSettings(const TRange& range, double frequency, double accuracy, TPortReach reach,
                            TPointSettings& settings) override;
     bool PlanSynthesizerPair(double signalFrequency, double heterodyneFrequency, double accuracy,
                              TPointSettings& settings) override;

@@ -23,9 +23,10 @@ public:
     virtual double IntermediateFrequency() const = 0;
 
     // The settings of a point of `range` at stimulus `frequency`, the signal
-    // synthesizer within `accuracy` (both MHz). False when none can be found:
-    // the range then leaves the point out.
-    virtual bool PlanPointSettings(const TRange& range, double frequency, double accuracy,
+    // synthesizer within `accuracy` (both MHz), the synthesizers at the port
+    // frequencies of `reach` (TRange::AdjustedPortFrequency). False when none
+    // can be found: the range then leaves the point out.
+    virtual bool PlanPointSettings(const TRange& range, double frequency, double accuracy, TPortReach reach,
                                    TPointSettings& settings) = 0;
 
     // Fresh plans of both synthesizers at given frequencies (MHz): the

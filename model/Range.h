@@ -134,7 +134,9 @@ public:
     // left out, and each run of such points is recorded in FailedPoints.
     // The ends of a frequency sweep, the first segment point and the CW
     // point of a power sweep are searched instead: a coarser plan slightly
-    // off the frequency is accepted, within kMaxWidenings widenings.
+    // off the frequency is accepted, within kMaxWidenings widenings, and
+    // where an adjustment takes their ports past the limits and they cannot
+    // be planned there, their ports are held at the limits (TFPoint::Reach).
     // Raises no event: its callers do. Calibration and memory ranges
     // override it with nothing.
     virtual void Rebuild();
@@ -146,9 +148,10 @@ public:
     // FixedFreq in a power sweep, MinFrequency in a segment sweep.
     double GetPointFrequency(int i) const;
     // The synthesizer settings of a point at stimulus f (MHz), the signal
-    // within `accuracy` (MHz), from the point planner; the point's frequency
-    // is f. False when there are none.
-    bool PlanPointSettings(double f, double accuracy, double& pointFrequency, TPointSettings& settings) const;
+    // within `accuracy` (MHz), its ports as `reach` allows, from the point
+    // planner; the point's frequency is f. False when there are none.
+    bool PlanPointSettings(double f, double accuracy, TPortReach reach, double& pointFrequency,
+                           TPointSettings& settings) const;
 
     int PointCount() const { return static_cast<int>(Count()); }
     // Point i, or null when i is outside the list (or the member is not a
@@ -344,6 +347,10 @@ public:
     // FOMAdjust are on and `port` is FOMAdjPort, else 0. While the mode is
     // off the switch and the value stay, shifting nothing.
     double GetFOMAdjValueForPort(int port) const;
+    // Where `port` works for stimulus f with its adjustment added: the
+    // frequency the point plan and the source's level table go by. Held
+    // within the limits when `reach` says so.
+    double AdjustedPortFrequency(int port, double f, TPortReach reach) const;
     // The stimulus frequency at which `port` would work at x, adjustment
     // taken off, within the limits. A multiplier of 0 has no inverse: x is
     // then taken unscaled.
@@ -535,9 +542,9 @@ private:
     };
     TRecallEffect SettersEffect(const TSegments& segments, const RangeParam& params) const;
     // Rebuild. When every point comes back at the frequency, synthesizer
-    // settings and (unless PointsAtNewLevels) level it had, the points keep
-    // what they measured, shown through the fixture simulation now in force,
-    // and the result is true.
+    // settings, port reach and (unless PointsAtNewLevels) level it had, the
+    // points keep what they measured, shown through the fixture simulation
+    // now in force, and the result is true.
     bool RebuildKeepingMeasured(TKept kept);
     // The plan made anew after a change that sends the instrument nothing
     // new (the fixture): OnPointsChange alone while every point stays, so a

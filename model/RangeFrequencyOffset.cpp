@@ -110,6 +110,12 @@ double TRange::GetFOMAdjValueForPort(int port) const
     return 0.0;
 }
 
+double TRange::AdjustedPortFrequency(int port, double f, TPortReach reach) const
+{
+    const double adjusted = FOMPortFrequency(port, f) + GetFOMAdjValueForPort(port);
+    return reach == TPortReach::HeldToLimits ? ClampToLimits(adjusted) : adjusted;
+}
+
 double TRange::FOMBaseFrequency(int port, double x) const
 {
     if (!params_.FOMState || !IsPort(port))

@@ -46,19 +46,41 @@ double CalibrationGridFrequency(int i)
     return 300.0 + 5.0 * (i - 231);
 }
 
+// Whether holding the ports of stimulus f within the limits moves either.
+bool PortsPastLimits(const TRange& range, double f)
+{
+    for (int port = 0; port < 2; ++port)
+        if (range.AdjustedPortFrequency(port, f, TPortReach::AsAdjusted) !=
+            range.AdjustedPortFrequency(port, f, TPortReach::HeldToLimits))
+            return true;
+    return false;
+}
+
 // Searches the settings of a point that must exist where possible: starting
 // at `base` with the IF accuracy, each failed attempt widens the accuracy by
 // 10 % and moves the point by the widening (towards `sign`), so a point that
 // plans at once stays exactly at `base`. Gives up after kMaxWidenings.
-bool SearchPointSettings(const TRange& range, double base, double sign, double& frequency, TPointSettings& settings)
+// Where an adjustment takes a port past the limits and nothing plans there,
+// the same attempt is made with the ports held at the limits, so the point
+// keeps its place: moving it would take the ports further out, or inwards
+// until they come back, by as much as the adjustment.
+bool SearchPointSettings(const TRange& range, double base, double sign, double& frequency, TPointSettings& settings,
+                         TPortReach& reach)
 {
     const double initial = TRange::GetIFAccuracy();
+    const bool past = PortsPastLimits(range, base);
     double accuracy = initial;
     for (int widening = 0; widening <= TRange::kMaxWidenings; ++widening) {
         frequency = base + sign * (accuracy - initial);
-        double planned;
-        if (range.PlanPointSettings(frequency, accuracy, planned, settings))
-            return true;
+        for (const TPortReach r : {TPortReach::AsAdjusted, TPortReach::HeldToLimits}) {
+            if (r == TPortReach::HeldToLimits && !past)
+                break;
+            double planned;
+            if (range.PlanPointSettings(frequency, accuracy, r, planned, settings)) {
+                reach = r;
+                return true;
+            }
+        }
         accuracy *= 1.1;
     }
     return false;
@@ -69,6 +91,7 @@ struct KeptPoint {
     double frequency;
     double power;
     TPointSettings settings;
+    TPortReach reach;
     std::array<TComplex, 2> absValue;
     std::array<TComplex, 2> measuredSParam;
     TComplex refValue;
@@ -90,7 +113,8 @@ void BuildPowerSweep(TRange& range)
     GapRecorder gaps(range);
     double cw;
     TPointSettings settings;
-    const bool ok = SearchPointSettings(range, p.FixedFreq, +1, cw, settings);
+    TPortReach reach = TPortReach::AsAdjusted;
+    const bool ok = SearchPointSettings(range, p.FixedFreq, +1, cw, settings, reach);
     gaps.Planned(ok);
     if (!ok)
         return;
@@ -98,7 +122,7 @@ void BuildPowerSweep(TRange& range)
     for (int i = 0; i < n; ++i) {
         const double power = std::clamp(p.MinPower + (p.MaxPower - p.MinPower) / (n - 1) * i, kMinSourcePower,
                                         kMaxSourcePower);
-        range.AddPoint(cw, power, p.CommonIFBW, settings);
+        range.AddPoint(cw, power, p.CommonIFBW, settings)->Reach = reach;
     }
 }
 
@@ -118,16 +142,17 @@ void BuildSegmentSweep(TRange& range)
         for (int k = 0; k < segment.Points; ++k) {
             double f;
             bool ok;
+            TPortReach reach = TPortReach::AsAdjusted;
             if (s == 0 && k == 0) {
-                ok = SearchPointSettings(range, segment.Start, +1, f, settings);
+                ok = SearchPointSettings(range, segment.Start, +1, f, settings, reach);
             } else {
                 f = segment.Points == 1 ? segment.Start
                                         : segment.Start + k * (segment.Stop - segment.Start) / (segment.Points - 1);
                 double planned;
-                ok = range.PlanPointSettings(f, resolution, planned, settings);
+                ok = range.PlanPointSettings(f, resolution, reach, planned, settings);
             }
             if (ok)
-                range.AddPoint(f, power, ifbw, settings);
+                range.AddPoint(f, power, ifbw, settings)->Reach = reach;
             gaps.Planned(ok);
         }
     }
@@ -143,27 +168,29 @@ void BuildFrequencySweep(TRange& range)
     // The stop point is searched first and created last.
     double stop;
     TPointSettings stopSettings;
-    const bool stopOk = SearchPointSettings(range, p.MaxFrequency, +1, stop, stopSettings);
+    TPortReach stopReach = TPortReach::AsAdjusted;
+    const bool stopOk = SearchPointSettings(range, p.MaxFrequency, +1, stop, stopSettings, stopReach);
 
     double start;
     TPointSettings settings;
-    const bool startOk = SearchPointSettings(range, p.MinFrequency, -1, start, settings);
+    TPortReach startReach = TPortReach::AsAdjusted;
+    const bool startOk = SearchPointSettings(range, p.MinFrequency, -1, start, settings, startReach);
     if (startOk)
-        range.AddPoint(start, p.OutputPower, p.CommonIFBW, settings);
+        range.AddPoint(start, p.OutputPower, p.CommonIFBW, settings)->Reach = startReach;
     gaps.Planned(startOk);
 
     const int n = PlannedPoints(p);
     for (int i = 1; i < n - 1; ++i) {
         const double f = range.GetPointFrequency(i);
         double planned;
-        const bool ok = range.PlanPointSettings(f, resolution, planned, settings);
+        const bool ok = range.PlanPointSettings(f, resolution, TPortReach::AsAdjusted, planned, settings);
         if (ok)
             range.AddPoint(f, range.SlopedPower(f), p.CommonIFBW, settings);
         gaps.Planned(ok);
     }
 
     if (stopOk)
-        range.AddPoint(stop, range.SlopedPower(p.MaxFrequency), p.CommonIFBW, stopSettings);
+        range.AddPoint(stop, range.SlopedPower(p.MaxFrequency), p.CommonIFBW, stopSettings)->Reach = stopReach;
     gaps.Planned(stopOk);
     range.FOMLastAdjustTime = TimeGetTime();
 }
@@ -206,8 +233,8 @@ bool TRange::RebuildKeepingMeasured(TKept kept)
     points.reserve(static_cast<size_t>(PointCount()));
     for (int i = 0; i < PointCount(); ++i)
         if (const TFPoint* p = Point(i))
-            points.push_back({p->Frequency, p->Power, p->Settings, p->AbsValue, p->MeasuredSParam, p->RefValue,
-                              p->PowerLevel, p->Reading, p->HasReading});
+            points.push_back({p->Frequency, p->Power, p->Settings, p->Reach, p->AbsValue, p->MeasuredSParam,
+                              p->RefValue, p->PowerLevel, p->Reading, p->HasReading});
     const int averaged = averageCount_;
     Rebuild();
     if (points.size() != static_cast<size_t>(PointCount()))
@@ -217,7 +244,7 @@ bool TRange::RebuildKeepingMeasured(TKept kept)
         const KeptPoint& k = points[static_cast<size_t>(i)];
         // Within the tolerance a set is compared with: a frequency computed
         // from numbers that compare equal stays where it was.
-        if (!p || !NearlyEqual(p->Frequency, k.frequency) || p->Settings != k.settings ||
+        if (!p || !NearlyEqual(p->Frequency, k.frequency) || p->Settings != k.settings || p->Reach != k.reach ||
             (kept != TKept::PointsAtNewLevels && !NearlyEqual(p->Power, k.power)))
             return false;
     }
@@ -278,10 +305,11 @@ double TRange::GetPointFrequency(int i) const
     return std::min(GetUpperFrequencyLimit(), std::max(f, GetLowerFrequencyLimit()));
 }
 
-bool TRange::PlanPointSettings(double f, double accuracy, double& pointFrequency, TPointSettings& settings) const
+bool TRange::PlanPointSettings(double f, double accuracy, TPortReach reach, double& pointFrequency,
+                               TPointSettings& settings) const
 {
     pointFrequency = f;
-    return ActivePointPlanner().PlanPointSettings(*this, f, accuracy, settings);
+    return ActivePointPlanner().PlanPointSettings(*this, f, accuracy, reach, settings);
 }
 
 } // namespace zl

@@ -20,9 +20,10 @@ namespace {
 // 2715 MHz. Heterodyne loops: low 1010 MHz, high 3110, 3120, 3130 MHz.
 class KnownSettingsPlanner final : public TPlainPointPlanner {
 public:
-    bool PlanPointSettings(const TRange& range, double frequency, double accuracy, TPointSettings& settings) override
+    bool PlanPointSettings(const TRange& range, double frequency, double accuracy, TPortReach reach,
+                           TPointSettings& settings) override
     {
-        TPlainPointPlanner::PlanPointSettings(range, frequency, accuracy, settings);
+        TPlainPointPlanner::PlanPointSettings(range, frequency, accuracy, reach, settings);
         const int k = static_cast<int>(std::lround((frequency - 100) / 100));
         if (k < 0 || k > 2) // the default range the test starts from
             return true;
@@ -176,6 +177,44 @@ TEST_F(RangeCommandsTest, PowerCodesAreLookedUpAtTheSourcePortsFrequency)
     const double stimulus[] = {100, 200, 300, 100};
     for (size_t k = 0; k < 4; ++k)
         EXPECT_DOUBLE_EQ(table.asked[k].second, stimulus[k]) << k;
+}
+
+// A source no plan makes below the lower limit.
+class LowerLimitPlanner final : public TPlainPointPlanner {
+public:
+    bool PlanPointSettings(const TRange& range, double frequency, double accuracy, TPortReach reach,
+                           TPointSettings& settings) override
+    {
+        TPlainPointPlanner::PlanPointSettings(range, frequency, accuracy, reach, settings);
+        return range.AdjustedPortFrequency(0, frequency, reach) >= TRange::GetLowerFrequencyLimit();
+    }
+};
+
+// The start point's source held at the lower limit works there: its level
+// is looked up there, every other point's where the adjustment puts it.
+TEST_F(RangeCommandsTest, AHeldSourceTakesTheLevelOfWhereItWorks)
+{
+    LowerLimitPlanner lower;
+    ScopedPointPlanner use(&lower);
+    LevelRecorder table;
+    IPowerCorrection* saved = PowerCorrection;
+    PowerCorrection = &table;
+    // The source port works at f - 100 MHz, held at 0.3 MHz, adjusted by -0.25 MHz.
+    range->SetFOMState(true);
+    range->SetFOMOffset(0, -100);
+    range->SetFOMAdjust(true);
+    range->SetFOMAdjPort(0);
+    range->SetFOMAdjValue(0, -0.25);
+    TCommandBuilder builder;
+    Build(builder);
+    PowerCorrection = saved;
+
+    ASSERT_EQ(range->PointCount(), 3);
+    EXPECT_EQ(range->Point(0)->Frequency, 100);
+    ASSERT_EQ(table.asked.size(), 4u);
+    const double expected[] = {0.3, 99.75, 199.75, 0.3};
+    for (size_t k = 0; k < 4; ++k)
+        EXPECT_DOUBLE_EQ(table.asked[k].second, expected[k]) << k;
 }
 
 } // namespace

@@ -172,6 +172,85 @@ TEST_F(SynthPointPlanTest, AnAdjustmentShiftsThePlanOnlyInFrequencyOffsetMode)
     }
 }
 
+// An adjustment that takes the source of an end point below 0 Hz, which no
+// plan makes: the end point keeps its place, its source held at the edge of
+// the instrument's range, while a middle point the source cannot reach is
+// still left out.
+TEST_F(SynthPointPlanTest, AnEndPointWhoseSourceCannotGoWhereTheAdjustmentPutsItKeepsItsPlace)
+{
+    constexpr double kAdjustment = -0.452;
+    const auto adjusted = [](RangeParam& p) {
+        p = RangeParam{};
+        p.FOMState = true;
+        p.FOMAdjust = true;
+        p.FOMAdjPort = 0;
+        p.FOMAdjValue[0] = kAdjustment;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(RangeParam&)> sweep;
+        int points;
+        double first, last;
+        // Where the end point's source works: the lower limit, or a point
+        // fully adjusted.
+        int heldPoint;
+        std::vector<int> gaps;
+    } cases[] = {
+        {"LIN", [](RangeParam&) {}, 201, 0.3, 1300, 0, {}},
+        // Points 1 to 9 lie below 0.452 MHz, as do 0.35, 0.4 and 0.45 MHz of the grid.
+        {"LOG", [](RangeParam& p) { p.SweepMode = kSweepLog; }, 192, 0.3, 1300, 0, {0}},
+        {"grid",
+         [](RangeParam& p) {
+             p.SweepMode = kSweepCalGrid;
+             p.NPoints = 432;
+         },
+         429, 0.3, 1300, 0, {0}},
+        {"POW",
+         [](RangeParam& p) {
+             p.SweepMode = kSweepPow;
+             p.FixedFreq = 0.3;
+             p.NPoints = 5;
+         },
+         5, 0.3, 0.3, 0, {}},
+        // The receiver falls as the stimulus rises: the stop point's source
+        // is 0.3 MHz before the adjustment.
+        {"stop",
+         [](RangeParam& p) {
+             p.FOMMultiplier = {-1, 1};
+             p.FOMOffset = {1300.3, 0};
+         },
+         201, 0.3, 1300, 200, {}},
+        {"middle",
+         [](RangeParam& p) {
+             p.MaxFrequency = 0.5;
+             p.NPoints = 5;
+         },
+         2, 0.3, 0.5, 0, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Apply([&](RangeParam& p) {
+            adjusted(p);
+            c.sweep(p);
+        });
+        ASSERT_EQ(range->PointCount(), c.points);
+        EXPECT_EQ(range->Point(0)->Frequency, c.first);
+        EXPECT_EQ(range->Point(c.points - 1)->Frequency, c.last);
+        EXPECT_EQ(range->FailedPoints, c.gaps);
+        const TFPoint& held = *range->Point(c.heldPoint);
+        EXPECT_NEAR(synth->OutputFrequency(Part(held.Settings, 0)), TRange::GetLowerFrequencyLimit(), synth->IFAccuracy);
+        EXPECT_EQ(range->AdjustedPortFrequency(0, held.Frequency, held.Reach), TRange::GetLowerFrequencyLimit());
+    }
+    // Every other point of the full span as the adjustment asks.
+    Apply(adjusted);
+    for (int i = 1; i < range->PointCount(); ++i) {
+        SCOPED_TRACE(i);
+        const TFPoint& point = *range->Point(i);
+        ASSERT_NEAR(synth->OutputFrequency(Part(point.Settings, 0)), point.Frequency + kAdjustment,
+                    synth->MinStep * 1.0001);
+    }
+}
+
 TEST_F(SynthPointPlanTest, LimitsComeFromTheSynthesizer)
 {
     synth->MinFrequency = 1;

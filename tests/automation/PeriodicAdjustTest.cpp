@@ -7,6 +7,8 @@
 #include "automation/SweepWaits.h"
 #include "calibration/CalibratorModule.h"
 #include "model/FPoint.h"
+#include "model/PointPlanner.h"
+#include "model/Range.h"
 #include "platform/ScriptedModalWait.h"
 #include "tests/automation/AppAutomationFixture.h"
 #include "ui/MainFrm.h"
@@ -277,6 +279,64 @@ TEST_F(PeriodicAdjustTest, AnAdjustmentDueAtThePassEndIsPartOfASingleSweepWhichE
         Scanner().SetTriggerMode(kTriggerHold);
         instrument.reset();
     }
+}
+
+// The instrument's planner, but for one stimulus that an adjustment in
+// force takes out of reach.
+class OutOfReachWhenAdjusted final : public IPointPlanner {
+public:
+    OutOfReachWhenAdjusted(IPointPlanner& inner, double mhz) : inner_(inner), mhz_(mhz) {}
+    double LowerFrequencyLimit() const override { return inner_.LowerFrequencyLimit(); }
+    double UpperFrequencyLimit() const override { return inner_.UpperFrequencyLimit(); }
+    double FrequencyResolution() const override { return inner_.FrequencyResolution(); }
+    double IFAccuracy() const override { return inner_.IFAccuracy(); }
+    double IntermediateFrequency() const override { return inner_.IntermediateFrequency(); }
+    bool PlanPointSettings(const TRange& range, double f, double accuracy, TPortReach reach,
+                           TPointSettings& settings) override
+    {
+        if (std::fabs(f - mhz_) < 1e-6 && range.GetFOMAdjValueForPort(0) != 0.0)
+            return false;
+        return inner_.PlanPointSettings(range, f, accuracy, reach, settings);
+    }
+    bool PlanSynthesizerPair(double s, double h, double accuracy, TPointSettings& settings) override
+    {
+        return inner_.PlanSynthesizerPair(s, h, accuracy, settings);
+    }
+
+private:
+    IPointPlanner& inner_;
+    double mhz_;
+};
+
+// The adjustment at the end of a single sweep's pass finds a value that
+// leaves the middle point without a plan: every other point keeps what the
+// pass measured, in the channel and in what its trace computes anew.
+TEST_F(PeriodicAdjustTest, AnAdjustmentThatLosesAPointLeavesTheOthersTheirValues)
+{
+    TRange& channel = Channel(0);
+    const double middle = channel.Point(100)->Frequency;
+    OutOfReachWhenAdjusted planner(ActivePointPlanner(), middle);
+    ScopedPointPlanner use(&planner);
+    Scanner().SetTriggerMode(kTriggerHold);
+    Scanner().SetTriggerSource(kTriggerInternal);
+    channel.SetFOMAdjValue(0, 0.0);
+    Answer(35);
+    ExpectOk(Call("SCPI/INITiate1", "IMMediate"));
+    ASSERT_TRUE(PumpUntil([&] { return Scanner().TriggerMode() == kTriggerHold; }, 60000));
+    ASSERT_EQ(wait.adjustments.size(), 1u);
+    ASSERT_EQ(instrument->PassesOf(&channel), 1);
+
+    ASSERT_NE(channel.Params().FOMAdjValue[0], 0.0);
+    ASSERT_EQ(channel.PointCount(), 200);
+    EXPECT_EQ(channel.FailedPoints, std::vector<int>{99});
+    for (int i = 0; i < channel.PointCount(); ++i)
+        EXPECT_NE(channel.Point(i)->SParam[0].real(), kFreshPointValue) << "point " << i;
+    ExpectOk(Set("SCPI/CALCulate1/SELected/CORRection/EDELay", "TIME", 1e-9));
+    const std::vector<double> data = Value<std::vector<double>>("SCPI/CALCulate1/SELected/DATA", "SDATa");
+    ASSERT_EQ(data.size(), 2u * 200);
+    for (size_t i = 0; i < data.size(); i += 2)
+        EXPECT_GT(std::hypot(data[i], data[i + 1]), 1e-3) << "point " << i / 2;
+    instrument.reset();
 }
 
 // ABORt while the adjustment at the end of the first channel's pass in a

@@ -10,6 +10,7 @@
 #include "platform/ScriptedModalWait.h"
 #include "tests/acquisition/ScannerFixture.h"
 #include "tests/model/FixtureNetworks.h"
+#include "tests/model/HolePlanner.h"
 #include "calibration/CalKits.h"
 #include "calibration/CalKitsModule.h"
 #include "calibration/StandardResponses.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -347,6 +349,90 @@ TEST_F(CalibrationRunTest, ABorrowGivesBackTheMeasuredAndTheSimulatedValues)
         EXPECT_EQ(channel->Point(i)->MeasuredSParam, measured[static_cast<size_t>(i)]) << i;
         EXPECT_EQ(channel->Point(i)->SParam, simulated[static_cast<size_t>(i)]) << i;
     }
+}
+
+// A procedure after which the channel's plan gains or loses a point: every
+// point that stays at its frequency gets back what it measured there, and a
+// point new to the plan waits for a pass.
+TEST_F(CalibrationRunTest, ABorrowGivesBackWhatEachPointMeasuredAtItsFrequency)
+{
+    // The channel's points at 100, 150, 200, 250 and 300 MHz; a hole of the
+    // plan leaves one out.
+    struct Case {
+        const char* what;
+        double holeBefore, holeAfter; // MHz, 0 for none
+    } cases[] = {{"a point lost", 0, 150}, {"a point gained", 250, 0}, {"one point for another", 150, 250}};
+    const auto plan = [this](double hole) {
+        test::HolePlanner holes(ActivePointPlanner(), hole - 1, hole + 1);
+        ScopedPointPlanner use(hole > 0 ? &holes : PointPlanner);
+        RangeParam p;
+        TSegments s;
+        channel->GetParams(p, s);
+        channel->ApplyParams(true, s, p);
+        return channel->PointCount();
+    };
+    channel->SetZConvValue(0, 75);
+    channel->SetZConversion(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(plan(c.holeBefore), c.holeBefore > 0 ? 4 : 5);
+        // Each point's reflection tells its frequency.
+        link->Reply(PassReplies(*channel, [this](int i) {
+            const double f = channel->Point(i)->Frequency;
+            return Values{TComplex(f / 1000, -f / 2000), 0.5, TComplex(1, 0)};
+        }));
+        std::map<double, std::array<TComplex, 2>> measured, simulated;
+        for (int i = 0; i < channel->PointCount(); ++i) {
+            const TFPoint& p = *channel->Point(i);
+            measured[p.Frequency] = p.MeasuredSParam;
+            simulated[p.Frequency] = p.SParam;
+        }
+        {
+            TSweepBorrow borrow(*scanner, SweepHolder::FrequencyOffsetAdjustment);
+            ASSERT_EQ(plan(c.holeAfter), c.holeAfter > 0 ? 4 : 5);
+        }
+        ASSERT_EQ(channel->PointCount(), c.holeAfter > 0 ? 4 : 5);
+        for (int i = 0; i < channel->PointCount(); ++i) {
+            const TFPoint& p = *channel->Point(i);
+            SCOPED_TRACE(p.Frequency);
+            if (p.Frequency == c.holeBefore) {
+                EXPECT_EQ(p.MeasuredSParam[0], TComplex(kFreshPointValue, 0));
+                EXPECT_EQ(p.SParam[0], TComplex(kFreshPointValue, 0));
+                EXPECT_FALSE(p.HasReading);
+            } else {
+                EXPECT_EQ(p.MeasuredSParam, measured.at(p.Frequency));
+                EXPECT_EQ(p.SParam, simulated.at(p.Frequency));
+                EXPECT_TRUE(p.HasReading);
+            }
+        }
+    }
+}
+
+// Overlapping segments measure 150 and 200 MHz twice: after a procedure
+// that lost the first point, each of them gets back its own measurement, in
+// the order they were measured.
+TEST_F(CalibrationRunTest, ABorrowGivesEqualFrequenciesBackInTheirOrder)
+{
+    RangeParam p;
+    TSegments s;
+    channel->GetParams(p, s);
+    p.SweepMode = kSweepSegm;
+    s = {Segment{100, 200, 3, 10000, 0, -10}, Segment{150, 250, 3, 10000, 0, -10}};
+    channel->ApplyParams(true, s, p);
+    ASSERT_EQ(channel->PointCount(), 6);
+    link->Reply(PassReplies(*channel, [](int i) { return Values{TComplex(0.1 * (i + 1), 0), 0.5, TComplex(1, 0)}; }));
+    std::vector<TComplex> measured;
+    for (int i = 0; i < 6; ++i)
+        measured.push_back(channel->Point(i)->MeasuredSParam[0]);
+    {
+        TSweepBorrow borrow(*scanner, SweepHolder::FrequencyOffsetAdjustment);
+        test::HolePlanner holes(ActivePointPlanner(), 99, 101);
+        ScopedPointPlanner use(&holes);
+        channel->ApplyParams(true, s, p);
+    }
+    ASSERT_EQ(channel->PointCount(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(channel->Point(i)->MeasuredSParam[0], measured[static_cast<size_t>(i) + 1]) << i;
 }
 
 TEST_F(CalibrationRunTest, OnlyStandardsThePortsCanMeasureAreStoredWithOneTimePerRun)

@@ -5,6 +5,7 @@
 #include "acquisition/SynthPointPlanner.h"
 #include "platform/NumberText.h"
 #include "tests/calibration/ServiceFixture.h"
+#include "tests/model/HolePlanner.h"
 #include "tests/support/ScopedLanguage.h"
 
 #include <gtest/gtest.h>
@@ -68,29 +69,6 @@ TEST(NeedleGridNumberTest, FixedWithSixDecimalsAndTwelveDigits)
     EXPECT_EQ(NeedleGridNumber(123456.123456789), "123456.123457");
     EXPECT_EQ(NeedleGridNumber(1234567.1234567), "1234567.123460");
 }
-
-// Fails the points between two frequencies (MHz): the holes of the plan.
-class HolePlanner final : public IPointPlanner {
-public:
-    HolePlanner(IPointPlanner& inner, double from, double to) : inner_(inner), from_(from), to_(to) {}
-    double LowerFrequencyLimit() const override { return inner_.LowerFrequencyLimit(); }
-    double UpperFrequencyLimit() const override { return inner_.UpperFrequencyLimit(); }
-    double FrequencyResolution() const override { return inner_.FrequencyResolution(); }
-    double IFAccuracy() const override { return inner_.IFAccuracy(); }
-    double IntermediateFrequency() const override { return inner_.IntermediateFrequency(); }
-    bool PlanPointSettings(const TRange& range, double f, double accuracy, TPointSettings& settings) override
-    {
-        return !(f > from_ && f < to_) && inner_.PlanPointSettings(range, f, accuracy, settings);
-    }
-    bool PlanSynthesizerPair(double s, double h, double accuracy, TPointSettings& settings) override
-    {
-        return inner_.PlanSynthesizerPair(s, h, accuracy, settings);
-    }
-
-private:
-    IPointPlanner& inner_;
-    double from_, to_;
-};
 
 // The spur search over the simulated instrument's transmission path (S21
 // in dB read straight from the channel's points).
@@ -236,7 +214,7 @@ TEST_F(NeedleSearchTest, ASteppedSearchSweepsEveryStepOnceAndStopsByItself)
 TEST_F(NeedleSearchTest, NeedlesAndHolesGoIntoTheGrid)
 {
     test::InstalledSynthPlan& synth = plan;
-    HolePlanner holes(synth.planner, 1270.1, 1270.2);
+    test::HolePlanner holes(synth.planner, 1270.1, 1270.2);
     ScopedPointPlanner useHoles(&holes);
     instrument.Model()->Needles = {{1241.5, 3.0}};
     SetUpStepped();

@@ -19,10 +19,11 @@ class WatchingPlanner : public TPlainPointPlanner {
 public:
     explicit WatchingPlanner(const RecordingBusyCursor& cursor) : cursor_(cursor) {}
 
-    bool PlanPointSettings(const TRange& range, double f, double accuracy, TPointSettings& settings) override
+    bool PlanPointSettings(const TRange& range, double f, double accuracy, TPortReach reach,
+                           TPointSettings& settings) override
     {
         Watch();
-        return TPlainPointPlanner::PlanPointSettings(range, f, accuracy, settings);
+        return TPlainPointPlanner::PlanPointSettings(range, f, accuracy, reach, settings);
     }
     bool PlanSynthesizerPair(double fs, double fh, double accuracy, TPointSettings& settings) override
     {

@@ -14,7 +14,7 @@ namespace {
 // the request's number, so points can be told apart.
 class ScriptedPlanner : public TPlainPointPlanner {
 public:
-    bool PlanPointSettings(const TRange&, double f, double accuracy, TPointSettings& settings) override
+    bool PlanPointSettings(const TRange&, double f, double accuracy, TPortReach, TPointSettings& settings) override
     {
         requests.push_back({f, accuracy});
         settings = PresetPointSettings();
@@ -153,6 +153,108 @@ TEST_F(PointPlanTest, EndsMoveAwayInsteadOfFailing)
     Apply([](RangeParam& p, TSegments&) { p.NPoints = 3; });
     EXPECT_EQ(range->PointCount(), 2);
     EXPECT_EQ(range->FailedPoints, std::vector<int>{0});
+}
+
+// A synthesizer pair that makes 0.2 to 1300.15 MHz at either port.
+class ReachPlanner final : public TPlainPointPlanner {
+public:
+    bool PlanPointSettings(const TRange& range, double f, double accuracy, TPortReach reach,
+                           TPointSettings& settings) override
+    {
+        TPlainPointPlanner::PlanPointSettings(range, f, accuracy, reach, settings);
+        const auto made = [](double port) { return port >= 0.2 && port <= 1300.15; };
+        return made(range.AdjustedPortFrequency(0, f, reach)) && made(range.AdjustedPortFrequency(1, f, reach));
+    }
+};
+
+// An adjustment that takes an end point's source or receiver past what the
+// synthesizers make: the point keeps its place with that port held at the
+// limit, whatever the sweep type; a middle point out of reach is left out.
+TEST_F(PointPlanTest, AnEndPointPastTheSynthesizersReachKeepsItsPlace)
+{
+    ReachPlanner reachable;
+    ScopedPointPlanner installed{&reachable};
+    struct Case {
+        const char* what;
+        int port;
+        double adjustment;
+        std::function<void(RangeParam&, TSegments&)> sweep;
+        std::vector<double> frequencies; // the first, second, last but one and last point
+        std::vector<int> gaps;
+        std::vector<int> held;
+    } cases[] = {
+        {"stop, source", 0, 0.3, [](RangeParam&, TSegments&) {}, {0.3, 6.7985, 1293.5015, 1300}, {}, {200}},
+        {"stop, receiver", 1, 0.3, [](RangeParam&, TSegments&) {}, {0.3, 6.7985, 1293.5015, 1300}, {}, {200}},
+        {"start, source", 0, -0.3, [](RangeParam&, TSegments&) {}, {0.3, 6.7985, 1293.5015, 1300}, {}, {0}},
+        {"LOG",
+         0,
+         0.3,
+         [](RangeParam& p, TSegments&) {
+             p.SweepMode = kSweepLog;
+             p.MinFrequency = 1;
+             p.MaxFrequency = 1300;
+         },
+         {1, 1.036501, 1254.21975, 1300},
+         {},
+         {200}},
+        {"CW",
+         0,
+         0.3,
+         [](RangeParam& p, TSegments&) {
+             p.SweepMode = kSweepPow;
+             p.FixedFreq = 1300;
+             p.NPoints = 4;
+         },
+         {1300, 1300, 1300, 1300},
+         {},
+         {0, 1, 2, 3}},
+        {"first segment point",
+         0,
+         -0.3,
+         [](RangeParam& p, TSegments& s) {
+             p.SweepMode = kSweepSegm;
+             s = {Segment{0.3, 100.3, 11, 10000, 0, -10}};
+         },
+         {0.3, 10.3, 90.3, 100.3},
+         {},
+         {0}},
+        // 1299.9 MHz puts the source at 1300.2 MHz.
+        {"middle",
+         0,
+         0.3,
+         [](RangeParam& p, TSegments&) {
+             p.MinFrequency = 1299;
+             p.MaxFrequency = 1300;
+             p.NPoints = 11;
+         },
+         {1299, 1299.1, 1299.8, 1300},
+         {8},
+         {9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Apply([&](RangeParam& p, TSegments& s) {
+            p = RangeParam{};
+            p.FOMState = true;
+            p.FOMAdjust = true;
+            p.FOMAdjPort = c.port;
+            p.FOMAdjValue[static_cast<size_t>(c.port)] = c.adjustment;
+            c.sweep(p, s);
+        });
+        const std::vector<double> f = Frequencies();
+        ASSERT_GE(f.size(), 4u);
+        const std::vector<double> ends{f[0], f[1], f[f.size() - 2], f.back()};
+        for (size_t i = 0; i < ends.size(); ++i)
+            EXPECT_NEAR(ends[i], c.frequencies[i], 1e-4) << i;
+        EXPECT_EQ(f.front(), c.frequencies.front());
+        EXPECT_EQ(f.back(), c.frequencies.back());
+        EXPECT_EQ(range->FailedPoints, c.gaps);
+        std::vector<int> held;
+        for (int i = 0; i < range->PointCount(); ++i)
+            if (range->Point(i)->Reach == TPortReach::HeldToLimits)
+                held.push_back(i);
+        EXPECT_EQ(held, c.held);
+    }
 }
 
 // A frequency that never plans ends its search after kMaxWidenings.

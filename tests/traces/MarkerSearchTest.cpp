@@ -144,7 +144,7 @@ TEST(MarkerSearchTest, ARangeFromAGapStartsAfterItAndOneIntoAGapEndsBeforeIt)
 class FewPointsPlanner : public TPlainPointPlanner {
 public:
     explicit FewPointsPlanner(int keep) : keep_(keep) {}
-    bool PlanPointSettings(const TRange&, double, double, TPointSettings& settings) override
+    bool PlanPointSettings(const TRange&, double, double, TPortReach, TPointSettings& settings) override
     {
         settings = PresetPointSettings();
         return keep_-- > 0;

@@ -10,6 +10,10 @@
 #include "platform/ManualLoop.h"
 #include "platform/ScriptedModalWait.h"
 #include "platform/Sleeper.h"
+#include "traces/MeasureList.h"
+#include "traces/Measurement.h"
+#include "traces/RangeView.h"
+#include "ui/keys/KeyHandlers.h"
 #include "tests/support/ScopedProgramClock.h"
 #include "tests/support/TestEnv.h"
 #include "tests/ui/DemoApp.h"
@@ -19,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -192,6 +197,43 @@ TEST_F(FrequencyOffsetDemoTest, AChannelsAutomaticAdjustmentAdjustsThatChannel)
     EXPECT_EQ(Scanner().ScanList().size(), 2u);
 }
 
+// Adjust Immediate on the default sweep, the value found taking the start
+// point's source below 0 Hz or the stop point's above 1300 MHz: the sweep
+// keeps its 201 points from 0.3 to 1300 MHz, and every point, the ends too,
+// shows what it measured until the restarted pass measures it again.
+TEST_F(FrequencyOffsetDemoTest, AdjustImmediateKeepsEveryPointAndWhatItMeasured)
+{
+    TRange& channel = Channel(0);
+    TurnOn(channel, 300);
+    const double centre = channel.GetCenterFrequency();
+    for (const double value : {-0.452, 0.452}) {
+        SCOPED_TRACE(value);
+        // Receiver B peaks where the source is `value` above the centre, over
+        // a floor that rises with the frequency, so that no two points agree.
+        emulation->SetReplyModel([peak = centre + value](double f) -> std::array<TComplex, 3> {
+            const double x = (f - peak) / 0.1;
+            return {TComplex(0.1, 0), TComplex(1e-3 * (1 + f / 1300) + std::exp(-x * x), 0), TComplex(1, 0)};
+        });
+        SweepTwice();
+        const std::vector<std::pair<double, TComplex>> before = Measured(channel);
+        ASSERT_EQ(before.size(), 201u);
+        const TMeasurement& trace = *MainFrm->ActiveView()->Measurements().GetMeasurement(0);
+        const std::vector<TComplex> shown(trace.FormattedData().begin(), trace.FormattedData().end());
+
+        const TKeySender key{"", 0};
+        MainFrm->KeyHandlers().Click("btFOMAdjImmediateClick")(&key);
+
+        EXPECT_NEAR(channel.Params().FOMAdjValue[0], value, 1e-4);
+        EXPECT_EQ(Measured(channel), before);
+        EXPECT_EQ(channel.Point(0)->Frequency, 0.3);
+        EXPECT_EQ(channel.Point(200)->Frequency, 1300.0);
+        const TMeasurement& after = *MainFrm->ActiveView()->Measurements().GetMeasurement(0);
+        EXPECT_EQ(std::vector<TComplex>(after.FormattedData().begin(), after.FormattedData().end()), shown);
+        EXPECT_EQ(Scanner().Sweeping(), kSweepRunning);
+        channel.SetFOMAdjValue(0, 0.0);
+    }
+}
+
 // A state saved with the mode off but its adjustment on and a value found:
 // recalled, every point is measured at its own frequency, the lowest too,
 // and switching the mode on brings the adjustment back.
@@ -230,14 +272,15 @@ TEST_F(FrequencyOffsetDemoTest, AnAdjustmentKeptWithTheModeOffShiftsNothing)
     }
 
     // The mode's receiver reads magnitudes: receiver B's level where the
-    // adjusted source works.
+    // adjusted source works, the start point's held at the lower limit.
     recalled.SetFOMState(true);
     SweepTwice();
     const std::vector<std::pair<double, TComplex>> on = Measured(recalled);
-    ASSERT_GE(on.size(), 200u);
+    ASSERT_EQ(on.size(), 201u);
+    EXPECT_EQ(on.front().first, 0.3);
     for (const auto& [f, value] : on) {
         SCOPED_TRACE(f);
-        EXPECT_NEAR(std::abs(value), level(f - 0.434), 1e-3);
+        EXPECT_NEAR(std::abs(value), level(std::max(f - 0.434, 0.3)), 1e-3);
     }
 }
 

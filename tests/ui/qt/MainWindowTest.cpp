@@ -392,11 +392,12 @@ TEST_F(MainWindowTest, ATypedPointsCountPlansUnderTheHourglass)
     } hourglass;
     // Notes the application's cursor at every plan.
     struct SamplingPlanner : TPlainPointPlanner {
-        bool PlanPointSettings(const TRange& range, double f, double accuracy, TPointSettings& settings) override
+        bool PlanPointSettings(const TRange& range, double f, double accuracy, TPortReach reach,
+                               TPointSettings& settings) override
         {
             const QCursor* cursor = QGuiApplication::overrideCursor();
             shapes.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
-            return TPlainPointPlanner::PlanPointSettings(range, f, accuracy, settings);
+            return TPlainPointPlanner::PlanPointSettings(range, f, accuracy, reach, settings);
         }
         std::vector<Qt::CursorShape> shapes;
     } planner;
