@@ -135,6 +135,10 @@ private:
     bool collectedAfresh_ = false;
 };
 
+// The tag of a method code: "RT", "RO", "RS", "F1", "OP", or "" (none, or
+// an unknown code).
+std::string CalMethodTag(int method);
+
 // Valid standard type and port.
 inline bool IsCalSlot(int type, int port)
 {

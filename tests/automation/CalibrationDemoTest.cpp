@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -67,9 +68,9 @@ public:
     std::string SerialNumberText() const override { return {}; }
     std::string SoftwareVersion() const override { return {}; }
     std::string HardwareRevision() const override { return {}; }
-    std::string CalibrationInfoText(int index) const override
+    std::string CalibrationInfoText(const TRange& range, int index) const override
     {
-        return CalibratorModule ? CalibratorModule->CalibrationInfoText(index) : std::string();
+        return CalibratorModule ? CalibratorModule->CalibrationInfoText(range, index) : std::string();
     }
     double SystemZ0() const override { return 50.0; }
     bool UseEnglish() const override { return true; }
@@ -523,6 +524,86 @@ TEST_F(CalibrationDemoTest, ARefusalAtAChangedSweepLeavesTheCalibrationInForceNa
         ASSERT_NO_FATAL_FAILURE(Restart());
         ASSERT_EQ(Channel().Params().MinFrequency, 100.0);
         expectResponseOpenInForce(c, tracking.value.Value, "restarted");
+    }
+}
+
+// Two channels of 3 points, 100 to 600 MHz, held under the bus trigger, and
+// a response (Open) calibration taken over the bus: each channel's trace
+// title tag, the column titles of a Touchstone file saved from it and TYPE
+// name the calibration while its points carry it and nothing while they do
+// not: the user correction switched off over the bus, or for the second
+// channel alone, and on again.
+TEST_F(CalibrationDemoTest, TheCalibrationTagFollowsTheUserCorrectionOfItsChannel)
+{
+    // The layout is refused while the sweep is held.
+    EXPECT_TRUE(Put("/SCPI/DISPlay", "SPLit", int64_t{2}).Ok());
+    for (const char* sense : {"/SCPI/SENSe1", "/SCPI/SENSe2"}) {
+        EXPECT_TRUE(Put(std::string(sense) + "/SWEep", "POINts", int64_t{3}).Ok());
+        EXPECT_TRUE(Put(std::string(sense) + "/FREQuency", "STARt", 100e6).Ok());
+        EXPECT_TRUE(Put(std::string(sense) + "/FREQuency", "STOP", 600e6).Ok());
+    }
+    ASSERT_NO_FATAL_FAILURE(HoldUnderTheBusTrigger());
+    const auto reflection = [&](int channel) {
+        std::vector<TComplex> s11;
+        const TRange& range = MainFrm->GetView(channel)->Range();
+        for (int i = 0; i < range.PointCount(); ++i)
+            s11.push_back(range.Point(i)->SParam[0]);
+        return s11;
+    };
+    const std::array<std::vector<TComplex>, 2> raw = {reflection(0), reflection(1)};
+    ASSERT_EQ(raw[1].size(), 3u);
+    EXPECT_TRUE(Request("/COLLect/METHod/RESPonse", "OPEN", {int64_t{1}}).Ok());
+    EXPECT_TRUE(Request("/COLLect/ACQuire", "OPEN", {int64_t{1}}).Ok());
+    EXPECT_TRUE(Request("/COLLect", "SAVE", {}).Ok());
+    ASSERT_NO_FATAL_FAILURE(SweepHeld());
+    const std::vector<TComplex> corrected = reflection(0);
+    ASSERT_GT(std::abs(corrected[1] - raw[0][1]), 0.01);
+
+    TRange& second = MainFrm->GetView(1)->Range();
+    const auto correction = [&](bool on) { EXPECT_TRUE(Put("/SCPI/SENSe1/CORRection", "STATe", on).Ok()); };
+    // The second channel's own switch, then a pass that measures under it.
+    const auto secondChannel = [&](bool on) {
+        second.SetUserCorrection(on);
+        SweepHeld();
+    };
+    const struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::array<bool, 2> corrected;
+    } steps[] = {
+        {"the calibration taken", [] {}, {true, true}},
+        {"STATe 0", [&] { correction(false); }, {false, false}},
+        {"STATe 1", [&] { correction(true); }, {true, true}},
+        {"the second channel's correction off, a pass", [&] { secondChannel(false); }, {true, false}},
+        {"STATe 0 with the second channel's off", [&] { correction(false); }, {false, false}},
+        {"STATe 1 with the second channel's off", [&] { correction(true); }, {true, false}},
+        {"the second channel's correction on, a pass", [&] { secondChannel(true); }, {true, true}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        for (int channel : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "channel " << channel + 1);
+            const bool on = step.corrected[static_cast<size_t>(channel)];
+            const std::vector<TComplex> shown = reflection(channel);
+            const std::vector<TComplex>& points = on ? corrected : raw[static_cast<size_t>(channel)];
+            ASSERT_EQ(shown.size(), points.size());
+            for (size_t i = 0; i < shown.size(); ++i)
+                EXPECT_LT(std::abs(shown[i] - points[i]), 1e-9) << i;
+
+            const TMeasurement* s11 = MainFrm->GetView(channel)->Measurements().GetMeasurement(0);
+            ASSERT_NE(s11, nullptr);
+            EXPECT_EQ(TagsOf(*s11).Calibration, on ? "RO" : "");
+            const std::string number = std::to_string(channel + 1);
+            const TAutoReply type = Bus("/SCPI/SENSe" + number + "/CORRection", "", "get_TYPE", {int64_t{1}});
+            const auto* answer = std::get_if<TTextPorts>(&type.value.Value);
+            ASSERT_NE(answer, nullptr);
+            EXPECT_EQ(answer->Text, on ? "RESPO" : "NONE");
+            EXPECT_TRUE(Bus("/SCPI/DISPlay/WINDow" + number, "", "ACTivate", {}).Ok());
+            const std::string titles = TouchstoneTitles("channel" + number);
+            ASSERT_NE(titles.find("\tS11: Re/Im "), std::string::npos) << titles;
+            EXPECT_EQ(titles.find("\tS11: Re/Im RO ") != std::string::npos, on) << titles;
+        }
     }
 }
 
