@@ -19,7 +19,7 @@ size_t Index(int i) { return static_cast<size_t>(i); }
 
 } // namespace
 
-TCalibr::TCalibr() = default;
+TCalibr::TCalibr(TCalSetKind kind) : Kind(kind) {}
 TCalibr::~TCalibr() = default;
 
 void TCalibr::Clear()

@@ -44,7 +44,7 @@ uint64_t SerialOf(const FOwned<TCalRange>& terms) { return terms ? terms->Serial
 
 TCalibratorModule::TCalibratorModule(IRegistry* registry)
     : TFObject(nullptr), UserCalibration(std::make_unique<TCalibr>()),
-      FactoryCalibration(std::make_unique<TCalibr>()), registry_(registry)
+      FactoryCalibration(std::make_unique<TCalibr>(TCalSetKind::Factory)), registry_(registry)
 {
     // The sets also change from outside (a key's Apply, SAVE, a state
     // recalled, the instrument's memory read).

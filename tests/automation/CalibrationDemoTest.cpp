@@ -18,12 +18,14 @@
 #include "model/IniRegistry.h"
 #include "model/ModeFlags.h"
 #include "model/Range.h"
+#include "model/TouchstoneTexts.h"
 #include "platform/Errors.h"
 #include "platform/FakeUiServices.h"
 #include "platform/ManualLoop.h"
 #include "platform/NumberText.h"
 #include "platform/ScriptedModalWait.h"
 #include "platform/Sleeper.h"
+#include "tests/calibration/OlderCalStream.h"
 #include "tests/support/ScopedProgramClock.h"
 #include "tests/support/TestEnv.h"
 #include "tests/ui/DemoApp.h"
@@ -42,6 +44,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace zl {
@@ -261,6 +264,17 @@ protected:
         ini.WriteBinaryStream("Network analyzer", "CalibrationData", EncodeCalStream(content));
         ini.UpdateFile();
     }
+    // The calibration cleared over the bus, then `content` recalled as the
+    // calibration file `name` from the keys.
+    void RecallAsCalibrationFile(const CalStreamContent& content, const std::string& name)
+    {
+        EXPECT_TRUE(Request("", "CLEar", {}).Ok());
+        const std::vector<uint8_t> stream = EncodeCalStream(content);
+        const std::string file = home.DataFolder() + "State/" + name + ".cal";
+        test::WriteText(file, std::string(stream.begin(), stream.end()));
+        ui.fileAnswers.push_back(file);
+        Press("btRecallCalibrationClick");
+    }
     // The S11 trace's calibration tag, read anew: a recall builds the traces anew.
     std::string S11Tag() const
     {
@@ -278,9 +292,19 @@ protected:
     std::string TouchstoneTitles(const std::string& name)
     {
         EXPECT_TRUE(Bus("/SCPI/MMEMory/STORe/SNP", "", "DATA", {name}).Ok());
-        const std::string text = test::ReadText(home.DataFolder() + "Touchstone/" + name + ".s1p");
+        const std::string text = test::ReadText(home.DataFolder() + "Touchstone/" + name +
+                                                TouchstoneExtension(channels->TouchstoneType()));
         const size_t titles = text.find("! Freq");
         return titles == std::string::npos ? std::string() : text.substr(titles, text.find("\r\n", titles) - titles);
+    }
+
+    // S11 (0) or S21 (1) of the channel's points.
+    std::vector<TComplex> Points(int parameter)
+    {
+        std::vector<TComplex> values;
+        for (int i = 0; i < Channel().PointCount(); ++i)
+            values.push_back(Channel().Point(i)->SParam[static_cast<size_t>(parameter)]);
+        return values;
     }
 
     ScriptedModalWait wait{loop};
@@ -1192,18 +1216,122 @@ TEST_F(CalibrationDemoTest, ARecalledCalibrationNamesExactlyTheCorrectionItAppli
         ASSERT_NO_FATAL_FAILURE(SweepHeld());
         expectNamedAsApplied("the next pass");
 
-        EXPECT_TRUE(Request("", "CLEar", {}).Ok());
-        const std::vector<uint8_t> stream = EncodeCalStream(content);
-        const std::string file = home.DataFolder() + "State/edited.cal";
-        test::WriteText(file, std::string(stream.begin(), stream.end()));
-        ui.fileAnswers.push_back(file);
         try {
-            Press("btRecallCalibrationClick");
+            RecallAsCalibrationFile(content, "edited");
         } catch (const FileError&) {
             // A refused file is the exception box's; the cleared set stays.
         }
         expectNamedAsApplied("the calibration file loaded");
     }
+}
+
+// A state whose calibration is a stream of the older factory format (ER 2
+// at every item of port 1, ET 4 at every item of port 2), recalled over the
+// bus on a held sweep of S11 and S21 (51 points, 100 to 900 MHz), and the
+// same stream read as a calibration file from the keys: the user's set takes
+// the terms of the ports its header names a method for, and only those, so
+// TYPE, the traces' tags and the Touchstone column titles name what the
+// points receive, held and in the next pass, and a state stored from it and
+// recalled shows the same. The factory set takes the stream whole.
+TEST_F(CalibrationDemoTest, AnOlderStreamInTheUsersSetAppliesWhatItNamesAndAStoredStateGivesItBack)
+{
+    EXPECT_TRUE(Put("/SCPI/CALCulate1/PARameter1", "COUNt", int64_t{2}).Ok());
+    EXPECT_TRUE(Put("/SCPI/CALCulate1/PARameter2", "DEFine", std::string("S21")).Ok());
+    EXPECT_TRUE(Put("/SCPI/SENSe1/FREQuency", "STARt", 100e6).Ok());
+    EXPECT_TRUE(Put("/SCPI/SENSe1/FREQuency", "STOP", 900e6).Ok());
+    EXPECT_TRUE(Put("/SCPI/MMEMory/STORe/SNP/TYPE", "S2P", std::vector<double>{1, 2}).Ok());
+    ASSERT_NO_FATAL_FAILURE(HoldUnderTheBusTrigger());
+    const std::array<std::vector<TComplex>, 2> raw = {Points(0), Points(1)};
+    ASSERT_EQ(raw[1].size(), 51u);
+    const std::string plain = StoreWithCalibration("plain");
+    const CalStreamContent older = test::OlderCalStream([](ExItems& item, int) {
+        item.ER[0] = TComplex(2, 0);
+        item.ET[1] = TComplex(4, 0);
+    });
+
+    const auto expectShown = [&](const std::array<double, 2>& factor) {
+        for (int parameter : {0, 1}) {
+            const std::vector<TComplex> shown = Points(parameter);
+            const std::vector<TComplex>& from = raw[static_cast<size_t>(parameter)];
+            ASSERT_EQ(shown.size(), from.size());
+            for (size_t i = 0; i < shown.size(); ++i)
+                EXPECT_LT(std::abs(shown[i] - from[i] * factor[static_cast<size_t>(parameter)]), 1e-9)
+                    << "S" << (parameter == 0 ? "11" : "21") << " at " << i;
+        }
+    };
+    const struct Case {
+        const char* name;
+        std::array<int32_t, 2> methods;
+        std::array<double, 2> factor; // of the raw S11 and S21
+        std::array<const char*, 2> type;
+        std::array<const char*, 2> tag;
+    } cases[] = {
+        {"methods none", {CalMethod::None, CalMethod::None}, {1.0, 1.0}, {"NONE", "NONE"}, {"", ""}},
+        {"a response (Open) on port 1", {CalMethod::RespO, CalMethod::None}, {0.5, 1.0}, {"RESPO", "NONE"},
+         {"RO", ""}},
+        {"a response (Open) and a response (Thru)", {CalMethod::RespO, CalMethod::RespT}, {0.5, 0.25},
+         {"RESPO", "RESPT"}, {"RO", "RT"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalStreamContent content = older;
+        content.Method = c.methods;
+        const auto expectNamedAsApplied = [&](const char* after) {
+            SCOPED_TRACE(after);
+            expectShown(c.factor);
+            const std::string titles = TouchstoneTitles("older");
+            for (int t : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << "trace " << t + 1);
+                const size_t at = static_cast<size_t>(t);
+                const TAutoReply type = Request("", "get_TYPE", {int64_t{t + 1}});
+                const auto* answer = std::get_if<TTextPorts>(&type.value.Value);
+                ASSERT_NE(answer, nullptr);
+                EXPECT_EQ(answer->Text, c.type[at]);
+                const TMeasurement* trace = MainFrm->ActiveView()->Measurements().GetMeasurement(t);
+                ASSERT_NE(trace, nullptr);
+                EXPECT_EQ(TagsOf(*trace).Calibration, c.tag[at]);
+                const std::string title = "\t" + SParamName(t) + ": Re/Im " + c.tag[at];
+                EXPECT_NE(titles.find(title), std::string::npos) << title << " in " << titles;
+            }
+            EXPECT_EQ(titles.find(" RO") != std::string::npos, c.methods[0] != CalMethod::None) << titles;
+            EXPECT_EQ(titles.find(" RT") != std::string::npos, c.methods[1] != CalMethod::None) << titles;
+            // The terms in force: the stream's under a method, else zeros.
+            const bool anyNamed = c.methods[0] != CalMethod::None || c.methods[1] != CalMethod::None;
+            const std::tuple<std::string, int64_t, double> terms[] = {{"ER", 1, 2.0}, {"ET", 2, 4.0}};
+            for (const auto& [name, receiver, written] : terms) {
+                const TAutoReply data = Call("get_DATA", {name, receiver, int64_t{1}});
+                const auto* numbers = std::get_if<std::vector<double>>(&data.value.Value);
+                ASSERT_NE(numbers, nullptr) << name;
+                ASSERT_EQ(numbers->size(), anyNamed ? 864u : 0u) << name;
+                const bool named = c.methods[static_cast<size_t>(receiver - 1)] != CalMethod::None;
+                for (size_t i = 0; i < numbers->size(); ++i)
+                    ASSERT_EQ((*numbers)[i], i % 2 == 0 && named ? written : 0.0) << name << " at " << i;
+            }
+        };
+
+        WriteWithCalibration(plain, home.DataFolder() + "State/older.cfg", content);
+        EXPECT_TRUE(Bus("/SCPI/MMEMory/LOAD", "", "STATe", {std::string("older")}).Ok());
+        expectNamedAsApplied("the state recalled, the points held");
+        ASSERT_NO_FATAL_FAILURE(SweepHeld());
+        expectNamedAsApplied("the next pass");
+        StoreWithCalibration("again");
+        EXPECT_TRUE(Bus("/SCPI/MMEMory/LOAD", "", "STATe", {std::string("again")}).Ok());
+        expectNamedAsApplied("a state stored from it, recalled");
+
+        RecallAsCalibrationFile(content, "older");
+        expectNamedAsApplied("the calibration file recalled from the keys");
+        EXPECT_TRUE(Request("", "CLEar", {}).Ok());
+    }
+
+    // The factory set keeps the terms whatever methods the header names:
+    // the system correction applies them and names nothing to the user.
+    CalStreamContent unnamed = older;
+    unnamed.Method = {CalMethod::None, CalMethod::None};
+    EXPECT_EQ(CalibratorModule->GetFactoryCalibration().ReadCalStream(EncodeCalStream(unnamed)),
+              CalReadResult::Loaded);
+    expectShown({0.5, 0.25});
+    EXPECT_EQ(S11Type(), "NONE");
+    EXPECT_EQ(S11Tag(), "");
 }
 
 } // namespace
