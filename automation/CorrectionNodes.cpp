@@ -104,8 +104,9 @@ TAutoValue Clear(TCall&)
     return {};
 }
 
-// The method in force for trace Tr: S11 reads port 1's, every other
-// parameter (transmission, absolute levels, power) port 2's.
+// The method in force for trace Tr as its channel's points receive it: S11
+// reads port 1's, every other parameter (transmission, absolute levels,
+// power) port 2's.
 TAutoValue GetType(TCall& c)
 {
     const TMeasureList& list = c.View().Measurements();
@@ -115,10 +116,8 @@ TAutoValue GetType(TCall& c)
     const TMeasurement* m = list.GetMeasurement(trace - 1);
     const bool reflection = m && m->Settings().MeasMode == kMeasS11;
     const int port = reflection ? 0 : 1;
-    TTextPorts answer{"NONE", reflection ? kPort1 : kPort2, kPort1};
-    if (!RequireCalibrator().UserCorrectionOff())
-        answer.Text = MethodKeyword(UserSet().Method[static_cast<size_t>(port)]);
-    return answer;
+    return TTextPorts{MethodKeyword(RequireCalibrator().AppliedUserMethod(c.View().Range(), port)),
+                      reflection ? kPort1 : kPort2, kPort1};
 }
 
 // ---- COLLect ---------------------------------------------------------------------

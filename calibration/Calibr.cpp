@@ -19,7 +19,7 @@ size_t Index(int i) { return static_cast<size_t>(i); }
 
 } // namespace
 
-TCalibr::TCalibr() = default;
+TCalibr::TCalibr(TCalSetKind kind) : Kind(kind) {}
 TCalibr::~TCalibr() = default;
 
 void TCalibr::Clear()
@@ -91,11 +91,9 @@ TDateTime TCalibr::EarliestStandardTime() const
     return earliest;
 }
 
-std::string TCalibr::GetMethodTag(int port) const
+std::string CalMethodTag(int method)
 {
-    if (port < 0 || port >= kCalPorts)
-        return {};
-    switch (Method[Index(port)]) {
+    switch (method) {
     case CalMethod::RespT: return "RT";
     case CalMethod::RespO: return "RO";
     case CalMethod::RespS: return "RS";
@@ -103,6 +101,11 @@ std::string TCalibr::GetMethodTag(int port) const
     case CalMethod::OnePath: return "OP";
     default: return {};
     }
+}
+
+std::string TCalibr::GetMethodTag(int port) const
+{
+    return port < 0 || port >= kCalPorts ? std::string() : CalMethodTag(Method[Index(port)]);
 }
 
 void TCalibr::SetCollectionMethod(int port, int method)

@@ -27,13 +27,16 @@ enum class CalReadResult {
     NoMatchingTerms, // settings taken, but the terms fit no sweep or no method names them: no terms, no method
 };
 
+// Which calibration a set holds.
+enum class TCalSetKind { User, Factory };
+
 // One calibration data set: the readings of the measured standards, the
 // sweep settings they were measured with, the error terms of every
 // calibration point and the method of each port. Serves both the user and
 // the factory calibration. Main thread only.
 class TCalibr {
 public:
-    TCalibr();
+    explicit TCalibr(TCalSetKind kind = TCalSetKind::User);
     ~TCalibr();
     TCalibr(const TCalibr&) = delete;
     TCalibr& operator=(const TCalibr&) = delete;
@@ -41,6 +44,7 @@ public:
     template <typename T>
     using PerStandard = std::array<std::array<T, kCalPorts>, CalStdType::Count>;
 
+    const TCalSetKind Kind;
     // Null when the set holds no calibration. One point per point of the
     // standards' sweep.
     FOwned<TCalRange> ErrorTerms;
@@ -114,7 +118,8 @@ public:
     // Takes a stream that comes from outside; a refused one changes nothing.
     // A stream taken replaces the sweep settings and drops every standard;
     // the methods are named only with the terms they apply, and a port
-    // without a method takes no terms.
+    // without a method takes no terms, except that the factory set takes an
+    // older factory stream whole.
     CalReadResult ReadCalStream(std::span<const uint8_t> stream);
     // Writes the stream to the file (name as given) unless it is no more
     // than a bare header: a set without terms on the calibration grid writes
@@ -134,6 +139,10 @@ private:
     // from them alone, not from the methods in force.
     bool collectedAfresh_ = false;
 };
+
+// The tag of a method code: "RT", "RO", "RS", "F1", "OP", or "" (none, or
+// an unknown code).
+std::string CalMethodTag(int method);
 
 // Valid standard type and port.
 inline bool IsCalSlot(int type, int port)

@@ -102,7 +102,11 @@ CalReadResult TCalibr::ReadCalStream(std::span<const uint8_t> stream)
     // What the range made of them: values from outside are limited there.
     range->GetParams(Params, Segments);
 
-    const bool legacy = status == CalStreamStatus::Legacy;
+    // Only the factory set takes an older factory stream whole: there its
+    // header names no correction to a user, and dropping its terms would
+    // lose the factory calibration. In the user's set it is read as every
+    // other stream is, so what corrects the points is named.
+    const bool whole = status == CalStreamStatus::Legacy && Kind == TCalSetKind::Factory;
     ErrorTerms = CreateOwned<TCalRange>(nullptr, *range);
     bool match = static_cast<size_t>(ErrorTerms->PointCount()) == c.Items.size();
     for (size_t i = 0; match && i < c.Items.size(); ++i) {
@@ -114,10 +118,9 @@ CalReadResult TCalibr::ReadCalStream(std::span<const uint8_t> stream)
         }
         // A port without a method keeps the zeros this program writes for
         // it: terms an edited stream carries there would correct S11, or S21
-        // through its source match, under no method's name. An older factory
-        // stream names nothing to a user and keeps what it brings.
+        // through its source match, under no method's name.
         for (size_t port = 0; port < kCalPorts; ++port) {
-            if (Method[port] == CalMethod::None && !legacy)
+            if (Method[port] == CalMethod::None && !whole)
                 continue;
             p->ReflectionTracking[port] = item.ER[port];
             p->Directivity[port] = item.ED[port];
@@ -126,7 +129,7 @@ CalReadResult TCalibr::ReadCalStream(std::span<const uint8_t> stream)
         }
     }
     const bool named =
-        legacy || std::any_of(Method.begin(), Method.end(), [](uint8_t m) { return m != CalMethod::None; });
+        whole || std::any_of(Method.begin(), Method.end(), [](uint8_t m) { return m != CalMethod::None; });
     // Terms that fit no sweep, or that no method names, correct nothing: a
     // set without terms names no method either.
     if (!match || !named) {

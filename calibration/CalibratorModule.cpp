@@ -44,7 +44,7 @@ uint64_t SerialOf(const FOwned<TCalRange>& terms) { return terms ? terms->Serial
 
 TCalibratorModule::TCalibratorModule(IRegistry* registry)
     : TFObject(nullptr), UserCalibration(std::make_unique<TCalibr>()),
-      FactoryCalibration(std::make_unique<TCalibr>()), registry_(registry)
+      FactoryCalibration(std::make_unique<TCalibr>(TCalSetKind::Factory)), registry_(registry)
 {
     // The sets also change from outside (a key's Apply, SAVE, a state
     // recalled, the instrument's memory read).
@@ -377,7 +377,22 @@ void TCalibratorModule::SaveKitNumber()
     }
 }
 
-std::string TCalibratorModule::CalibrationInfoText(int port) const { return UserCalibration->GetMethodTag(port); }
+std::string TCalibratorModule::CalibrationInfoText(int port) const
+{
+    return userCorrectionOff_ ? std::string() : UserCalibration->GetMethodTag(port);
+}
+
+uint8_t TCalibratorModule::AppliedUserMethod(const TRange& range, int port) const
+{
+    if (userCorrectionOff_ || !range.UserCorrection || port < 0 || port >= kCalPorts)
+        return CalMethod::None;
+    return UserCalibration->Method[Index(port)];
+}
+
+std::string TCalibratorModule::CalibrationInfoText(const TRange& range, int port) const
+{
+    return CalMethodTag(AppliedUserMethod(range, port));
+}
 
 std::string TCalibratorModule::FactoryCalibrationPath() { return ProgramFolder() + "FCZL2650.dat"; }
 

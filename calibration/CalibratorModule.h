@@ -110,8 +110,14 @@ public:
     // The factory set holds no terms.
     bool IsFactoryCalibrationMissing() const { return !FactoryCalibration->ErrorTerms; }
     // The tag of the user calibration's method at port 0 or 1 ("F1",
-    // "RO", ...), empty without one.
+    // "RO", ...), empty without one or while the user correction is off.
     std::string CalibrationInfoText(int port) const;
+    // The method of the user calibration applied to the points of `range`
+    // at port 0 or 1: none while the user correction is off, for every
+    // channel or for that range alone (a procedure's own sweep).
+    uint8_t AppliedUserMethod(const TRange& range, int port) const;
+    // Its tag, empty for none: what the range's traces and files name.
+    std::string CalibrationInfoText(const TRange& range, int port) const;
 
     // ---- Service procedures ------------------------------------------------
     // Each borrows the sweep through Host and gives it back as it was.

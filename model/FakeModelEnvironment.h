@@ -14,7 +14,7 @@ public:
     std::string SerialNumberText() const override { return serial; }
     std::string SoftwareVersion() const override { return software; }
     std::string HardwareRevision() const override { return hardware; }
-    std::string CalibrationInfoText(int index) const override
+    std::string CalibrationInfoText(const TRange&, int index) const override
     {
         return index >= 0 && index < 2 ? calibrationInfo[static_cast<size_t>(index)] : std::string();
     }

@@ -4,6 +4,8 @@
 
 namespace zl {
 
+class TRange;
+
 // What the model reads of higher layers when it writes file headers or
 // converts impedances: the instrument's identity, the user calibration's
 // tags, the system impedance, the interface language and the local date and
@@ -17,8 +19,9 @@ public:
     virtual std::string SerialNumberText() const = 0;
     virtual std::string SoftwareVersion() const = 0;
     virtual std::string HardwareRevision() const = 0;
-    // The user calibration's tag of S11 (0) or S21 (1); empty when none.
-    virtual std::string CalibrationInfoText(int index) const = 0;
+    // The tag of the user calibration applied to the points of `range` at
+    // S11 (0) or S21 (1); empty when none is.
+    virtual std::string CalibrationInfoText(const TRange& range, int index) const = 0;
     // The system reference impedance in ohm.
     virtual double SystemZ0() const = 0;
     virtual bool UseEnglish() const = 0;

@@ -25,15 +25,16 @@ struct HeaderTexts {
     bool english = true;
 };
 
-HeaderTexts ReadHeaderTexts()
+// The tags name the calibration `range`'s points receive.
+HeaderTexts ReadHeaderTexts(const TRange& range)
 {
     HeaderTexts h;
     if (const IModelEnvironment* env = ModelEnvironment) {
         h.identity = env->Manufacturer() + ", " + env->ModelName() + ", " + env->SerialNumberText() + ", " +
                      env->SoftwareVersion() + "/" + env->HardwareRevision();
         h.date = env->DateTimeText();
-        h.tags[0] = env->CalibrationInfoText(0);
-        h.tags[1] = env->CalibrationInfoText(1);
+        h.tags[0] = env->CalibrationInfoText(range, 0);
+        h.tags[1] = env->CalibrationInfoText(range, 1);
     } else {
         h.identity = ", , , /";
     }
@@ -118,7 +119,7 @@ void TRange::ExportTouchstone(const std::string& fileName, int type, int format,
     else
         indexes = {parameter};
 
-    const HeaderTexts h = ReadHeaderTexts();
+    const HeaderTexts h = ReadHeaderTexts(*this);
     std::string text;
     text.reserve(256 + static_cast<size_t>(PointCount()) * (16 + indexes.size() * 34));
     text += "! " + h.identity + "\r\n";

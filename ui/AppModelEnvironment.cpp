@@ -29,9 +29,9 @@ std::string TAppModelEnvironment::HardwareRevision() const
     return Device ? Device->GetHardwareRevision() : std::string();
 }
 
-std::string TAppModelEnvironment::CalibrationInfoText(int index) const
+std::string TAppModelEnvironment::CalibrationInfoText(const TRange& range, int index) const
 {
-    return CalibratorModule ? CalibratorModule->CalibrationInfoText(index) : std::string();
+    return CalibratorModule ? CalibratorModule->CalibrationInfoText(range, index) : std::string();
 }
 
 double TAppModelEnvironment::SystemZ0() const { return CurrentSystemZ0(); }

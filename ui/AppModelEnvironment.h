@@ -20,7 +20,7 @@ public:
     std::string SerialNumberText() const override;
     std::string SoftwareVersion() const override;
     std::string HardwareRevision() const override;
-    std::string CalibrationInfoText(int index) const override;
+    std::string CalibrationInfoText(const TRange& range, int index) const override;
     double SystemZ0() const override;
     bool UseEnglish() const override;
     std::string DateTimeText() const override;

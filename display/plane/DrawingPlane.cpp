@@ -48,10 +48,10 @@ TTraceTags TagsOf(const TMeasurement& trace)
     tags.PhaseOffset = s.PhaseOffset != 0.0;
     if (s.ConversionOn)
         tags.Conversion = trace.GetConversionName();
-    // The user calibration's tag of the trace's port; the power meter and
-    // the reference receiver have none.
+    // The tag of the user calibration the channel's points receive at the
+    // trace's port; the power meter and the reference receiver have none.
     if (ModelEnvironment && s.MeasMode <= kMeasAbsB)
-        tags.Calibration = ModelEnvironment->CalibrationInfoText(trace.Port());
+        tags.Calibration = ModelEnvironment->CalibrationInfoText(range, trace.Port());
     tags.Embedding = range.EmbActive;
     tags.Deembedding = range.DeembActive;
     tags.ZConversion = range.Params().ZConvEnabled;

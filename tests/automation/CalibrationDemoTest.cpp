@@ -18,12 +18,14 @@
 #include "model/IniRegistry.h"
 #include "model/ModeFlags.h"
 #include "model/Range.h"
+#include "model/TouchstoneTexts.h"
 #include "platform/Errors.h"
 #include "platform/FakeUiServices.h"
 #include "platform/ManualLoop.h"
 #include "platform/NumberText.h"
 #include "platform/ScriptedModalWait.h"
 #include "platform/Sleeper.h"
+#include "tests/calibration/OlderCalStream.h"
 #include "tests/support/ScopedProgramClock.h"
 #include "tests/support/TestEnv.h"
 #include "tests/ui/DemoApp.h"
@@ -36,11 +38,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace zl {
@@ -67,9 +71,9 @@ public:
     std::string SerialNumberText() const override { return {}; }
     std::string SoftwareVersion() const override { return {}; }
     std::string HardwareRevision() const override { return {}; }
-    std::string CalibrationInfoText(int index) const override
+    std::string CalibrationInfoText(const TRange& range, int index) const override
     {
-        return CalibratorModule ? CalibratorModule->CalibrationInfoText(index) : std::string();
+        return CalibratorModule ? CalibratorModule->CalibrationInfoText(range, index) : std::string();
     }
     double SystemZ0() const override { return 50.0; }
     bool UseEnglish() const override { return true; }
@@ -260,6 +264,17 @@ protected:
         ini.WriteBinaryStream("Network analyzer", "CalibrationData", EncodeCalStream(content));
         ini.UpdateFile();
     }
+    // The calibration cleared over the bus, then `content` recalled as the
+    // calibration file `name` from the keys.
+    void RecallAsCalibrationFile(const CalStreamContent& content, const std::string& name)
+    {
+        EXPECT_TRUE(Request("", "CLEar", {}).Ok());
+        const std::vector<uint8_t> stream = EncodeCalStream(content);
+        const std::string file = home.DataFolder() + "State/" + name + ".cal";
+        test::WriteText(file, std::string(stream.begin(), stream.end()));
+        ui.fileAnswers.push_back(file);
+        Press("btRecallCalibrationClick");
+    }
     // The S11 trace's calibration tag, read anew: a recall builds the traces anew.
     std::string S11Tag() const
     {
@@ -277,9 +292,19 @@ protected:
     std::string TouchstoneTitles(const std::string& name)
     {
         EXPECT_TRUE(Bus("/SCPI/MMEMory/STORe/SNP", "", "DATA", {name}).Ok());
-        const std::string text = test::ReadText(home.DataFolder() + "Touchstone/" + name + ".s1p");
+        const std::string text = test::ReadText(home.DataFolder() + "Touchstone/" + name +
+                                                TouchstoneExtension(channels->TouchstoneType()));
         const size_t titles = text.find("! Freq");
         return titles == std::string::npos ? std::string() : text.substr(titles, text.find("\r\n", titles) - titles);
+    }
+
+    // S11 (0) or S21 (1) of the channel's points.
+    std::vector<TComplex> Points(int parameter)
+    {
+        std::vector<TComplex> values;
+        for (int i = 0; i < Channel().PointCount(); ++i)
+            values.push_back(Channel().Point(i)->SParam[static_cast<size_t>(parameter)]);
+        return values;
     }
 
     ScriptedModalWait wait{loop};
@@ -523,6 +548,86 @@ TEST_F(CalibrationDemoTest, ARefusalAtAChangedSweepLeavesTheCalibrationInForceNa
         ASSERT_NO_FATAL_FAILURE(Restart());
         ASSERT_EQ(Channel().Params().MinFrequency, 100.0);
         expectResponseOpenInForce(c, tracking.value.Value, "restarted");
+    }
+}
+
+// Two channels of 3 points, 100 to 600 MHz, held under the bus trigger, and
+// a response (Open) calibration taken over the bus: each channel's trace
+// title tag, the column titles of a Touchstone file saved from it and TYPE
+// name the calibration while its points carry it and nothing while they do
+// not: the user correction switched off over the bus, or for the second
+// channel alone, and on again.
+TEST_F(CalibrationDemoTest, TheCalibrationTagFollowsTheUserCorrectionOfItsChannel)
+{
+    // The layout is refused while the sweep is held.
+    EXPECT_TRUE(Put("/SCPI/DISPlay", "SPLit", int64_t{2}).Ok());
+    for (const char* sense : {"/SCPI/SENSe1", "/SCPI/SENSe2"}) {
+        EXPECT_TRUE(Put(std::string(sense) + "/SWEep", "POINts", int64_t{3}).Ok());
+        EXPECT_TRUE(Put(std::string(sense) + "/FREQuency", "STARt", 100e6).Ok());
+        EXPECT_TRUE(Put(std::string(sense) + "/FREQuency", "STOP", 600e6).Ok());
+    }
+    ASSERT_NO_FATAL_FAILURE(HoldUnderTheBusTrigger());
+    const auto reflection = [&](int channel) {
+        std::vector<TComplex> s11;
+        const TRange& range = MainFrm->GetView(channel)->Range();
+        for (int i = 0; i < range.PointCount(); ++i)
+            s11.push_back(range.Point(i)->SParam[0]);
+        return s11;
+    };
+    const std::array<std::vector<TComplex>, 2> raw = {reflection(0), reflection(1)};
+    ASSERT_EQ(raw[1].size(), 3u);
+    EXPECT_TRUE(Request("/COLLect/METHod/RESPonse", "OPEN", {int64_t{1}}).Ok());
+    EXPECT_TRUE(Request("/COLLect/ACQuire", "OPEN", {int64_t{1}}).Ok());
+    EXPECT_TRUE(Request("/COLLect", "SAVE", {}).Ok());
+    ASSERT_NO_FATAL_FAILURE(SweepHeld());
+    const std::vector<TComplex> corrected = reflection(0);
+    ASSERT_GT(std::abs(corrected[1] - raw[0][1]), 0.01);
+
+    TRange& second = MainFrm->GetView(1)->Range();
+    const auto correction = [&](bool on) { EXPECT_TRUE(Put("/SCPI/SENSe1/CORRection", "STATe", on).Ok()); };
+    // The second channel's own switch, then a pass that measures under it.
+    const auto secondChannel = [&](bool on) {
+        second.SetUserCorrection(on);
+        SweepHeld();
+    };
+    const struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::array<bool, 2> corrected;
+    } steps[] = {
+        {"the calibration taken", [] {}, {true, true}},
+        {"STATe 0", [&] { correction(false); }, {false, false}},
+        {"STATe 1", [&] { correction(true); }, {true, true}},
+        {"the second channel's correction off, a pass", [&] { secondChannel(false); }, {true, false}},
+        {"STATe 0 with the second channel's off", [&] { correction(false); }, {false, false}},
+        {"STATe 1 with the second channel's off", [&] { correction(true); }, {true, false}},
+        {"the second channel's correction on, a pass", [&] { secondChannel(true); }, {true, true}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        for (int channel : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "channel " << channel + 1);
+            const bool on = step.corrected[static_cast<size_t>(channel)];
+            const std::vector<TComplex> shown = reflection(channel);
+            const std::vector<TComplex>& points = on ? corrected : raw[static_cast<size_t>(channel)];
+            ASSERT_EQ(shown.size(), points.size());
+            for (size_t i = 0; i < shown.size(); ++i)
+                EXPECT_LT(std::abs(shown[i] - points[i]), 1e-9) << i;
+
+            const TMeasurement* s11 = MainFrm->GetView(channel)->Measurements().GetMeasurement(0);
+            ASSERT_NE(s11, nullptr);
+            EXPECT_EQ(TagsOf(*s11).Calibration, on ? "RO" : "");
+            const std::string number = std::to_string(channel + 1);
+            const TAutoReply type = Bus("/SCPI/SENSe" + number + "/CORRection", "", "get_TYPE", {int64_t{1}});
+            const auto* answer = std::get_if<TTextPorts>(&type.value.Value);
+            ASSERT_NE(answer, nullptr);
+            EXPECT_EQ(answer->Text, on ? "RESPO" : "NONE");
+            EXPECT_TRUE(Bus("/SCPI/DISPlay/WINDow" + number, "", "ACTivate", {}).Ok());
+            const std::string titles = TouchstoneTitles("channel" + number);
+            ASSERT_NE(titles.find("\tS11: Re/Im "), std::string::npos) << titles;
+            EXPECT_EQ(titles.find("\tS11: Re/Im RO ") != std::string::npos, on) << titles;
+        }
     }
 }
 
@@ -1111,18 +1216,122 @@ TEST_F(CalibrationDemoTest, ARecalledCalibrationNamesExactlyTheCorrectionItAppli
         ASSERT_NO_FATAL_FAILURE(SweepHeld());
         expectNamedAsApplied("the next pass");
 
-        EXPECT_TRUE(Request("", "CLEar", {}).Ok());
-        const std::vector<uint8_t> stream = EncodeCalStream(content);
-        const std::string file = home.DataFolder() + "State/edited.cal";
-        test::WriteText(file, std::string(stream.begin(), stream.end()));
-        ui.fileAnswers.push_back(file);
         try {
-            Press("btRecallCalibrationClick");
+            RecallAsCalibrationFile(content, "edited");
         } catch (const FileError&) {
             // A refused file is the exception box's; the cleared set stays.
         }
         expectNamedAsApplied("the calibration file loaded");
     }
+}
+
+// A state whose calibration is a stream of the older factory format (ER 2
+// at every item of port 1, ET 4 at every item of port 2), recalled over the
+// bus on a held sweep of S11 and S21 (51 points, 100 to 900 MHz), and the
+// same stream read as a calibration file from the keys: the user's set takes
+// the terms of the ports its header names a method for, and only those, so
+// TYPE, the traces' tags and the Touchstone column titles name what the
+// points receive, held and in the next pass, and a state stored from it and
+// recalled shows the same. The factory set takes the stream whole.
+TEST_F(CalibrationDemoTest, AnOlderStreamInTheUsersSetAppliesWhatItNamesAndAStoredStateGivesItBack)
+{
+    EXPECT_TRUE(Put("/SCPI/CALCulate1/PARameter1", "COUNt", int64_t{2}).Ok());
+    EXPECT_TRUE(Put("/SCPI/CALCulate1/PARameter2", "DEFine", std::string("S21")).Ok());
+    EXPECT_TRUE(Put("/SCPI/SENSe1/FREQuency", "STARt", 100e6).Ok());
+    EXPECT_TRUE(Put("/SCPI/SENSe1/FREQuency", "STOP", 900e6).Ok());
+    EXPECT_TRUE(Put("/SCPI/MMEMory/STORe/SNP/TYPE", "S2P", std::vector<double>{1, 2}).Ok());
+    ASSERT_NO_FATAL_FAILURE(HoldUnderTheBusTrigger());
+    const std::array<std::vector<TComplex>, 2> raw = {Points(0), Points(1)};
+    ASSERT_EQ(raw[1].size(), 51u);
+    const std::string plain = StoreWithCalibration("plain");
+    const CalStreamContent older = test::OlderCalStream([](ExItems& item, int) {
+        item.ER[0] = TComplex(2, 0);
+        item.ET[1] = TComplex(4, 0);
+    });
+
+    const auto expectShown = [&](const std::array<double, 2>& factor) {
+        for (int parameter : {0, 1}) {
+            const std::vector<TComplex> shown = Points(parameter);
+            const std::vector<TComplex>& from = raw[static_cast<size_t>(parameter)];
+            ASSERT_EQ(shown.size(), from.size());
+            for (size_t i = 0; i < shown.size(); ++i)
+                EXPECT_LT(std::abs(shown[i] - from[i] * factor[static_cast<size_t>(parameter)]), 1e-9)
+                    << "S" << (parameter == 0 ? "11" : "21") << " at " << i;
+        }
+    };
+    const struct Case {
+        const char* name;
+        std::array<int32_t, 2> methods;
+        std::array<double, 2> factor; // of the raw S11 and S21
+        std::array<const char*, 2> type;
+        std::array<const char*, 2> tag;
+    } cases[] = {
+        {"methods none", {CalMethod::None, CalMethod::None}, {1.0, 1.0}, {"NONE", "NONE"}, {"", ""}},
+        {"a response (Open) on port 1", {CalMethod::RespO, CalMethod::None}, {0.5, 1.0}, {"RESPO", "NONE"},
+         {"RO", ""}},
+        {"a response (Open) and a response (Thru)", {CalMethod::RespO, CalMethod::RespT}, {0.5, 0.25},
+         {"RESPO", "RESPT"}, {"RO", "RT"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalStreamContent content = older;
+        content.Method = c.methods;
+        const auto expectNamedAsApplied = [&](const char* after) {
+            SCOPED_TRACE(after);
+            expectShown(c.factor);
+            const std::string titles = TouchstoneTitles("older");
+            for (int t : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << "trace " << t + 1);
+                const size_t at = static_cast<size_t>(t);
+                const TAutoReply type = Request("", "get_TYPE", {int64_t{t + 1}});
+                const auto* answer = std::get_if<TTextPorts>(&type.value.Value);
+                ASSERT_NE(answer, nullptr);
+                EXPECT_EQ(answer->Text, c.type[at]);
+                const TMeasurement* trace = MainFrm->ActiveView()->Measurements().GetMeasurement(t);
+                ASSERT_NE(trace, nullptr);
+                EXPECT_EQ(TagsOf(*trace).Calibration, c.tag[at]);
+                const std::string title = "\t" + SParamName(t) + ": Re/Im " + c.tag[at];
+                EXPECT_NE(titles.find(title), std::string::npos) << title << " in " << titles;
+            }
+            EXPECT_EQ(titles.find(" RO") != std::string::npos, c.methods[0] != CalMethod::None) << titles;
+            EXPECT_EQ(titles.find(" RT") != std::string::npos, c.methods[1] != CalMethod::None) << titles;
+            // The terms in force: the stream's under a method, else zeros.
+            const bool anyNamed = c.methods[0] != CalMethod::None || c.methods[1] != CalMethod::None;
+            const std::tuple<std::string, int64_t, double> terms[] = {{"ER", 1, 2.0}, {"ET", 2, 4.0}};
+            for (const auto& [name, receiver, written] : terms) {
+                const TAutoReply data = Call("get_DATA", {name, receiver, int64_t{1}});
+                const auto* numbers = std::get_if<std::vector<double>>(&data.value.Value);
+                ASSERT_NE(numbers, nullptr) << name;
+                ASSERT_EQ(numbers->size(), anyNamed ? 864u : 0u) << name;
+                const bool named = c.methods[static_cast<size_t>(receiver - 1)] != CalMethod::None;
+                for (size_t i = 0; i < numbers->size(); ++i)
+                    ASSERT_EQ((*numbers)[i], i % 2 == 0 && named ? written : 0.0) << name << " at " << i;
+            }
+        };
+
+        WriteWithCalibration(plain, home.DataFolder() + "State/older.cfg", content);
+        EXPECT_TRUE(Bus("/SCPI/MMEMory/LOAD", "", "STATe", {std::string("older")}).Ok());
+        expectNamedAsApplied("the state recalled, the points held");
+        ASSERT_NO_FATAL_FAILURE(SweepHeld());
+        expectNamedAsApplied("the next pass");
+        StoreWithCalibration("again");
+        EXPECT_TRUE(Bus("/SCPI/MMEMory/LOAD", "", "STATe", {std::string("again")}).Ok());
+        expectNamedAsApplied("a state stored from it, recalled");
+
+        RecallAsCalibrationFile(content, "older");
+        expectNamedAsApplied("the calibration file recalled from the keys");
+        EXPECT_TRUE(Request("", "CLEar", {}).Ok());
+    }
+
+    // The factory set keeps the terms whatever methods the header names:
+    // the system correction applies them and names nothing to the user.
+    CalStreamContent unnamed = older;
+    unnamed.Method = {CalMethod::None, CalMethod::None};
+    EXPECT_EQ(CalibratorModule->GetFactoryCalibration().ReadCalStream(EncodeCalStream(unnamed)),
+              CalReadResult::Loaded);
+    expectShown({0.5, 0.25});
+    EXPECT_EQ(S11Type(), "NONE");
+    EXPECT_EQ(S11Tag(), "");
 }
 
 } // namespace

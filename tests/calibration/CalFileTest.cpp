@@ -6,6 +6,7 @@
 #include "platform/Folders.h"
 #include "platform/ProgramClock.h"
 #include "tests/calibration/CalFixture.h"
+#include "tests/calibration/OlderCalStream.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -285,28 +286,11 @@ TEST_F(CalFileTest, TermsOfAPortWithoutAMethodCorrectNothing)
 
 TEST_F(CalFileTest, LegacyFactoryStreamLandsOnTheCalibrationGrid)
 {
-    FOwned<TRange> grid = test::SweepRange(kSweepCalGrid, 0.3, 1300.0, kLegacyPoints);
-    ASSERT_EQ(grid->PointCount(), 432);
-
-    // 521 items: the grid with one extra item at index 14 and 88 after the grid's end.
-    CalStreamContent c;
-    c.KitName = "factory";
-    c.Params.SweepMode = kSweepCalGrid;
-    c.Params.NPoints = kLegacyHeaderPoints;
-    c.Params.CommonIFBW = 300;
-    c.Method = {5, 5};
-    c.ReferenceOk = {true, true};
-    for (int i = 0; i < kLegacyItems; ++i) {
-        const int point = i < 14 ? i : i - 1;
-        ExItems item;
-        item.Stimulus = point < 432 ? grid->Point(point)->Frequency : 5000.0 + i;
-        if (i == 14)
-            item.Stimulus = 0.97;
+    CalStreamContent c = test::OlderCalStream([](ExItems& item, int i) {
         item.ER[0] = TComplex(i, 1);
         item.ET[1] = TComplex(1, -i);
-        c.Items.push_back(item);
-    }
-    TCalibr factory;
+    });
+    TCalibr factory(TCalSetKind::Factory);
     EXPECT_EQ(factory.ReadCalStream(EncodeCalStream(c)), CalReadResult::Loaded);
     ASSERT_TRUE(factory.ErrorTerms);
     EXPECT_EQ(factory.ErrorTerms->PointCount(), 432);
@@ -318,10 +302,10 @@ TEST_F(CalFileTest, LegacyFactoryStreamLandsOnTheCalibrationGrid)
     EXPECT_EQ(factory.ErrorTerms->CalPoint(431)->TransmissionTracking[1], TComplex(1, -432));
     EXPECT_EQ(factory.Method, (std::array<uint8_t, 2>{5, 5}));
 
-    // Whatever methods its header holds, it keeps its terms: only a factory
-    // set is of that format, and it names no correction to a user.
+    // Whatever methods its header holds, the factory set keeps its terms:
+    // they name no correction to a user.
     c.Method = {0, 0};
-    TCalibr unnamed;
+    TCalibr unnamed(TCalSetKind::Factory);
     EXPECT_EQ(unnamed.ReadCalStream(EncodeCalStream(c)), CalReadResult::Loaded);
     ASSERT_TRUE(unnamed.ErrorTerms);
     ExpectSameTerms(*unnamed.ErrorTerms, *factory.ErrorTerms);
@@ -332,6 +316,66 @@ TEST_F(CalFileTest, LegacyFactoryStreamLandsOnTheCalibrationGrid)
     TCalibr back;
     EXPECT_EQ(back.ReadCalStream(again), CalReadResult::Loaded);
     ExpectSameTerms(*back.ErrorTerms, *factory.ErrorTerms);
+}
+
+// The same older stream in the user's set is read as every other stream is:
+// a port takes its terms only under a method its header names, and one that
+// names none brings no terms. What the set took it writes, and reads back.
+TEST_F(CalFileTest, AnOlderStreamInTheUsersSetKeepsOnlyTheTermsItsMethodsName)
+{
+    CalStreamContent older = test::OlderCalStream([](ExItems& item, int i) {
+        for (size_t port = 0; port < 2; ++port) {
+            const double k = static_cast<double>(port + 1);
+            item.ER[port] = TComplex(k, i);
+            item.ED[port] = TComplex(0.01 * k, -i);
+            item.ES[port] = TComplex(0.02 * k, i);
+            item.ET[port] = TComplex(k, -i);
+        }
+    });
+    const struct Case {
+        const char* name;
+        std::array<int32_t, 2> methods;
+        CalReadResult result;
+    } cases[] = {
+        {"no method", {CalMethod::None, CalMethod::None}, CalReadResult::NoMatchingTerms},
+        {"a response (Open) on port 1", {CalMethod::RespO, CalMethod::None}, CalReadResult::Loaded},
+        {"a response (Thru) on port 2", {CalMethod::None, CalMethod::RespT}, CalReadResult::Loaded},
+        {"one-path on both", {CalMethod::OnePath, CalMethod::OnePath}, CalReadResult::Loaded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        older.Method = c.methods;
+        const std::vector<uint8_t> stream = EncodeCalStream(older);
+        TCalibr factory(TCalSetKind::Factory);
+        ASSERT_EQ(factory.ReadCalStream(stream), CalReadResult::Loaded);
+        TCalibr user;
+        EXPECT_EQ(user.ReadCalStream(stream), c.result);
+        if (c.result != CalReadResult::Loaded) {
+            EXPECT_FALSE(user.ErrorTerms);
+            EXPECT_EQ(user.Method, (std::array<uint8_t, 2>{0, 0}));
+            continue;
+        }
+        ASSERT_TRUE(user.ErrorTerms);
+        ASSERT_EQ(user.ErrorTerms->PointCount(), factory.ErrorTerms->PointCount());
+        EXPECT_EQ(user.Method[0], c.methods[0]);
+        EXPECT_EQ(user.Method[1], c.methods[1]);
+        for (int i = 0; i < user.ErrorTerms->PointCount(); ++i) {
+            const TCalPoint* p = user.ErrorTerms->CalPoint(i);
+            const TCalPoint* all = factory.ErrorTerms->CalPoint(i);
+            for (size_t port = 0; port < 2; ++port) {
+                const bool named = c.methods[port] != CalMethod::None;
+                const auto kept = [named](const TComplex& term) { return named ? term : TComplex(); };
+                EXPECT_EQ(p->ReflectionTracking[port], kept(all->ReflectionTracking[port])) << i;
+                EXPECT_EQ(p->Directivity[port], kept(all->Directivity[port])) << i;
+                EXPECT_EQ(p->SourceMatch[port], kept(all->SourceMatch[port])) << i;
+                EXPECT_EQ(p->TransmissionTracking[port], kept(all->TransmissionTracking[port])) << i;
+            }
+        }
+        TCalibr back;
+        EXPECT_EQ(back.ReadCalStream(user.WriteCalStream()), CalReadResult::Loaded);
+        EXPECT_EQ(back.Method, user.Method);
+        ExpectSameTerms(*back.ErrorTerms, *user.ErrorTerms);
+    }
 }
 
 TEST_F(CalFileTest, KitNameIsCutToNineteenBytes)

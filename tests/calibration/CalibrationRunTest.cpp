@@ -646,6 +646,12 @@ TEST_F(CalibrationRunTest, TheInfoTextIsTheUserMethodTagOfThePort)
     EXPECT_EQ(calibrator.CalibrationInfoText(0), "F1");
     EXPECT_EQ(calibrator.CalibrationInfoText(1), "OP");
     EXPECT_EQ(calibrator.CalibrationInfoText(2), "");
+    // With the correction off the points receive no calibration to name.
+    calibrator.SetUserCorrectionOff(true);
+    EXPECT_EQ(calibrator.CalibrationInfoText(0), "");
+    EXPECT_EQ(calibrator.CalibrationInfoText(1), "");
+    calibrator.SetUserCorrectionOff(false);
+    EXPECT_EQ(calibrator.CalibrationInfoText(1), "OP");
 }
 
 } // namespace
