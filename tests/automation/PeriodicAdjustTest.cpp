@@ -11,6 +11,7 @@
 #include "model/Range.h"
 #include "platform/ScriptedModalWait.h"
 #include "tests/automation/AppAutomationFixture.h"
+#include "tests/model/HolePlanner.h"
 #include "ui/MainFrm.h"
 
 #include <algorithm>
@@ -283,28 +284,18 @@ TEST_F(PeriodicAdjustTest, AnAdjustmentDueAtThePassEndIsPartOfASingleSweepWhichE
 
 // The instrument's planner, but for one stimulus that an adjustment in
 // force takes out of reach.
-class OutOfReachWhenAdjusted final : public IPointPlanner {
+class OutOfReachWhenAdjusted final : public test::ForwardingPlanner {
 public:
-    OutOfReachWhenAdjusted(IPointPlanner& inner, double mhz) : inner_(inner), mhz_(mhz) {}
-    double LowerFrequencyLimit() const override { return inner_.LowerFrequencyLimit(); }
-    double UpperFrequencyLimit() const override { return inner_.UpperFrequencyLimit(); }
-    double FrequencyResolution() const override { return inner_.FrequencyResolution(); }
-    double IFAccuracy() const override { return inner_.IFAccuracy(); }
-    double IntermediateFrequency() const override { return inner_.IntermediateFrequency(); }
+    OutOfReachWhenAdjusted(IPointPlanner& inner, double mhz) : ForwardingPlanner(inner), mhz_(mhz) {}
     bool PlanPointSettings(const TRange& range, double f, double accuracy, TPortReach reach,
                            TPointSettings& settings) override
     {
         if (std::fabs(f - mhz_) < 1e-6 && range.GetFOMAdjValueForPort(0) != 0.0)
             return false;
-        return inner_.PlanPointSettings(range, f, accuracy, reach, settings);
-    }
-    bool PlanSynthesizerPair(double s, double h, double accuracy, TPointSettings& settings) override
-    {
-        return inner_.PlanSynthesizerPair(s, h, accuracy, settings);
+        return ForwardingPlanner::PlanPointSettings(range, f, accuracy, reach, settings);
     }
 
 private:
-    IPointPlanner& inner_;
     double mhz_;
 };
 

@@ -4,10 +4,10 @@
 
 namespace zl::test {
 
-// Fails the points between two frequencies (MHz): the holes of the plan.
-class HolePlanner final : public IPointPlanner {
+// Another planner's answers, for a test to refuse some of them.
+class ForwardingPlanner : public IPointPlanner {
 public:
-    HolePlanner(IPointPlanner& inner, double from, double to) : inner_(inner), from_(from), to_(to) {}
+    explicit ForwardingPlanner(IPointPlanner& inner) : inner_(inner) {}
     double LowerFrequencyLimit() const override { return inner_.LowerFrequencyLimit(); }
     double UpperFrequencyLimit() const override { return inner_.UpperFrequencyLimit(); }
     double FrequencyResolution() const override { return inner_.FrequencyResolution(); }
@@ -16,7 +16,7 @@ public:
     bool PlanPointSettings(const TRange& range, double f, double accuracy, TPortReach reach,
                            TPointSettings& settings) override
     {
-        return !(f > from_ && f < to_) && inner_.PlanPointSettings(range, f, accuracy, reach, settings);
+        return inner_.PlanPointSettings(range, f, accuracy, reach, settings);
     }
     bool PlanSynthesizerPair(double s, double h, double accuracy, TPointSettings& settings) override
     {
@@ -25,6 +25,19 @@ public:
 
 private:
     IPointPlanner& inner_;
+};
+
+// Fails the points between two frequencies (MHz): the holes of the plan.
+class HolePlanner final : public ForwardingPlanner {
+public:
+    HolePlanner(IPointPlanner& inner, double from, double to) : ForwardingPlanner(inner), from_(from), to_(to) {}
+    bool PlanPointSettings(const TRange& range, double f, double accuracy, TPortReach reach,
+                           TPointSettings& settings) override
+    {
+        return !(f > from_ && f < to_) && ForwardingPlanner::PlanPointSettings(range, f, accuracy, reach, settings);
+    }
+
+private:
     double from_, to_;
 };
 
