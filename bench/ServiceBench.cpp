@@ -18,11 +18,14 @@
 #include "tests/acquisition/StartupTables.h"
 #include "tests/calibration/SimulatedInstrument.h"
 #include "tests/support/ScopedProgramClock.h"
+#include "traces/FakeRangeView.h"
+#include "traces/MeasMode.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -117,13 +120,15 @@ BENCHMARK(BM_PowerCalibration)->Unit(benchmark::kMillisecond);
 // plans them anew and gives them back: what every point measured kept, then
 // matched back to it, with the scan list rebuilt (the bus trigger, so no
 // pass runs meanwhile). Arg 1: the new plan moves one point of each channel,
-// as an adjustment can, so every other point is matched by its frequency.
+// as an adjustment can, so every other point is matched by its frequency
+// and each channel's two traces compute the points given back anew.
 // channels_kept counts the channels whose points got their values back.
 void BM_BorrowFourChannels(benchmark::State& state)
 {
     Bench bench;
     bench.scanner->SetTriggerSource(kTriggerBus);
     std::vector<TRange*> channels;
+    std::vector<std::unique_ptr<FakeRangeView>> views;
     for (int c = 0; c < 4; ++c) {
         auto* range = TFObject::Create<TRange>(bench.scanner.get());
         RangeParam p;
@@ -135,6 +140,9 @@ void BM_BorrowFourChannels(benchmark::State& state)
             range->Point(i)->MeasuredSParam[0] = TComplex(0.5, 0.001 * i);
         range->SetEnabled(true);
         channels.push_back(range);
+        auto& view = views.emplace_back(std::make_unique<FakeRangeView>(*range));
+        view->AddTrace(kMeasS11, kFormatLogMag);
+        view->AddTrace(kMeasS11, kFormatPhase);
     }
     bench.scanner->RebuildScanList();
     const bool moveOne = state.range(0) != 0;

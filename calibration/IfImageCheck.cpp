@@ -149,8 +149,11 @@ void TIfImageCheck::Finish(bool sweep)
     scanner_.SetLent(false);
     const TMembers& members = scanner_.Members();
     for (TRange* range : parked_)
-        if (std::find(members.begin(), members.end(), range) != members.end())
+        if (std::find(members.begin(), members.end(), range) != members.end()) {
             range->SetEnabled(true);
+            // A client may have changed its points while the check swept.
+            range->RaiseHeldPointsChange();
+        }
     parked_.clear();
     scanner_.RebuildScanList();
     if (sweep)

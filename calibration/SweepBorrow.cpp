@@ -81,46 +81,62 @@ void TSweepBorrow::PutBack(TFPoint& p, const TMeasured& m)
 // A range planned anew gets back, at each point, what was measured at that
 // point's frequency and level, whatever else the plan changed; a point new to
 // the plan waits for a pass. Equal frequencies (a power sweep's, overlapping
-// segments') pair in their order. A range freed keeps nothing.
-void TSweepBorrow::RestoreMeasured()
+// segments') pair in their order. True when the points stand as they were lent.
+bool TSweepBorrow::RestoreMeasured(TRange& range, const std::vector<TMeasured>& kept)
+{
+    const auto stimulus = [](const auto& p) { return TStimulus{p.frequency, p.power}; };
+    const auto pointStimulus = [&range](int i) { return TStimulus{range.Point(i)->Frequency, range.Point(i)->Power}; };
+    const int n = range.PointCount();
+    // Mostly the points stand as they stood.
+    bool same = n == static_cast<int>(kept.size());
+    for (int i = 0; same && i < n; ++i)
+        same = pointStimulus(i) == stimulus(kept[static_cast<size_t>(i)]);
+    if (same) {
+        for (int i = 0; i < n; ++i)
+            PutBack(*range.Point(i), kept[static_cast<size_t>(i)]);
+        return true;
+    }
+    // Otherwise by stimulus; each run of equal ones handed out in order.
+    std::vector<size_t> order(kept.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return stimulus(kept[a]) < stimulus(kept[b]); });
+    std::vector<size_t> handedOut(order.size(), 0);
+    for (int i = 0; i < n; ++i) {
+        const TStimulus wanted = pointStimulus(i);
+        const auto run = std::lower_bound(order.begin(), order.end(), wanted,
+                                          [&](size_t k, const TStimulus& s) { return stimulus(kept[k]) < s; });
+        const size_t first = static_cast<size_t>(run - order.begin());
+        if (first == order.size())
+            continue;
+        const size_t next = first + handedOut[first];
+        if (next == order.size() || stimulus(kept[order[next]]) != wanted)
+            continue;
+        ++handedOut[first];
+        PutBack(*range.Point(i), kept[order[next]]);
+    }
+    return false;
+}
+
+void TSweepBorrow::GiveBackMeasured()
 {
     const TMembers& members = scanner_.Members();
     for (const TKeptRange& kept : kept_) {
-        TRange* range = kept.range;
-        if (std::find(members.begin(), members.end(), range) == members.end())
+        // A range freed meanwhile keeps nothing.
+        if (std::find(members.begin(), members.end(), kept.range) == members.end())
             continue;
-        const auto stimulus = [](const auto& p) { return TStimulus{p.frequency, p.power}; };
-        const auto pointStimulus = [range](int i) { return TStimulus{range->Point(i)->Frequency, range->Point(i)->Power}; };
-        const int n = range->PointCount();
-        // Mostly the points stand as they stood.
-        bool same = n == static_cast<int>(kept.points.size());
-        for (int i = 0; same && i < n; ++i)
-            same = pointStimulus(i) == stimulus(kept.points[static_cast<size_t>(i)]);
-        if (same) {
-            for (int i = 0; i < n; ++i)
-                PutBack(*range->Point(i), kept.points[static_cast<size_t>(i)]);
-            continue;
-        }
-        // Otherwise by stimulus; each run of equal ones handed out in order.
-        std::vector<size_t> order(kept.points.size());
-        std::iota(order.begin(), order.end(), size_t{0});
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            return stimulus(kept.points[a]) < stimulus(kept.points[b]);
-        });
-        std::vector<size_t> handedOut(order.size(), 0);
-        for (int i = 0; i < n; ++i) {
-            const TStimulus wanted = pointStimulus(i);
-            const auto run = std::lower_bound(order.begin(), order.end(), wanted, [&](size_t k, const TStimulus& s) {
-                return stimulus(kept.points[k]) < s;
-            });
-            const size_t first = static_cast<size_t>(run - order.begin());
-            if (first == order.size())
-                continue;
-            const size_t next = first + handedOut[first];
-            if (next == order.size() || stimulus(kept.points[order[next]]) != wanted)
-                continue;
-            ++handedOut[first];
-            PutBack(*range->Point(i), kept.points[order[next]]);
+        TRange& range = *kept.range;
+        const bool asLent = RestoreMeasured(range, kept.points);
+        // A range planned anew meanwhile (an adjustment stored its value):
+        // its traces follow the points given back, each value at its own
+        // point, before anything else reads them (a held sweep sends none).
+        // Points neither moved nor planned anew are what the traces read.
+        try {
+            if (asLent)
+                range.RaiseHeldPointsChange();
+            else
+                range.RaisePointsChange();
+        } catch (...) {
         }
     }
 }
@@ -139,7 +155,7 @@ TSweepBorrow::~TSweepBorrow()
         // A parked range freed meanwhile (the channels went) is not touched.
         if (std::find(members.begin(), members.end(), range) != members.end())
             range->SetEnabled(true);
-    RestoreMeasured();
+    GiveBackMeasured();
     try {
         scanner_.RebuildScanList();
     } catch (...) {

@@ -23,8 +23,9 @@ class TScanner;
 // user's. On destruction, also when an exception leaves the procedure: the
 // sweep stops, the procedure's ranges go, the parked ranges are enabled
 // again with what they had measured, also where the procedure planned them
-// anew (each point that stays at its frequency keeps its values), the scan
-// list is rebuilt, the subscriber comes back and the sweep starts at item 0;
+// anew (each point that stays at its frequency keeps its values, and the
+// channel's traces read a changed point list at once), the scan list is
+// rebuilt, the subscriber comes back and the sweep starts at item 0;
 // or, for a procedure run at the end of a pass (the periodic frequency-offset
 // adjustment), that pass's end goes on with the next item or ends the sweep.
 class TSweepBorrow {
@@ -64,7 +65,8 @@ private:
 
     void Park();
     void KeepMeasured();
-    void RestoreMeasured();
+    void GiveBackMeasured();
+    static bool RestoreMeasured(TRange& range, const std::vector<TMeasured>& kept);
     static void PutBack(TFPoint& p, const TMeasured& m);
 
     // First in, last out: taken before the sweep stops, given back once the

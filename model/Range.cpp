@@ -341,8 +341,8 @@ void TRange::ApplyRecalledSet(TSegments segments, RangeParam params)
             averageCount_ = averaged;
         if (effect.planChange)
             RaisePlanEvents();
-        else if (Enabled())
-            RaisePointsChange();
+        else
+            RaiseOrHoldPointsChange();
     }
     Raise(OnChange, this);
 }
@@ -450,8 +450,11 @@ void TRange::SetEnabled(bool on)
 
 void TRange::RaisePlanEvents()
 {
-    if (!enabled_)
+    if (!enabled_) {
+        pointsChangeHeld_ = true;
         return;
+    }
+    pointsChangeHeld_ = false;
     BusyScope busy(busy_);
     Raise(OnPlanChange, this);
     Raise(OnPointsChange, this);
@@ -460,8 +463,23 @@ void TRange::RaisePlanEvents()
 void TRange::RaisePointsChange()
 {
     // Hidden channels too: their traces show these points once shown again.
+    pointsChangeHeld_ = false;
     BusyScope busy(busy_);
     Raise(OnPointsChange, this);
+}
+
+void TRange::RaiseHeldPointsChange()
+{
+    if (pointsChangeHeld_)
+        RaisePointsChange();
+}
+
+void TRange::RaiseOrHoldPointsChange()
+{
+    if (enabled_)
+        RaisePointsChange();
+    else
+        pointsChangeHeld_ = true;
 }
 
 void TRange::RaisePlanChangeOnly()

@@ -37,7 +37,7 @@ class TCustomIniFile;
 // type in effect, and when it differs stores it, rebuilds the points and
 // raises, in this order:
 //   1. OnPlanChange   } only while Enabled, with Busy set around both
-//   2. OnPointsChange }
+//   2. OnPointsChange }   (held back while disabled: RaiseHeldPointsChange)
 //   3. OnChange         always
 // SetIFBandwidth, SetOutputPower and SetPowerSlope update the points in
 // place with the same three events. Segment edits rebuild (and raise the two
@@ -176,7 +176,14 @@ public:
     // the range alone meanwhile.
     bool Busy() const { return busy_; }
     // Sets Busy and raises OnPlanChange, then OnPointsChange, when Enabled.
+    // A disabled range holds the points change back instead: its channel's
+    // traces must read the new points once it takes part again.
     void RaisePlanEvents();
+    // The points changed while the range was disabled, and its channel's
+    // traces have not read them yet.
+    bool PointsChangeHeld() const { return pointsChangeHeld_; }
+    // For whoever enables a range again: the points change held back, if any.
+    void RaiseHeldPointsChange();
 
     // ---- Point data and sweep bookkeeping -----------------------------------
     //
@@ -397,7 +404,8 @@ public:
     void SetSegmentListIFBW(bool on);
     void SetSegmentListPower(bool on);
     void SetSegmentListDelay(bool on);
-    // Raises OnPointsChange (no rebuild) in an enabled segment sweep, then OnChange.
+    // Raises OnPointsChange (no rebuild) in a segment sweep, held back while
+    // disabled, then OnChange.
     void SetSegmentCenterPriority(bool on);
     // Inserts after segment i a zero-span segment at its stop with its
     // settings and as many of its points as still fit; false when none fit.
@@ -552,6 +560,8 @@ private:
     // the plan no longer fits them.
     void ReplanForTheSameSweep();
     void RaisePlanChangeOnly();
+    // RaisePointsChange while Enabled, else held back as RaisePlanEvents does.
+    void RaiseOrHoldPointsChange();
     Segment* SegmentAt(int i);
     const Segment* SegmentAt(int i) const;
     // Null for a bad index or value; otherwise sets SegmentCenterPriority
@@ -576,6 +586,7 @@ private:
     TSegments segments_;
     bool enabled_ = false;
     bool busy_ = false;
+    bool pointsChangeHeld_ = false;
     int averageCount_ = 0;
     bool centerPriority_ = false;
     bool powerCenterPriority_ = false;

@@ -270,11 +270,11 @@ bool TRange::RebuildKeepingMeasured(TKept kept)
 void TRange::ReplanForTheSameSweep()
 {
     // The scanner's records stay right while every point does. A range
-    // out of the sweep raises nothing, as for the plan events.
+    // out of the sweep holds the points change back, as for the plan events.
     if (!RebuildKeepingMeasured(TKept::Average))
         RaisePlanEvents();
-    else if (Enabled())
-        RaisePointsChange();
+    else
+        RaiseOrHoldPointsChange();
 }
 
 double TRange::GetPointFrequency(int i) const

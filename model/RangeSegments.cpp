@@ -233,8 +233,14 @@ void TRange::SetSegmentCenterPriority(bool on)
     if (on == params_.SegmentCenterPriority)
         return;
     params_.SegmentCenterPriority = on;
-    if (params_.SweepMode == kSweepSegm && enabled_)
-        Raise(OnPointsChange, this);
+    if (params_.SweepMode == kSweepSegm) {
+        if (enabled_) {
+            pointsChangeHeld_ = false;
+            Raise(OnPointsChange, this);
+        } else {
+            pointsChangeHeld_ = true;
+        }
+    }
     Raise(OnChange, this);
 }
 

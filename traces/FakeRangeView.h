@@ -10,18 +10,15 @@
 
 namespace zl {
 
-// A channel for tests and benchmarks: it owns its range and trace list,
-// drives the traces from the range's events as the channel window does,
-// and counts repaint requests and channel-change events.
+// A channel for tests and benchmarks: it owns its trace list (and its range,
+// unless that belongs to a scanner), drives the traces from the range's
+// events as the channel window does, and counts repaint requests and
+// channel-change events.
 class FakeRangeView final : public IRangeView {
 public:
-    explicit FakeRangeView(FOwned<TRange> range) : range_(std::move(range)), list_(CreateOwned<TMeasureList>(*this))
-    {
-        range_->SetEnabled(true);
-        range_->OnPointsChange = [this](TFObject*) { PointsChanged(); };
-        range_->OnPoint = [this](TFObject*) { PointArrived(); };
-        range_->OnSweepEnd = [this](TFObject*) { SweepEnded(); };
-    }
+    explicit FakeRangeView(FOwned<TRange> range) : FakeRangeView(std::move(range), nullptr) {}
+    // A range another owner frees after the channel.
+    explicit FakeRangeView(TRange& range) : FakeRangeView(nullptr, &range) {}
     ~FakeRangeView() override
     {
         range_->OnPointsChange = nullptr;
@@ -31,6 +28,17 @@ public:
     FakeRangeView(const FakeRangeView&) = delete;
     FakeRangeView& operator=(const FakeRangeView&) = delete;
 
+private:
+    FakeRangeView(FOwned<TRange> owned, TRange* range)
+        : owned_(std::move(owned)), range_(range ? range : owned_.get()), list_(CreateOwned<TMeasureList>(*this))
+    {
+        range_->SetEnabled(true);
+        range_->OnPointsChange = [this](TFObject*) { PointsChanged(); };
+        range_->OnPoint = [this](TFObject*) { PointArrived(); };
+        range_->OnSweepEnd = [this](TFObject*) { SweepEnded(); };
+    }
+
+public:
     TRange& Range() const override { return *range_; }
     int Divisions() const override { return divisions; }
     void RequestRepaint() override { ++repaints; }
@@ -67,7 +75,8 @@ private:
             (list_->GetMeasurement(i)->*step)();
     }
 
-    FOwned<TRange> range_;
+    FOwned<TRange> owned_;
+    TRange* range_;
     FOwned<TMeasureList> list_; // destroyed first: the traces use the range
 };
 

@@ -790,8 +790,12 @@ void TMainFrm::SetChannelShown(int index, bool shown)
     view_->SetChannelVisible(index, shown);
     if (shown)
         view_->SetChannelColor(index, ChannelColor(index));
-    if (TRange* range = ChannelRange(index))
+    if (TRange* range = ChannelRange(index)) {
         range->SetEnabled(shown);
+        // Points planned while it was hidden: its traces read them now.
+        if (shown)
+            range->RaiseHeldPointsChange();
+    }
 }
 
 void TMainFrm::SetChannelCount(int count)

@@ -268,8 +268,9 @@ TEST_F(LimitCommandsTest, ALineLoadedFromItsFileGivesTheVerdictAndReportOfThePoi
         EXPECT_EQ(Numbers(c.node, "DATA"), c.saved);
         EXPECT_EQ(Value<bool>(c.node, "FAIL"), fail);
         EXPECT_EQ(Numbers(report, "DATA"), failing);
-        if (c.node == std::string(kLimit))
+        if (c.node == std::string(kLimit)) {
             EXPECT_EQ(Value<int64_t>(report, "POINts"), static_cast<int64_t>(failing.size()));
+        }
     }
 }
 

@@ -353,15 +353,30 @@ TEST_F(CalibrationRunTest, ABorrowGivesBackTheMeasuredAndTheSimulatedValues)
 
 // A procedure after which the channel's plan gains or loses a point: every
 // point that stays at its frequency gets back what it measured there, and a
-// point new to the plan waits for a pass.
+// point new to the plan waits for a pass. The channel's traces are told of
+// a plan made meanwhile once, when the points hold what was given back; a
+// channel not planned anew tells them nothing.
 TEST_F(CalibrationRunTest, ABorrowGivesBackWhatEachPointMeasuredAtItsFrequency)
 {
     // The channel's points at 100, 150, 200, 250 and 300 MHz; a hole of the
     // plan leaves one out.
     struct Case {
         const char* what;
-        double holeBefore, holeAfter; // MHz, 0 for none
-    } cases[] = {{"a point lost", 0, 150}, {"a point gained", 250, 0}, {"one point for another", 150, 250}};
+        double holeBefore, holeAfter; // MHz, 0 for none, -1: not planned anew
+    } cases[] = {{"a point lost", 0, 150},
+                 {"a point gained", 250, 0},
+                 {"one point for another", 150, 250},
+                 {"the same points planned anew", 200, 200},
+                 {"not planned anew", 200, -1}};
+    // What the traces would read at each points change: each point's
+    // frequency and whether it holds a measurement.
+    std::vector<std::vector<std::pair<double, bool>>> told;
+    channel->OnPointsChange = [&](TFObject*) {
+        EXPECT_TRUE(channel->Busy());
+        auto& points = told.emplace_back();
+        for (int i = 0; i < channel->PointCount(); ++i)
+            points.emplace_back(channel->Point(i)->Frequency, channel->Point(i)->HasReading);
+    };
     const auto plan = [this](double hole) {
         test::HolePlanner holes(ActivePointPlanner(), hole - 1, hole + 1);
         ScopedPointPlanner use(hole > 0 ? &holes : PointPlanner);
@@ -389,13 +404,26 @@ TEST_F(CalibrationRunTest, ABorrowGivesBackWhatEachPointMeasuredAtItsFrequency)
         }
         {
             TSweepBorrow borrow(*scanner, SweepHolder::FrequencyOffsetAdjustment);
-            ASSERT_EQ(plan(c.holeAfter), c.holeAfter > 0 ? 4 : 5);
+            told.clear();
+            if (c.holeAfter >= 0) {
+                ASSERT_EQ(plan(c.holeAfter), c.holeAfter > 0 ? 4 : 5);
+            }
+            EXPECT_TRUE(told.empty()) << "told while the channel was parked";
         }
-        ASSERT_EQ(channel->PointCount(), c.holeAfter > 0 ? 4 : 5);
+        const double hole = c.holeAfter >= 0 ? c.holeAfter : c.holeBefore;
+        ASSERT_EQ(channel->PointCount(), hole > 0 ? 4 : 5);
+        std::vector<std::pair<double, bool>> givenBack;
+        for (int i = 0; i < channel->PointCount(); ++i)
+            givenBack.emplace_back(channel->Point(i)->Frequency, channel->Point(i)->HasReading);
+        if (c.holeAfter < 0)
+            EXPECT_TRUE(told.empty());
+        else
+            EXPECT_EQ(told, decltype(told){givenBack});
+        EXPECT_FALSE(channel->PointsChangeHeld());
         for (int i = 0; i < channel->PointCount(); ++i) {
             const TFPoint& p = *channel->Point(i);
             SCOPED_TRACE(p.Frequency);
-            if (p.Frequency == c.holeBefore) {
+            if (p.Frequency == c.holeBefore && c.holeBefore != hole) {
                 EXPECT_EQ(p.MeasuredSParam[0], TComplex(kFreshPointValue, 0));
                 EXPECT_EQ(p.SParam[0], TComplex(kFreshPointValue, 0));
                 EXPECT_FALSE(p.HasReading);
@@ -406,6 +434,7 @@ TEST_F(CalibrationRunTest, ABorrowGivesBackWhatEachPointMeasuredAtItsFrequency)
             }
         }
     }
+    channel->OnPointsChange = nullptr;
 }
 
 // Overlapping segments measure 150 and 200 MHz twice: after a procedure

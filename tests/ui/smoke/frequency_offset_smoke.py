@@ -9,6 +9,11 @@ between 0 and 1 ps, which makes the trace compute anew from its points: no
 read may hold 10 or more points at -200 dB (a point nothing was measured
 into) or other points than the sweep's.
 
+Then the sweep is held over the bus on 0.3 to 1 MHz and Adjust Immediate
+pressed again, up to eight times until a value leaves points out (their
+source below 0 Hz): right after each adjustment, with nothing written in
+between, FDATa holds one value per point of the stimulus list.
+
 usage: frequency_offset_smoke.py <zl2650 executable> [output folder] [runs]
 
 With runs above 1 the program is started afresh for each run, and each run's
@@ -49,6 +54,16 @@ with open(sys.argv[1], "w") as log:
         time.sleep(0.05)
 """
 ONCE = READ + "import json, zl2650; print(json.dumps(sweep(zl2650.connect().SCPI)))"
+# Held under the bus trigger after one pass over 0.3 to 1 MHz.
+HOLD = """
+import zl2650
+scpi = zl2650.connect().SCPI
+scpi.TRIGger.SEQuence.SOURce = "BUS"
+scpi.INITiate(1).CONTinuous = False
+scpi.SENSe(1).FREQuency.STOP = 1e6
+scpi.INITiate(1).IMMediate()
+scpi.TRIGger.SEQuence.SINGle()
+"""
 
 
 def bus(s, script, *args):
@@ -128,12 +143,30 @@ def one_run(s, number):
     with open(log) as f:
         reads = [json.loads(line) for line in f if line.strip()]
     value = dict(s.key_texts()).get("Adjust Value")
+    held = held_adjustments(s, number)
     s.stop()
     os.remove(stop)
     last_state = os.path.join(s.home, "State", "Last.cfg")
     if os.path.exists(last_state):
         os.remove(last_state)
-    return value, right_after, reads
+    return value, right_after, reads, held
+
+
+def held_adjustments(s, number):
+    """Adjust Immediate on the held sweep until a value leaves points out:
+    each adjustment's value and the read right after it."""
+    bus(s, HOLD)
+    held = []
+    for attempt in range(8):
+        press(s, "Offset Adjust", "Adjust Immediate")
+        time.sleep(0.5)
+        wait_for("the adjustment's progress window to close", lambda: wait_window_gone(s), 120)
+        read = json.loads(bus(s, ONCE))
+        held.append((dict(s.key_texts()).get("Adjust Value"), read))
+        s.photograph("frequency-offset-held-%d-%d.png" % (number, attempt))
+        if read[2] < read[5]:
+            break
+    return held
 
 
 def main():
@@ -144,14 +177,19 @@ def main():
         s.accessible = True
         failures = []
         for number in range(runs):
-            value, right_after, reads = one_run(s, number)
+            value, right_after, reads, adjusted = one_run(s, number)
             broken = [r for r in reads if not whole(r)]
             worst = max(r[1] for r in reads) if reads else None
             ok = whole(right_after) and reads and not broken
-            held += 1 if ok else 0
             print("run %d: adjust value %s; right after: %s; %d reads, most points at -200 dB in one %s, %d broken%s"
                   % (number + 1, value, right_after, len(reads), worst, len(broken),
                      (" (first: %s)" % broken[0]) if broken else ""))
+            # Held: FDATa has a value for every point of the stimulus list.
+            for held_value, read in adjusted:
+                print("  held, adjust value %s: %d values, %d stimulus points of %d"
+                      % (held_value, read[0], read[2], read[5]))
+                ok = ok and read[0] == read[2]
+            held += 1 if ok else 0
             if not ok:
                 failures.append(number + 1)
         print("the sweep held in %d of %d runs" % (held, runs))
