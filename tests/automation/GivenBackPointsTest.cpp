@@ -5,6 +5,7 @@
 #include "ui/MainFrm.h"
 #include "ui/keys/KeyHandlers.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -96,6 +97,24 @@ protected:
         return r;
     }
 
+    // Marker 1 on point i of the channel as it is now.
+    void PutMarkerOn(int i)
+    {
+        const std::vector<double> stimulus = Value<std::vector<double>>("SCPI/SENSe1/FREQuency", "DATA");
+        ASSERT_LT(static_cast<size_t>(i), stimulus.size());
+        ExpectOk(Set(kMarker, "X", stimulus[static_cast<size_t>(i)]));
+    }
+    // The marker, put on a point that stays, reads that point's value.
+    static void ExpectMarkerOnItsPoint(const TChannelReading& read)
+    {
+        const auto at = std::find(read.stimulus.begin(), read.stimulus.end(), read.markerX);
+        ASSERT_NE(at, read.stimulus.end()) << "no point at the marker's " << read.markerX << " Hz";
+        const size_t i = static_cast<size_t>(at - read.stimulus.begin());
+        ASSERT_FALSE(read.markerY.empty());
+        ASSERT_LT(2 * i, read.formatted.size());
+        EXPECT_NEAR(read.markerY[0], read.formatted[2 * i], 1e-9) << "point " << i;
+    }
+
     // One value per point of the channel, each what the trace computes anew
     // from the channel's points now, at the point's own frequency.
     void ExpectEachValueAtItsPoint(const TChannelReading& read)
@@ -126,6 +145,7 @@ protected:
 TEST_F(GivenBackPointsTest, AnAdjustmentAtAHeldPassEndThatLeavesPointsOutIsReadAtTheNewPoints)
 {
     ExpectOk(Set("SCPI/SENSe1/FREQuency", "STOP", 1e6));
+    ASSERT_NO_FATAL_FAILURE(PutMarkerOn(150));
     AdjustTo(-15, true);
     ASSERT_NO_FATAL_FAILURE(SweepOnce());
     ASSERT_EQ(wait.adjustments.size(), 1u);
@@ -134,6 +154,7 @@ TEST_F(GivenBackPointsTest, AnAdjustmentAtAHeldPassEndThatLeavesPointsOutIsReadA
 
     const TChannelReading read = ReadChannel("held");
     EXPECT_EQ(read.stimulus.front(), 0.3e6);
+    ExpectMarkerOnItsPoint(read);
     ExpectEachValueAtItsPoint(read);
 }
 
@@ -155,6 +176,7 @@ TEST_F(GivenBackPointsTest, AdjustImmediateOnAHeldSweepIsReadAtThePointsItGivesB
         AdjustTo(c.peakShift, false);
         ASSERT_NO_FATAL_FAILURE(SweepOnce());
         const int passes = instrument->PassesOf(&Channel(0));
+        ASSERT_NO_FATAL_FAILURE(PutMarkerOn(150));
         const TChannelReading before = ReadChannel("before");
         ASSERT_EQ(before.stimulus.size(), 201u);
 
@@ -174,6 +196,7 @@ TEST_F(GivenBackPointsTest, AdjustImmediateOnAHeldSweepIsReadAtThePointsItGivesB
             EXPECT_GT(Channel(0).Params().FOMAdjValue[0], 0.05);
             EXPECT_EQ(after, before);
         }
+        ExpectMarkerOnItsPoint(after);
         ExpectEachValueAtItsPoint(after);
     }
 }
