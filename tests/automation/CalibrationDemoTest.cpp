@@ -1334,5 +1334,86 @@ TEST_F(CalibrationDemoTest, AnOlderStreamInTheUsersSetAppliesWhatItNamesAndAStor
     EXPECT_EQ(S11Tag(), "");
 }
 
+// A factory calibration file in the data folder (ER 2 at port 1 and ET 4 at
+// port 2, nothing else), of the older format on the calibration grid or as
+// a state stores a response calibration, read as the program starts: the
+// points of its passes, from the first, show S11 halved and S21 a quarter,
+// and the system correction switched off gives the raw readings back. A
+// file that is missing, damaged or larger than 64 MB leaves the factory set
+// empty, and the points raw.
+TEST_F(CalibrationDemoTest, AFactoryCalibrationFileCorrectsThePointsFromTheStart)
+{
+    EXPECT_TRUE(Put("/SCPI/SENSe1/SWEep", "POINts", int64_t{21}).Ok());
+    ASSERT_NO_FATAL_FAILURE(HoldUnderTheBusTrigger());
+    Press("btRespOpenClick");
+    Press("btRespOpenApplyClick");
+    Press("btRespThruClick");
+    Press("btRespThruApplyClick");
+    CalStreamContent stored = CalibrationIn(StoreWithCalibration("response"));
+    ASSERT_EQ(stored.Method, (std::array<int32_t, 2>{CalMethod::RespO, CalMethod::RespT}));
+    for (ExItems& item : stored.Items) {
+        item = ExItems{item.Stimulus};
+        item.ER[0] = TComplex(2, 0);
+        item.ET[1] = TComplex(4, 0);
+    }
+    const CalStreamContent older = test::OlderCalStream([](ExItems& item, int) {
+        item.ER[0] = TComplex(2, 0);
+        item.ET[1] = TComplex(4, 0);
+    });
+    const std::string path = home.DataFolder() + "FCZL2650.dat";
+    const auto write = [&path](const CalStreamContent& content) {
+        const std::vector<uint8_t> bytes = EncodeCalStream(content);
+        test::WriteText(path, std::string(bytes.begin(), bytes.end()));
+    };
+
+    const struct Case {
+        const char* name;
+        std::function<void()> file;
+        bool corrects;
+    } cases[] = {
+        {"the older format", [&] { write(older); }, true},
+        {"as a state stores it", [&] { write(stored); }, true},
+        {"no file", [&] { std::filesystem::remove(path); }, false},
+        {"a damaged file",
+         [&] {
+             write(stored);
+             std::string bytes = test::ReadText(path);
+             bytes[100] ^= 1;
+             test::WriteText(path, bytes);
+         },
+         false},
+        {"a file over 64 MB",
+         [&] {
+             write(older);
+             std::filesystem::resize_file(path, (64u << 20) + 1);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.file();
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        EXPECT_EQ(CalibratorModule->IsFactoryCalibrationMissing(), !c.corrects) << "before any pass";
+        emulation->SetReplyModel([](double f) -> std::array<TComplex, 3> {
+            return {std::polar(0.5, -0.01 * f), std::polar(0.3, -0.02 * f), TComplex(1, 0)};
+        });
+        ASSERT_NO_FATAL_FAILURE(HoldUnderTheBusTrigger());
+        const std::array<std::vector<TComplex>, 2> shown = {Points(0), Points(1)};
+        EXPECT_TRUE(Put("/SCPI/SYSTem/CORRection", "STATe", false).Ok());
+        const std::array<std::vector<TComplex>, 2> raw = {Points(0), Points(1)};
+        EXPECT_TRUE(Put("/SCPI/SYSTem/CORRection", "STATe", true).Ok());
+        ASSERT_GT(raw[0].size(), 1u);
+        for (int i = 0; i < Channel().PointCount(); ++i) {
+            const size_t at = static_cast<size_t>(i);
+            const double f = Channel().Point(i)->Frequency;
+            // As the instrument's records carry them.
+            EXPECT_LT(std::abs(raw[0][at] - std::polar(0.5, -0.01 * f)), 1e-6) << i;
+            EXPECT_LT(std::abs(raw[1][at] - std::polar(0.3, -0.02 * f)), 1e-6) << i;
+            EXPECT_LT(std::abs(shown[0][at] - raw[0][at] * (c.corrects ? 0.5 : 1.0)), 1e-12) << "S11 at " << i;
+            EXPECT_LT(std::abs(shown[1][at] - raw[1][at] * (c.corrects ? 0.25 : 1.0)), 1e-12) << "S21 at " << i;
+        }
+    }
+}
+
 } // namespace
 } // namespace zl
