@@ -153,9 +153,10 @@ private:
 // Set by start-up (or a test); never owned through this pointer.
 extern TSynthesizerZL2650* SynthesizerZL2650;
 
-// The delayed start-up's preparation of the plan, in its order: the fraction
-// table of SynthesizerBase, both channels of SynthesizerZL2650, and the
-// bucket index for the comparison frequency. About 40 ms; done once.
+// Start-up's preparation of the plan as the synthesizer is created, in its
+// order: the fraction table of SynthesizerBase, both channels of
+// SynthesizerZL2650, and the bucket index for the comparison frequency.
+// About 40 ms; done once.
 void PrepareFrequencyPlan();
 
 } // namespace zl

@@ -1,6 +1,7 @@
 #include "calibration/Calibr.h"
 
 #include "calibration/SweepGrid.h"
+#include "model/ReceiverIndices.h"
 
 #include <algorithm>
 
@@ -154,16 +155,19 @@ void TCalibr::CorrectPoint(int r, TComplex& m11, TComplex& m21, int t, double mh
         CorrectPoint(r, m11, m21, t, ErrorTerms->CalTermsAt(r, t, mhz));
 }
 
-void TCalibr::CorrectPoint(int r, TComplex& m11, TComplex& m21, int t, const TCalTerms& e) const
+TCorrectionTaken TCalibr::CorrectPoint(int r, TComplex& m11, TComplex& m21, int t, const TCalTerms& e) const
 {
+    TCorrectionTaken taken;
     const TComplex m11In = m11;
     if (r >= 0) {
         const TComplex d = m11 - e.Directivity;
         const TComplex den = e.ReflectionTracking + e.SourceMatch * d;
         if (Usable(den)) {
             const TComplex x = d / den;
-            if (Usable(x))
+            if (Usable(x)) {
                 m11 = x;
+                taken.Reflection = true;
+            }
         }
     }
     if (t >= 0 && Usable(e.TransmissionTracking)) {
@@ -172,8 +176,40 @@ void TCalibr::CorrectPoint(int r, TComplex& m11, TComplex& m21, int t, const TCa
         // calibrations, skipped without reflection terms.
         if (r >= 0 && r < kCalPorts && ReferenceOk[Index(r)] && Usable(e.ReflectionTracking))
             y /= 1.0 + e.SourceMatch * (m11In - e.Directivity) / e.ReflectionTracking;
-        if (Usable(y))
+        if (Usable(y)) {
             m21 = y;
+            taken.Transmission = true;
+        }
+    }
+    return taken;
+}
+
+bool TCalibr::CorrectsSomePoint(int port) const
+{
+    if (!ErrorTerms || port < 0 || port >= kCalPorts)
+        return false;
+    const bool reflection = port == kReflectionReceiver;
+    const int t = reflection ? -1 : kTransmissionReceiver;
+    for (int i = 0; i < ErrorTerms->PointCount(); ++i) {
+        // The terms a point of a sweep at this frequency is corrected with.
+        const TCalTerms e = ErrorTerms->CalTermsAt(kReflectionReceiver, t, ErrorTerms->CalPoint(i)->Frequency);
+        for (const double measured : {1.0, -1.0}) {
+            TComplex m11(measured, 0.0), m21(measured, 0.0);
+            const TCorrectionTaken taken = CorrectPoint(kReflectionReceiver, m11, m21, t, e);
+            if (reflection ? taken.Reflection : taken.Transmission)
+                return true;
+        }
+    }
+    return false;
+}
+
+void TCalibr::ClearPortTerms(size_t port)
+{
+    if (!ErrorTerms)
+        return;
+    for (int i = 0; i < ErrorTerms->PointCount(); ++i) {
+        TCalPoint* p = ErrorTerms->CalPoint(i);
+        p->ReflectionTracking[port] = p->Directivity[port] = p->SourceMatch[port] = p->TransmissionTracking[port] = {};
     }
 }
 

@@ -24,11 +24,19 @@ enum class CalReadResult {
     Empty,        // an empty stream: nothing changed
     Refused,      // damaged or not a calibration: nothing changed
     Loaded,       // terms, methods and settings taken
-    NoMatchingTerms, // settings taken, but the terms fit no sweep or no method names them: no terms, no method
+    NoMatchingTerms, // settings taken, but the terms fit no sweep, no method names them or they correct no
+                     // point: no terms, no method
 };
 
 // Which calibration a set holds.
 enum class TCalSetKind { User, Factory };
+
+// Which of a point's two values a correction took; one not taken stays as
+// it came.
+struct TCorrectionTaken {
+    bool Reflection = false;
+    bool Transmission = false;
+};
 
 // One calibration data set: the readings of the measured standards, the
 // sweep settings they were measured with, the error terms of every
@@ -104,8 +112,9 @@ public:
     // place: reflection m11 of port r, transmission m21 of port t (a
     // negative index leaves its value alone). Does nothing without terms.
     void CorrectPoint(int r, TComplex& m11, TComplex& m21, int t, double mhz) const;
-    // The same with this set's terms already taken at the point's frequency.
-    void CorrectPoint(int r, TComplex& m11, TComplex& m21, int t, const TCalTerms& e) const;
+    // The same with this set's terms already taken at the point's frequency;
+    // answers which values it took.
+    TCorrectionTaken CorrectPoint(int r, TComplex& m11, TComplex& m21, int t, const TCalTerms& e) const;
     // Divides the receiver readings by their normalisation terms.
     void NormalizeReadings(int a, TComplex& readingA, int b, TComplex& readingB, int c, TComplex& readingR,
                            double mhz) const;
@@ -119,7 +128,8 @@ public:
     // A stream taken replaces the sweep settings and drops every standard;
     // the methods are named only with the terms they apply, and a port
     // without a method takes no terms, except that the factory set takes an
-    // older factory stream whole.
+    // older factory stream whole. A port whose terms correct no point of
+    // their sweep is read as a port without a method.
     CalReadResult ReadCalStream(std::span<const uint8_t> stream);
     // Writes the stream to the file (name as given) unless it is no more
     // than a bare header: a set without terms on the calibration grid writes
@@ -129,6 +139,14 @@ public:
     CalReadResult LoadFromFile(const std::string& fileName);
 
 private:
+    // Whether the terms of port 0 (the reflection correction) or port 1 (the
+    // transmission correction) correct some point of their sweep: whether
+    // the correction itself takes a measured value of +1 or of -1 at some
+    // point's frequency. Two values, so that no directivity or source match
+    // alone leaves both as they came.
+    bool CorrectsSomePoint(int port) const;
+    // Zeros the terms of a port.
+    void ClearPortTerms(size_t port);
     // Every standard held was measured over the points of `range`.
     bool HeldOver(const TRange& range) const;
     void DropStandard(int type, int port);

@@ -3,6 +3,7 @@
 
 #include "calibration/CalStream.h"
 #include "calibration/SweepGrid.h"
+#include "model/ReceiverIndices.h"
 #include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
@@ -128,6 +129,17 @@ CalReadResult TCalibr::ReadCalStream(std::span<const uint8_t> stream)
             p->TransmissionTracking[port] = item.ET[port];
         }
     }
+    // A method over terms that correct no point would name raw points. The
+    // reflection port first: dropped, its terms no longer take part in the
+    // transmission's correction.
+    if (match && !whole)
+        for (const int port : {kReflectionReceiver, kTransmissionReceiver}) {
+            const size_t at = static_cast<size_t>(port);
+            if (Method[at] != CalMethod::None && !CorrectsSomePoint(port)) {
+                Method[at] = CalMethod::None;
+                ClearPortTerms(at);
+            }
+        }
     const bool named =
         whole || std::any_of(Method.begin(), Method.end(), [](uint8_t m) { return m != CalMethod::None; });
     // Terms that fit no sweep, or that no method names, correct nothing: a

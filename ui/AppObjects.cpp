@@ -167,6 +167,10 @@ void TAppObjects::Create()
             SynthesizerZL2650 = synthesizer_.get();
             pointPlanner_ = std::make_unique<TSynthPointPlanner>(*synthesizer_);
             PointPlanner = pointPlanner_.get();
+            // The calibrator rebuilds the factory calibration's sweep as it
+            // is created: its points must be plannable by then.
+            if (device_->ModelIndex == 0)
+                PrepareFrequencyPlan();
         },
         [this] {
             PointPlanner = nullptr;

@@ -286,9 +286,6 @@ void TMainFrm::DelayCreateViewTimer()
         delayCreateView_ = 0;
     }
     view_->ShowPage("bbMain");
-    if (Device && Device->ModelIndex == 0)
-        PrepareFrequencyPlan();
-
     CreateChannelWindows();
     layoutAttached_ = true;
     SetChannelLayout(0);

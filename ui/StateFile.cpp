@@ -481,6 +481,12 @@ void TMainFrm::btCalibrationSaveClick()
 {
     if (!Ui || !CalibratorModule)
         return;
+    // A set without terms makes no file a recall would take: no name is
+    // asked for one, and no file of that name is put in question.
+    if (!CalibratorModule->GetUserCalibration().ErrorTerms) {
+        Ui->Inform(Pick("There is no calibration to save.", "Нет калибровки для сохранения."));
+        return;
+    }
     const FileDialogRequest request = StateFolderRequest(true);
     if (const auto name = Ui->SaveFile(request))
         CalibratorModule->SaveUserCalibration(*name);

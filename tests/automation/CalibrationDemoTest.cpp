@@ -275,6 +275,38 @@ protected:
         ui.fileAnswers.push_back(file);
         Press("btRecallCalibrationClick");
     }
+    // `content` as the calibration of a state like `from`, recalled over the
+    // bus on the held sweep, then after the next pass, from a state stored
+    // from it, and as the calibration file `name` from the keys: `expect`
+    // after each.
+    void RecallEveryWay(const std::string& from, const CalStreamContent& content, const std::string& name,
+                        const std::function<void(const char* after)>& expect)
+    {
+        WriteWithCalibration(from, home.DataFolder() + "State/" + name + ".cfg", content);
+        EXPECT_TRUE(Bus("/SCPI/MMEMory/LOAD", "", "STATe", {name}).Ok());
+        expect("the state recalled, the points held");
+        ASSERT_NO_FATAL_FAILURE(SweepHeld());
+        expect("the next pass");
+        StoreWithCalibration("again");
+        EXPECT_TRUE(Bus("/SCPI/MMEMory/LOAD", "", "STATe", {std::string("again")}).Ok());
+        expect("a state stored from it, recalled");
+        RecallAsCalibrationFile(content, name);
+        expect("the calibration file recalled from the keys");
+    }
+    // TYPE of trace `t` (0 S11, 1 S21), its tag and its column title in `titles`.
+    void ExpectNamed(int t, const std::string& type, const std::string& tag, const std::string& titles)
+    {
+        SCOPED_TRACE(testing::Message() << "trace " << t + 1);
+        const TAutoReply reply = Request("", "get_TYPE", {int64_t{t + 1}});
+        const auto* answer = std::get_if<TTextPorts>(&reply.value.Value);
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(answer->Text, type);
+        const TMeasurement* trace = MainFrm->ActiveView()->Measurements().GetMeasurement(t);
+        ASSERT_NE(trace, nullptr);
+        EXPECT_EQ(TagsOf(*trace).Calibration, tag);
+        const std::string title = "\t" + SParamName(t) + ": Re/Im " + tag;
+        EXPECT_NE(titles.find(title), std::string::npos) << title << " in " << titles;
+    }
     // The S11 trace's calibration tag, read anew: a recall builds the traces anew.
     std::string S11Tag() const
     {
@@ -1280,19 +1312,8 @@ TEST_F(CalibrationDemoTest, AnOlderStreamInTheUsersSetAppliesWhatItNamesAndAStor
             SCOPED_TRACE(after);
             expectShown(c.factor);
             const std::string titles = TouchstoneTitles("older");
-            for (int t : {0, 1}) {
-                SCOPED_TRACE(testing::Message() << "trace " << t + 1);
-                const size_t at = static_cast<size_t>(t);
-                const TAutoReply type = Request("", "get_TYPE", {int64_t{t + 1}});
-                const auto* answer = std::get_if<TTextPorts>(&type.value.Value);
-                ASSERT_NE(answer, nullptr);
-                EXPECT_EQ(answer->Text, c.type[at]);
-                const TMeasurement* trace = MainFrm->ActiveView()->Measurements().GetMeasurement(t);
-                ASSERT_NE(trace, nullptr);
-                EXPECT_EQ(TagsOf(*trace).Calibration, c.tag[at]);
-                const std::string title = "\t" + SParamName(t) + ": Re/Im " + c.tag[at];
-                EXPECT_NE(titles.find(title), std::string::npos) << title << " in " << titles;
-            }
+            for (int t : {0, 1})
+                ExpectNamed(t, c.type[static_cast<size_t>(t)], c.tag[static_cast<size_t>(t)], titles);
             EXPECT_EQ(titles.find(" RO") != std::string::npos, c.methods[0] != CalMethod::None) << titles;
             EXPECT_EQ(titles.find(" RT") != std::string::npos, c.methods[1] != CalMethod::None) << titles;
             // The terms in force: the stream's under a method, else zeros.
@@ -1309,17 +1330,7 @@ TEST_F(CalibrationDemoTest, AnOlderStreamInTheUsersSetAppliesWhatItNamesAndAStor
             }
         };
 
-        WriteWithCalibration(plain, home.DataFolder() + "State/older.cfg", content);
-        EXPECT_TRUE(Bus("/SCPI/MMEMory/LOAD", "", "STATe", {std::string("older")}).Ok());
-        expectNamedAsApplied("the state recalled, the points held");
-        ASSERT_NO_FATAL_FAILURE(SweepHeld());
-        expectNamedAsApplied("the next pass");
-        StoreWithCalibration("again");
-        EXPECT_TRUE(Bus("/SCPI/MMEMory/LOAD", "", "STATe", {std::string("again")}).Ok());
-        expectNamedAsApplied("a state stored from it, recalled");
-
-        RecallAsCalibrationFile(content, "older");
-        expectNamedAsApplied("the calibration file recalled from the keys");
+        ASSERT_NO_FATAL_FAILURE(RecallEveryWay(plain, content, "older", expectNamedAsApplied));
         EXPECT_TRUE(Request("", "CLEar", {}).Ok());
     }
 
@@ -1332,6 +1343,189 @@ TEST_F(CalibrationDemoTest, AnOlderStreamInTheUsersSetAppliesWhatItNamesAndAStor
     expectShown({0.5, 0.25});
     EXPECT_EQ(S11Type(), "NONE");
     EXPECT_EQ(S11Tag(), "");
+}
+
+// A factory calibration file in the data folder (ER 2 at port 1 and ET 4 at
+// port 2, nothing else), of the older format on the calibration grid or as
+// a state stores a response calibration, read as the program starts: the
+// points of its passes, from the first, show S11 halved and S21 a quarter,
+// and the system correction switched off gives the raw readings back. A
+// file that is missing, damaged or larger than 64 MB leaves the factory set
+// empty, and the points raw.
+TEST_F(CalibrationDemoTest, AFactoryCalibrationFileCorrectsThePointsFromTheStart)
+{
+    EXPECT_TRUE(Put("/SCPI/SENSe1/SWEep", "POINts", int64_t{21}).Ok());
+    ASSERT_NO_FATAL_FAILURE(HoldUnderTheBusTrigger());
+    Press("btRespOpenClick");
+    Press("btRespOpenApplyClick");
+    Press("btRespThruClick");
+    Press("btRespThruApplyClick");
+    CalStreamContent stored = CalibrationIn(StoreWithCalibration("response"));
+    ASSERT_EQ(stored.Method, (std::array<int32_t, 2>{CalMethod::RespO, CalMethod::RespT}));
+    for (ExItems& item : stored.Items) {
+        item = ExItems{item.Stimulus};
+        item.ER[0] = TComplex(2, 0);
+        item.ET[1] = TComplex(4, 0);
+    }
+    const CalStreamContent older = test::OlderCalStream([](ExItems& item, int) {
+        item.ER[0] = TComplex(2, 0);
+        item.ET[1] = TComplex(4, 0);
+    });
+    const std::string path = home.DataFolder() + "FCZL2650.dat";
+    const auto write = [&path](const CalStreamContent& content) {
+        const std::vector<uint8_t> bytes = EncodeCalStream(content);
+        test::WriteText(path, std::string(bytes.begin(), bytes.end()));
+    };
+
+    const struct Case {
+        const char* name;
+        std::function<void()> file;
+        bool corrects;
+    } cases[] = {
+        {"the older format", [&] { write(older); }, true},
+        {"as a state stores it", [&] { write(stored); }, true},
+        {"no file", [&] { std::filesystem::remove(path); }, false},
+        {"a damaged file",
+         [&] {
+             write(stored);
+             std::string bytes = test::ReadText(path);
+             bytes[100] ^= 1;
+             test::WriteText(path, bytes);
+         },
+         false},
+        {"a file over 64 MB",
+         [&] {
+             write(older);
+             std::filesystem::resize_file(path, (64u << 20) + 1);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.file();
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        EXPECT_EQ(CalibratorModule->IsFactoryCalibrationMissing(), !c.corrects) << "before any pass";
+        emulation->SetReplyModel([](double f) -> std::array<TComplex, 3> {
+            return {std::polar(0.5, -0.01 * f), std::polar(0.3, -0.02 * f), TComplex(1, 0)};
+        });
+        ASSERT_NO_FATAL_FAILURE(HoldUnderTheBusTrigger());
+        const std::array<std::vector<TComplex>, 2> shown = {Points(0), Points(1)};
+        EXPECT_TRUE(Put("/SCPI/SYSTem/CORRection", "STATe", false).Ok());
+        const std::array<std::vector<TComplex>, 2> raw = {Points(0), Points(1)};
+        EXPECT_TRUE(Put("/SCPI/SYSTem/CORRection", "STATe", true).Ok());
+        ASSERT_GT(raw[0].size(), 1u);
+        for (int i = 0; i < Channel().PointCount(); ++i) {
+            const size_t at = static_cast<size_t>(i);
+            const double f = Channel().Point(i)->Frequency;
+            // As the instrument's records carry them.
+            EXPECT_LT(std::abs(raw[0][at] - std::polar(0.5, -0.01 * f)), 1e-6) << i;
+            EXPECT_LT(std::abs(raw[1][at] - std::polar(0.3, -0.02 * f)), 1e-6) << i;
+            EXPECT_LT(std::abs(shown[0][at] - raw[0][at] * (c.corrects ? 0.5 : 1.0)), 1e-12) << "S11 at " << i;
+            EXPECT_LT(std::abs(shown[1][at] - raw[1][at] * (c.corrects ? 0.25 : 1.0)), 1e-12) << "S21 at " << i;
+        }
+    }
+}
+
+// A response (Open) and a response (Thru) calibration stored with the state
+// on a held sweep of S11 and S21 (21 points), its terms edited in the file
+// (the header's methods and both CRCs kept fitting): a port whose terms the
+// correction takes at no point (zeros, terms too small to divide by, or so
+// large that every corrected value falls below what is kept) is read as a
+// port without a method, as a set without terms is: TYPE NONE, no tag, no
+// Touchstone column title, no terms, raw points. A port whose terms correct
+// some points keeps its method. Held, in the next pass, from a state stored
+// from it and from the Recall Calibration key alike.
+TEST_F(CalibrationDemoTest, APortWhoseTermsCorrectNoPointNamesNoMethod)
+{
+    EXPECT_TRUE(Put("/SCPI/SENSe1/SWEep", "POINts", int64_t{21}).Ok());
+    EXPECT_TRUE(Put("/SCPI/CALCulate1/PARameter1", "COUNt", int64_t{2}).Ok());
+    EXPECT_TRUE(Put("/SCPI/CALCulate1/PARameter2", "DEFine", std::string("S21")).Ok());
+    EXPECT_TRUE(Put("/SCPI/MMEMory/STORe/SNP/TYPE", "S2P", std::vector<double>{1, 2}).Ok());
+    ASSERT_NO_FATAL_FAILURE(HoldUnderTheBusTrigger());
+    const std::array<std::vector<TComplex>, 2> raw = {Points(0), Points(1)};
+    Press("btRespOpenClick");
+    Press("btRespOpenApplyClick");
+    Press("btRespThruClick");
+    Press("btRespThruApplyClick");
+    ASSERT_NO_FATAL_FAILURE(SweepHeld());
+    const std::array<std::vector<TComplex>, 2> corrected = {Points(0), Points(1)};
+    const std::string base = StoreWithCalibration("base");
+    const CalStreamContent good = CalibrationIn(base);
+    ASSERT_EQ(good.Method, (std::array<int32_t, 2>{CalMethod::RespO, CalMethod::RespT}));
+    ASSERT_EQ(good.Items.size(), 21u);
+    for (int parameter : {0, 1})
+        ASSERT_GT(std::abs(corrected[static_cast<size_t>(parameter)][10] - raw[static_cast<size_t>(parameter)][10]),
+                  1e-6);
+
+    // Every item's term of both ports set to `value`.
+    using Term = std::array<TComplex, 2> ExItems::*;
+    const auto every = [](Term term, TComplex value) {
+        return [term, value](CalStreamContent& c) {
+            for (ExItems& item : c.Items)
+                item.*term = {value, value};
+        };
+    };
+    constexpr size_t kOnePoint = 10;
+    const struct Case {
+        const char* name;
+        std::function<void(CalStreamContent&)> edit;
+        std::array<bool, 2> named; // port 1 (S11), port 2 (S21)
+        bool onePoint = false;     // port 1 corrects the point kOnePoint alone
+    } cases[] = {
+        {"the terms as stored", [](CalStreamContent&) {}, {true, true}},
+        {"every term 0",
+         [](CalStreamContent& c) {
+             for (ExItems& item : c.Items)
+                 item = ExItems{item.Stimulus};
+         },
+         {false, false}},
+        {"ER 5e-324", every(&ExItems::ER, TComplex(5e-324, 0)), {false, true}},
+        {"ER 1e-300", every(&ExItems::ER, TComplex(1e-300, 0)), {false, true}},
+        {"ER 1e308", every(&ExItems::ER, TComplex(1e308, 0)), {false, true}},
+        {"ES 1e308", every(&ExItems::ES, TComplex(1e308, 0)), {false, true}},
+        {"ET 1e-300", every(&ExItems::ET, TComplex(1e-300, 0)), {true, false}},
+        {"ER 5e-324 but at one point",
+         [](CalStreamContent& c) {
+             for (size_t i = 0; i < c.Items.size(); ++i)
+                 if (i != kOnePoint)
+                     c.Items[i].ER[0] = TComplex(5e-324, 0);
+         },
+         {true, true}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalStreamContent content = good;
+        c.edit(content);
+        const auto expectNamedAsApplied = [&](const char* after) {
+            SCOPED_TRACE(after);
+            const std::string titles = TouchstoneTitles("edited");
+            const std::array<const char*, 2> tags = {"RO", "RT"}, types = {"RESPO", "RESPT"};
+            for (int port : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << "port " << port + 1);
+                const size_t at = static_cast<size_t>(port);
+                const bool named = c.named[at];
+                ExpectNamed(port, named ? types[at] : "NONE", named ? tags[at] : "", titles);
+                EXPECT_EQ(titles.find(std::string(" ") + tags[at]) != std::string::npos, named) << titles;
+                // A port without a method holds no terms.
+                const TAutoReply terms =
+                    Call("get_DATA", {std::string(port == 0 ? "ER" : "ET"), int64_t{port + 1}, int64_t{1}});
+                const auto* numbers = std::get_if<std::vector<double>>(&terms.value.Value);
+                ASSERT_NE(numbers, nullptr);
+                ASSERT_EQ(numbers->size(), c.named[0] || c.named[1] ? 42u : 0u);
+                if (!named) {
+                    EXPECT_TRUE(std::all_of(numbers->begin(), numbers->end(), [](double x) { return x == 0.0; }));
+                }
+                const std::vector<TComplex> shown = Points(port);
+                ASSERT_EQ(shown.size(), 21u);
+                for (size_t i = 0; i < shown.size(); ++i) {
+                    const bool correctedHere = named && (!c.onePoint || port != 0 || i == kOnePoint);
+                    EXPECT_LT(std::abs(shown[i] - (correctedHere ? corrected : raw)[at][i]), 1e-12) << i;
+                }
+            }
+        };
+
+        ASSERT_NO_FATAL_FAILURE(RecallEveryWay(base, content, "edited", expectNamedAsApplied));
+    }
 }
 
 } // namespace

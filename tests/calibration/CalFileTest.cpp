@@ -284,6 +284,74 @@ TEST_F(CalFileTest, TermsOfAPortWithoutAMethodCorrectNothing)
     }
 }
 
+// A port whose terms the correction takes at no point of their sweep reads
+// as a port without a method: no terms there, and a set without any when
+// neither port is left. Terms that take some point keep their method, also
+// where a measured +1 or a measured -1 alone would stay as it came.
+TEST_F(CalFileTest, APortWhoseTermsCorrectNoPointNamesNoMethod)
+{
+    FOwned<TRange> sweep = Sweep();
+    Calibrate(set, *sweep, CalMethod::OnePath);
+    CalStreamContent response;
+    ASSERT_EQ(DecodeCalStream(set.WriteCalStream(), response), CalStreamStatus::Accepted);
+    response.Method = {CalMethod::RespO, CalMethod::RespT};
+    for (ExItems& item : response.Items) {
+        item = ExItems{item.Stimulus};
+        item.ER[0] = TComplex(0.9, -0.1);
+        item.ET[1] = TComplex(0.8, 0.2);
+    }
+    // `edit` on every item but those before `from`.
+    const auto every = [](auto edit, size_t from = 0) {
+        return [edit, from](CalStreamContent& c) {
+            for (size_t i = from; i < c.Items.size(); ++i)
+                edit(c.Items[i]);
+        };
+    };
+    const struct Case {
+        const char* name;
+        std::function<void(CalStreamContent&)> edit;
+        std::array<uint8_t, 2> methods;
+    } cases[] = {
+        {"the response terms", [](CalStreamContent&) {}, {CalMethod::RespO, CalMethod::RespT}},
+        {"every term 0", every([](ExItems& i) { i = ExItems{i.Stimulus}; }), {0, 0}},
+        {"ER 5e-324", every([](ExItems& i) { i.ER[0] = TComplex(5e-324, 0); }), {0, CalMethod::RespT}},
+        {"ER 1e-300", every([](ExItems& i) { i.ER[0] = TComplex(0, 1e-300); }), {0, CalMethod::RespT}},
+        {"ER 1e308", every([](ExItems& i) { i.ER[0] = TComplex(1e308, 0); }), {0, CalMethod::RespT}},
+        {"ES 1e308", every([](ExItems& i) { i.ES[0] = TComplex(1e308, 0); }), {0, CalMethod::RespT}},
+        {"ET 5e-324", every([](ExItems& i) { i.ET[1] = TComplex(5e-324, 0); }), {CalMethod::RespO, 0}},
+        {"ET 1e308", every([](ExItems& i) { i.ET[1] = TComplex(-1e308, 1e308); }), {CalMethod::RespO, 0}},
+        {"ER 5e-324 but at the first point", every([](ExItems& i) { i.ER[0] = TComplex(5e-324, 0); }, 1),
+         {CalMethod::RespO, CalMethod::RespT}},
+        {"ET 1e308 but at the first point", every([](ExItems& i) { i.ET[1] = TComplex(1e308, 0); }, 1),
+         {CalMethod::RespO, CalMethod::RespT}},
+        {"ED +1", every([](ExItems& i) { i.ED[0] = TComplex(1, 0); }), {CalMethod::RespO, CalMethod::RespT}},
+        {"ED -1", every([](ExItems& i) { i.ED[0] = TComplex(-1, 0); }), {CalMethod::RespO, CalMethod::RespT}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalStreamContent edited = response;
+        c.edit(edited);
+        CalStreamContent zeros = edited;
+        for (size_t port = 0; port < 2; ++port) {
+            zeros.Method[port] = c.methods[port];
+            if (c.methods[port] == CalMethod::None)
+                for (ExItems& item : zeros.Items)
+                    item.ER[port] = item.ED[port] = item.ES[port] = item.ET[port] = TComplex();
+        }
+        const bool any = c.methods[0] != CalMethod::None || c.methods[1] != CalMethod::None;
+        TCalibr back;
+        EXPECT_EQ(back.ReadCalStream(EncodeCalStream(edited)),
+                  any ? CalReadResult::Loaded : CalReadResult::NoMatchingTerms);
+        EXPECT_EQ(back.Method, c.methods);
+        EXPECT_EQ(back.GetMethodTag(0), CalMethodTag(c.methods[0]));
+        EXPECT_EQ(static_cast<bool>(back.ErrorTerms), any);
+        // What is in force is what a stream of zeros there would bring.
+        TCalibr plain;
+        plain.ReadCalStream(EncodeCalStream(zeros));
+        EXPECT_TRUE(back.WriteCalStream() == plain.WriteCalStream());
+    }
+}
+
 TEST_F(CalFileTest, LegacyFactoryStreamLandsOnTheCalibrationGrid)
 {
     CalStreamContent c = test::OlderCalStream([](ExItems& item, int i) {

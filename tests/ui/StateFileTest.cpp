@@ -18,6 +18,7 @@
 #include "platform/FakeUiServices.h"
 #include "platform/Folders.h"
 #include "platform/ProgramClock.h"
+#include "tests/calibration/OlderCalStream.h"
 #include "tests/model/FixtureNetworks.h"
 #include "tests/support/TestEnv.h"
 #include "tests/ui/AppHarness.h"
@@ -377,6 +378,63 @@ TEST_F(StateFileTest, ARecallKeyWhoseFileBringsNoCorrectionSaysSo)
             EXPECT_TRUE(UserCal().ErrorTerms);
             EXPECT_EQ(told, std::vector<std::string>{});
         }
+    }
+}
+
+// Save Calibration with no calibration in force says so, in the
+// interface's language, and asks for no file name, so asks no replace
+// question either: a file of the name stays as it was and none is made. On
+// a calibration cleared, and after a Recall Calibration of an older-format
+// file whose methods are none.
+TEST_F(StateFileTest, SavingNoCalibrationSaysSoAndWritesNothing)
+{
+    Start();
+    std::filesystem::create_directories(StateFolder());
+    const std::string kept = StateFolder() + "kept.cal";
+    Calibrate();
+    ASSERT_TRUE(UserCal().SaveToFile(kept));
+    const std::string before = test::ReadText(kept);
+    CalStreamContent unnamed = test::OlderCalStream([](ExItems& item, int) { item.ER[0] = TComplex(2, 0); });
+    unnamed.Method = {CalMethod::None, CalMethod::None};
+    const std::vector<uint8_t> stream = EncodeCalStream(unnamed);
+    test::WriteText(StateFolder() + "unnamed.cal", std::string(stream.begin(), stream.end()));
+
+    const struct {
+        const char* name;
+        bool recall; // the older file recalled, else the calibration cleared
+        const char* file;
+        bool english;
+        const char* told;
+    } cases[] = {
+        {"cleared, a new name", false, "new.cal", true, "inform: There is no calibration to save."},
+        {"cleared, over a file", false, "kept.cal", true, "inform: There is no calibration to save."},
+        {"the older file recalled, over a file", true, "kept.cal", true, "inform: There is no calibration to save."},
+        {"the older file recalled, Russian", true, "kept.cal", false, "inform: Нет калибровки для сохранения."},
+    };
+    const TKeySender sender{"", 0};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Calibrate();
+        CalibratorModule->ClearUserCalibration();
+        if (c.recall) {
+            ui.fileAnswers = {StateFolder() + "unnamed.cal"};
+            Frm().KeyHandlers().Click("btRecallCalibrationClick")(&sender);
+        }
+        ASSERT_FALSE(UserCal().ErrorTerms);
+        ui.shown.clear();
+        ui.fileRequests.clear();
+        ui.fileAnswers = {StateFolder() + c.file};
+        LangModule->UseEnglish = c.english;
+        Frm().KeyHandlers().Click("btCalibrationSaveClick")(&sender);
+        LangModule->UseEnglish = true;
+
+        EXPECT_TRUE(ui.fileRequests.empty());
+        std::vector<std::string> told;
+        for (const auto& shown : ui.shown)
+            told.push_back(shown.kind + ": " + shown.text);
+        EXPECT_EQ(told, std::vector<std::string>{c.told});
+        EXPECT_FALSE(FileExists(StateFolder() + "new.cal"));
+        EXPECT_EQ(test::ReadText(kept), before);
     }
 }
 
