@@ -7,7 +7,10 @@ pass: right after the adjustment the channel still has its 201 points from
 automation bus reads FDATa every 50 ms and toggles the electrical delay
 between 0 and 1 ps, which makes the trace compute anew from its points: no
 read may hold 10 or more points at -200 dB (a point nothing was measured
-into) or other points than the sweep's.
+into) or other points than the sweep's. Then the client holds the sweep
+after one more pass (bus trigger, one single sweep), and Contin. Adjust is
+pressed on the same page: it moves no port, so right after it every point
+still shows the value it showed before the key.
 
 usage: frequency_offset_smoke.py <zl2650 executable> [output folder] [runs]
 
@@ -49,6 +52,17 @@ with open(sys.argv[1], "w") as log:
         time.sleep(0.05)
 """
 ONCE = READ + "import json, zl2650; print(json.dumps(sweep(zl2650.connect().SCPI)))"
+# One whole sweep under the bus trigger, held afterwards.
+HOLD = """
+import zl2650
+scpi = zl2650.connect().SCPI
+seq, initiate = scpi.TRIGger.SEQuence, scpi.INITiate(1)
+seq.SOURce = "BUS"
+initiate.CONTinuous = False
+initiate.IMMediate()
+seq.SINGle()
+"""
+VALUES = "import json, zl2650; print(json.dumps(list(zl2650.connect().SCPI.CALCulate(1).SELected.DATA.FDATa)))"
 
 
 def bus(s, script, *args):
@@ -92,6 +106,19 @@ def wait_window_gone(s):
     return [w for w in found.stdout.split() if int(w) != int(s.wid)] == []
 
 
+def contin_adjust_on_the_held_sweep(s, number):
+    """Holds the sweep after a whole pass and presses Contin. Adjust: the
+    sweep right after the key, and whether every value stayed."""
+    bus(s, HOLD)
+    before = json.loads(bus(s, VALUES))
+    press(s, "Offset Adjust", "Contin. Adjust")
+    wait_for("Contin. Adjust switched on", lambda: ("Contin. Adjust", "ON") in s.key_texts(), 15)
+    after = json.loads(bus(s, VALUES))
+    read = json.loads(bus(s, ONCE))
+    s.photograph("frequency-offset-contin-adjust-%d.png" % number)
+    return read, len(before) == 2 * POINTS and after == before
+
+
 def one_run(s, number):
     s.start("DemoMode", "English")
     s.wait_ready()
@@ -128,12 +155,13 @@ def one_run(s, number):
     with open(log) as f:
         reads = [json.loads(line) for line in f if line.strip()]
     value = dict(s.key_texts()).get("Adjust Value")
+    contin = contin_adjust_on_the_held_sweep(s, number)
     s.stop()
     os.remove(stop)
     last_state = os.path.join(s.home, "State", "Last.cfg")
     if os.path.exists(last_state):
         os.remove(last_state)
-    return value, right_after, reads
+    return value, right_after, reads, contin
 
 
 def main():
@@ -144,7 +172,7 @@ def main():
         s.accessible = True
         failures = []
         for number in range(runs):
-            value, right_after, reads = one_run(s, number)
+            value, right_after, reads, (contin, values_kept) = one_run(s, number)
             broken = [r for r in reads if not whole(r)]
             worst = max(r[1] for r in reads) if reads else None
             ok = whole(right_after) and reads and not broken
@@ -152,7 +180,9 @@ def main():
             print("run %d: adjust value %s; right after: %s; %d reads, most points at -200 dB in one %s, %d broken%s"
                   % (number + 1, value, right_after, len(reads), worst, len(broken),
                      (" (first: %s)" % broken[0]) if broken else ""))
-            if not ok:
+            print("run %d: held, right after Contin. Adjust: %s; every value as before: %s"
+                  % (number + 1, contin, values_kept))
+            if not (ok and whole(contin) and contin[1] == 0 and values_kept):
                 failures.append(number + 1)
         print("the sweep held in %d of %d runs" % (held, runs))
         assert not failures, "the sweep lost points or their values in runs %s" % failures
