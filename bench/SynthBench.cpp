@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <cstdlib>
 #include <malloc.h>
@@ -175,6 +176,31 @@ void BM_Rebuild(benchmark::State& state, Sweep sweep, Offset offset)
     state.counters["gaps"] = static_cast<double>(range->FailedPoints.size());
 }
 
+// A setting applied to a measured range of 10001 points in offset mode,
+// back and forth: Contin. Adjust, and the point delay (whose new plan keeps
+// what the points measured).
+enum class Setting { AutoAdjust, PointDelay };
+
+void BM_ApplySetting(benchmark::State& state, Setting setting)
+{
+    auto range = MakeRange(Sweep::Lin, Offset::HalfReceiver);
+    range->SetEnabled(true);
+    bool on = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < range->PointCount(); ++i)
+            range->SetPointSParam(0, i, zl::TComplex(0.5, 0.1));
+        state.ResumeTiming();
+        on = !on;
+        if (setting == Setting::AutoAdjust)
+            range->SetFOMAutoAdjust(on);
+        else
+            range->SetMeasDelay(on ? 1.0 : 0.0);
+    }
+    state.counters["points"] = range->PointCount();
+    state.counters["kept"] = std::abs(range->Point(range->PointCount() / 2)->MeasuredSParam[0]) > 0.1;
+}
+
 BENCHMARK(BM_BuildFractionTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildAddressTable)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Rebuild, Lin10001, Sweep::Lin, Offset::None)->Unit(benchmark::kMillisecond);
@@ -183,5 +209,7 @@ BENCHMARK_CAPTURE(BM_Rebuild, Lin10001OffsetMode, Sweep::Lin, Offset::HalfReceiv
 BENCHMARK_CAPTURE(BM_Rebuild, Segm10001OffsetMode, Sweep::Segm, Offset::HalfReceiver)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Rebuild, Lin10001AdjustedPastTheStart, Sweep::Lin, Offset::AdjustedPastTheStart)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ApplySetting, AutoAdjust, Setting::AutoAdjust)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ApplySetting, PointDelay, Setting::PointDelay)->Unit(benchmark::kMillisecond);
 
 } // namespace

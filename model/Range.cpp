@@ -1,6 +1,7 @@
 #include "model/Range.h"
 
 #include "model/PointPlanner.h"
+#include "model/RangeEdit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +60,13 @@ void LimitIncoming(RangeParam& p, const RangeParam& current)
     for (auto& d : p.FOMDivider)
         d = std::clamp(d, 1, kMaxFomFactor);
     p.FOMAdjPort = std::clamp(p.FOMAdjPort, 0, 1);
+    // As their setters store them: an adjustment is added past the port's
+    // limits, so one no key gives takes the points out of reach.
+    const double upper = TRange::GetUpperFrequencyLimit();
+    for (double& offset : p.FOMOffset)
+        offset = std::clamp(RoundToHertz(offset), -upper, upper);
+    for (double& value : p.FOMAdjValue)
+        value = std::clamp(RoundToHertz(value), -kMaxFomAdjust, kMaxFomAdjust);
     p.AverageFactor = std::clamp(p.AverageFactor, kMinAverageFactor, kMaxAverageFactor);
 }
 
@@ -264,10 +272,10 @@ bool TRange::ParamsDiffer(const TSegments& segments, const RangeParam& p) const
 
 void TRange::ApplyParams(bool force, TSegments segments, RangeParam params)
 {
-    ApplySet(force, false, std::move(segments), std::move(params));
+    ApplySet(force, TReplan::Fresh, std::move(segments), std::move(params));
 }
 
-void TRange::ApplySet(bool force, bool keepMeasured, TSegments segments, RangeParam params)
+void TRange::ApplySet(bool force, TReplan replan, TSegments segments, RangeParam params)
 {
     SweepTime = 0.0;
     SweepTimeCount = 0;
@@ -283,11 +291,19 @@ void TRange::ApplySet(bool force, bool keepMeasured, TSegments segments, RangePa
     params_ = std::move(params);
     segments_ = std::move(segments);
     LoadNetworks();
-    if (keepMeasured)
-        RebuildKeepingMeasured(TKept::Points);
-    else
+    switch (replan) {
+    case TReplan::Fresh:
         Rebuild();
-    RaisePlanEvents();
+        RaisePlanEvents();
+        break;
+    case TReplan::KeepingPoints:
+        RebuildKeepingMeasured(TKept::Points);
+        RaisePlanEvents();
+        break;
+    case TReplan::SameSweep:
+        ReplanForTheSameSweep();
+        break;
+    }
     Raise(OnChange, this);
 }
 
@@ -316,9 +332,10 @@ void TRange::ApplyRecalledSet(TSegments segments, RangeParam params)
     LimitIncoming(params, params_);
     KeepOwnValues(params, segments, params_, segments_);
     NormalizeSegments(segments, GetLowerFrequencyLimit(), GetUpperFrequencyLimit());
-    // A new sweep type or frequency-offset plan is a new plan, as from its setters.
-    if (params.SweepMode != params_.SweepMode || params.FOMState != params_.FOMState ||
-        (params_.FOMState && !SameFom(params, params_))) {
+    // A new sweep type, or the offset mode switched, is a new plan, as from
+    // their setters. The mode's other settings keep the points wherever the
+    // new plan leaves them and their ports where they were.
+    if (params.SweepMode != params_.SweepMode || params.FOMState != params_.FOMState) {
         ApplyParams(true, std::move(segments), std::move(params));
         return;
     }

@@ -319,7 +319,12 @@ public:
 
     // All through ApplyParams; while FOMState is off only SetFOMState
     // changes anything. Ports are 0 (source) and 1 (receiver); other port
-    // numbers change nothing.
+    // numbers change nothing. A setting other than the mode whose new plan
+    // leaves every point at its frequency and settings and both its ports
+    // where they worked sends the instrument nothing new: the points keep
+    // what they measured, the sweep runs on or stays held, the average goes
+    // on, and only OnPointsChange and OnChange come. The mode switched
+    // changes what every point measures: new points, a new pass.
     void SetFOMState(bool on);
     void SetFOMMultiplier(int port, int multiplier); // -1000..1000
     void SetFOMDivider(int port, int divider);       // 1..1000
@@ -358,6 +363,8 @@ public:
     // frequency the point plan and the source's level table go by. Held
     // within the limits when `reach` says so.
     double AdjustedPortFrequency(int port, double f, TPortReach reach) const;
+    // The same under the settings `p`.
+    static double AdjustedPortFrequency(const RangeParam& p, int port, double f, TPortReach reach);
     // The stimulus frequency at which `port` would work at x, adjustment
     // taken off, within the limits. A multiplier of 0 has no inverse: x is
     // then taken unscaled.
@@ -511,8 +518,19 @@ protected:
     void BeforeDestruction() override;
 
 private:
+    // How a changed set gets its new plan.
+    enum class TReplan {
+        // New points, a new pass.
+        Fresh,
+        // The points keep what they measured where they stay (the point
+        // delay); a new pass, the average over.
+        KeepingPoints,
+        // ReplanForTheSameSweep: nothing new for the instrument where every
+        // point and port stays (the frequency offset's settings).
+        SameSweep,
+    };
     template <typename Edit>
-    void EditParams(Edit edit);
+    void EditParams(Edit edit, TReplan replan = TReplan::Fresh);
     template <typename UpdatePoints>
     void ChangeInPlace(UpdatePoints update);
     void SetFrequencyRange(double start, double stop);
@@ -529,15 +547,15 @@ private:
         // recalled set's): the average starts over.
         PointsAtNewLevels,
     };
-    // ApplyParams; with `keepMeasured` the new plan is made by
-    // RebuildKeepingMeasured (the average restarts).
-    void ApplySet(bool force, bool keepMeasured, TSegments segments, RangeParam params);
+    // ApplyParams, the new plan made as `replan` says.
+    void ApplySet(bool force, TReplan replan, TSegments segments, RangeParam params);
     // A set read from a state file, taken whole, as its setters would take it
     // one by one: numbers equal to the range's own within the comparison
     // stay its own; while every point stays where it is, the points keep
     // what they measured, and the plan events come where a setter of a
     // difference would raise them (OnPointsChange alone otherwise). A new
-    // sweep type or frequency-offset plan, or a point moved, gives new points.
+    // sweep type, the offset mode switched, or a point or port moved, gives
+    // new points.
     void ApplyRecalledSet(TSegments segments, RangeParam params);
     // A segment file's flags and table over the range's other settings.
     void ApplyLoadedTable(TSegments segments, RangeParam params);
@@ -550,14 +568,15 @@ private:
     };
     TRecallEffect SettersEffect(const TSegments& segments, const RangeParam& params) const;
     // Rebuild. When every point comes back at the frequency, synthesizer
-    // settings, port reach and (unless PointsAtNewLevels) level it had, the
-    // points keep what they measured, shown through the fixture simulation
-    // now in force, and the result is true.
+    // settings, port reach and frequencies and (unless PointsAtNewLevels)
+    // level it had, the points keep what they measured, shown through the
+    // fixture simulation now in force, and the result is true.
     bool RebuildKeepingMeasured(TKept kept);
     // The plan made anew after a change that sends the instrument nothing
-    // new (the fixture): OnPointsChange alone while every point stays, so a
-    // held sweep stays held and a running one runs on; the plan events when
-    // the plan no longer fits them.
+    // new (the fixture, a frequency-offset setting that moves no port):
+    // OnPointsChange alone while every point stays, so a held sweep stays
+    // held and a running one runs on; the plan events when the plan no
+    // longer fits them.
     void ReplanForTheSameSweep();
     void RaisePlanChangeOnly();
     // RaisePointsChange while Enabled, else held back as RaisePlanEvents does.
@@ -583,6 +602,8 @@ private:
     void RaiseFixtureChange(bool rebuild);
 
     RangeParam params_;
+    // The settings the points were planned under: where their ports worked.
+    RangeParam plannedWith_;
     TSegments segments_;
     bool enabled_ = false;
     bool busy_ = false;

@@ -17,13 +17,13 @@ inline double RoundToHertz(double mhz) { return RoundToSteps(mhz, 1e6); }
 
 // Takes the whole set, lets `edit` change it, and applies it unforced.
 template <typename Edit>
-void TRange::EditParams(Edit edit)
+void TRange::EditParams(Edit edit, TReplan replan)
 {
     RangeParam params;
     TSegments segments;
     GetParams(params, segments);
     edit(params);
-    ApplyParams(false, std::move(segments), std::move(params));
+    ApplySet(false, replan, std::move(segments), std::move(params));
 }
 
 // After a setter stored a value that the points take without a new plan.

@@ -18,6 +18,21 @@ double ClampToLimits(double f)
     return std::min(TRange::GetUpperFrequencyLimit(), std::max(f, TRange::GetLowerFrequencyLimit()));
 }
 
+// The mapping of the settings `p`; the range's queries apply it to its own.
+double PortFrequencyUnder(const RangeParam& p, int port, double f)
+{
+    if (!p.FOMState || !IsPort(port))
+        return f;
+    return ClampToLimits(f * p.FOMMultiplier[port] / p.FOMDivider[port] + p.FOMOffset[port]);
+}
+
+double AdjustmentUnder(const RangeParam& p, int port)
+{
+    if (p.FOMState && p.FOMAdjust && IsPort(port) && port == p.FOMAdjPort)
+        return p.FOMAdjValue[port];
+    return 0.0;
+}
+
 // Period of the automatic adjustment by its index.
 uint32_t AdjustPeriodMs(uint8_t index)
 {
@@ -40,12 +55,14 @@ void TRange::SetFOMState(bool on)
     }
 }
 
+// The mode's other settings: where the new plan leaves every point and
+// port where it was, the points keep what they measured.
 void TRange::SetFOMMultiplier(int port, int multiplier)
 {
     if (!IsPort(port))
         return;
     multiplier = std::clamp(multiplier, -kMaxFomFactor, kMaxFomFactor);
-    EditParams([&](RangeParam& p) { p.FOMMultiplier[port] = multiplier; });
+    EditParams([&](RangeParam& p) { p.FOMMultiplier[port] = multiplier; }, TReplan::SameSweep);
 }
 
 void TRange::SetFOMDivider(int port, int divider)
@@ -53,7 +70,7 @@ void TRange::SetFOMDivider(int port, int divider)
     if (!IsPort(port))
         return;
     divider = std::clamp(divider, 1, kMaxFomFactor);
-    EditParams([&](RangeParam& p) { p.FOMDivider[port] = divider; });
+    EditParams([&](RangeParam& p) { p.FOMDivider[port] = divider; }, TReplan::SameSweep);
 }
 
 void TRange::SetFOMOffset(int port, double mhz)
@@ -62,57 +79,50 @@ void TRange::SetFOMOffset(int port, double mhz)
         return;
     const double upper = GetUpperFrequencyLimit();
     mhz = std::clamp(RoundToHertz(mhz), -upper, upper);
-    EditParams([&](RangeParam& p) { p.FOMOffset[port] = mhz; });
+    EditParams([&](RangeParam& p) { p.FOMOffset[port] = mhz; }, TReplan::SameSweep);
 }
 
 void TRange::SetFOMAdjust(bool on)
 {
-    EditParams([&](RangeParam& p) { p.FOMAdjust = on; });
+    EditParams([&](RangeParam& p) { p.FOMAdjust = on; }, TReplan::SameSweep);
 }
 
 void TRange::SetFOMAdjPort(int port)
 {
     port = std::clamp(port, 0, 1);
-    EditParams([&](RangeParam& p) { p.FOMAdjPort = port; });
+    EditParams([&](RangeParam& p) { p.FOMAdjPort = port; }, TReplan::SameSweep);
 }
 
 void TRange::SetFOMAdjValue(int port, double mhz)
 {
     if (!IsPort(port) || !std::isfinite(mhz))
         return;
-    mhz = std::clamp(RoundToHertz(mhz), -0.5, 0.5);
-    EditParams([&](RangeParam& p) { p.FOMAdjValue[port] = mhz; });
+    mhz = std::clamp(RoundToHertz(mhz), -kMaxFomAdjust, kMaxFomAdjust);
+    EditParams([&](RangeParam& p) { p.FOMAdjValue[port] = mhz; }, TReplan::SameSweep);
 }
 
 void TRange::SetFOMAutoAdjust(bool on)
 {
-    EditParams([&](RangeParam& p) { p.FOMAutoAdjust = on; });
+    EditParams([&](RangeParam& p) { p.FOMAutoAdjust = on; }, TReplan::SameSweep);
 }
 
 void TRange::SetFOMAdjPeriod(uint8_t period)
 {
-    EditParams([&](RangeParam& p) { p.FOMAdjPeriod = period; });
+    EditParams([&](RangeParam& p) { p.FOMAdjPeriod = period; }, TReplan::SameSweep);
 }
 
-double TRange::FOMPortFrequency(int port, double f) const
-{
-    if (!params_.FOMState || !IsPort(port))
-        return f;
-    const double portFrequency =
-        f * params_.FOMMultiplier[port] / params_.FOMDivider[port] + params_.FOMOffset[port];
-    return ClampToLimits(portFrequency);
-}
+double TRange::FOMPortFrequency(int port, double f) const { return PortFrequencyUnder(params_, port, f); }
 
-double TRange::GetFOMAdjValueForPort(int port) const
-{
-    if (params_.FOMState && params_.FOMAdjust && IsPort(port) && port == params_.FOMAdjPort)
-        return params_.FOMAdjValue[port];
-    return 0.0;
-}
+double TRange::GetFOMAdjValueForPort(int port) const { return AdjustmentUnder(params_, port); }
 
 double TRange::AdjustedPortFrequency(int port, double f, TPortReach reach) const
 {
-    const double adjusted = FOMPortFrequency(port, f) + GetFOMAdjValueForPort(port);
+    return AdjustedPortFrequency(params_, port, f, reach);
+}
+
+double TRange::AdjustedPortFrequency(const RangeParam& p, int port, double f, TPortReach reach)
+{
+    const double adjusted = PortFrequencyUnder(p, port, f) + AdjustmentUnder(p, port);
     return reach == TPortReach::HeldToLimits ? ClampToLimits(adjusted) : adjusted;
 }
 

@@ -30,6 +30,7 @@ constexpr int kMinIFBandwidth = 10;       // Hz
 constexpr int kMinAverageFactor = 1;
 constexpr int kMaxAverageFactor = 999;
 constexpr int kMaxFomFactor = 1000; // frequency-offset multiplier and divider
+constexpr double kMaxFomAdjust = 0.5; // MHz either way, the frequency-offset adjustment
 constexpr uint8_t kMaxFOMAdjPeriod = 4; // the last index of the adjustment periods
 // The adjustment period a stored index runs as: one past the keys runs as
 // the 10 s period.

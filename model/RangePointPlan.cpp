@@ -86,12 +86,22 @@ bool SearchPointSettings(const TRange& range, double base, double sign, double& 
     return false;
 }
 
+// Where the two ports of a point work under the settings `s`: what its
+// source level and its receiver go by, which the synthesizer settings alone
+// do not tell.
+std::array<double, 2> PortFrequencies(const RangeParam& s, const TFPoint& p)
+{
+    return {TRange::AdjustedPortFrequency(s, 0, p.Frequency, p.Reach),
+            TRange::AdjustedPortFrequency(s, 1, p.Frequency, p.Reach)};
+}
+
 // Where a point was measured and what it measured.
 struct KeptPoint {
     double frequency;
     double power;
     TPointSettings settings;
     TPortReach reach;
+    std::array<double, 2> ports;
     std::array<TComplex, 2> absValue;
     std::array<TComplex, 2> measuredSParam;
     TComplex refValue;
@@ -209,6 +219,7 @@ void TRange::Rebuild()
     params_.MaxFrequency = std::min(upper, std::max(params_.MaxFrequency, lower));
     params_.MinPower = std::min(kMaxSourcePower, std::max(params_.MinPower, kMinSourcePower));
     params_.MaxPower = std::min(kMaxSourcePower, std::max(params_.MaxPower, kMinSourcePower));
+    plannedWith_ = params_;
 
     Clear();
     FailedPoints.clear();
@@ -233,8 +244,8 @@ bool TRange::RebuildKeepingMeasured(TKept kept)
     points.reserve(static_cast<size_t>(PointCount()));
     for (int i = 0; i < PointCount(); ++i)
         if (const TFPoint* p = Point(i))
-            points.push_back({p->Frequency, p->Power, p->Settings, p->Reach, p->AbsValue, p->MeasuredSParam,
-                              p->RefValue, p->PowerLevel, p->Reading, p->HasReading});
+            points.push_back({p->Frequency, p->Power, p->Settings, p->Reach, PortFrequencies(plannedWith_, *p),
+                              p->AbsValue, p->MeasuredSParam, p->RefValue, p->PowerLevel, p->Reading, p->HasReading});
     const int averaged = averageCount_;
     Rebuild();
     if (points.size() != static_cast<size_t>(PointCount()))
@@ -246,6 +257,9 @@ bool TRange::RebuildKeepingMeasured(TKept kept)
         // from numbers that compare equal stays where it was.
         if (!p || !NearlyEqual(p->Frequency, k.frequency) || p->Settings != k.settings || p->Reach != k.reach ||
             (kept != TKept::PointsAtNewLevels && !NearlyEqual(p->Power, k.power)))
+            return false;
+        const std::array<double, 2> ports = PortFrequencies(params_, *p);
+        if (!NearlyEqual(ports[0], k.ports[0]) || !NearlyEqual(ports[1], k.ports[1]))
             return false;
     }
     for (int i = 0; i < PointCount(); ++i) {

@@ -204,7 +204,7 @@ void TRange::SetMeasDelay(double d)
     GetParams(params, segments);
     params.CommonDelay = d;
     // The delay moves no point: a held sweep keeps showing what it measured.
-    ApplySet(false, true, std::move(segments), std::move(params));
+    ApplySet(false, TReplan::KeepingPoints, std::move(segments), std::move(params));
 }
 
 double TRange::GetPointDelay(int i) const

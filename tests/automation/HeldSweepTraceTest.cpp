@@ -10,6 +10,7 @@
 #include "calibration/StandardResponses.h"
 #include "display/plane/DrawingPlane.h"
 #include "display/plane/TraceTitle.h"
+#include "model/FastIni.h"
 #include "model/Range.h"
 #include "platform/ScriptedModalWait.h"
 #include "tests/model/FixtureNetworks.h"
@@ -1393,6 +1394,137 @@ TEST_F(HeldSweepTraceTest, AStateDifferingInSettingsThatKeepThePointsKeepsThemAn
             EXPECT_EQ(Scanner().TriggerMode(), kTriggerHold);
             ASSERT_NO_FATAL_FAILURE(SingleSweep());
             ExpectNear(shown, Numbers(c.data, "SDATa"), 1e-9);
+        }
+    }
+}
+
+// Freq. Offset on, the sweep held and measured. The keys of a setting that
+// moves no port (Contin. Adjust, Select Port and Adjust Period, Adjust Value
+// while the adjustment is off, Offset Adjust switched on while its port's
+// value is 0) keep every point and what it measured, shown at once, and arm
+// nothing; so does a state differing from the sweep only in that setting,
+// recalled over the bus either way. The adjusted port moved to a value not 0
+// starts the points unmeasured and arms a pass, from the keys and recalled.
+TEST_F(HeldSweepTraceTest, AFrequencyOffsetSettingThatMovesNoPortKeepsTheHeldPoints)
+{
+    const auto store = [&](const char* name) { Ok(Request("/SCPI/MMEMory/STORe", "", "STATe", {std::string(name)})); };
+    const auto recall = [&](const char* name) { Ok(Request("/SCPI/MMEMory/LOAD", "", "STATe", {std::string(name)})); };
+    const TKeyHandlers& keys = MainFrm->KeyHandlers();
+    const auto press = [&keys](const char* handler) {
+        return [&keys, handler] {
+            const TKeySender key{"", 0};
+            keys.Click(handler)(&key);
+        };
+    };
+    const auto unmeasured = [](const std::vector<double>& fdata) {
+        int count = 0;
+        for (size_t i = 0; i < fdata.size(); i += 2)
+            count += fdata[i] <= -199.99 ? 1 : 0;
+        return count;
+    };
+    // Right after a step: every point as it was, or every point unmeasured
+    // with a pass armed.
+    const auto expect = [&](bool keeps, const std::vector<std::array<TComplex, 2>>& measured,
+                            const std::vector<double>& shown) {
+        if (keeps) {
+            EXPECT_EQ(MeasuredPoints(), measured);
+            EXPECT_EQ(Scanner().Sweeping(), kSweepIdle);
+            EXPECT_EQ(Numbers(kData, "FDATa"), shown);
+        } else {
+            const TComplex fresh(kFreshPointValue, 0.0);
+            const std::vector<std::array<TComplex, 2>> unmeasuredPoints(measured.size(), {fresh, fresh});
+            EXPECT_EQ(MeasuredPoints(), unmeasuredPoints);
+            EXPECT_EQ(Scanner().Sweeping(), kSweepArmed);
+            EXPECT_EQ(unmeasured(Numbers(kData, "FDATa")), 201);
+        }
+    };
+    press("btFOMStatusClick")();
+    ASSERT_TRUE(MainFrm->ActiveView()->Range().Params().FOMState);
+    ASSERT_NO_FATAL_FAILURE(SweepOnce());
+
+    // Each step from where the step before left the settings.
+    const struct {
+        const char* name;
+        std::function<void()> step;
+        bool keeps;
+    } cases[] = {
+        {"Contin. Adjust on", press("btFOMAutoAdjustClick"), true},
+        {"Select Port 2", press("btFOMAdjPortClick"), true},
+        {"Adjust Period 100 sec", press("btFOMAdjPeriod100sClick"), true},
+        {"Offset Adjust on, both values 0", press("btFOMAdjustONClick"), true},
+        {"Offset Adjust off", press("btFOMAdjustONClick"), true},
+        {"Adjust Value 1 kHz for port 2, Offset Adjust off",
+         [&keys] { keys.SetValue("btFOMAdjValueSetValue")(0.001); }, true},
+        {"Select Port 1", press("btFOMAdjPortClick"), true},
+        {"Offset Adjust on, port 1's value 0", press("btFOMAdjustONClick"), true},
+        {"Contin. Adjust off", press("btFOMAutoAdjustClick"), true},
+        {"Select Port 2, its value 1 kHz", press("btFOMAdjPortClick"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(unmeasured(Numbers(kData, "FDATa")), 0);
+        store("from");
+        std::vector<std::array<TComplex, 2>> measured = MeasuredPoints();
+        std::vector<double> shown = Numbers(kData, "FDATa");
+        c.step();
+        expect(c.keeps, measured, shown);
+
+        store("to");
+        measured = MeasuredPoints();
+        shown = Numbers(kData, "FDATa");
+        recall("from");
+        expect(c.keeps, measured, shown);
+        ASSERT_NO_FATAL_FAILURE(SweepOnce());
+        measured = MeasuredPoints();
+        shown = Numbers(kData, "FDATa");
+        recall("to");
+        expect(c.keeps, measured, shown);
+        if (!c.keeps) {
+            ASSERT_NO_FATAL_FAILURE(SweepOnce());
+        }
+    }
+}
+
+// A state file edited to hold an adjustment value that the keys cannot give
+// (1e300, -7.25 and 0.75 MHz on the source), recalled over the bus: the value
+// in force and stored again is the one Adjust Value would store, and the
+// sweep keeps its 201 points, LIN, LOG and segment sweep alike.
+TEST_F(HeldSweepTraceTest, ARecalledAdjustmentValueIsLimitedAsItsKeyLimitsIt)
+{
+    const std::string sense = "/SCPI/SENSe1/";
+    const auto statePath = [this](const char* name) { return home.DataFolder() + "State/" + name + ".cfg"; };
+    const char* const types[] = {"LIN", "LOG", "SEGM"};
+    const struct {
+        const char* text;
+        double value;
+    } values[] = {{"1e300", 1e300}, {"-7.25", -7.25}, {"0.75", 0.75}};
+    // A LOG sweep from 0.3 MHz would lose the points below 0.8 MHz to -0.5 MHz.
+    Ok(Set(sense + "FREQuency", "STARt", 1e6));
+    Ok(Set(sense + "SEGMent", "DATA", std::vector<double>{5, 0, 0, 0, 0, 0, 2, 0.3e6, 400e6, 101, 500e6, 1300e6, 100}));
+    for (const char* type : types) {
+        for (const auto& v : values) {
+            SCOPED_TRACE(std::string(type) + ", " + v.text);
+            Ok(Set(sense + "SWEep", "TYPE", std::string(type)));
+            Ok(Request("/SCPI/MMEMory/STORe", "", "STATe", {std::string("edited")}));
+            {
+                TFastIni state(statePath("edited"));
+                for (const auto& [key, value] : {std::pair<const char*, const char*>{"FOMState", "1"},
+                                                 {"FOMAdjust", "1"}, {"FOMAdjPort", "0"}, {"FOMAdjValue0", v.text}})
+                    state.ReplaceKey("RangeView0Range", key, value);
+                state.UpdateFile();
+            }
+            Ok(Request("/SCPI/MMEMory/LOAD", "", "STATe", {std::string("edited")}));
+            EXPECT_EQ(Numbers(sense + "FREQuency", "DATA").size(), 201u);
+            Ok(Request("/SCPI/MMEMory/STORe", "", "STATe", {std::string("again")}));
+
+            // What the key stores, typed on the recalled sweep.
+            TRange& range = MainFrm->ActiveView()->Range();
+            const RangeParam recalled = range.Params();
+            MainFrm->KeyHandlers().SetValue("btFOMAdjValueSetValue")(v.value);
+            EXPECT_EQ(range.Params().FOMAdjValue, recalled.FOMAdjValue);
+            const TFastIni again(statePath("again"));
+            EXPECT_EQ(again.ReadFloat("RangeView0Range", "FOMAdjValue0", 0.0), range.Params().FOMAdjValue[0]);
+            range.SetFOMState(false);
         }
     }
 }

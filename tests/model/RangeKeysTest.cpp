@@ -196,7 +196,8 @@ TEST(RangeKeysTest, ABlockOfTheSweepInForceKeepsTheHeldPointsThoughItsNumbersRou
 // setters do to its twin. Where none of them moves a point the points keep
 // what they measured, at the new IF bandwidths and levels, and a plan change
 // (a pass started or armed) and a new average come exactly where the setters
-// bring them; where one moves a point, the points start over.
+// bring them; where one moves a point, or in frequency-offset mode a port,
+// the points start over, as they do when the mode is switched.
 TEST(RangeKeysTest, ABlockDoesToTheHeldPointsWhatItsSettersDo)
 {
     const auto linear = [](TRange& r) {
@@ -230,6 +231,19 @@ TEST(RangeKeysTest, ABlockDoesToTheHeldPointsWhatItsSettersDo)
         r.SetPoints(21);
         r.SetCenterFrequency(150.3);
         r.SetSpanFrequency(100.1);
+    };
+    const auto offsetMode = [&](TRange& r) {
+        linear(r);
+        r.SetFOMState(true);
+    };
+    // The adjustment off, port 1 chosen, a value for port 2.
+    const auto offset = [&](TRange& r) {
+        offsetMode(r);
+        r.SetFOMAdjValue(1, 0.1);
+    };
+    const auto adjusting = [&](TRange& r) {
+        offset(r);
+        r.SetFOMAdjust(true);
     };
     const struct Case {
         const char* name;
@@ -273,6 +287,26 @@ TEST(RangeKeysTest, ABlockDoesToTheHeldPointsWhatItsSettersDo)
         {"a segment's stop", segments, [](TRange& r) { r.SetSegmentStop(0, 250); }, false, true},
         {"the power sweep's start", power, [](TRange& r) { r.SetStartPower(-30); }, false, true},
         {"the sweep type", linear, [](TRange& r) { r.SetSweepType(kSweepLog); }, false, true},
+        {"Contin. Adjust", offset, [](TRange& r) { r.SetFOMAutoAdjust(true); }, true, false},
+        {"the adjustment period", offset, [](TRange& r) { r.SetFOMAdjPeriod(4); }, true, false},
+        {"the adjusted port, the adjustment off", offset, [](TRange& r) { r.SetFOMAdjPort(1); }, true, false},
+        {"the adjustment on, port 1's value 0", offset, [](TRange& r) { r.SetFOMAdjust(true); }, true, false},
+        {"the value of the port not adjusted", adjusting, [](TRange& r) { r.SetFOMAdjValue(1, 0.2); }, true,
+         false},
+        {"the adjustment on, both values 0", offsetMode, [](TRange& r) { r.SetFOMAdjust(true); }, true, false},
+        {"the adjustment on, its port's value not 0",
+         [&](TRange& r) {
+             offset(r);
+             r.SetFOMAdjPort(1);
+         },
+         [](TRange& r) { r.SetFOMAdjust(true); }, false, true},
+        {"the adjusted port, its value not 0", adjusting, [](TRange& r) { r.SetFOMAdjPort(1); }, false, true},
+        {"the adjusted port's value", adjusting, [](TRange& r) { r.SetFOMAdjValue(0, 0.001); }, false, true},
+        {"a port's offset", offset, [](TRange& r) { r.SetFOMOffset(1, 10); }, false, true},
+        {"a port's multiplier", offset, [](TRange& r) { r.SetFOMMultiplier(0, 2); }, false, true},
+        {"a port's divider", offset, [](TRange& r) { r.SetFOMDivider(1, 3); }, false, true},
+        {"the mode on", linear, [](TRange& r) { r.SetFOMState(true); }, false, true},
+        {"the mode off", offset, [](TRange& r) { r.SetFOMState(false); }, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -368,6 +402,43 @@ TEST(RangeKeysTest, DamagedValuesEndInsideTheSettersLimits)
     EXPECT_EQ(p.ZConvValue, (std::array<double, 2>{50.0, 50.0}));
     EXPECT_EQ(p.AverageFactor, kMinAverageFactor);
     EXPECT_EQ(range->PointCount(), kMaxPoints);
+}
+
+// A frequency-offset value the keys cannot give (a file edited by hand)
+// comes back as its setter stores it, in effect and written again.
+TEST(RangeKeysTest, AFrequencyOffsetValueComesBackAsItsSetterStoresIt)
+{
+    const struct {
+        const char* key;
+        const char* text;
+        std::function<void(TRange&)> setter;
+    } cases[] = {
+        {"FOMAdjValue0", "1e300", [](TRange& r) { r.SetFOMAdjValue(0, 1e300); }},
+        {"FOMAdjValue0", "-7.25", [](TRange& r) { r.SetFOMAdjValue(0, -7.25); }},
+        {"FOMAdjValue0", "0.75", [](TRange& r) { r.SetFOMAdjValue(0, 0.75); }},
+        {"FOMAdjValue1", "0.1234567", [](TRange& r) { r.SetFOMAdjValue(1, 0.1234567); }},
+        {"FOMOffset0", "1e300", [](TRange& r) { r.SetFOMOffset(0, 1e300); }},
+        {"FOMOffset1", "-2000", [](TRange& r) { r.SetFOMOffset(1, -2000); }},
+        {"FOMOffset1", "0.0000006", [](TRange& r) { r.SetFOMOffset(1, 0.0000006); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.text);
+        FOwned<TRange> bySetter = CreateOwned<TRange>(nullptr);
+        bySetter->SetFOMState(true);
+        bySetter->SetFOMAdjust(true);
+        c.setter(*bySetter);
+        FOwned<TRange> recalled = CreateOwned<TRange>(nullptr);
+        TFastIni ini;
+        ini.SetText(std::string("[S]\nFOMState=1\nFOMAdjust=1\n") + c.key + "=" + c.text + "\n");
+        recalled->LoadRangeKeys(ini, "S");
+
+        ExpectSameSettings(*recalled, bySetter->Params(), bySetter->Segments());
+        EXPECT_EQ(recalled->PointCount(), bySetter->PointCount());
+        TFastIni stored, storedBySetter;
+        recalled->SaveRangeKeys(stored, "S");
+        bySetter->SaveRangeKeys(storedBySetter, "S");
+        EXPECT_EQ(stored.ReadString("S", c.key, "?"), storedBySetter.ReadString("S", c.key, "!"));
+    }
 }
 
 TEST(RangeKeysTest, TheCalibrationGridComesBackAsReadAndATypeNoPlanKnowsSweepsLinear)

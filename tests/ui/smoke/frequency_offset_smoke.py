@@ -7,12 +7,16 @@ pass: right after the adjustment the channel still has its 201 points from
 automation bus reads FDATa every 50 ms and toggles the electrical delay
 between 0 and 1 ps, which makes the trace compute anew from its points: no
 read may hold 10 or more points at -200 dB (a point nothing was measured
-into) or other points than the sweep's.
+into) or other points than the sweep's. Then the client holds the sweep
+after one more pass (bus trigger, one single sweep), and Contin. Adjust is
+pressed on the same page: it moves no port, so right after it every point
+still shows the value it showed before the key.
 
-Then the sweep is held over the bus on 0.3 to 1 MHz and Adjust Immediate
-pressed again, up to eight times until a value leaves points out (their
-source below 0 Hz): right after each adjustment, with nothing written in
-between, FDATa holds one value per point of the stimulus list.
+Last, Contin. Adjust off again, the sweep is held over the bus on 0.3 to
+1 MHz and Adjust Immediate pressed again, up to eight times until a value
+leaves points out (their source below 0 Hz): right after each adjustment,
+with nothing written in between, FDATa holds one value per point of the
+stimulus list.
 
 usage: frequency_offset_smoke.py <zl2650 executable> [output folder] [runs]
 
@@ -54,8 +58,19 @@ with open(sys.argv[1], "w") as log:
         time.sleep(0.05)
 """
 ONCE = READ + "import json, zl2650; print(json.dumps(sweep(zl2650.connect().SCPI)))"
-# Held under the bus trigger after one pass over 0.3 to 1 MHz.
+# One whole sweep under the bus trigger, held afterwards.
 HOLD = """
+import zl2650
+scpi = zl2650.connect().SCPI
+seq, initiate = scpi.TRIGger.SEQuence, scpi.INITiate(1)
+seq.SOURce = "BUS"
+initiate.CONTinuous = False
+initiate.IMMediate()
+seq.SINGle()
+"""
+VALUES = "import json, zl2650; print(json.dumps(list(zl2650.connect().SCPI.CALCulate(1).SELected.DATA.FDATa)))"
+# Held under the bus trigger after one pass over 0.3 to 1 MHz.
+HOLD_LOW = """
 import zl2650
 scpi = zl2650.connect().SCPI
 scpi.TRIGger.SEQuence.SOURce = "BUS"
@@ -107,6 +122,38 @@ def wait_window_gone(s):
     return [w for w in found.stdout.split() if int(w) != int(s.wid)] == []
 
 
+def contin_adjust_on_the_held_sweep(s, number):
+    """Holds the sweep after a whole pass and presses Contin. Adjust: the
+    sweep right after the key, and whether every value stayed."""
+    bus(s, HOLD)
+    before = json.loads(bus(s, VALUES))
+    press(s, "Offset Adjust", "Contin. Adjust")
+    wait_for("Contin. Adjust switched on", lambda: ("Contin. Adjust", "ON") in s.key_texts(), 15)
+    after = json.loads(bus(s, VALUES))
+    read = json.loads(bus(s, ONCE))
+    s.photograph("frequency-offset-contin-adjust-%d.png" % number)
+    return read, len(before) == 2 * POINTS and after == before
+
+
+def held_adjustments(s, number):
+    """Adjust Immediate on the held sweep until a value leaves points out:
+    each adjustment's value and the read right after it."""
+    press(s, "Offset Adjust", "Contin. Adjust")
+    wait_for("Contin. Adjust switched off", lambda: ("Contin. Adjust", "OFF") in s.key_texts(), 15)
+    bus(s, HOLD_LOW)
+    held = []
+    for attempt in range(8):
+        press(s, "Offset Adjust", "Adjust Immediate")
+        time.sleep(0.5)
+        wait_for("the adjustment's progress window to close", lambda: wait_window_gone(s), 120)
+        read = json.loads(bus(s, ONCE))
+        held.append((dict(s.key_texts()).get("Adjust Value"), read))
+        s.photograph("frequency-offset-held-%d-%d.png" % (number, attempt))
+        if read[2] < read[5]:
+            break
+    return held
+
+
 def one_run(s, number):
     s.start("DemoMode", "English")
     s.wait_ready()
@@ -143,30 +190,14 @@ def one_run(s, number):
     with open(log) as f:
         reads = [json.loads(line) for line in f if line.strip()]
     value = dict(s.key_texts()).get("Adjust Value")
+    contin = contin_adjust_on_the_held_sweep(s, number)
     held = held_adjustments(s, number)
     s.stop()
     os.remove(stop)
     last_state = os.path.join(s.home, "State", "Last.cfg")
     if os.path.exists(last_state):
         os.remove(last_state)
-    return value, right_after, reads, held
-
-
-def held_adjustments(s, number):
-    """Adjust Immediate on the held sweep until a value leaves points out:
-    each adjustment's value and the read right after it."""
-    bus(s, HOLD)
-    held = []
-    for attempt in range(8):
-        press(s, "Offset Adjust", "Adjust Immediate")
-        time.sleep(0.5)
-        wait_for("the adjustment's progress window to close", lambda: wait_window_gone(s), 120)
-        read = json.loads(bus(s, ONCE))
-        held.append((dict(s.key_texts()).get("Adjust Value"), read))
-        s.photograph("frequency-offset-held-%d-%d.png" % (number, attempt))
-        if read[2] < read[5]:
-            break
-    return held
+    return value, right_after, reads, contin, held
 
 
 def main():
@@ -177,20 +208,22 @@ def main():
         s.accessible = True
         failures = []
         for number in range(runs):
-            value, right_after, reads, adjusted = one_run(s, number)
+            value, right_after, reads, (contin, values_kept), adjusted = one_run(s, number)
             broken = [r for r in reads if not whole(r)]
             worst = max(r[1] for r in reads) if reads else None
             ok = whole(right_after) and reads and not broken
+            held += 1 if ok else 0
             print("run %d: adjust value %s; right after: %s; %d reads, most points at -200 dB in one %s, %d broken%s"
                   % (number + 1, value, right_after, len(reads), worst, len(broken),
                      (" (first: %s)" % broken[0]) if broken else ""))
+            print("run %d: held, right after Contin. Adjust: %s; every value as before: %s"
+                  % (number + 1, contin, values_kept))
             # Held: FDATa has a value for every point of the stimulus list.
             for held_value, read in adjusted:
-                print("  held, adjust value %s: %d values, %d stimulus points of %d"
-                      % (held_value, read[0], read[2], read[5]))
-                ok = ok and read[0] == read[2]
-            held += 1 if ok else 0
-            if not ok:
+                print("run %d: held, adjust value %s: %d values, %d stimulus points of %d"
+                      % (number + 1, held_value, read[0], read[2], read[5]))
+            follows = all(read[0] == read[2] for _, read in adjusted)
+            if not (ok and whole(contin) and contin[1] == 0 and values_kept and follows):
                 failures.append(number + 1)
         print("the sweep held in %d of %d runs" % (held, runs))
         assert not failures, "the sweep lost points or their values in runs %s" % failures
